@@ -1,0 +1,3 @@
+#include <cstdint>
+
+extern "C" uint32_t VorxGetAPIVersion() { return 9100; }

@@ -1,0 +1,78 @@
+#include "platform/unicode.h"
+
+#include <optional>
+
+namespace vorx {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t kFirstSupplementary = 0x10000;
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr char32_t kHighSurrogates = 0xD800;
+constexpr char32_t kLowSurrogates = 0xDC00;
+
+bool IsHighSurrogate(char32_t c) { return (c & ~0x3FFu) == kHighSurrogates; }
+bool IsLowSurrogate(char32_t c) { return (c & ~0x3FFu) == kLowSurrogates; }
+bool IsSurrogate(char32_t c) { return IsHighSurrogate(c) || IsLowSurrogate(c); }
+
+void AppendUtf8(char32_t c, std::string& out) {
+  static constexpr unsigned char kLeadBits[] = {0x00, 0xC0, 0xE0, 0xF0};
+  int trail = (c >= 0x80) + (c >= 0x800) + (c >= kFirstSupplementary);
+  out += static_cast<char>(kLeadBits[trail] | (c >> (6 * trail)));
+  while (trail-- > 0) out += static_cast<char>(0x80 | ((c >> (6 * trail)) & 0x3F));
+}
+
+void AppendUtf16(char32_t c, std::u16string& out) {
+  if (c < kFirstSupplementary) {
+    out += static_cast<char16_t>(c);
+    return;
+  }
+  c -= kFirstSupplementary;
+  out += static_cast<char16_t>(kHighSurrogates + (c >> 10));
+  out += static_cast<char16_t>(kLowSurrogates + (c & 0x3FF));
+}
+
+// Takes one sequence off the front of a non-empty text, if it is valid (RFC 3629).
+std::optional<char32_t> TakeUtf8Sequence(std::string_view& text) {
+  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, kFirstSupplementary};
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if ((lead & 0xC0) == 0x80 || lead >= 0xF8) return std::nullopt;
+  const size_t trail = (lead >= 0xC0) + (lead >= 0xE0) + (lead >= 0xF0);
+  if (trail >= text.size()) return std::nullopt;
+  char32_t c = trail == 0 ? lead : lead & (0x3F >> trail);
+  for (size_t i = 1; i <= trail; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return std::nullopt;
+    c = c << 6 | (text[i] & 0x3F);
+  }
+  if (c < kSmallest[trail] || c > kLastCodePoint || IsSurrogate(c)) return std::nullopt;
+  text.remove_prefix(trail + 1);
+  return c;
+}
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      c = kFirstSupplementary + ((c - kHighSurrogates) << 10) + (text[++i] - kLowSurrogates);
+    }
+    AppendUtf8(IsSurrogate(c) ? kReplacement : c, out);
+  }
+  return out;
+}
+
+std::u16string FromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::optional<char32_t> c = TakeUtf8Sequence(text);
+    if (!c) text.remove_prefix(1);
+    AppendUtf16(c.value_or(kReplacement), out);
+  }
+  return out;
+}
+
+}  // namespace vorx
