@@ -1,0 +1,31 @@
+// Calendar fields of a time in seconds since 1970-01-01 00:00:00 UTC. Any thread may call these.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+namespace vorx::platform {
+
+// Nothing for a time before 1970 or after the year 3000.
+std::optional<std::tm> ToLocalCalendar(int64_t seconds);
+std::optional<std::tm> ToUtcCalendar(int64_t seconds);
+
+// Reads the fields as local time, normalising them as mktime() does; -1 outside the range above.
+int64_t FromLocalCalendar(std::tm fields);
+
+// A date and time in the fields of Windows' SYSTEMTIME.
+struct SystemTime {
+  uint16_t year = 0;
+  uint16_t month = 0;        // 1 to 12
+  uint16_t day_of_week = 0;  // 0 is Sunday
+  uint16_t day = 0;
+  uint16_t hour = 0;
+  uint16_t minute = 0;
+  uint16_t second = 0;
+  uint16_t milliseconds = 0;
+
+  friend bool operator==(const SystemTime&, const SystemTime&) = default;
+};
+
+}  // namespace vorx::platform
