@@ -16,6 +16,9 @@ function(vorx_share_runtime target)
     target_link_libraries(${target} PRIVATE $<LINK_LIBRARY:WHOLE_ARCHIVE,${copy}>)
   endforeach()
   target_link_options(${target} PRIVATE LINKER:--export-all-symbols)
+  target_link_options(${target} INTERFACE -nodefaultlibs)
+  target_link_libraries(${target} INTERFACE
+                        -Wl,--start-group,-lmingw32,-lgcc,-lmoldname,-lmingwex,-lmsvcrt,--end-group)
   # Start-up code registers a binary's unwind tables through weak references, which alone would
   # not be resolved from an import library.
   target_link_options(${target} INTERFACE
