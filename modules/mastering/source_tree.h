@@ -1,0 +1,81 @@
+// A compilation's items as the file-system writers see them, and where their data go.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "modules/mastering/image_plan.h"
+
+namespace vorx {
+class CFileItem;
+class CFileSystemItem;
+class CISO9660Compilation;
+}  // namespace vorx
+
+namespace vorx::mastering {
+
+struct Extent {
+  uint32_t block = 0;
+  uint64_t size = 0;  // in bytes
+};
+
+enum class Placement {
+  Free,      // this image holds the data, wherever their turn comes
+  Fixed,     // this image holds the data, at a block that the item dictates
+  Elsewhere  // an earlier session, a later track or the boot image holds the data
+};
+
+// One item. What costs time to ask an item (its size) is asked once and kept here.
+class SourceNode final : public Content {
+ public:
+  CFileSystemItem* item = nullptr;
+  CFileItem* file = nullptr;  // null for a folder
+  SourceNode* parent = nullptr;
+  std::vector<SourceNode*> children;  // in the compilation's order
+  uint32_t index = 0;                 // position in SourceTree::nodes(), for side tables
+
+  uint64_t size = 0;
+  Placement placement = Placement::Free;
+  uint32_t start_block = 0;       // of a Free file: valid after PlaceFiles()
+  std::vector<Extent> fragments;  // only for imported data that are not in one piece
+
+  bool is_folder() const { return file == nullptr; }
+  bool IsHidden() const;
+  // Where the data lie, in file order; nothing for an empty file.
+  std::vector<Extent> Extents() const;
+  // "/folder/name", by the items' own names.
+  std::u16string Path() const;
+
+  std::unique_ptr<PFile> Open() const override;
+  std::u16string Describe() const override;
+};
+
+// Owns the nodes; the items must outlive it, and it must outlive the plans that it fills.
+// A layout calls AddTree(), ReserveFixedFiles() before anything else is allocated, and
+// PlaceFiles() where the file data shall begin. All three throw MasteringError.
+class SourceTree {
+ public:
+  // Adds the items at and below `root` and answers the root's node.
+  SourceNode& AddTree(CFileSystemItem* root);
+
+  // Every node; a folder comes before its children.
+  const std::deque<SourceNode>& nodes() const { return nodes_; }
+  std::deque<SourceNode>& nodes() { return nodes_; }
+
+  void ReserveFixedFiles(ImagePlan& plan);
+  // Gives each file one extent, without gaps, in the order of the compilation's file list (files
+  // that it does not list follow in tree order), puts the contents into the plan and writes the
+  // start blocks back to the items. An empty file takes no block. The chunk item, which is in no
+  // tree, gets a node of its own.
+  void PlaceFiles(CISO9660Compilation& compilation, ImagePlan& plan);
+
+ private:
+  SourceNode& AddNode(CFileSystemItem* item, SourceNode* parent);
+  std::vector<SourceNode*> FilesInOrder(CISO9660Compilation& compilation);
+
+  std::deque<SourceNode> nodes_;
+};
+
+}  // namespace vorx::mastering
