@@ -22,7 +22,7 @@ class Content {
  public:
   virtual ~Content() = default;
   // A file at its first byte. Null, or a file with an error, when the source is gone.
-  virtual std::unique_ptr<PFile> Open() const = 0;
+  virtual std::shared_ptr<PFile> Open() const = 0;
   // What to call it in an error text.
   virtual std::u16string Describe() const = 0;
 };

@@ -19,15 +19,13 @@ class ImageStream {
   void Read(std::span<uint8_t> buffer);
 
  private:
-  uint64_t StartOf(const ImagePlan::Run& run) const;
-  void FinishRuns();
-  void ReadRun(const ImagePlan::Run& run, std::span<uint8_t> buffer);
-  void OpenSource(const ImagePlan::Run& run);
+  size_t ReadSome(std::span<uint8_t> buffer);
+  size_t ReadSource(const ImagePlan::Run& run, std::span<uint8_t> buffer);
 
   const ImagePlan& plan_;
   uint64_t position_ = 0;
   size_t next_run_ = 0;
-  std::unique_ptr<PFile> source_;
+  std::shared_ptr<PFile> source_;
 };
 
 }  // namespace vorx::mastering

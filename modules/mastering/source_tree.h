@@ -48,7 +48,7 @@ class SourceNode final : public Content {
   // "/folder/name", by the items' own names.
   std::u16string Path() const;
 
-  std::unique_ptr<PFile> Open() const override;
+  std::shared_ptr<PFile> Open() const override;
   std::u16string Describe() const override;
 };
 

@@ -1,0 +1,70 @@
+#include "modules/mastering/image_plan.h"
+
+#include <algorithm>
+
+#include "modules/mastering/mastering_error.h"
+
+namespace vorx::mastering {
+
+ImagePlan::ImagePlan(uint32_t first_block, uint32_t block_size)
+    : block_size_(block_size),
+      first_block_(first_block),
+      cursor_(first_block),
+      end_block_(first_block) {}
+
+uint32_t ImagePlan::Extend(uint64_t end) {
+  if (end > UINT32_MAX) throw MasteringError("The compilation is too large for one volume.");
+  end_block_ = std::max(end_block_, static_cast<uint32_t>(end));
+  return static_cast<uint32_t>(end);
+}
+
+uint32_t ImagePlan::Allocate(uint64_t count) {
+  while (!reserved_.empty() && reserved_.begin()->first < cursor_ + count) {
+    cursor_ = std::max(cursor_, reserved_.begin()->second);
+    reserved_.erase(reserved_.begin());
+  }
+  const uint32_t block = cursor_;
+  cursor_ = Extend(block + count);
+  return block;
+}
+
+bool ImagePlan::Reserve(uint32_t block, uint64_t count) {
+  if (block < cursor_) return false;
+  if (count == 0) return true;
+  const auto next = reserved_.lower_bound(block);
+  if (next != reserved_.end() && next->first < block + count) return false;
+  if (next != reserved_.begin() && std::prev(next)->second > block) return false;
+  reserved_.emplace(block, Extend(block + count));
+  return true;
+}
+
+void ImagePlan::SkipTo(uint64_t block) { cursor_ = std::max(cursor_, Extend(block)); }
+
+void ImagePlan::Align(uint32_t blocks) { SkipTo(BlocksFor(cursor_, blocks) * blocks); }
+
+void ImagePlan::PutBytes(uint32_t block, std::vector<uint8_t> bytes) {
+  if (!bytes.empty()) runs_.push_back({block, bytes.size(), std::move(bytes), nullptr});
+}
+
+void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content) {
+  runs_.push_back({block, size, {}, &content});
+}
+
+const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {
+  return *kept_.emplace_back(std::move(content));
+}
+
+void ImagePlan::Seal() {
+  std::ranges::stable_sort(runs_, {}, &Run::block);
+  uint64_t free_from = first_block_;
+  for (const Run& run : runs_) {
+    if (run.size == 0) continue;
+    const uint64_t end = run.block + BlocksFor(run.size, block_size_);
+    if (run.block < free_from || end > end_block_) {
+      throw MasteringError("Two parts of the image claim block " + std::to_string(run.block) + ".");
+    }
+    free_from = end;
+  }
+}
+
+}  // namespace vorx::mastering

@@ -1,0 +1,94 @@
+#include "modules/mastering/image_stream.h"
+
+#include <algorithm>
+
+#include "modules/mastering/mastering_error.h"
+#include "platform/unicode.h"
+
+namespace vorx::mastering {
+namespace {
+
+constexpr size_t kLargestRead = 1 << 30;
+
+[[noreturn]] void Fail(const Content& content, const std::string& problem) {
+  throw MasteringError("The source of " + ToUtf8(content.Describe()) + " " + problem + ".");
+}
+
+std::string WithCode(const char* problem, FileError error) {
+  if (error == kFileFailed) return problem;
+  return problem + (" (error " + std::to_string(error) + ")");
+}
+
+std::shared_ptr<PFile> OpenSource(const Content& content) {
+  std::shared_ptr<PFile> file = content.Open();
+  const FileError error = file ? file->GetError() : kFileFailed;
+  if (error != kFileOk) Fail(content, WithCode("cannot be opened", error));
+  return file;
+}
+
+// An empty file need not have a source, but one that is named must still be there.
+void CheckEmptySource(const Content& content) {
+  const std::shared_ptr<PFile> file = content.Open();
+  if (!file || file->GetError() == kFileOk) return;
+  const char16_t* name = file->GetFileName();
+  if (name && *name) Fail(content, WithCode("cannot be opened", file->GetError()));
+}
+
+std::span<uint8_t> AtMost(std::span<uint8_t> buffer, uint64_t count) {
+  return buffer.first(static_cast<size_t>(std::min<uint64_t>(buffer.size(), count)));
+}
+
+size_t FillWithZeros(std::span<uint8_t> buffer) {
+  std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+  return buffer.size();
+}
+
+}  // namespace
+
+void ImageStream::Read(std::span<uint8_t> buffer) {
+  while (!buffer.empty()) {
+    const size_t count = ReadSome(buffer);
+    position_ += count;
+    buffer = buffer.subspan(count);
+  }
+}
+
+size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
+  if (next_run_ == plan_.runs().size()) return FillWithZeros(buffer);
+  const ImagePlan::Run& run = plan_.runs()[next_run_];
+  if (run.size == 0) {
+    CheckEmptySource(*run.content);
+    ++next_run_;
+    return 0;
+  }
+  const uint64_t start = uint64_t{run.block - plan_.first_block()} * plan_.block_size();
+  if (position_ < start) return FillWithZeros(AtMost(buffer, start - position_));
+
+  const uint64_t done = position_ - start;
+  buffer = AtMost(buffer, run.size - done);
+  size_t count = buffer.size();
+  if (run.content) {
+    count = ReadSource(run, AtMost(buffer, kLargestRead));
+  } else {
+    std::copy_n(run.bytes.data() + done, count, buffer.data());
+  }
+  if (done + count == run.size) {
+    source_.reset();
+    ++next_run_;
+  }
+  return count;
+}
+
+size_t ImageStream::ReadSource(const ImagePlan::Run& run, std::span<uint8_t> buffer) {
+  if (!source_) source_ = OpenSource(*run.content);
+  uint32_t count = 0;
+  const FileError error =
+      source_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count);
+  if (error != kFileOk) Fail(*run.content, WithCode("cannot be read", error));
+  if (count == 0) {
+    Fail(*run.content, "is shorter than the " + std::to_string(run.size) + " bytes announced");
+  }
+  return std::min<size_t>(count, buffer.size());
+}
+
+}  // namespace vorx::mastering
