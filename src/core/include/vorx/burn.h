@@ -1,0 +1,412 @@
+/* Burning: write records, flags, progress reports and the questions to the user. */
+#ifndef VORX_BURN_H
+#define VORX_BURN_H
+
+#include "vorx/devices.h"
+#include "vorx/iso.h"
+#include "vorx/media.h"
+#include "vorx/types.h"
+
+/* ---- Progress ---- */
+
+/* Kinds of log line. */
+enum {
+  VORX_LOG_INFO = 0,
+  VORX_LOG_ERROR = 1,
+  VORX_LOG_WARNING = 2,
+  VORX_LOG_QUESTION = 3,
+  VORX_LOG_DRIVE = 4,
+  VORX_LOG_FILE = 5,
+  VORX_LOG_UNKNOWN = 6
+};
+
+/* What VORX_PROGRESS.on_phase reports. */
+enum {
+  VORX_PHASE_UNSPECIFIED = -1,
+  VORX_PHASE_CACHE_STARTED = 24,
+  VORX_PHASE_CACHE_DONE = 25,
+  VORX_PHASE_CACHE_FAILED = 26,
+  VORX_PHASE_CACHE_ABORTED = 27,
+  VORX_PHASE_SPEED_TEST_STARTED = 28,
+  VORX_PHASE_SPEED_TEST_DONE = 29,
+  VORX_PHASE_SPEED_TEST_FAILED = 30,
+  VORX_PHASE_SPEED_TEST_ABORTED = 31,
+  VORX_PHASE_SIMULATION_STARTED = 32,
+  VORX_PHASE_SIMULATION_DONE = 33,
+  VORX_PHASE_SIMULATION_FAILED = 34,
+  VORX_PHASE_SIMULATION_ABORTED = 35,
+  VORX_PHASE_WRITE_STARTED = 36,
+  VORX_PHASE_WRITE_DONE = 37,
+  VORX_PHASE_WRITE_FAILED = 38,
+  VORX_PHASE_WRITE_ABORTED = 39,
+  /* The same two passes where no speed applies, as with the image recorder. */
+  VORX_PHASE_IMAGE_SIMULATION_STARTED = 61,
+  VORX_PHASE_IMAGE_SIMULATION_DONE = 62,
+  VORX_PHASE_IMAGE_SIMULATION_FAILED = 63,
+  VORX_PHASE_IMAGE_SIMULATION_ABORTED = 64,
+  VORX_PHASE_IMAGE_WRITE_STARTED = 65,
+  VORX_PHASE_IMAGE_WRITE_DONE = 66,
+  VORX_PHASE_IMAGE_WRITE_FAILED = 67,
+  VORX_PHASE_IMAGE_WRITE_ABORTED = 68,
+  VORX_PHASE_VERIFY_STARTED = 78,
+  VORX_PHASE_VERIFY_ABORTED = 79,
+  VORX_PHASE_VERIFY_DONE = 80,
+  VORX_PHASE_VERIFY_FAILED = 81,
+  VORX_PHASE_BURN_REFUSED = 169,
+  /* The recorder reported one of two conditions that its log line describes. */
+  VORX_PHASE_RECORDER_NOTICE_1 = 180,
+  VORX_PHASE_RECORDER_NOTICE_2 = 181
+};
+
+/* The functions run on the thread that burns, and each may be null. A non-zero answer asks the
+ * engine to stop. Texts are valid during the call only. */
+typedef struct VORX_PROGRESS {
+  VORX_BOOL (*on_percent)(void* user_data, uint32_t percent);
+  VORX_BOOL (*is_aborted)(void* user_data);
+  void (*on_log_line)(void* user_data, int32_t kind, const VORX_WCHAR* text);
+  void (*on_phase_text)(void* user_data, const VORX_WCHAR* text);
+  void* user_data;
+  /* With VORX_BURN_DISABLE_ABORT: 0 when writing starts, 1 when it has ended. */
+  void (*enable_abort)(void* user_data, VORX_BOOL enable);
+  /* For callers of 5.5.5.8 and later. Codes without a VORX_PHASE_ name may be ignored. */
+  void (*on_phase)(void* user_data, int32_t phase, void* reserved);
+  /* For callers of 5.5.6.6 and later: how far a step within the phase has come. */
+  VORX_BOOL (*on_sub_task)(void* user_data, uint32_t percent);
+} VORX_PROGRESS;
+VORX_ASSERT_SIZE(VORX_PROGRESS, 32);
+VORX_ASSERT_OFFSET(VORX_PROGRESS, user_data, 16);
+
+/* A zeroed progress record. Free it with VorxFreeMem. */
+VORX_API VORX_PROGRESS* VorxCreateProgress(void);
+
+/* ---- Questions to the user ---- */
+
+/* Requests of the VORX_DIALOG_CALLBACK. Without a callback every answer is VORX_ANSWER_NO. */
+enum {
+  VORX_DIALOG_NON_EMPTY_DISC = 12,    /* by default VORX_ANSWER_EJECT */
+  VORX_DIALOG_OVERBURN = 13,          /* data: VORX_OVERBURN_INFO*. Yes or no; by default no */
+  VORX_DIALOG_AUDIO_PROBLEMS = 14,    /* correct them and go on? By default no */
+  VORX_DIALOG_WAIT_FOR_DISC = 15,     /* data: a VORX_WAIT_ value. Show it and return at once */
+  VORX_DIALOG_WAIT_REMINDER = 16,     /* the wait has lasted a minute */
+  VORX_DIALOG_WAIT_DONE = 17,         /* take the prompt down */
+  VORX_DIALOG_RETRY_QUESTION = 18,    /* yes or no; by default no */
+  VORX_DIALOG_CONTINUE_QUESTION = 19, /* yes or no; by default no */
+  /* data: a buffer of `extra` VORX_WCHARs for the image's file name. Yes when it was filled. */
+  VORX_DIALOG_IMAGE_FILE_NAME = 20,
+  VORX_DIALOG_NO_SPACE_FOR_IMAGE = 21,
+  /* data: the VORX_DEVICE_HANDLE of a recorder whose rewritable disc is not empty. Answer
+   * VORX_ANSWER_NO to give up, _EJECT (the default) or _CONTINUE after erasing it. */
+  VORX_DIALOG_NON_EMPTY_REWRITABLE = 22,
+  VORX_DIALOG_WAIT_MEDIUM_INFO = 28, /* data: VORX_WAIT_MEDIUM_INFO* */
+  VORX_DIALOG_MESSAGE_BOX = 29,      /* data: VORX_MESSAGE_BOX*. For callers of 6.0.0.6 and later */
+  VORX_DIALOG_MEDIUM_DECISION = 31   /* the drive asks whether to use the disc; by default no */
+};
+
+/* Answers of the VORX_DIALOG_CALLBACK. */
+enum {
+  VORX_ANSWER_DEFAULT = -1,
+  VORX_ANSWER_ABORT = -2,
+  VORX_ANSWER_NO = 0,
+  VORX_ANSWER_YES = 1,
+  VORX_ANSWER_EJECT = 4,
+  VORX_ANSWER_CONTINUE = 5,
+  /* Buttons of a message box. */
+  VORX_BUTTON_CHOOSE_AGAIN = -4,
+  VORX_BUTTON_GO_ON = -7,
+  VORX_BUTTON_OK = -8,
+  VORX_BUTTON_CANCEL = -9
+};
+
+typedef struct VORX_OVERBURN_INFO {
+  uint32_t blocks_needed;
+  uint32_t capacity; /* blocks */
+  uint32_t reserved[32];
+} VORX_OVERBURN_INFO;
+VORX_ASSERT_SIZE(VORX_OVERBURN_INFO, 136);
+
+typedef struct VORX_WAIT_MEDIUM_INFO {
+  uint32_t size; /* of this record */
+  VORX_MEDIA_TYPE medium_in_drive;
+  VORX_MEDIA_TYPE required_media;
+  const char* medium_in_drive_name;
+  const char* required_media_name;
+} VORX_WAIT_MEDIUM_INFO;
+VORX_ASSERT_SIZE(VORX_WAIT_MEDIUM_INFO, 20);
+
+enum { VORX_MESSAGE_REPORT = 0, VORX_MESSAGE_GO_ON = 1, VORX_MESSAGE_OVERWRITE = 5 };
+
+typedef struct VORX_MESSAGE_BOX {
+  int32_t kind;   /* VORX_MESSAGE_ */
+  int32_t style;  /* always 1 */
+  int32_t answer; /* a VORX_BUTTON_: the default, for the callback to overwrite */
+  const VORX_WCHAR* text;
+} VORX_MESSAGE_BOX;
+VORX_ASSERT_SIZE(VORX_MESSAGE_BOX, 16);
+
+/* Why the engine waits for a disc. */
+enum {
+  VORX_WAIT_WRITE = 0,
+  VORX_WAIT_SIMULATION = 1,
+  VORX_WAIT_AUTOMATIC_RELOAD = 2,
+  VORX_WAIT_REINSERT = 3,
+  VORX_WAIT_NEXT_DISC = 4,
+  VORX_WAIT_ORIGINAL = 5,
+  VORX_WAIT_NOT_WRITABLE = 6,
+  VORX_WAIT_NOT_ENOUGH_SPACE = 7,
+  VORX_WAIT_INVALID_ORIGINAL = 8,
+  VORX_WAIT_NOT_EMPTY = 9,
+  VORX_WAIT_EMPTY_FOR_WRITE = 10,
+  VORX_WAIT_EMPTY_FOR_SIMULATION = 11,
+  VORX_WAIT_BLANK_ORIGINAL = 12,
+  VORX_WAIT_MULTISESSION_FOR_WRITE = 13,
+  VORX_WAIT_MULTISESSION_FOR_SIMULATION = 14,
+  VORX_WAIT_REINSERT_MULTISESSION = 15,
+  VORX_WAIT_DISC_INFO_UNREADABLE = 16,
+  VORX_WAIT_MEDIUM_UNSUPPORTED = 17,
+  VORX_WAIT_AUTOMATIC_RELOAD_FOR_VERIFY = 18,
+  VORX_WAIT_REINSERT_FOR_VERIFY = 19,
+  VORX_WAIT_NOT_FORMATTED = 20,
+  VORX_WAIT_WRONG_MEDIUM = 21,
+  VORX_WAIT_ACCESSING_DISC = 22,
+  VORX_WAIT_REWRITABLE_NOT_EMPTY = 23,
+  VORX_WAIT_DISC_TOO_SMALL = 24,
+  VORX_WAIT_NEEDS_80_MINUTE_CD = 25,
+  VORX_WAIT_LAYER_JUMP_NEEDS_UDF = 26,
+  VORX_WAIT_NEEDS_LAYER_JUMP = 27,
+  VORX_WAIT_UDF_PARAMETERS_ILLEGAL = 28,
+  VORX_WAIT_UDF_MULTISESSION_ON_SEVERAL_RECORDERS = 29,
+  VORX_WAIT_UDF_SPARABLE_MULTISESSION = 30,
+  VORX_WAIT_UDF_NEEDS_1_50 = 31,
+  VORX_WAIT_UDF_NEEDS_2_60 = 32,
+  VORX_WAIT_HD_DVD_R_DL_MULTISESSION = 33,
+  VORX_WAIT_UNKNOWN = 34
+};
+
+/* The prompt for a VORX_WAIT_ value in the chosen language, or null. Free it with VorxFreeMem. */
+VORX_API VORX_WCHAR* VorxGetLocalizedWaitCDTexts(int32_t reason);
+
+/* ---- Write records. The library only reads them. ---- */
+
+/* The format of a burn says which record describes it. */
+enum {
+  VORX_FORMAT_ISO_AUDIO = 0,    /* VORX_WRITE_DISC */
+  VORX_FORMAT_VIDEO_CD = 1,     /* VORX_WRITE_VIDEO_CD */
+  VORX_FORMAT_IMAGE = 2,        /* VORX_WRITE_IMAGE */
+  VORX_FORMAT_FREESTYLE = 3,    /* VORX_WRITE_FREESTYLE */
+  VORX_FORMAT_CONTAINER = 4,    /* VORX_WRITE_CONTAINER */
+  VORX_FORMAT_COPY = 1000,      /* VORX_WRITE_COPY */
+  VORX_FORMAT_BACKUP = 1001,    /* VORX_WRITE_BACKUP */
+  VORX_FORMAT_EXTENDED = 0xBEEF /* VORX_WRITE_EXTENDED */
+};
+
+/* Kinds of VORX_DATA_EXCHANGE. The three kinds of file are told apart by their content. */
+enum {
+  VORX_EXCHANGE_WAV_FILE = 0,
+  VORX_EXCHANGE_CALLBACKS = 1,
+  VORX_EXCHANGE_ENCODED_FILE = 2,
+  VORX_EXCHANGE_AUDIO_FILE = 3,
+  VORX_EXCHANGE_RAW_FILE = 4,
+  VORX_EXCHANGE_AUDIO_ITEM = 5
+};
+
+/* Where a track's data comes from or goes to. */
+typedef struct VORX_DATA_EXCHANGE {
+  int32_t kind;
+  union {
+    char file_name[256];
+    struct { /* when the first byte is 0 */
+      uint32_t zero;
+      const char* name;
+    } long_file_name;
+    struct {
+      void* user_data;
+      uint32_t (*transfer)(void* user_data, uint8_t* buffer, uint32_t size); /* bytes moved */
+      VORX_BOOL (*at_end)(void* user_data);
+      VORX_BOOL (*failed)(void* user_data);
+    } callbacks;
+    struct {
+      void* item;
+      void* format;
+    } audio_item;
+  } data;
+} VORX_DATA_EXCHANGE;
+VORX_ASSERT_SIZE(VORX_DATA_EXCHANGE, 260);
+
+#define VORX_MAX_INDEX_MARKS 98
+
+typedef struct VORX_AUDIO_TRACK {
+  uint32_t pause_blocks;
+  uint32_t index_count;
+  uint32_t index_bytes[VORX_MAX_INDEX_MARKS];
+  const char* title;
+  const char* performer;
+  VORX_DATA_EXCHANGE source;
+  uint32_t block_count; /* callbacks only */
+  uint32_t item_value;
+  uint32_t reserved[31];
+} VORX_AUDIO_TRACK;
+VORX_ASSERT_SIZE(VORX_AUDIO_TRACK, 800);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, source, 408);
+
+/* A data, audio or mixed-mode disc. Before 5.5.4.3 the tracks began at `media`. */
+typedef struct VORX_WRITE_DISC {
+  const char* performer;
+  const char* title;
+  CVorxIsoTrack* iso_track; /* null for an audio disc */
+  VORX_BOOL mixed_mode;
+  CAPISessionVolumeInfo* imported_session; /* of the disc to continue, or null */
+  uint32_t track_count;                    /* audio tracks */
+  VORX_MEDIA_TYPE media;                   /* VORX_MEDIA_NONE means CD */
+  uint32_t reserved[32];
+  VORX_AUDIO_TRACK tracks[1];
+} VORX_WRITE_DISC;
+VORX_ASSERT_OFFSET(VORX_WRITE_DISC, media, 24);
+VORX_ASSERT_OFFSET(VORX_WRITE_DISC, tracks, 156);
+
+enum { VORX_TRACK_MODE_1 = 0, VORX_TRACK_MODE_2_FORM_1 = 1, VORX_TRACK_MODE_AUDIO = 2 };
+
+typedef struct VORX_FREESTYLE_TRACK {
+  uint32_t size; /* not read */
+  uint32_t pause_blocks;
+  uint32_t index_count;
+  uint32_t index_blocks[VORX_MAX_INDEX_MARKS];
+  const char* title;
+  const char* performer;
+  VORX_DATA_EXCHANGE source;
+  uint32_t block_count; /* callbacks only */
+  int32_t mode;         /* VORX_TRACK_MODE_ */
+} VORX_FREESTYLE_TRACK;
+VORX_ASSERT_SIZE(VORX_FREESTYLE_TRACK, 680);
+
+/* Tracks of any mode. Before 5.5.9.1 the tracks began at `container`. */
+typedef struct VORX_WRITE_FREESTYLE {
+  uint32_t size; /* not read */
+  const char* performer;
+  const char* title;
+  CVorxIsoTrack* iso_track;
+  VORX_BOOL mixed_mode;
+  CAPISessionVolumeInfo* imported_session;
+  uint32_t track_count;
+  uint32_t iso_flags; /* for the container */
+  void* container;    /* used in place of iso_track */
+  VORX_MEDIA_TYPE media;
+  uint32_t reserved[32];
+  VORX_FREESTYLE_TRACK tracks[1];
+} VORX_WRITE_FREESTYLE;
+VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, media, 36);
+VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, tracks, 168);
+
+/* The files of a file-system container. */
+typedef struct VORX_WRITE_CONTAINER {
+  uint32_t size; /* not read */
+  void* container;
+  VORX_MEDIA_TYPE media;
+  uint32_t iso_flags;
+} VORX_WRITE_CONTAINER;
+VORX_ASSERT_SIZE(VORX_WRITE_CONTAINER, 16);
+
+enum { VORX_VIDEO_MPEG = 0, VORX_VIDEO_TO_ENCODE = 2 };
+enum { VORX_VIDEO_PAL = 0, VORX_VIDEO_NTSC = 1 };
+
+typedef struct VORX_VIDEO_ITEM {
+  int32_t pause_blocks; /* -1 for none */
+  char file_name[252];
+  const char* long_file_name;
+  int32_t kind;
+} VORX_VIDEO_ITEM;
+VORX_ASSERT_SIZE(VORX_VIDEO_ITEM, 264);
+
+/* Before 5.5.5.3 the items began at `work_folder`. */
+typedef struct VORX_WRITE_VIDEO_CD {
+  VORX_BOOL super_video_cd;
+  uint32_t item_count;
+  CVorxIsoTrack* iso_track; /* further files, or null */
+  char work_folder[252];
+  const char* long_work_folder; /* used when work_folder is empty */
+  void* generator_factory;
+  int32_t video_standard;
+  uint32_t reserved[31];
+  VORX_VIDEO_ITEM items[1];
+} VORX_WRITE_VIDEO_CD;
+VORX_ASSERT_OFFSET(VORX_WRITE_VIDEO_CD, long_work_folder, 264);
+VORX_ASSERT_OFFSET(VORX_WRITE_VIDEO_CD, items, 400);
+
+/* An image file or a cue sheet. The wide name counts first, then the inline one. */
+typedef struct VORX_WRITE_IMAGE {
+  char file_name[248];
+  const VORX_WCHAR* wide_file_name;
+  const char* long_file_name;
+  VORX_MEDIA_TYPE media;
+} VORX_WRITE_IMAGE;
+VORX_ASSERT_SIZE(VORX_WRITE_IMAGE, 260);
+
+typedef struct VORX_WRITE_COPY {
+  VORX_DEVICE_HANDLE source;
+  VORX_BOOL on_the_fly;
+  const VORX_WCHAR* image_file_name; /* unless on the fly */
+  VORX_BOOL delete_image;
+  uint32_t read_speed;
+  uint32_t options[12];
+  VORX_MEDIA_TYPE media;
+} VORX_WRITE_COPY;
+VORX_ASSERT_OFFSET(VORX_WRITE_COPY, media, 68);
+
+typedef struct VORX_WRITE_BACKUP {
+  uint32_t source[3];
+  VORX_MEDIA_TYPE media;
+} VORX_WRITE_BACKUP;
+VORX_ASSERT_OFFSET(VORX_WRITE_BACKUP, media, 12);
+
+enum {
+  VORX_EXTENDED_DATA = 0,
+  VORX_EXTENDED_AUDIO = 1,
+  VORX_EXTENDED_MIXED_MODE = 2,
+  VORX_EXTENDED_CUE_SHEET = 3,
+  VORX_EXTENDED_IMAGE = 4,
+  VORX_EXTENDED_COPY = 5
+};
+
+typedef struct VORX_WRITE_EXTENDED {
+  int32_t kind; /* VORX_EXTENDED_ */
+  void* compilation;
+  void* progress; /* used when the burn gets no progress record */
+  uint32_t copy_count;
+} VORX_WRITE_EXTENDED;
+VORX_ASSERT_SIZE(VORX_WRITE_EXTENDED, 16);
+
+/* ---- The burn ---- */
+
+#define VORX_BURN_SPEED_TEST 0x1u /* measure how fast the source can be read first */
+#define VORX_BURN_SIMULATE 0x2u
+#define VORX_BURN_WRITE 0x4u
+#define VORX_BURN_DISC_AT_ONCE 0x8u
+#define VORX_BURN_KEEP_DISC_OPEN 0x10u /* close only the session, so that others can follow */
+#define VORX_BURN_CD_TEXT 0x20u
+#define VORX_BURN_UNDERRUN_PROTECTION 0x40u
+#define VORX_BURN_DISABLE_ABORT 0x80u         /* see VORX_PROGRESS.enable_abort */
+#define VORX_BURN_ASK_ABOUT_REWRITABLE 0x100u /* see VORX_DIALOG_NON_EMPTY_REWRITABLE */
+#define VORX_BURN_NO_EJECT 0x200u
+#define VORX_BURN_VERIFY 0x400u
+#define VORX_BURN_SPEED_IN_KB 0x800u     /* the speed is in KB/s, not a multiple of 1x */
+#define VORX_BURN_MINIMUM_RADIUS 0x1000u /* fill a DVD to 30 mm, as some players need */
+#define VORX_BURN_JAPANESE_CD_TEXT 0x2000u
+#define VORX_BURN_BOOK_TYPE_DVD_ROM 0x4000u
+#define VORX_BURN_KEEP_BOOK_TYPE 0x8000u
+#define VORX_BURN_RAW_96 0x10000u
+#define VORX_BURN_EXACT_MEDIA 0x20000u /* only the media of the record's mask, not their family */
+#define VORX_BURN_DVD_VIDEO_LAYOUT 0x20000000u
+#define VORX_BURN_AUDIO_MASTER_QR 0x40000000u
+#define VORX_BURN_AUDIO_MASTER 0x80000000u
+
+/* Results of a burn. */
+enum {
+  VORX_BURN_OK = 0,
+  VORX_BURN_UNKNOWN_FORMAT = 1,
+  VORX_BURN_INVALID_DRIVE = 2,
+  VORX_BURN_FAILED = 3,
+  VORX_BURN_MEDIUM_REFUSED = 4,
+  VORX_BURN_ABORTED = 6,
+  VORX_BURN_RECORDER_CONDITION = 8 /* failed, for a reason that the recorder's log line gives */
+};
+
+#endif
