@@ -7,11 +7,15 @@
 
 namespace vorx::platform {
 
-// Nothing for a time before 1970 or after the year 3000.
+constexpr int kTmBaseYear = 1900;  // what std::tm counts its years from
+
+// Times from 1970 to the end of the year 3000 have calendar fields.
+constexpr bool HasCalendar(int64_t seconds) { return seconds >= 0 && seconds < 32'535'216'000; }
+
 std::optional<std::tm> ToLocalCalendar(int64_t seconds);
 std::optional<std::tm> ToUtcCalendar(int64_t seconds);
 
-// Reads the fields as local time, normalising them as mktime() does; -1 outside the range above.
+// Reads the fields as local time, normalising them as mktime() does; -1 for a time without fields.
 int64_t FromLocalCalendar(std::tm fields);
 
 // A date and time in the fields of Windows' SYSTEMTIME.

@@ -1,0 +1,16 @@
+// The running process and its threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorx::platform {
+
+// The system's numbers. It may give them out again once the process or thread has ended.
+uint32_t CurrentProcessId();
+uint32_t CurrentThreadId();
+
+// The full path of the program that loaded the library; empty when it cannot be had.
+std::u16string GetProgramPath();
+
+}  // namespace vorx::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+class TiXmlDocument;
+
+namespace vorx {
+
+// Parses a UTF-8 file; TinyXML's own loader cannot open every path. False when the file is missing
+// or malformed.
+bool LoadXmlFile(std::u16string_view path, TiXmlDocument& document);
+
+}  // namespace vorx
