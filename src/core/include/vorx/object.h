@@ -33,3 +33,8 @@ struct VorxDestroyer {
 // Owns an object through its interface.
 template <typename Interface>
 using VorxPtr = std::unique_ptr<Interface, VorxDestroyer>;
+
+template <typename T, typename... Arguments>
+VorxPtr<T> MakeVorxPtr(Arguments&&... arguments) {
+  return VorxPtr<T>(new T(static_cast<Arguments&&>(arguments)...));
+}

@@ -1,0 +1,112 @@
+// What the burn engine knows of a compilation of any kind. The defaults are relied on.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "contracts/compilation/item.h"
+#include "contracts/compilation/write_proposal.h"
+#include "contracts/drive/track_info.h"
+#include "vorx/file_system.h"
+
+namespace vorx {
+
+class CDRDriver;
+class CISO9660Compilation;
+class CProgress;
+struct CTransferSettings;
+
+enum class MultisessionType : int32_t { Start = 0, Continue = 1, None = 2 };
+
+enum class CloseMode : int32_t { DiscAtOnceOnly = 0, Any = 3, CannotBurn = 4 };
+
+// Who verifies a written disc.
+enum class DiscCheckMode : int32_t {
+  None = 0,
+  ByCompilation = 1,
+  ByTransfer = 2,
+  ByTransferRaw = 3
+};
+
+// The drivers of a burn's recorders, in their order.
+using RecorderDrivers = std::span<CDRDriver* const>;
+
+// Used from the thread that runs the burn. Its creator deletes it afterwards.
+class CCompilation : public CItem {
+ public:
+  // Parts. Ask for the part and test the answer, not the kind.
+  virtual CISO9660Compilation* GetIsoCompilation() { return nullptr; }
+  virtual CCompilation* GetTrackCompilation() { return nullptr; }
+  virtual bool GetMixedModeFlag() { return false; }
+  virtual CDRDriver* GetSourceDisc() { return nullptr; }
+  virtual uint32_t GetCopyFlags() { return 0; }
+
+  // Media. Both setters answer the new mask.
+  virtual DISC_MEDIA_TYPE GetMediumTypeMask() const { return media_; }
+  // Allows the whole family of this medium.
+  virtual DISC_MEDIA_TYPE SetMediumType(DISC_MEDIA_TYPE medium);
+  // Allows those media of the mask that belong to its family.
+  virtual DISC_MEDIA_TYPE SetMediumTypeMask(DISC_MEDIA_TYPE mask);
+
+  // Layout.
+  virtual std::optional<CWriteProposal> GetWriteProposal() { return std::nullopt; }
+  virtual int32_t GetNumberOfSessions();
+  virtual std::unique_ptr<CTrackInfo> CreateTrackInfo(bool /*with_lead_in*/) { return nullptr; }
+  virtual DISC_TOC_TYPE GetSessionDiscType(int32_t /*session*/) { return DISC_TOC_TYPE::Unknown; }
+  virtual bool IsFirstTrackData() { return true; }
+  virtual bool IsUDFOnly() { return false; }
+  virtual bool IsBackup() { return false; }
+
+  // How it is written.
+  virtual bool GetFixationControl() { return false; }  // it decides whether the disc is closed
+  virtual CloseMode GetCloseMode() { return CloseMode::Any; }
+  virtual int32_t GetSessionCloseMode() { return 2; }
+  // Also tells the wait for a disc to accept only an empty one.
+  virtual bool IsIncrementalWrite() { return false; }
+  bool RequiresEmptyDisc() { return IsIncrementalWrite(); }
+  virtual bool GetForceIncrementalFlag() { return false; }
+  virtual void SetForceIncrementalFlag(bool) {}
+  virtual bool CanAppend() { return false; }
+  virtual uint32_t GetExtraBufferSize() { return 0; }  // bytes, for writing disc-at-once
+  virtual MultisessionType GetMultisessionType() { return MultisessionType::None; }
+  virtual void SetMultisessionType(MultisessionType) {}
+  // The block at which a virtual session begins on a rewritable disc.
+  virtual uint32_t GetAttachedValue() { return 0; }
+  virtual void SetAttachedValue(uint32_t) {}
+
+  // A burn, in its order.
+  // Prepares the compilation and names the module that makes its tracks; empty on failure. Either
+  // argument may be null.
+  virtual std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress*);
+  virtual bool BeginBurnSession(int /*real_recorders*/, int /*image_recorders*/, int /*copies*/) {
+    return true;
+  }
+  virtual bool NeedsRecorderPreparation() { return false; }
+  virtual bool PrepareRecorders(RecorderDrivers, CProgress*) { return true; }
+  // A disc is in the drive. True when the tracks must be prepared anew for it.
+  virtual bool OnRecorderEvent(DISC_MEDIA_TYPE /*medium*/) { return false; }
+  // True when preparing anew includes GetGeneratorLibraryName().
+  virtual bool NeedsFullPreparation() { return false; }
+  virtual void OnWritePassBegin() {}
+  virtual void OnWritePassEnd(bool /*succeeded*/) {}
+  virtual bool CanVerify() { return true; }
+  virtual DiscCheckMode GetDiscCheckMode() { return DiscCheckMode::ByTransfer; }
+  // The compilation's own verification.
+  virtual bool CheckRecorderDiscs(RecorderDrivers, CProgress*) { return false; }
+  virtual void EndBurnSession() {}
+  // Undoes what GetGeneratorLibraryName() prepared.
+  virtual void PrepareItems(bool /*written*/) {}
+  virtual bool NotifyEndOfBurn() { return true; }
+
+  // The extensions of an imported volume.
+  virtual int32_t GetExtensionCount() { return 0; }
+  virtual IVorxFileSystemVolumeExtension* GetExtension(int32_t) { return nullptr; }
+  virtual IVorxFileSystemVolumeExtension* FindExtension(VorxFSExtensionsType) { return nullptr; }
+
+ private:
+  DISC_MEDIA_TYPE media_ = DISC_MEDIA_TYPE::CD;
+};
+
+}  // namespace vorx

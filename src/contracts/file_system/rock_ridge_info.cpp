@@ -1,0 +1,101 @@
+#include "contracts/file_system/rock_ridge_info.h"
+
+#include "contracts/file_system/time_records.h"
+#include "platform/flags.h"
+
+namespace vorx {
+namespace {
+
+constexpr uint32_t kReadOnlyDirectoryMode = 0040555;
+constexpr uint32_t kReadOnlyFileMode = 0100444;
+
+void CopyName(const IVorxFSExtPosix& source, PosixAttributes& copy) {
+  const PosixNameKind* kind = nullptr;
+  const char16_t* text = source.GetNameComponents(&kind);
+  for (; kind && *kind != PosixNameKind::End; ++kind) {
+    copy.name_kinds += *kind;
+    if (*kind != PosixNameKind::Text) continue;
+    const std::u16string_view component = text ? text : u"";
+    copy.name_texts.append(component).push_back(u'\0');
+    if (text) text += component.size() + 1;
+  }
+}
+
+void CopyLink(const IVorxFSExtPosix& source, PosixAttributes& copy) {
+  const VorxPosixRecord* record = source.GetExtraRecords();
+  for (; record && record->type != VorxPosixRecord::Type::End; ++record) {
+    const auto* data = static_cast<const char*>(record->data);
+    copy.link.push_back({record->type, data ? std::string(data, record->size) : std::string()});
+  }
+}
+
+void CopyTimes(const IVorxFSExtPosix& source, PosixAttributes& copy) {
+  const uint8_t flags = source.GetTimeFlags();
+  for (int32_t i = 0; i < kPosixTimeCount; ++i) {
+    VORX_CALENDAR_TIME time{};
+    if ((flags >> i & 1) && source.GetTime(PosixTime{i}, &time)) {
+      copy.SetTime(PosixTime{i}, FromCalendarTime(time));
+    }
+  }
+}
+
+}  // namespace
+
+PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
+  return {.mode = is_directory ? kReadOnlyDirectoryMode : kReadOnlyFileMode};
+}
+
+PosixAttributes PosixAttributes::Of(const IVorxFSExtPosix& source) {
+  PosixAttributes copy{.mode = source.GetMode(),
+                       .owner = source.GetPosixValue1(),
+                       .group = source.GetPosixValue2(),
+                       .serial_number = source.GetPosixValue64()};
+  if (uint32_t device = 0; source.GetDeviceNumber(&device)) copy.device = device;
+  CopyName(source, copy);
+  CopyLink(source, copy);
+  CopyTimes(source, copy);
+  return copy;
+}
+
+void PosixAttributes::SetName(std::u16string_view name) {
+  name_kinds = PosixNameKind::Text;
+  name_texts = name;
+}
+
+void PosixAttributes::SetTime(PosixTime which, CPortableTime time) {
+  times[ToNumber(which)] = time;
+  time_flags |= 1 << ToNumber(which);
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
+    : attributes_(std::move(attributes)) {
+  for (const auto& [type, data] : attributes_.link) {
+    records_.push_back(
+        {type, static_cast<uint32_t>(data.size()), data.empty() ? nullptr : data.data()});
+  }
+  if (!records_.empty()) records_.push_back({VorxPosixRecord::Type::End, 0, nullptr});
+}
+
+const VorxPosixRecord* CEditableRockRidgeInfo::GetExtraRecords() const {
+  return records_.empty() ? nullptr : records_.data();
+}
+
+const char16_t* CEditableRockRidgeInfo::GetNameComponents(const PosixNameKind** kinds) const {
+  const bool has_name = !attributes_.name_kinds.empty();
+  *kinds = has_name ? attributes_.name_kinds.c_str() : nullptr;
+  return has_name ? attributes_.name_texts.c_str() : nullptr;
+}
+
+VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const {
+  const auto index = static_cast<size_t>(which);
+  if (index >= attributes_.times.size()) return false;
+  *time = ToCalendarTime(attributes_.times[index]);
+  return true;
+}
+
+VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
+  *number = attributes_.device.value_or(0);
+  return attributes_.device.has_value();
+}
+
+}  // namespace vorx

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "contracts/file_system/extension_collector.h"
+#include "foundation/time/portable_time.h"
+#include "vorx/entry_extensions.h"
+
+namespace vorx {
+
+// Rock Ridge attributes as plain values. There is one for each file, so they are kept small.
+struct PosixAttributes {
+  struct LinkComponent {
+    VorxPosixRecord::Type type;
+    std::string data;
+  };
+
+  uint32_t mode = 0;
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  std::optional<uint32_t> device;
+  uint64_t serial_number = 0;
+  uint8_t time_flags = 0;
+  std::array<CPortableTime, kPosixTimeCount> times;
+  std::basic_string<PosixNameKind> name_kinds;  // without the End
+  std::u16string name_texts;                    // each with its terminator
+  std::vector<LinkComponent> link;
+
+  // Readable by all and writable by none.
+  static PosixAttributes ReadOnly(bool is_directory);
+  static PosixAttributes Of(const IVorxFSExtPosix& source);
+
+  void SetName(std::u16string_view name);
+  void SetTime(PosixTime which, CPortableTime time);
+};
+
+class CEditableRockRidgeInfo final : public ExtensionImpl<IVorxFSExtPosix> {
+ public:
+  explicit CEditableRockRidgeInfo(PosixAttributes attributes);
+  explicit CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
+      : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
+  CEditableRockRidgeInfo(const CEditableRockRidgeInfo&) = delete;
+
+  const PosixAttributes& attributes() const { return attributes_; }
+
+  uint32_t GetMode() const override { return attributes_.mode; }
+  uint32_t GetPosixValue1() const override { return attributes_.owner; }
+  uint32_t GetPosixValue2() const override { return attributes_.group; }
+  uint64_t GetPosixValue64() const override { return attributes_.serial_number; }
+  const VorxPosixRecord* GetExtraRecords() const override;
+  const char16_t* GetNameComponents(const PosixNameKind** kinds) const override;
+  uint8_t GetTimeFlags() const override { return attributes_.time_flags; }
+  VORX_BOOL GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const override;
+  VORX_BOOL GetDeviceNumber(uint32_t* number) const override;
+  IVorxFSExtPosix* Clone() const override { return new CEditableRockRidgeInfo(attributes_); }
+
+ private:
+  const PosixAttributes attributes_;
+  std::vector<VorxPosixRecord> records_;  // point into attributes_.link
+};
+
+}  // namespace vorx
