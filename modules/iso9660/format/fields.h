@@ -1,0 +1,40 @@
+// The field types of ECMA-119 clauses 7 to 9 that several structures share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "foundation/bytes/byte_view.h"
+#include "foundation/time/portable_time.h"
+
+namespace vorx::iso9660 {
+
+inline constexpr uint32_t kSectorSize = 2048;
+inline constexpr size_t kShortTimeSize = 7;  // ECMA-119 9.1.5
+inline constexpr size_t kLongTimeSize = 17;  // ECMA-119 8.4.26.1
+
+// Little-endian followed by big-endian (ECMA-119 7.2.3, 7.3.3). Readers take the first half.
+void WriteBothEndian16(uint8_t* field, uint16_t value);
+void WriteBothEndian32(uint8_t* field, uint32_t value);
+
+// Times are recorded as local time with the zone's offset. One that has no calendar fields is
+// recorded as "not specified", and that reads back as nothing.
+void WriteShortTime(uint8_t* field, CPortableTime time);
+void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
+std::optional<CPortableTime> ReadShortTime(ByteView field);
+std::optional<CPortableTime> ReadLongTime(ByteView field);
+
+// Joliet's text: UTF-16, most significant byte first.
+std::string ToBigEndianText(std::u16string_view text);
+std::u16string FromBigEndianText(std::string_view bytes);
+
+// Discs do not say how their 8-bit texts are encoded: UTF-8 if it is valid, else Latin-1.
+std::u16string FromEightBitText(std::string_view bytes);
+
+inline ByteView BytesOf(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace vorx::iso9660
