@@ -46,6 +46,7 @@ constexpr size_t kLeadSignature = 0;
 constexpr size_t kSignature = 484;
 constexpr size_t kFreeClusters = 488;
 constexpr size_t kNextFree = 492;
+constexpr uint32_t kUnknown = UINT32_MAX;
 constexpr std::string_view kLeadSignatureText = "RRaA";
 constexpr std::string_view kSignatureText = "rrAa";
 }  // namespace info
@@ -187,19 +188,21 @@ uint64_t TableSize(FatType type, uint32_t cluster_count) {
   return ((uint64_t{cluster_count} + kFirstCluster) * kBits[static_cast<int>(type)] + 7) / 8;
 }
 
-std::vector<uint8_t> MakeInfoSector(uint32_t free_clusters, uint32_t next_free_cluster) {
+std::vector<uint8_t> MakeInfoSector(uint32_t free_clusters) {
   std::vector<uint8_t> sector(kSmallestSector);
   std::ranges::copy(info::kLeadSignatureText, &sector[info::kLeadSignature]);
   std::ranges::copy(info::kSignatureText, &sector[info::kSignature]);
   WriteLittleEndian32(&sector[info::kFreeClusters], free_clusters);
-  WriteLittleEndian32(&sector[info::kNextFree], next_free_cluster);
+  WriteLittleEndian32(&sector[info::kNextFree], info::kUnknown);
   WriteLittleEndian16(&sector[kSignature], kSignatureValue);
   return sector;
 }
 
-bool IsInfoSector(ByteView sector) {
-  return sector.Text(info::kLeadSignature, 4) == info::kLeadSignatureText &&
-         sector.Text(info::kSignature, 4) == info::kSignatureText;
+std::optional<uint32_t> ParseFreeClusters(ByteView sector) {
+  const uint32_t count = sector.Le32(info::kFreeClusters);
+  const bool is_signed = sector.Text(info::kLeadSignature, 4) == info::kLeadSignatureText &&
+                         sector.Text(info::kSignature, 4) == info::kSignatureText;
+  return is_signed && count != info::kUnknown ? std::optional(count) : std::nullopt;
 }
 
 }  // namespace vorx::fat

@@ -57,9 +57,9 @@ struct BootSector {
 // The bytes of a table for `cluster_count` clusters.
 uint64_t TableSize(FatType type, uint32_t cluster_count);
 
-// FAT32's hints on free space. Either value may be unknown.
-inline constexpr uint32_t kUnknownHint = UINT32_MAX;
-std::vector<uint8_t> MakeInfoSector(uint32_t free_clusters, uint32_t next_free_cluster);
-bool IsInfoSector(ByteView sector);
+// FAT32 notes its free space in a sector of its own.
+std::vector<uint8_t> MakeInfoSector(uint32_t free_clusters);
+// Nothing when the sector is no such note or leaves the number open.
+std::optional<uint32_t> ParseFreeClusters(ByteView sector);
 
 }  // namespace vorx::fat

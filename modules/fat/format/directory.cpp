@@ -185,6 +185,18 @@ void DirectoryEntry::AppendTo(std::vector<uint8_t>& directory) const {
   WriteLittleEndian32(slot + kSize, size);
 }
 
+std::vector<uint8_t> MakeDotEntries(DirectoryEntry folder, uint32_t parent_cluster) {
+  std::vector<uint8_t> bytes;
+  folder.long_name.clear();
+  folder.attributes = DirectoryEntry::kDirectory;
+  folder.short_name = kSelfName;
+  folder.AppendTo(bytes);
+  folder.short_name = kParentName;
+  folder.first_cluster = parent_cluster;
+  folder.AppendTo(bytes);
+  return bytes;
+}
+
 std::vector<ListedEntry> ParseDirectory(ByteView directory, bool is_fat32) {
   std::vector<ListedEntry> entries;
   LongNameReader long_name;

@@ -49,6 +49,9 @@ struct DirectoryEntry {
   void AppendTo(std::vector<uint8_t>& directory) const;
 };
 
+// The entries "." and ".." that begin the directory of `folder`. The root counts as cluster 0.
+std::vector<uint8_t> MakeDotEntries(DirectoryEntry folder, uint32_t parent_cluster);
+
 struct ListedEntry : DirectoryEntry {
   uint32_t first_slot = 0;
   uint32_t last_slot = 0;  // the one with the short name
