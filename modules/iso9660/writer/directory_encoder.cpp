@@ -1,0 +1,151 @@
+#include "modules/iso9660/writer/directory_encoder.h"
+
+#include <algorithm>
+
+#include "modules/iso9660/format/rock_ridge.h"
+#include "modules/iso9660/writer/item_facts.h"
+#include "modules/mastering/mastering_error.h"
+#include "platform/unicode.h"
+
+namespace vorx::iso9660 {
+namespace {
+
+using mastering::Extent;
+using mastering::SourceNode;
+
+constexpr uint32_t kLinksOfEmptyFolder = 2;
+
+// One for each record of the file: at least one, and none larger than a record can describe.
+std::vector<Extent> SectionsOf(const SourceNode& file) {
+  std::vector<Extent> sections;
+  for (Extent extent : file.Extents()) {
+    if (!sections.empty() && sections.back().size % kSectorSize != 0) {
+      throw mastering::MasteringError("The data of \"" + ToUtf8(file.Path()) +
+                                      "\" lie in pieces that ISO 9660 cannot describe.");
+    }
+    for (; extent.size > UINT32_MAX; extent.size -= kLargestExtent) {
+      sections.push_back({extent.block, kLargestExtent});
+      extent.block += kLargestExtent / kSectorSize;
+    }
+    sections.push_back(extent);
+  }
+  if (sections.empty()) sections.push_back({file.start_block, 0});
+  return sections;
+}
+
+RockRidge ValuesOf(const Directory& directory) {
+  RockRidge values = GetRockRidgeValues(*directory.node);
+  values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
+  return values;
+}
+
+class Encoder {
+ public:
+  Encoder(const Directory& directory, const HierarchyOptions& options)
+      : directory_(directory),
+        options_(options),
+        continuation_(directory.block + directory.size / kSectorSize) {}
+
+  EncodedDirectory Encode() {
+    AddSelf();
+    AddParent();
+    for (const Entry& entry : directory_.entries) AddEntry(entry);
+    FinishSector();
+    return {std::move(records_), continuation_.TakeBytes()};
+  }
+
+ private:
+  void AddSelf() {
+    std::string entries;
+    if (options_.rock_ridge) {
+      entries = MakeRockRidgeEntries(ValuesOf(directory_));
+      if (directory_.parent == &directory_) {
+        entries = MakeProtocolEntry(options_.is_xa ? kXaFieldSize : 0) + entries;
+        entries += MakeExtensionEntry();
+      }
+    }
+    Add(DescribeDirectory(directory_), kSelfIdentifier, *directory_.node, entries);
+  }
+
+  void AddParent() {
+    std::string entries;
+    if (options_.rock_ridge) {
+      const Directory& true_parent = *directory_.true_parent;
+      RockRidge values = ValuesOf(true_parent);
+      if (&true_parent != directory_.parent) values.parent_link = true_parent.block;
+      entries = MakeRockRidgeEntries(values);
+    }
+    Add(DescribeDirectory(*directory_.parent), kParentIdentifier, *directory_.node, entries);
+  }
+
+  void AddEntry(const Entry& entry) {
+    const SourceNode& node = *entry.node;
+    const std::string entries = options_.rock_ridge ? RockRidgeEntriesOf(entry) : "";
+    DirectoryRecord record;
+    if (entry.directory && entry.role != Entry::Role::ChildLink) {
+      record = DescribeDirectory(*entry.directory);
+    } else {
+      record.time = GetRecordedTime(node);
+    }
+    if (node.IsHidden()) record.flags |= DirectoryRecord::kHidden;
+    if (entry.directory) return Add(record, entry.identifier, node, entries);
+
+    const std::vector<Extent> sections = SectionsOf(node);
+    for (const Extent& section : sections) {
+      DirectoryRecord part = record;
+      part.block = section.block;
+      part.size = static_cast<uint32_t>(section.size);
+      if (&section != &sections.back()) part.flags |= DirectoryRecord::kMoreExtents;
+      Add(part, entry.identifier, node, entries);
+    }
+  }
+
+  static std::string RockRidgeEntriesOf(const Entry& entry) {
+    RockRidge values =
+        entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
+    values.name = entry.rock_ridge_name;
+    values.relocated = entry.role == Entry::Role::Relocated;
+    if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
+    return MakeRockRidgeEntries(values);
+  }
+
+  void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
+           std::string_view rock_ridge_entries) {
+    std::string system_use = options_.is_xa ? GetXaField(node) : "";
+    const size_t used = DirectoryRecord::SizeUpToSystemUse(identifier.size()) + system_use.size();
+    system_use += continuation_.Fit(rock_ridge_entries, kLargestRecord - used);
+    record.identifier = identifier;
+    record.system_use = BytesOf(system_use);
+
+    if (records_.size() % kSectorSize + record.RecordedSize() > kSectorSize) FinishSector();
+    const size_t start = records_.size();
+    records_.resize(start + record.RecordedSize());
+    record.Write(&records_[start]);
+  }
+
+  void FinishSector() {
+    records_.resize(static_cast<size_t>(mastering::BlocksFor(records_.size())) * kSectorSize);
+  }
+
+  const Directory& directory_;
+  const HierarchyOptions& options_;
+  std::vector<uint8_t> records_;
+  ContinuationWriter continuation_;
+};
+
+}  // namespace
+
+EncodedDirectory EncodeDirectory(const Directory& directory, const HierarchyOptions& options) {
+  return Encoder(directory, options).Encode();
+}
+
+DirectoryRecord DescribeDirectory(const Directory& directory) {
+  DirectoryRecord record;
+  record.block = directory.block;
+  record.size = directory.size;
+  record.time = GetRecordedTime(*directory.node);
+  record.flags = DirectoryRecord::kDirectory;
+  return record;
+}
+
+}  // namespace vorx::iso9660

@@ -1,0 +1,115 @@
+#include "modules/iso9660/writer/hierarchy.h"
+
+#include <algorithm>
+
+#include "modules/iso9660/writer/identifiers.h"
+#include "modules/mastering/mastering_error.h"
+#include "platform/unicode.h"
+
+namespace vorx::iso9660 {
+namespace {
+
+using mastering::MasteringError;
+using mastering::SourceNode;
+
+constexpr int kDeepestLevel = 8;  // ECMA-119 6.8.2.1; the root is level 1
+constexpr size_t kLongestPath = 255;
+constexpr int kRelocatedLevel = 3;
+constexpr std::string_view kRelocationIdentifier = "RR_MOVED";
+constexpr std::string_view kRelocationName = ".rr_moved";
+
+[[noreturn]] void Refuse(const SourceNode& node, const char* reason) {
+  throw MasteringError("\"" + ToUtf8(node.Path()) + "\" " + reason);
+}
+
+}  // namespace
+
+Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : options_(options) {
+  std::vector<Pending> pending = {{&AddDirectory(root, nullptr), 1, 0}};
+  while (!pending.empty()) {
+    const Pending next = pending.back();
+    pending.pop_back();
+    Fill(next, pending);
+  }
+  if (relocation_directory_) ListRelocationDirectory();
+  for (Directory& directory : directories_) SortEntries(directory.entries, options_.kind);
+  NumberDirectories();
+}
+
+Directory& Hierarchy::AddDirectory(const SourceNode& node, Directory* parent) {
+  Directory& directory = directories_.emplace_back();
+  directory.node = &node;
+  directory.parent = directory.true_parent = parent ? parent : &directory;
+  return directory;
+}
+
+void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
+  Directory& directory = *at.directory;
+  directory.entries = NameEntries(*directory.node, options_);
+  for (Entry& entry : directory.entries) {
+    const size_t path_length = at.path_length + entry.identifier.size();
+    if (path_length > kLongestPath && !options_.allow_long_paths) {
+      Refuse(*entry.node, "has an ISO 9660 path of more than 255 characters.");
+    }
+    if (!entry.node->is_folder()) continue;
+    ++directory.subfolder_count;
+    entry.directory = &AddDirectory(*entry.node, &directory);
+    if (at.level < kDeepestLevel || options_.allow_deep_folders) {
+      pending.push_back({entry.directory, at.level + 1, path_length + 1});
+    } else if (options_.rock_ridge) {
+      pending.push_back(Relocate(entry));
+    } else {
+      Refuse(*entry.node, "lies deeper than the eight levels of ISO 9660.");
+    }
+  }
+}
+
+Hierarchy::Pending Hierarchy::Relocate(Entry& entry) {
+  if (!relocation_directory_) {
+    relocation_directory_ = &AddDirectory(*root().node, &directories_.front());
+  }
+  Entry moved = entry;
+  moved.role = Entry::Role::Relocated;
+  moved.identifier = std::to_string(++relocation_directory_->subfolder_count);
+  moved.directory->parent = relocation_directory_;
+  relocation_directory_->entries.push_back(moved);
+  entry.role = Entry::Role::ChildLink;
+  return {entry.directory, kRelocatedLevel,
+          kRelocationIdentifier.size() + 1 + moved.identifier.size() + 1};
+}
+
+// Marked as relocated itself, it is hidden wherever Rock Ridge is understood.
+void Hierarchy::ListRelocationDirectory() {
+  std::vector<Entry>& entries = directories_.front().entries;
+  UniqueIdentifiers identifiers(options_.kind, kRelocationIdentifier.size());
+  for (const Entry& entry : entries) identifiers.Claim(entry.identifier);
+  entries.push_back({root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
+                     std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
+}
+
+void Hierarchy::NumberDirectories() {
+  path_table_ = {{&directories_.front(), kSelfIdentifier, 1}};
+  for (size_t row = 0; row < path_table_.size(); ++row) {
+    for (const Entry& entry : path_table_[row].directory->entries) {
+      if (!entry.directory || entry.role == Entry::Role::ChildLink) continue;
+      if (row >= UINT16_MAX) Refuse(*entry.node, "exceeds the number of folders in ISO 9660.");
+      path_table_.push_back({entry.directory, entry.identifier, static_cast<uint16_t>(row + 1)});
+    }
+  }
+}
+
+std::vector<Directory*> Hierarchy::directories() const {
+  std::vector<Directory*> result;
+  for (const PathTableRow& row : path_table_) result.push_back(row.directory);
+  return result;
+}
+
+std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {
+  std::vector<uint8_t> table;
+  for (const PathTableRow& row : path_table_) {
+    AppendPathTableRecord(table, order, row.identifier, row.directory->block, row.parent_number);
+  }
+  return table;
+}
+
+}  // namespace vorx::iso9660

@@ -1,0 +1,122 @@
+#include "modules/iso9660/writer/identifiers.h"
+
+#include <algorithm>
+
+#include "modules/iso9660/format/rock_ridge.h"
+#include "modules/iso9660/writer/item_facts.h"
+#include "platform/unicode.h"
+
+namespace vorx::iso9660 {
+namespace {
+
+using mastering::SourceNode;
+
+constexpr std::string_view kVersion = ";1";
+// What fits a record beside an XA field; in the primary hierarchy also beside a dot, a version and
+// the first Rock Ridge entries.
+constexpr size_t kLongestPrimaryIdentifier = 128;
+constexpr size_t kLongestLongIdentifier = 207;
+constexpr size_t kLongestKeptExtension = 32;
+
+size_t UnitSize(HierarchyKind kind) { return kind == HierarchyKind::Joliet ? 2 : 1; }
+
+// Where the last dot is; the identifier's end without one.
+size_t ExtensionStart(std::string_view identifier, HierarchyKind kind) {
+  const size_t unit = UnitSize(kind);
+  for (size_t end = identifier.size(); end >= unit; end -= unit) {
+    if (identifier[end - 1] == '.' && (unit == 1 || identifier[end - 2] == '\0')) return end - unit;
+  }
+  return identifier.size();
+}
+
+std::string WantedIdentifier(const SourceNode& node, HierarchyKind kind) {
+  if (kind == HierarchyKind::Enhanced) {
+    return ToUtf8(FromBigEndianText(GetRecordedName(node, HierarchyKind::Joliet)));
+  }
+  std::string identifier = GetRecordedName(node, kind);
+  // Readers drop a final dot, so it must not be what tells two names apart.
+  if (kind == HierarchyKind::Primary && identifier.ends_with('.')) identifier.pop_back();
+  return identifier;
+}
+
+// Names that are fine are claimed first, so that a numbered one cannot displace them.
+void MakeUnique(std::vector<Entry>& entries, std::string Entry::*name, UniqueIdentifiers taken) {
+  std::vector<Entry*> refused;
+  for (Entry& entry : entries) {
+    if (!taken.Claim(entry.*name)) refused.push_back(&entry);
+  }
+  for (Entry* entry : refused) entry->*name = taken.ClaimSimilar(entry->*name);
+}
+
+// ECMA-119 9.3 compares name and extension apart, each filled up with spaces; Joliet with zeros.
+// Either way a part sorts before every longer one that it begins.
+std::pair<std::string_view, std::string_view> SortKey(const Entry& entry, HierarchyKind kind) {
+  std::string_view text = entry.identifier;
+  if (kind == HierarchyKind::Primary && text.ends_with(kVersion)) {
+    text.remove_suffix(kVersion.size());
+  }
+  const size_t dot = kind == HierarchyKind::Primary ? ExtensionStart(text, kind) : text.size();
+  return {text.substr(0, dot), text.substr(dot)};
+}
+
+}  // namespace
+
+std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions& options) {
+  std::vector<Entry> entries(folder.children.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].node = folder.children[i];
+    entries[i].identifier = WantedIdentifier(*entries[i].node, options.kind);
+    if (options.rock_ridge) entries[i].rock_ridge_name = GetRockRidgeName(*entries[i].node);
+  }
+  const bool is_primary = options.kind == HierarchyKind::Primary;
+  MakeUnique(entries, &Entry::identifier,
+             {options.kind, is_primary ? kLongestPrimaryIdentifier : kLongestLongIdentifier});
+  if (options.rock_ridge) {
+    MakeUnique(entries, &Entry::rock_ridge_name, {HierarchyKind::Enhanced, SIZE_MAX});
+  }
+  for (Entry& entry : entries) {
+    if (!options.add_versions || entry.node->is_folder()) continue;
+    if (entry.identifier.find('.') == std::string::npos) entry.identifier += '.';
+    entry.identifier += kVersion;
+  }
+  return entries;
+}
+
+void SortEntries(std::vector<Entry>& entries, HierarchyKind kind) {
+  std::ranges::sort(entries, {}, [kind](const Entry& entry) { return SortKey(entry, kind); });
+}
+
+bool UniqueIdentifiers::Claim(const std::string& identifier) {
+  return !identifier.empty() && identifier.size() <= longest_ && identifier != kSelfIdentifier &&
+         identifier != kParentIdentifier && taken_.insert(identifier).second;
+}
+
+std::string UniqueIdentifiers::ClaimSimilar(const std::string& identifier) {
+  size_t dot = ExtensionStart(identifier, kind_);
+  if (identifier.size() - dot > kLongestKeptExtension) dot = identifier.size();
+  const std::string_view stem = std::string_view(identifier).substr(0, dot);
+  for (std::string number;; number = Encode("_" + std::to_string(++last_number_))) {
+    const std::string end = number + identifier.substr(dot);
+    const size_t room = longest_ - std::min(longest_, end.size());
+    std::string candidate = std::string(stem.substr(0, CutPoint(stem, room))) + end;
+    if (Claim(candidate)) return candidate;
+  }
+}
+
+std::string UniqueIdentifiers::Encode(std::string_view ascii) const {
+  return kind_ == HierarchyKind::Joliet ? ToBigEndianText(FromUtf8(ascii)) : std::string(ascii);
+}
+
+// The last place up to `most` bytes that is not inside a character.
+size_t UniqueIdentifiers::CutPoint(std::string_view text, size_t most) const {
+  if (text.size() <= most) return text.size();
+  const auto continues = [&](size_t at) {
+    const uint8_t byte = text[at];
+    return kind_ == HierarchyKind::Joliet ? (byte & 0xFC) == 0xDC : (byte & 0xC0) == 0x80;
+  };
+  size_t at = most - most % UnitSize(kind_);
+  while (at > 0 && continues(at)) at -= UnitSize(kind_);
+  return at;
+}
+
+}  // namespace vorx::iso9660

@@ -1,0 +1,26 @@
+// What the writer asks of a compilation's items.
+#pragma once
+
+#include <string>
+
+#include "modules/iso9660/format/rock_ridge.h"
+#include "modules/iso9660/format/volume_descriptor.h"
+#include "modules/mastering/source_tree.h"
+
+namespace vorx::iso9660 {
+
+// The bytes of the item's ISO 9660 or Joliet name.
+std::string GetRecordedName(const mastering::SourceNode& node, HierarchyKind kind);
+
+// UTF-8, and always usable as one component of a path.
+std::string GetRockRidgeName(const mastering::SourceNode& node);
+
+// Everything but the name and what follows from the place in the hierarchy. An item without POSIX
+// attributes is readable by everyone.
+RockRidge GetRockRidgeValues(const mastering::SourceNode& node);
+
+CPortableTime GetRecordedTime(const mastering::SourceNode& node);
+
+std::string GetXaField(const mastering::SourceNode& node);
+
+}  // namespace vorx::iso9660
