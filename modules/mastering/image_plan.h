@@ -12,6 +12,8 @@
 namespace vorx::mastering {
 
 inline constexpr uint32_t kBlockSize = 2048;
+// In blocks: a CD track lasts at least four seconds.
+inline constexpr uint32_t kShortestTrack = 300;
 
 constexpr uint64_t BlocksFor(uint64_t bytes, uint32_t block_size = kBlockSize) {
   return bytes / block_size + (bytes % block_size != 0);

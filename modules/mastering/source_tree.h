@@ -45,8 +45,11 @@ class SourceNode final : public Content {
   bool IsHidden() const;
   // Where the data lie, in file order; nothing for an empty file.
   std::vector<Extent> Extents() const;
-  // "/folder/name", by the items' own names.
+  // The item's own name, and "/folder/name" made of such names.
+  std::u16string Name() const;
   std::u16string Path() const;
+  // Throws a MasteringError that names the item; `reason` is the rest of the sentence.
+  [[noreturn]] void Refuse(std::string_view reason) const;
 
   std::shared_ptr<PFile> Open() const override;
   std::u16string Describe() const override;

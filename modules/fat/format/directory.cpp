@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "modules/fat/format/names.h"
+#include "platform/code_page.h"
+#include "platform/text_case.h"
 
 namespace vorx::fat {
 namespace {
@@ -144,11 +145,8 @@ ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32) {
 }
 
 std::u16string ShowPart(std::string_view part, bool lower_case) {
-  std::string text = TrimSpaces(part);
-  for (char& c : text) {
-    if (lower_case && c >= 'A' && c <= 'Z') c += 'a' - 'A';
-  }
-  return FromShortNameBytes(text);
+  const std::u16string text = ConvertToWide(TrimSpaces(part), CodePage::Oem);
+  return lower_case ? ToLower(text) : text;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/text.h"
+#include "platform/text_case.h"
 #include "platform/unicode.h"
 
 namespace vorx::fat {
@@ -13,13 +13,10 @@ constexpr std::u16string_view kShortNamePunctuation = u"!#$%&'()-@^_`{}~";
 constexpr size_t kShortExtensionSize = kShortNameSize - kShortStemSize;
 constexpr size_t kLongestKeptExtension = 32;
 
-constexpr std::u16string_view kCodePage437UpperHalf =
-    u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
-    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
-static_assert(kCodePage437UpperHalf.size() == 128);
+bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
 char ToShortNameCharacter(char16_t c) {
-  if (c >= u'a' && c <= u'z') return static_cast<char>(c - u'a' + 'A');
+  c = ToUpperAscii(c);
   const bool is_allowed = (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
                           kShortNamePunctuation.find(c) != std::u16string_view::npos;
   return is_allowed ? static_cast<char>(c) : '_';
@@ -50,8 +47,9 @@ std::u16string FitName(std::u16string_view name, std::u16string_view insert) {
   size_t dot = ExtensionStart(name);
   if (name.size() - dot > kLongestKeptExtension) dot = name.size();
   const std::u16string_view extension = name.substr(dot);
-  const std::u16string_view stem =
-      CutText(name.substr(0, dot), kLongestName - insert.size() - extension.size());
+  size_t cut = std::min(dot, kLongestName - insert.size() - extension.size());
+  if (cut < dot && IsLowSurrogate(name[cut])) --cut;
+  const std::u16string_view stem = name.substr(0, cut);
   return std::u16string(stem).append(insert).append(extension);
 }
 
@@ -71,12 +69,6 @@ std::string MakeLabel(std::u16string_view name) {
     label += c == u' ' && !label.empty() ? ' ' : ToShortNameCharacter(c);
   }
   return TrimSpaces(label);
-}
-
-std::u16string FromShortNameBytes(std::string_view bytes) {
-  std::u16string text;
-  for (uint8_t byte : bytes) text += byte < 0x80 ? byte : kCodePage437UpperHalf[byte - 0x80];
-  return text;
 }
 
 bool DirectoryNames::Claim(std::u16string_view name) { return taken_.insert(ToUpper(name)).second; }

@@ -17,9 +17,6 @@ std::u16string MakeValidName(std::u16string_view name);
 // A volume label of at most 11 characters, without filling spaces.
 std::string MakeLabel(std::u16string_view name);
 
-// Short names do not say what their code page is; they are taken to be in code page 437.
-std::u16string FromShortNameBytes(std::string_view bytes);
-
 // The names in use in one directory. Long and short names share one space, without regard to case.
 class DirectoryNames {
  public:

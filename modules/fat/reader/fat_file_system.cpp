@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modules/fat/format/names.h"
+#include "platform/code_page.h"
 #include "modules/fat/reader/volume_editor.h"
 
 namespace vorx::fat {
@@ -13,7 +13,7 @@ constexpr int32_t kFatVolumeKind = 3;
 class FatFileSystem final : public fsdriver::FileSystem {
  public:
   FatFileSystem(const fsdriver::Medium& medium, BootSector boot)
-      : volume_(medium, std::move(boot)), name_(FromShortNameBytes(ReadLabel())) {}
+      : volume_(medium, std::move(boot)), name_(ConvertToWide(ReadLabel(), CodePage::Oem)) {}
 
   int32_t GetKind() const override { return kFatVolumeKind; }
   std::u16string GetName() const override { return name_; }

@@ -4,8 +4,6 @@
 
 #include "modules/iso9660/format/rock_ridge.h"
 #include "modules/iso9660/writer/item_facts.h"
-#include "modules/mastering/mastering_error.h"
-#include "platform/unicode.h"
 
 namespace vorx::iso9660 {
 namespace {
@@ -20,8 +18,7 @@ std::vector<Extent> SectionsOf(const SourceNode& file) {
   std::vector<Extent> sections;
   for (Extent extent : file.Extents()) {
     if (!sections.empty() && sections.back().size % kSectorSize != 0) {
-      throw mastering::MasteringError("The data of \"" + ToUtf8(file.Path()) +
-                                      "\" lie in pieces that ISO 9660 cannot describe.");
+      file.Refuse("lies in pieces that ISO 9660 cannot describe.");
     }
     for (; extent.size > UINT32_MAX; extent.size -= kLargestExtent) {
       sections.push_back({extent.block, kLargestExtent});

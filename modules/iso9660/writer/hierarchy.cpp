@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "modules/iso9660/writer/identifiers.h"
-#include "modules/mastering/mastering_error.h"
-#include "platform/unicode.h"
 
 namespace vorx::iso9660 {
 namespace {
 
-using mastering::MasteringError;
 using mastering::SourceNode;
 
 constexpr int kDeepestLevel = 8;  // ECMA-119 6.8.2.1; the root is level 1
@@ -17,10 +14,6 @@ constexpr size_t kLongestPath = 255;
 constexpr int kRelocatedLevel = 3;
 constexpr std::string_view kRelocationIdentifier = "RR_MOVED";
 constexpr std::string_view kRelocationName = ".rr_moved";
-
-[[noreturn]] void Refuse(const SourceNode& node, const char* reason) {
-  throw MasteringError("\"" + ToUtf8(node.Path()) + "\" " + reason);
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
   for (Entry& entry : directory.entries) {
     const size_t path_length = at.path_length + entry.identifier.size();
     if (path_length > kLongestPath && !options_.allow_long_paths) {
-      Refuse(*entry.node, "has an ISO 9660 path of more than 255 characters.");
+      entry.node->Refuse("has an ISO 9660 path of more than 255 characters.");
     }
     if (!entry.node->is_folder()) continue;
     ++directory.subfolder_count;
@@ -59,7 +52,7 @@ void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
     } else if (options_.rock_ridge) {
       pending.push_back(Relocate(entry));
     } else {
-      Refuse(*entry.node, "lies deeper than the eight levels of ISO 9660.");
+      entry.node->Refuse("lies deeper than the eight levels of ISO 9660.");
     }
   }
 }
@@ -92,7 +85,7 @@ void Hierarchy::NumberDirectories() {
   for (size_t row = 0; row < path_table_.size(); ++row) {
     for (const Entry& entry : path_table_[row].directory->entries) {
       if (!entry.directory || entry.role == Entry::Role::ChildLink) continue;
-      if (row >= UINT16_MAX) Refuse(*entry.node, "exceeds the number of folders in ISO 9660.");
+      if (row >= UINT16_MAX) entry.node->Refuse("exceeds the number of folders in ISO 9660.");
       path_table_.push_back({entry.directory, entry.identifier, static_cast<uint16_t>(row + 1)});
     }
   }
