@@ -10,8 +10,15 @@ namespace {
 
 constexpr size_t kLargestRead = 1 << 30;
 
-[[noreturn]] void Fail(const Content& content, const std::string& problem) {
-  throw MasteringError("The source of " + ToUtf8(content.Describe()) + " " + problem + ".");
+std::string NameOf(PFile* file) {
+  const char16_t* name = file ? file->GetFileName() : nullptr;
+  return name ? ToUtf8(name) : "";
+}
+
+[[noreturn]] void Fail(const Content& content, PFile* file, const std::string& problem) {
+  const std::string name = NameOf(file);
+  throw MasteringError("The source " + (name.empty() ? "" : "\"" + name + "\" ") + "of " +
+                       ToUtf8(content.Describe()) + " " + problem + ".");
 }
 
 std::string WithCode(const char* problem, FileError error) {
@@ -22,16 +29,15 @@ std::string WithCode(const char* problem, FileError error) {
 std::shared_ptr<PFile> OpenSource(const Content& content) {
   std::shared_ptr<PFile> file = content.Open();
   const FileError error = file ? file->GetError() : kFileFailed;
-  if (error != kFileOk) Fail(content, WithCode("cannot be opened", error));
+  if (error != kFileOk) Fail(content, file.get(), WithCode("cannot be opened", error));
   return file;
 }
 
 // An empty file need not have a source, but one that is named must still be there.
 void CheckEmptySource(const Content& content) {
   const std::shared_ptr<PFile> file = content.Open();
-  if (!file || file->GetError() == kFileOk) return;
-  const char16_t* name = file->GetFileName();
-  if (name && *name) Fail(content, WithCode("cannot be opened", file->GetError()));
+  if (!file || file->GetError() == kFileOk || NameOf(file.get()).empty()) return;
+  Fail(content, file.get(), WithCode("cannot be opened", file->GetError()));
 }
 
 std::span<uint8_t> AtMost(std::span<uint8_t> buffer, uint64_t count) {
@@ -84,9 +90,9 @@ size_t ImageStream::ReadSource(const ImagePlan::Run& run, std::span<uint8_t> buf
   uint32_t count = 0;
   const FileError error =
       source_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count);
-  if (error != kFileOk) Fail(*run.content, WithCode("cannot be read", error));
+  if (error != kFileOk) Fail(*run.content, source_.get(), WithCode("cannot be read", error));
   if (count == 0) {
-    Fail(*run.content, "is shorter than the " + std::to_string(run.size) + " bytes announced");
+    Fail(*run.content, source_.get(), "is shorter than the " + std::to_string(run.size) + " bytes announced");
   }
   return std::min<size_t>(count, buffer.size());
 }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "modules/mastering/image_plan.h"

@@ -2,11 +2,12 @@
 
 #include <deque>
 
-#include "contracts/file_system_item.h"
+#include "contracts/compilation/data_compilation.h"
 #include "modules/fat/format/names.h"
 #include "modules/fat/format/table_entry.h"
 #include "modules/fat/writer/geometry.h"
 #include "modules/mastering/mastering_error.h"
+#include "platform/code_page.h"
 
 namespace vorx::fat {
 namespace {
@@ -219,6 +220,26 @@ class Planner {
 };
 
 }  // namespace
+
+ImageOptions WholeDiscOptions(CISO9660Compilation& compilation) {
+  VolumeDescriptorInfo info;
+  compilation.FillVolumeDescriptor(info);
+  // A volume cannot be mounted from a drive whose blocks are larger than its sectors.
+  return {.label = ConvertToWide(info.texts.volume),
+          .created = info.creation.value_or(CPortableTime()),
+          .sector_size = kBlockSize};
+}
+
+ImageOptions BootImageOptions(CISO9660Compilation& compilation) {
+  constexpr size_t kMediaType = 33;                                // in the boot catalog
+  constexpr uint32_t kDisketteKilobytes[] = {0, 1200, 1440, 2880};  // by media type
+  ImageOptions options = WholeDiscOptions(compilation);
+  options.sector_size = kSmallestSector;
+  options.align_files = compilation.UsesSharedFatBootImage();
+  const uint8_t media = compilation.GetBootEntry().value_or(BootEntry{})[kMediaType];
+  if (media < std::size(kDisketteKilobytes)) options.diskette_size = kDisketteKilobytes[media] * 1024;
+  return options;
+}
 
 ImagePlan PlanImage(SourceNode& root, const ImageOptions& options) {
   return Planner(root, options).Plan();

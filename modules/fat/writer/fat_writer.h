@@ -19,6 +19,10 @@ struct ImageOptions {
   bool align_files = false;
 };
 
+// For a volume that is a disc's whole content, and for the boot image of a bootable compilation.
+ImageOptions WholeDiscOptions(CISO9660Compilation& compilation);
+ImageOptions BootImageOptions(CISO9660Compilation& compilation);
+
 // Plans a volume that holds the items at and below `root`, each file in one piece, and sets the
 // files' start blocks, which count from the start of the image. Throws mastering::MasteringError.
 mastering::ImagePlan PlanImage(mastering::SourceNode& root, const ImageOptions& options);

@@ -11,9 +11,7 @@ constexpr size_t kBootSystem = 7;
 constexpr size_t kCatalogBlock = 71;
 constexpr std::string_view kBootSystemText = "EL TORITO SPECIFICATION";
 
-constexpr size_t kMediaType = 33;
 constexpr size_t kImageBlock = 40;
-constexpr uint32_t kDisketteKilobytes[] = {0, 1200, 1440, 2880};  // by media type
 
 }  // namespace
 
@@ -29,11 +27,6 @@ std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block) {
   std::ranges::copy(entries.Sub(0, kBootCatalogSize), catalog.begin());
   WriteLittleEndian32(&catalog[kImageBlock], image_block);
   return catalog;
-}
-
-uint32_t GetEmulatedDisketteSize(ByteView entries) {
-  const uint8_t type = entries.U8(kMediaType);
-  return type < std::size(kDisketteKilobytes) ? kDisketteKilobytes[type] * 1024 : 0;
 }
 
 }  // namespace vorx::iso9660

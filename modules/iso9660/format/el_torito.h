@@ -16,7 +16,4 @@ std::vector<uint8_t> MakeBootRecord(uint32_t catalog_block);
 // `entries` with the initial entry pointing at the boot image.
 std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block);
 
-// The size of the diskette that the initial entry emulates; 0 when it emulates none.
-uint32_t GetEmulatedDisketteSize(ByteView entries);
-
 }  // namespace vorx::iso9660

@@ -10,7 +10,6 @@ namespace {
 using mastering::SourceNode;
 
 constexpr int kDeepestLevel = 8;  // ECMA-119 6.8.2.1; the root is level 1
-constexpr size_t kLongestPath = 255;
 constexpr int kRelocatedLevel = 3;
 constexpr std::string_view kRelocationIdentifier = "RR_MOVED";
 constexpr std::string_view kRelocationName = ".rr_moved";
@@ -18,7 +17,7 @@ constexpr std::string_view kRelocationName = ".rr_moved";
 }  // namespace
 
 Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : options_(options) {
-  std::vector<Pending> pending = {{&AddDirectory(root, nullptr), 1, 0}};
+  std::vector<Pending> pending = {{&AddDirectory(root, nullptr), 1}};
   while (!pending.empty()) {
     const Pending next = pending.back();
     pending.pop_back();
@@ -40,15 +39,11 @@ void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
   Directory& directory = *at.directory;
   directory.entries = NameEntries(*directory.node, options_);
   for (Entry& entry : directory.entries) {
-    const size_t path_length = at.path_length + entry.identifier.size();
-    if (path_length > kLongestPath && !options_.allow_long_paths) {
-      entry.node->Refuse("has an ISO 9660 path of more than 255 characters.");
-    }
     if (!entry.node->is_folder()) continue;
     ++directory.subfolder_count;
     entry.directory = &AddDirectory(*entry.node, &directory);
     if (at.level < kDeepestLevel || options_.allow_deep_folders) {
-      pending.push_back({entry.directory, at.level + 1, path_length + 1});
+      pending.push_back({entry.directory, at.level + 1});
     } else if (options_.rock_ridge) {
       pending.push_back(Relocate(entry));
     } else {
@@ -67,8 +62,7 @@ Hierarchy::Pending Hierarchy::Relocate(Entry& entry) {
   moved.directory->parent = relocation_directory_;
   relocation_directory_->entries.push_back(moved);
   entry.role = Entry::Role::ChildLink;
-  return {entry.directory, kRelocatedLevel,
-          kRelocationIdentifier.size() + 1 + moved.identifier.size() + 1};
+  return {entry.directory, kRelocatedLevel};
 }
 
 // Marked as relocated itself, it is hidden wherever Rock Ridge is understood.

@@ -16,7 +16,6 @@ struct HierarchyOptions {
   bool add_versions = false;  // ";1" behind the identifiers of files
   // Without it, Rock Ridge relocates what lies below the eighth level; anything else refuses it.
   bool allow_deep_folders = true;
-  bool allow_long_paths = true;
 };
 
 struct Directory;
@@ -64,7 +63,6 @@ class Hierarchy {
   struct Pending {
     Directory* directory;
     int level;
-    size_t path_length;
   };
   struct PathTableRow {
     Directory* directory;

@@ -1,0 +1,71 @@
+#include "modules/iso9660/writer/boot_writer.h"
+
+#include "modules/fat/writer/fat_writer.h"
+#include "modules/iso9660/format/el_torito.h"
+#include "modules/iso9660/format/volume_descriptor.h"
+#include "modules/mastering/mastering_error.h"
+
+namespace vorx::iso9660 {
+namespace {
+
+using mastering::ImagePlan;
+using mastering::MasteringError;
+using mastering::SourceNode;
+
+// The compilation owns the file, and every pass over the disc reads it anew.
+class BootImage final : public mastering::Content {
+ public:
+  explicit BootImage(PFile& file) : file_(file) {}
+
+  std::shared_ptr<PFile> Open() const override {
+    // A generated image cannot seek, but starts again after it was closed.
+    if (file_.Seek(SeekOrigin::Start, 0) != kFileOk) file_.Close();
+    return {&file_, [](PFile*) {}};
+  }
+  std::u16string Describe() const override { return u"the boot image"; }
+
+ private:
+  PFile& file_;
+};
+
+// The same items and options always give the same FAT layout, so it can be worked out again here.
+void PointIntoImage(CISO9660Compilation& compilation, SourceNode& root, uint32_t image_block,
+                    uint64_t image_size) {
+  const ImagePlan image = fat::PlanImage(root, fat::BootImageOptions(compilation));
+  if (uint64_t{image.block_count()} * image.block_size() != image_size) {
+    throw MasteringError("The boot image does not hold the compilation's files.");
+  }
+  for (std::vector<SourceNode*> pending = {&root}; !pending.empty();) {
+    SourceNode& node = *pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), node.children.begin(), node.children.end());
+    if (node.is_folder()) continue;
+    node.placement = mastering::Placement::Elsewhere;
+    node.start_block += image_block;
+  }
+}
+
+}  // namespace
+
+uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree& tree,
+                        const SourceNode& root, ImagePlan& plan) {
+  const std::optional<BootEntry> entries = compilation.GetBootEntry();
+  PFile* image = compilation.GetBootImageFile();
+  const int64_t size = entries && image ? image->GetLength() : -1;
+  if (size <= 0) throw MasteringError("The boot image is missing or empty.");
+
+  const uint32_t catalog_block = plan.Allocate(1);
+  const uint32_t image_block = plan.Allocate(mastering::BlocksFor(size));
+  IBootInfoTable* loader = compilation.GetIsolinuxBootFile();
+  if (loader && !loader->PatchBootInfoTable(plan.first_block() + kSystemAreaBlocks, image_block)) {
+    throw MasteringError("The boot loader cannot be told its place on the disc.");
+  }
+  if (compilation.UsesSharedFatBootImage()) {
+    PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
+  }
+  plan.PutBytes(catalog_block, MakeBootCatalog(*entries, image_block));
+  plan.PutContent(image_block, size, plan.Keep(std::make_unique<BootImage>(*image)));
+  return catalog_block;
+}
+
+}  // namespace vorx::iso9660

@@ -1,0 +1,110 @@
+#include "modules/iso9660/writer/item_facts.h"
+
+#include <algorithm>
+
+#include "contracts/compilation/file_item.h"
+#include "platform/unicode.h"
+
+namespace vorx::iso9660 {
+namespace {
+
+using mastering::SourceNode;
+
+constexpr uint32_t kFolderPermissions = 0555;
+constexpr uint32_t kFilePermissions = 0444;
+
+const IVorxFSExtPosix* PosixOf(const SourceNode& node) {
+  return FindExtensionOf<IVorxFSExtPosix>(*node.item);
+}
+
+std::u16string NameIn(const IVorxFSExtPosix& posix) {
+  const PosixNameKind* kinds = nullptr;
+  const char16_t* text = posix.GetNameComponents(&kinds);
+  std::u16string name;
+  for (; text && kinds && *kinds != PosixNameKind::End; ++kinds) {
+    if (*kinds != PosixNameKind::Text) continue;
+    const std::u16string_view component = text;
+    name += component;
+    text += component.size() + 1;
+  }
+  return name;
+}
+
+std::string LinkTargetIn(const IVorxFSExtPosix& posix) {
+  using Type = VorxPosixRecord::Type;
+  std::string target;
+  for (const auto* part = posix.GetExtraRecords(); part && part->type != Type::End; ++part) {
+    if (!target.empty()) target += '/';
+    if (part->type == Type::Text) {
+      target.append(static_cast<const char*>(part->data), part->data ? part->size : 0);
+    } else {
+      target += part->type == Type::Current ? "." : part->type == Type::Parent ? ".." : "/";
+    }
+  }
+  return target;
+}
+
+// The type that a caller states must not contradict the record: readers differ in which they trust.
+uint32_t ModeOf(const SourceNode& node, uint32_t mode) {
+  const uint32_t type = mode & kFileTypeMask;
+  const uint32_t permissions = mode & ~kFileTypeMask;
+  if (node.is_folder()) return kDirectoryType | permissions;
+  return type == 0 || type == kDirectoryType || node.size > 0 ? kRegularFileType | permissions : mode;
+}
+
+void TakeTimes(const IVorxFSExtPosix& posix, RockRidge& values) {
+  for (int32_t i = 0; i < kPosixTimeCount; ++i) {
+    VORX_CALENDAR_TIME t;
+    if (!(posix.GetTimeFlags() >> i & 1) || !posix.GetTime(PosixTime{i}, &t)) continue;
+    const CPortableTime time(t.year + platform::kTmBaseYear, t.month + 1, t.day, t.hour, t.minute,
+                             t.second, t.daylightSaving);
+    if (!time.IsTime64(-1)) values.times[i] = time;
+  }
+}
+
+}  // namespace
+
+std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
+  const auto kind =
+      hierarchy == HierarchyKind::Primary ? FileSystemNameKind::Iso9660 : FileSystemNameKind::Joliet;
+  const CFileSystemNameBuffer* buffer = node.item->GetFileSystemName(kind);
+  const std::string name(buffer ? buffer->Bytes() : "");
+  node.item->ReleaseFileSystemName(kind);
+  return name;
+}
+
+std::string GetRockRidgeName(const SourceNode& node) {
+  // An imported item keeps the attributes of its old session even when it is renamed.
+  const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
+  const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
+  std::string name = posix ? ToUtf8(NameIn(*posix)) : "";
+  if (name.empty()) name = ToUtf8(node.item->GetName());
+  std::ranges::replace_if(name, [](char c) { return c == '/' || c == '\0'; }, '_');
+  return name.empty() || name == "." || name == ".." ? "_" + name : name;
+}
+
+RockRidge GetRockRidgeValues(const SourceNode& node) {
+  RockRidge values;
+  if (const IVorxFSExtPosix* posix = PosixOf(node)) {
+    const uint32_t mode = ModeOf(node, posix->GetMode());
+    values.attributes = {mode, 1, posix->GetPosixValue1(), posix->GetPosixValue2()};
+    if ((mode & kFileTypeMask) == kSymbolicLinkType) values.link_target = LinkTargetIn(*posix);
+    if (uint32_t device; posix->GetDeviceNumber(&device)) values.device = device;
+    TakeTimes(*posix, values);
+  } else {
+    values.attributes = {ModeOf(node, node.is_folder() ? kFolderPermissions : kFilePermissions)};
+    values.times[RockRidge::kModified] = node.item->GetModificationTimeForWriting();
+    values.times[RockRidge::kAccessed] = node.item->GetAccessTimeForWriting();
+    values.times[RockRidge::kChanged] = values.times[RockRidge::kModified];
+  }
+  return values;
+}
+
+CPortableTime GetRecordedTime(const SourceNode& node) { return node.item->GetRecordTime(); }
+
+std::string GetXaField(const SourceNode& node) {
+  if (node.is_folder()) return MakeXaField(XaKind::Directory, 0);
+  return MakeXaField(XaKind::Form1, node.file->GetByteValue());
+}
+
+}  // namespace vorx::iso9660

@@ -1,0 +1,162 @@
+#include "modules/mastering/image_generator.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "modules/mastering/image_stream.h"
+#include "modules/mastering/mastering_error.h"
+#include "modules/mastering/mode2_stream.h"
+#include "platform/unicode.h"
+#include "support/errors/text_error.h"
+
+namespace vorx::mastering {
+namespace {
+
+template <typename Action>
+bool Reporting(Action action) {
+  try {
+    action();
+    return true;
+  } catch (const MasteringError& error) {
+    AddVisibleError(FromUtf8(error.what()));
+  } catch (const std::bad_alloc&) {
+    AddVisibleError(u"There is not enough memory to make the file system.");
+  }
+  return false;
+}
+
+struct Layout {
+  uint32_t session_start = 0;
+  SourceTree tree;
+  ImagePlan plan;
+};
+
+// Records that point at blocks which the disc does not have yet would make a disc of garbage.
+void CheckImportedFiles(const Layout& layout) {
+  for (const SourceNode& node : layout.tree.nodes()) {
+    if (!node.file || node.file->GetEntryKind() != EntryKind::Imported) continue;
+    for (const Extent& extent : node.Extents()) {
+      if (extent.block + BlocksFor(extent.size) > layout.session_start) {
+        node.Refuse("was imported from a session that is not on this disc.");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+class ImageGenerator::Track final : public CTransferItem {
+ public:
+  explicit Track(bool is_mode2) : is_mode2_(is_mode2) {}
+
+  bool IsLaidOutAt(uint32_t block) const { return layout_ && layout_->session_start == block; }
+  void SetBoundToDisc() { is_bound_to_disc_ = true; }
+
+  void SetLayout(std::unique_ptr<Layout> layout) {
+    Close();
+    layout_ = std::move(layout);
+    const uint64_t size = layout_ ? uint64_t{layout_->plan.block_count()} * layout_->plan.block_size() : 0;
+    SetTrackInfo(TrackProperties::Of(is_mode2_ ? TRM_DATA_MODE2_2336 : TRM_DATA_MODE1,
+                                     static_cast<uint32_t>(BlocksFor(size))));
+  }
+
+  bool Open() override {
+    Close();
+    return Reporting([&] {
+      if (!layout_) throw MasteringError("The file system could not be laid out.");
+      if (is_bound_to_disc_) CheckImportedFiles(*layout_);
+      TrackProperties track;
+      GetTrackInfo(track);
+      left_ = SumIndexLengthsAfterIndex0(track) * track.block_size;
+      stream_.emplace(layout_->plan);
+      if (is_mode2_) mode2_stream_.emplace(*stream_);
+    });
+  }
+
+  bool Read(void* buffer, uint32_t size, uint32_t* read) override {
+    *read = 0;
+    const auto count = static_cast<uint32_t>(std::min<uint64_t>(size, left_));
+    const std::span bytes(static_cast<uint8_t*>(buffer), count);
+    const bool was_read = Reporting([&] {
+      if (!stream_) throw MasteringError("The file system's track is not open.");
+      mode2_stream_ ? mode2_stream_->Read(bytes) : stream_->Read(bytes);
+      left_ -= count;
+      *read = count;
+    });
+    if (!was_read) Close();
+    return was_read;
+  }
+
+  void Close() override {
+    mode2_stream_.reset();
+    stream_.reset();
+  }
+
+  std::u16string_view GetName() const override { return u"Data track"; }
+  CTransferItem* GetNextItem() override { return nullptr; }
+  TRACKMODE GetSourceTrackMode() override { return is_mode2_ ? TRM_DATA_MODE2_2336 : TRM_DATA_MODE1; }
+
+  bool WantsCaching() override {
+    return layout_ && std::ranges::any_of(layout_->tree.nodes(), [](const SourceNode& node) {
+             return node.file && node.file->WantsCaching();
+           });
+  }
+
+ private:
+  bool is_mode2_;
+  bool is_bound_to_disc_ = false;
+  std::unique_ptr<Layout> layout_;
+  std::optional<ImageStream> stream_;
+  std::optional<Mode2Stream> mode2_stream_;
+  uint64_t left_ = 0;
+};
+
+ImageGenerator::ImageGenerator() = default;
+ImageGenerator::~ImageGenerator() = default;
+
+bool ImageGenerator::Init(CProgress*, CCompilation& compilation, const CTransferSettings& settings) {
+  End();
+  compilation_ = compilation.GetIsoCompilation();
+  settings_ = &settings;
+  if (!compilation_) AddVisibleError(u"The compilation has no file system to write.");
+  return compilation_ != nullptr;
+}
+
+bool ImageGenerator::Begin() {
+  if (!compilation_) return false;
+  track_ = std::make_unique<Track>(WritesMode2(*compilation_));
+  track_->SetTrackNumber(1);
+  if (!LayOutAt(0)) track_.reset();
+  return track_ != nullptr;
+}
+
+bool ImageGenerator::SetTarget(const TargetDisc& target) {
+  if (!track_) return false;
+  track_->SetBoundToDisc();
+  return track_->IsLaidOutAt(target.session_start) || LayOutAt(target.session_start);
+}
+
+CTransferItem* ImageGenerator::GetFirstItem() { return track_.get(); }
+
+void ImageGenerator::End() {
+  track_.reset();
+  compilation_ = nullptr;
+  settings_ = nullptr;
+}
+
+bool ImageGenerator::WritesMode2(CISO9660Compilation& compilation) {
+  return compilation.IsMode2() && !compilation.IsUDFOnly();
+}
+
+bool ImageGenerator::LayOutAt(uint32_t first_block) {
+  track_->SetLayout(nullptr);
+  return Reporting([&] {
+    auto layout = std::make_unique<Layout>();
+    layout->session_start = first_block;
+    layout->plan = LayOut(*compilation_, layout->tree, first_block);
+    layout->plan.Seal();
+    track_->SetLayout(std::move(layout));
+  });
+}
+
+}  // namespace vorx::mastering

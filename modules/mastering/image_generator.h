@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include "contracts/burn/generator.h"
+#include "contracts/compilation/data_compilation.h"
+#include "modules/mastering/image_plan.h"
+#include "modules/mastering/source_tree.h"
+
+namespace vorx::mastering {
+
+// A generator whose one track is a file-system image. A format supplies the layout; streaming,
+// Mode 2, laying out anew for a later session and the error entries are done here.
+class ImageGenerator : public CAbstractGenerator {
+ public:
+  ImageGenerator();
+  ~ImageGenerator() override;
+
+  bool Init(CProgress* progress, CCompilation& compilation,
+            const CTransferSettings& settings) override;
+  bool Begin() override;
+  bool SetTarget(const TargetDisc& target) override;
+  CTransferItem* GetFirstItem() override;
+  void End() override;
+
+ protected:
+  // Plans the session that begins at `first_block`. `tree` is empty, and lives as long as the plan.
+  // Throws MasteringError.
+  virtual ImagePlan LayOut(CISO9660Compilation& compilation, SourceTree& tree,
+                           uint32_t first_block) = 0;
+  virtual bool WritesMode2(CISO9660Compilation& compilation);
+
+  // From Init() to End().
+  const CTransferSettings& settings() const { return *settings_; }
+
+ private:
+  class Track;
+
+  bool LayOutAt(uint32_t first_block);
+
+  CISO9660Compilation* compilation_ = nullptr;
+  const CTransferSettings* settings_ = nullptr;
+  std::unique_ptr<Track> track_;
+};
+
+}  // namespace vorx::mastering

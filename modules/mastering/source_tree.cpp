@@ -1,0 +1,143 @@
+#include "modules/mastering/source_tree.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "contracts/compilation/data_compilation.h"
+#include "modules/mastering/mastering_error.h"
+#include "platform/unicode.h"
+
+namespace vorx::mastering {
+namespace {
+
+// The pieces of imported data, unless they amount to one run from the item's start block.
+std::vector<Extent> FragmentsOf(const SourceNode& node) {
+  const auto* recorded = FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*node.item);
+  if (!recorded) return {};
+  std::vector<Extent> fragments;
+  uint64_t left = node.size;
+  VorxUDFDataExtent extent;
+  for (uint32_t i = 0; left > 0 && recorded->GetExtent(i, &extent) == FSResult::Ok; ++i) {
+    const uint64_t size = std::min(left, extent.length);
+    left -= size;
+    if (!fragments.empty() && uint64_t{fragments.back().block} * kBlockSize + fragments.back().size ==
+                                  extent.first_block * kBlockSize) {
+      fragments.back().size += size;
+    } else if (size > 0) {
+      fragments.push_back({static_cast<uint32_t>(extent.first_block), size});
+    }
+  }
+  if (fragments.size() < 2) return {};
+  if (left > 0) node.Refuse("was imported with fewer data than its size.");
+  return fragments;
+}
+
+void DescribeFile(SourceNode& node) {
+  node.size = node.file->GetDataLength();
+  if (node.size == UINT64_MAX) node.Refuse("has no known size.");
+  node.start_block = node.file->GetStartBlock();
+  const EntryKind kind = node.file->GetEntryKind();
+  const std::optional<uint32_t> fixed_block = node.file->GetFixedBlock();
+  if (kind != EntryKind::New && kind != EntryKind::Fixed) {
+    node.placement = Placement::Elsewhere;
+    node.fragments = FragmentsOf(node);
+  } else if (kind == EntryKind::Fixed || fixed_block) {
+    node.placement = Placement::Fixed;
+    node.start_block = fixed_block.value_or(node.start_block);
+  }
+}
+
+void PlaceFile(SourceNode& node, ImagePlan& plan) {
+  if (node.placement == Placement::Free) {
+    node.start_block = plan.Allocate(BlocksFor(node.size));
+  } else if (node.placement == Placement::Fixed && node.file->GetEntryKind() == EntryKind::New) {
+    // It has a turn in the list as well as a block, so the files after it belong behind it.
+    plan.SkipTo(node.start_block + BlocksFor(node.size));
+  }
+  if (node.placement != Placement::Elsewhere) plan.PutContent(node.start_block, node.size, node);
+  node.item->SetStartBlock(node.start_block);
+}
+
+}  // namespace
+
+bool SourceNode::IsHidden() const {
+  return item->GetAttributeBits() & CFileSystemItem::kHiddenAttribute;
+}
+
+std::vector<Extent> SourceNode::Extents() const {
+  if (size == 0 || !fragments.empty()) return fragments;
+  return {{start_block, size}};
+}
+
+std::u16string SourceNode::Name() const { return std::u16string(item->GetName()); }
+
+std::u16string SourceNode::Path() const {
+  if (!parent) return is_folder() ? u"/" : Name();
+  std::u16string path;
+  for (const SourceNode* node = this; node->parent; node = node->parent) {
+    path.insert(0, u"/" + node->Name());
+  }
+  return path;
+}
+
+void SourceNode::Refuse(std::string_view reason) const {
+  throw MasteringError("\"" + ToUtf8(Path()) + "\" " + std::string(reason));
+}
+
+std::shared_ptr<PFile> SourceNode::Open() const { return file->OpenContentFile(); }
+
+std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }
+
+SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {
+  SourceNode& node = nodes_.emplace_back();
+  node.item = item;
+  node.file = item->AsFile();
+  node.parent = parent;
+  node.index = static_cast<uint32_t>(nodes_.size() - 1);
+  if (node.file) DescribeFile(node);
+  if (parent) parent->children.push_back(&node);
+  return node;
+}
+
+SourceNode& SourceTree::AddTree(CFileSystemItem* root) {
+  if (!root) throw MasteringError("The compilation has no root folder.");
+  SourceNode& top = AddNode(root, nullptr);
+  for (size_t next = top.index; next < nodes_.size(); ++next) {
+    SourceNode& folder = nodes_[next];
+    if (!folder.is_folder()) continue;
+    for (auto* child = folder.item->GetFirstChild(); child; child = folder.item->GetNextChild(child)) {
+      AddNode(child, &folder);
+    }
+  }
+  return top;
+}
+
+void SourceTree::ReserveFixedFiles(ImagePlan& plan) {
+  for (const SourceNode& node : nodes_) {
+    if (node.placement == Placement::Fixed && !plan.Reserve(node.start_block, BlocksFor(node.size))) {
+      node.Refuse("is fixed at block " + std::to_string(node.start_block) + ", which is not free.");
+    }
+  }
+}
+
+std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
+  std::unordered_map<const CFileItem*, SourceNode*> unlisted(nodes_.size());
+  for (SourceNode& node : nodes_) {
+    if (node.file) unlisted.emplace(node.file, &node);
+  }
+  std::vector<SourceNode*> files;
+  for (CFileItem* file = compilation.GetFirstOrderedFile(); file; file = file->GetNextListed()) {
+    if (const auto listed = unlisted.extract(file)) files.push_back(listed.mapped());
+  }
+  for (SourceNode& node : nodes_) {
+    if (!unlisted.empty() && unlisted.contains(node.file)) files.push_back(&node);
+  }
+  if (CFileItem* chunk = compilation.GetChunkItem()) files.push_back(&AddNode(chunk, nullptr));
+  return files;
+}
+
+void SourceTree::PlaceFiles(CISO9660Compilation& compilation, ImagePlan& plan) {
+  for (SourceNode* node : FilesInOrder(compilation)) PlaceFile(*node, plan);
+}
+
+}  // namespace vorx::mastering
