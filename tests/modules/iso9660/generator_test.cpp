@@ -1,0 +1,251 @@
+#include <gmock/gmock.h>
+
+#include "foundation/bytes/byte_view.h"
+#include "foundation/files/mem_pfile.h"
+#include "tests/support/sample_tree.h"
+#include "tests/support/shell.h"
+
+namespace vorx::test {
+namespace {
+
+using testing::AllOf;
+using testing::ContainsRegex;
+using testing::HasSubstr;
+
+constexpr uint32_t kBlock = 2048;
+
+class IsoGenerator : public testing::Test {
+ protected:
+  std::string Generate(uint32_t session_start = 0) {
+    return test::Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), session_start);
+  }
+  std::string Run(const std::string& command) {
+    return MustRun("cd " + Quote(temp.Host()) + " && " + command);
+  }
+  void AddSample(size_t longest_name) {
+    AddTree(compilation, SampleTree(longest_name));
+    WriteTree(temp, "in", SampleTree(longest_name));
+  }
+  void ExpectExtracted(const std::string& command) {
+    Run("mkdir out && " + command + " && chmod -R u+w out && diff -r in out && rm -r out");
+  }
+  void MakeBootable(uint8_t media_type, const std::string& image) {
+    // A validation entry with its checksum, and an initial entry that loads four sectors.
+    compilation.boot_entry = BootEntry{1};
+    std::ranges::copy(std::array<uint8_t, 6>{0xAA, 0x55, 0x55, 0xAA, 0x88, media_type},
+                      &(*compilation.boot_entry)[28]);
+    (*compilation.boot_entry)[38] = 4;
+    SetBootImage(image);
+  }
+  void SetBootImage(const std::string& image) {
+    compilation.boot_image = std::make_unique<CMemPFile>(image.data(), image.size());
+  }
+
+  TempFolder temp;
+  MemoryCompilation compilation;
+};
+
+constexpr char kXorriso[] = "xorriso -osirrox on -indev a.iso -extract / out";
+constexpr char kBsdtar[] = "bsdtar -xf a.iso -C out";
+
+TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
+  compilation.rock_ridge = true;
+  AddSample(250);
+  for (bool deep_folders : {true, false}) {
+    SCOPED_TRACE(deep_folders);
+    compilation.deep_folders = compilation.versions = deep_folders;
+    ASSERT_EQ(Generate(), "");
+    ExpectExtracted(kXorriso);
+    ExpectExtracted(kBsdtar);
+    EXPECT_THAT(Run("isovfy -i a.iso"), HasSubstr("No errors found"));
+    EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true") != "0\n", deep_folders);
+  }
+}
+
+TEST_F(IsoGenerator, JolietTreeComesBack) {
+  compilation.longest_name = 101;
+  AddSample(101);
+  ASSERT_EQ(Generate(), "");
+  ExpectExtracted("7zz x -oout a.iso");
+  ExpectExtracted(kBsdtar);
+}
+
+TEST_F(IsoGenerator, EnhancedTreeComesBack) {
+  compilation.longest_name = 207;
+  compilation.supplementary.joliet = false;
+  compilation.supplementary.enhanced = true;
+  AddSample(207);
+  ASSERT_EQ(Generate(), "");
+  ExpectExtracted("xorriso -read_fs norock -osirrox on -indev a.iso -extract / out");
+}
+
+TEST_F(IsoGenerator, RecordsAndPathTablesAreInTheStandardsOrder) {
+  compilation.versions = true;
+  for (const char* name : {"B/Z/F", "A/Y/F", "A1", "A.B", "A.B1", "A_", "A0.A"}) {
+    compilation.AddFile(name, "x");
+  }
+  compilation.AddFile("same name", "1");
+  compilation.AddFile("same+name", "2");
+  ASSERT_EQ(Generate(), "");
+  EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -v '/.*/' | xargs"),
+            "/A /A.B;1 /A.B1;1 /A0.A;1 /A1.;1 /A_.;1 /B /SAME_NAME.;1 /SAME_NAME_1.;1\n");
+  EXPECT_EQ(Run("isoinfo -p -i a.iso | awk 'NR > 2 { print $2, $4 }' | xargs"), "1 A 1 B 2 Y 3 Z\n");
+}
+
+TEST_F(IsoGenerator, DescriptorsCarryTextsAndTimes) {
+  compilation.primary.texts.publisher = "PUBLISHER";
+  compilation.supplementary.texts.volume = u"Sixteen letters and more";
+  compilation.AddFile("file", "x");
+  compilation.AddFile("secret", "x").hidden = true;
+  ASSERT_EQ(Generate(), "");
+  const std::string blocks = std::to_string(temp.Read("a.iso").size() / kBlock);
+  EXPECT_THAT(Run("isoinfo -d -i a.iso"),
+              AllOf(HasSubstr("Volume id: TEST\n"), HasSubstr("Publisher id: PUBLISHER\n"),
+                    HasSubstr("Volume size is: " + blocks + "\n"), HasSubstr("UCS level 3")));
+  EXPECT_THAT(Run("TZ=UTC 7zz l a.iso"),
+              AllOf(HasSubstr("Volume: Sixteen letters"), HasSubstr("Created = 2021-03-04 05:06:08"),
+                    ContainsRegex("2021-03-04 05:06:08 .* file")));
+  EXPECT_THAT(Run("isoinfo -l -i a.iso"), HasSubstr(" 01]  SECRET"));
+}
+
+TEST_F(IsoGenerator, FilesFollowTheListWithoutGapsAroundFixedOnes) {
+  const MemoryItem& first = compilation.AddFile("z", RandomBytes(2049));
+  compilation.AddFile("empty", "");
+  const MemoryItem& second = compilation.AddFile("dir/a", "second");
+  const MemoryItem& third = compilation.AddFile("m", RandomBytes(100 * kBlock));
+  MemoryItem& fixed = compilation.AddFile("fixed", "fixed");
+  fixed.kind = EntryKind::Fixed;
+  fixed.start_block = 100;
+  compilation.AddFile("pinned", "pinned").fixed_block = 400;
+  const MemoryItem& last = compilation.AddFile("last", "last");
+  ASSERT_EQ(Generate(), "");
+  EXPECT_EQ(second.start_block, first.start_block + 2);
+  EXPECT_EQ(third.start_block, 101u);
+  EXPECT_EQ(last.start_block, 401u);
+  EXPECT_EQ(temp.Read("a.iso").substr(100 * kBlock, 5), "fixed");
+  EXPECT_EQ(Run("bsdtar -xOf a.iso dir/a fixed pinned last"), "secondfixedpinnedlast");
+
+  fixed.start_block = 400;
+  EXPECT_THAT(Generate(), HasSubstr("block 400"));
+  fixed.start_block = 17;
+  EXPECT_THAT(Generate(), HasSubstr("volume descriptors"));
+}
+
+TEST_F(IsoGenerator, LaterSessionPointsAtImportedData) {
+  compilation.rock_ridge = true;
+  MemoryItem& old = compilation.AddFile("old", "old data");
+  ASSERT_EQ(Generate(), "");
+  const uint32_t old_block = old.start_block;
+  old.kind = EntryKind::Imported;
+  old.open = nullptr;
+  compilation.AddFile("dir/new", ", new data");
+  ASSERT_EQ(Generate(1000), "");
+  EXPECT_EQ(old.start_block, old_block);
+  Run("xorriso -osirrox on -load sbsector 1000 -indev a.iso -extract / out");
+  EXPECT_EQ(Run("cat out/old out/dir/new"), "old data, new data");
+
+  EXPECT_THAT(Generate(0), AllOf(HasSubstr("/old"), HasSubstr("not on this disc")));
+}
+
+TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
+  compilation.rock_ridge = true;
+  Run("truncate -s 4294963200 big && seq 3000 >> big && echo start | dd of=big conv=notrunc");
+  compilation.AddFileFrom("big", temp.Path("big"), std::stoull(Run("stat -c %s big")));
+  compilation.AddFile("tail", "tail");
+  ASSERT_EQ(Generate(), "");
+  Run("bsdtar -xOf a.iso big | cmp - big");
+  EXPECT_EQ(Run("7zz x -so a.iso tail"), "tail");
+}
+
+TEST_F(IsoGenerator, Mode2SectorsHoldAnXaVolume) {
+  compilation.mode2 = compilation.rock_ridge = true;
+  compilation.AddFile("some file", "content");
+  ASSERT_EQ(Generate(), "");
+  const std::string track = temp.Read("a.iso");
+  constexpr size_t kSector = 2336;
+  ASSERT_EQ(track.size() % kSector, 0u);
+  std::string image;
+  for (size_t at = 0; at < track.size(); at += kSector) {
+    ASSERT_EQ(track.substr(at, 8), std::string("\0\0\x08\0\0\0\x08\0", 8));
+    image += track.substr(at + 8, kBlock);
+    // The EDC of ECMA-130 14.3 leaves no remainder over what it covers and itself.
+    uint32_t remainder = 0;
+    for (uint8_t byte : track.substr(at, at < 30 * kSector ? 8 + kBlock + 4 : 0)) {
+      remainder ^= byte;
+      for (int bit = 0; bit < 8; ++bit) remainder = remainder >> 1 ^ (remainder & 1 ? 0xD8018001 : 0);
+    }
+    ASSERT_EQ(remainder, 0u);
+  }
+  temp.Write("a.iso", image);
+  EXPECT_EQ(image.substr(16 * kBlock + 1024, 8), "CD-XA001");
+  EXPECT_EQ(Run("7zz x -so a.iso 'some file'"), "content");
+}
+
+TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
+  struct Loader : IBootInfoTable {
+    bool PatchBootInfoTable(uint32_t descriptor, uint32_t file) override {
+      WriteLittleEndian32(image->bytes().data(), descriptor);
+      WriteLittleEndian32(image->bytes().data() + 4, file);
+      return true;
+    }
+    CMemPFile* image;
+  } loader;
+  MakeBootable(0, RandomBytes(5000));
+  loader.image = static_cast<CMemPFile*>(compilation.boot_image.get());
+  compilation.boot_loader = &loader;
+  ASSERT_EQ(Generate(500), "");
+
+  const ByteView image = loader.image->bytes();
+  EXPECT_EQ(image.Le32(0), 516u);
+  EXPECT_EQ(temp.Read("a.iso").substr(image.Le32(4) * kBlock, 5000), image.Text(0, 5000));
+  EXPECT_THAT(Run("xorriso -load sbsector 500 -indev a.iso -report_el_torito plain"),
+              ContainsRegex("BIOS +y +none +0x0000 +0x00 +4 +" + std::to_string(image.Le32(4))));
+
+  compilation.boot_image = nullptr;
+  EXPECT_THAT(Generate(), HasSubstr("boot image"));
+}
+
+TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
+  compilation.shared_boot_image = true;
+  AddSample(64);
+  for (uint8_t media_type : {0, 2}) {
+    MakeBootable(media_type, "");
+    ASSERT_EQ(test::Generate(u"kelfatgen.dll", compilation, temp.Path("boot.img")), "");
+    const std::string boot_image = temp.Read("boot.img");
+    SetBootImage(boot_image);
+    ASSERT_EQ(Generate(), "");
+    ExpectExtracted("7zz x -oout a.iso -x'![BOOT]'");
+    const std::string disc = temp.Read("a.iso");
+    const std::string large = SampleTree(64)["sizes/large.bin"];
+    EXPECT_EQ(disc.find(large), disc.rfind(large));
+  }
+}
+
+TEST_F(IsoGenerator, BadSourcesFailAndAreNamed) {
+  const std::u16string source = temp.Write("source.bin", "12345");
+  MemoryItem& file = compilation.AddFileFrom("dir/item", source, 4);
+  ASSERT_EQ(Generate(), "");
+  EXPECT_EQ(Run("bsdtar -xOf a.iso dir/item"), "1234");
+
+  const auto named = AllOf(HasSubstr("/dir/item"), HasSubstr("source.bin"));
+  file.size = 6;
+  EXPECT_THAT(Generate(), AllOf(named, HasSubstr("shorter")));
+  Run("rm source.bin");
+  for (uint64_t size : {5, 0}) {
+    file.size = size;
+    EXPECT_THAT(Generate(), AllOf(named, HasSubstr("cannot be opened")));
+  }
+  file.size = uint64_t{1} << 43;
+  EXPECT_THAT(Generate(), HasSubstr("too large"));
+}
+
+TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
+  compilation.deep_folders = false;
+  compilation.AddFile("2/3/4/5/6/7/8/file", "");
+  EXPECT_EQ(Generate(), "");
+  compilation.AddFolder("2/3/4/5/6/7/8/9");
+  EXPECT_THAT(Generate(), HasSubstr("/2/3/4/5/6/7/8/9"));
+}
+
+}  // namespace
+}  // namespace vorx::test

@@ -1,0 +1,133 @@
+#include "tests/support/memory_compilation.h"
+
+#include <cstring>
+#include <utility>
+
+#include "contracts/burn/generator.h"
+#include "foundation/files/mem_pfile.h"
+#include "foundation/files/portable_file.h"
+#include "platform/file.h"
+#include "platform/module.h"
+#include "platform/text_case.h"
+#include "platform/unicode.h"
+#include "support/errors/error_list.h"
+
+namespace vorx::test {
+namespace {
+
+std::string MakeIsoName(std::u16string_view name) {
+  std::string result;
+  for (char16_t c : ToUpperAscii(name.substr(0, 31))) {
+    const bool is_first_dot = c == u'.' && result.find('.') == result.npos;
+    const bool is_kept = is_first_dot || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    result += is_kept ? static_cast<char>(c) : '_';
+  }
+  return result;
+}
+
+bool WriteTrack(CTransferItem& track, const std::u16string& image, uint64_t position) {
+  platform::File file;
+  file.Open(image, {platform::FileAccess::ReadWrite, platform::FileCreation::OpenOrCreate});
+  file.SetSize(position);
+  if (!track.Open()) return false;
+  // Not a multiple of any block size, so that reads end in the middle of blocks.
+  std::vector<uint8_t> buffer(250'001);
+  const std::vector<uint8_t> zeros(buffer.size());
+  for (uint32_t count = 1; count > 0; position += count) {
+    if (!track.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count)) return false;
+    size_t written;
+    if (std::memcmp(buffer.data(), zeros.data(), count) != 0) {
+      file.WriteAt(position, buffer.data(), count, &written);
+    }
+  }
+  track.Close();
+  return file.SetSize(position) == 0;
+}
+
+}  // namespace
+
+uint64_t MemoryItem::GetChildCount() {
+  uint64_t count = 0;
+  for (const MemoryItem* child = first_child; child; child = child->next_sibling) ++count;
+  return count;
+}
+
+CFileSystemItem* MemoryItem::GetNextChild(CFileSystemItem* child) {
+  return static_cast<MemoryItem*>(child)->next_sibling;
+}
+
+const CFileSystemNameBuffer* MemoryItem::GetFileSystemName(FileSystemNameKind name_kind) {
+  const bool is_long = name_kind == FileSystemNameKind::Joliet;
+  NameBuffer& buffer = names_[is_long];
+  buffer.is_unicode = is_long;
+  buffer.bytes = is_long ? "" : iso_name;
+  for (char16_t c : is_long ? long_name : u"") {
+    buffer.bytes += {static_cast<char>(c >> 8), static_cast<char>(c)};
+  }
+  return &buffer;
+}
+
+MemoryCompilation::MemoryCompilation() {
+  folders_[""] = &items_.emplace_back();
+  root().is_folder = true;
+  primary.texts.volume = "TEST";
+  primary.creation = primary.modification = kItemTime;
+  supplementary.joliet = true;
+  supplementary.texts.volume = u"Test";
+}
+
+MemoryItem& MemoryCompilation::AddItem(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  MemoryItem& folder = AddFolder(slash == path.npos ? "" : path.substr(0, slash));
+  MemoryItem& item = items_.emplace_back();
+  item.name = FromUtf8(path.substr(slash + 1));
+  item.iso_name = MakeIsoName(item.name);
+  item.long_name = item.name.substr(0, longest_name);
+  item.next_sibling = std::exchange(folder.first_child, &item);
+  return item;
+}
+
+MemoryItem& MemoryCompilation::AddFolder(std::string_view path) {
+  if (const auto known = folders_.find(path); known != folders_.end()) return *known->second;
+  MemoryItem& folder = AddItem(path);
+  folder.is_folder = true;
+  folders_.emplace(path, &folder);
+  return folder;
+}
+
+MemoryItem& MemoryCompilation::AddFile(std::string_view path, std::string content) {
+  MemoryItem& file = AddItem(path);
+  file.size = content.size();
+  file.open = [content = std::move(content)] {
+    return std::make_unique<CMemPFile>(content.data(), static_cast<uint32_t>(content.size()));
+  };
+  *std::exchange(list_end_, &file.next_listed) = &file;
+  return file;
+}
+
+MemoryItem& MemoryCompilation::AddFileFrom(std::string_view path, const std::u16string& source,
+                                           uint64_t size) {
+  MemoryItem& file = AddFile(path, "");
+  file.size = size;
+  file.open = [source] { return std::make_unique<CPortableFile>(source, OpenMode::Read); };
+  return file;
+}
+
+std::string Generate(std::u16string_view module_name, CCompilation& compilation,
+                     const std::u16string& image, uint32_t session_start) {
+  ERRClearErrors();
+  const platform::Module module = platform::Module::Load(module_name);
+  const auto open = module.Find<OpenGeneratorFunction>(kOpenGeneratorName);
+  if (!open) return "cannot load " + ToUtf8(module_name);
+  const CTransferSettings settings;
+  const std::unique_ptr<CAbstractGenerator> generator(open());
+  if (generator->Init(nullptr, compilation, settings) && generator->Begin() &&
+      generator->SetTarget({session_start}) &&
+      WriteTrack(*generator->GetFirstItem(), image, uint64_t{session_start} * 2048)) {
+    return "";
+  }
+  const std::string text = ToUtf8(GetLatestErrorDescription(false));
+  return text.empty() ? "failed without an error entry" : text;
+}
+
+}  // namespace vorx::test
