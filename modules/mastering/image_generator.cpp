@@ -5,7 +5,6 @@
 
 #include "modules/mastering/image_stream.h"
 #include "modules/mastering/mastering_error.h"
-#include "modules/mastering/mode2_stream.h"
 #include "platform/unicode.h"
 #include "support/errors/text_error.h"
 
@@ -47,7 +46,7 @@ void CheckImportedFiles(const Layout& layout) {
 
 class ImageGenerator::Track final : public CTransferItem {
  public:
-  explicit Track(bool is_mode2) : is_mode2_(is_mode2) {}
+  explicit Track(TRACKMODE mode) : mode_(mode) {}
 
   bool IsLaidOutAt(uint32_t block) const { return layout_ && layout_->session_start == block; }
   void SetBoundToDisc() { is_bound_to_disc_ = true; }
@@ -55,9 +54,9 @@ class ImageGenerator::Track final : public CTransferItem {
   void SetLayout(std::unique_ptr<Layout> layout) {
     Close();
     layout_ = std::move(layout);
-    const uint64_t size = layout_ ? uint64_t{layout_->plan.block_count()} * layout_->plan.block_size() : 0;
-    SetTrackInfo(TrackProperties::Of(is_mode2_ ? TRM_DATA_MODE2_2336 : TRM_DATA_MODE1,
-                                     static_cast<uint32_t>(BlocksFor(size))));
+    const uint64_t size =
+        layout_ ? uint64_t{layout_->plan.block_count()} * layout_->plan.block_size() : 0;
+    SetTrackInfo(TrackProperties::Of(mode_, static_cast<uint32_t>(BlocksFor(size))));
   }
 
   bool Open() override {
@@ -69,7 +68,6 @@ class ImageGenerator::Track final : public CTransferItem {
       GetTrackInfo(track);
       left_ = SumIndexLengthsAfterIndex0(track) * track.block_size;
       stream_.emplace(layout_->plan);
-      if (is_mode2_) mode2_stream_.emplace(*stream_);
     });
   }
 
@@ -79,7 +77,7 @@ class ImageGenerator::Track final : public CTransferItem {
     const std::span bytes(static_cast<uint8_t*>(buffer), count);
     const bool was_read = Reporting([&] {
       if (!stream_) throw MasteringError("The file system's track is not open.");
-      mode2_stream_ ? mode2_stream_->Read(bytes) : stream_->Read(bytes);
+      stream_->Read(bytes);
       left_ -= count;
       *read = count;
     });
@@ -87,14 +85,11 @@ class ImageGenerator::Track final : public CTransferItem {
     return was_read;
   }
 
-  void Close() override {
-    mode2_stream_.reset();
-    stream_.reset();
-  }
+  void Close() override { stream_.reset(); }
 
   std::u16string_view GetName() const override { return u"Data track"; }
   CTransferItem* GetNextItem() override { return nullptr; }
-  TRACKMODE GetSourceTrackMode() override { return is_mode2_ ? TRM_DATA_MODE2_2336 : TRM_DATA_MODE1; }
+  TRACKMODE GetSourceTrackMode() override { return mode_; }
 
   bool WantsCaching() override {
     return layout_ && std::ranges::any_of(layout_->tree.nodes(), [](const SourceNode& node) {
@@ -103,18 +98,18 @@ class ImageGenerator::Track final : public CTransferItem {
   }
 
  private:
-  bool is_mode2_;
+  TRACKMODE mode_;
   bool is_bound_to_disc_ = false;
   std::unique_ptr<Layout> layout_;
   std::optional<ImageStream> stream_;
-  std::optional<Mode2Stream> mode2_stream_;
   uint64_t left_ = 0;
 };
 
 ImageGenerator::ImageGenerator() = default;
 ImageGenerator::~ImageGenerator() = default;
 
-bool ImageGenerator::Init(CProgress*, CCompilation& compilation, const CTransferSettings& settings) {
+bool ImageGenerator::Init(CProgress*, CCompilation& compilation,
+                          const CTransferSettings& settings) {
   End();
   compilation_ = compilation.GetIsoCompilation();
   settings_ = &settings;
@@ -124,7 +119,8 @@ bool ImageGenerator::Init(CProgress*, CCompilation& compilation, const CTransfer
 
 bool ImageGenerator::Begin() {
   if (!compilation_) return false;
-  track_ = std::make_unique<Track>(WritesMode2(*compilation_));
+  track_ = std::make_unique<Track>(WritesMode2(*compilation_) ? TRM_DATA_MODE2_FORM1_NOSUB
+                                                              : TRM_DATA_MODE1);
   track_->SetTrackNumber(1);
   if (!LayOutAt(0)) track_.reset();
   return track_ != nullptr;

@@ -10,7 +10,7 @@
 namespace vorx::mastering {
 
 // A generator whose one track is a file-system image. A format supplies the layout; streaming,
-// Mode 2, laying out anew for a later session and the error entries are done here.
+// laying out anew for a later session and the error entries are done here.
 class ImageGenerator : public CAbstractGenerator {
  public:
   ImageGenerator();

@@ -92,7 +92,8 @@ size_t ImageStream::ReadSource(const ImagePlan::Run& run, std::span<uint8_t> buf
       source_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count);
   if (error != kFileOk) Fail(*run.content, source_.get(), WithCode("cannot be read", error));
   if (count == 0) {
-    Fail(*run.content, source_.get(), "is shorter than the " + std::to_string(run.size) + " bytes announced");
+    Fail(*run.content, source_.get(),
+         "is shorter than the " + std::to_string(run.size) + " bytes announced");
   }
   return std::min<size_t>(count, buffer.size());
 }

@@ -20,8 +20,9 @@ std::vector<Extent> FragmentsOf(const SourceNode& node) {
   for (uint32_t i = 0; left > 0 && recorded->GetExtent(i, &extent) == FSResult::Ok; ++i) {
     const uint64_t size = std::min(left, extent.length);
     left -= size;
-    if (!fragments.empty() && uint64_t{fragments.back().block} * kBlockSize + fragments.back().size ==
-                                  extent.first_block * kBlockSize) {
+    if (!fragments.empty() &&
+        uint64_t{fragments.back().block} * kBlockSize + fragments.back().size ==
+            extent.first_block * kBlockSize) {
       fragments.back().size += size;
     } else if (size > 0) {
       fragments.push_back({static_cast<uint32_t>(extent.first_block), size});
@@ -105,7 +106,8 @@ SourceNode& SourceTree::AddTree(CFileSystemItem* root) {
   for (size_t next = top.index; next < nodes_.size(); ++next) {
     SourceNode& folder = nodes_[next];
     if (!folder.is_folder()) continue;
-    for (auto* child = folder.item->GetFirstChild(); child; child = folder.item->GetNextChild(child)) {
+    for (auto* child = folder.item->GetFirstChild(); child;
+         child = folder.item->GetNextChild(child)) {
       AddNode(child, &folder);
     }
   }
@@ -114,7 +116,8 @@ SourceNode& SourceTree::AddTree(CFileSystemItem* root) {
 
 void SourceTree::ReserveFixedFiles(ImagePlan& plan) {
   for (const SourceNode& node : nodes_) {
-    if (node.placement == Placement::Fixed && !plan.Reserve(node.start_block, BlocksFor(node.size))) {
+    if (node.placement == Placement::Fixed &&
+        !plan.Reserve(node.start_block, BlocksFor(node.size))) {
       node.Refuse("is fixed at block " + std::to_string(node.start_block) + ", which is not free.");
     }
   }

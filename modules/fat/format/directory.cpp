@@ -160,7 +160,8 @@ std::u16string DirectoryEntry::ShortNameText() const {
 }
 
 uint32_t DirectoryEntry::SlotCount() const {
-  return static_cast<uint32_t>(1 + (long_name.size() + long_slot::kLength - 1) / long_slot::kLength);
+  return static_cast<uint32_t>(1 +
+                               (long_name.size() + long_slot::kLength - 1) / long_slot::kLength);
 }
 
 void DirectoryEntry::AppendTo(std::vector<uint8_t>& directory) const {

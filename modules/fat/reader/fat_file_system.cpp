@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/code_page.h"
 #include "modules/fat/reader/volume_editor.h"
+#include "platform/code_page.h"
 
 namespace vorx::fat {
 namespace {

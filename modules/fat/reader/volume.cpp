@@ -23,7 +23,8 @@ std::optional<StoredDirectory> Volume::LoadDirectory(uint32_t first_cluster) {
   StoredDirectory directory;
   if (first_cluster == 0) first_cluster = boot_.root_cluster;
   if (first_cluster == 0) {
-    directory.extents = {{medium_.track().start + boot_.RootOffset(), boot_.root_slots * kSlotSize}};
+    directory.extents = {
+        {medium_.track().start + boot_.RootOffset(), boot_.root_slots * kSlotSize}};
   } else {
     const uint64_t most = ClustersFor(kMostSlots * kSlotSize);
     std::optional<ClusterChain> chain = table_.Follow(first_cluster, most + 1);

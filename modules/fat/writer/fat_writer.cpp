@@ -57,7 +57,8 @@ std::vector<DirectoryEntry> ListChildren(const SourceNode& folder) {
     if (MakeValidName(name) == name && names.Claim(name)) chosen[i] = name;
   }
   for (size_t i = 0; i < chosen.size(); ++i) {
-    if (chosen[i].empty()) chosen[i] = names.ClaimSimilar(MakeValidName(folder.children[i]->Name()));
+    if (chosen[i].empty())
+      chosen[i] = names.ClaimSimilar(MakeValidName(folder.children[i]->Name()));
   }
   std::vector<DirectoryEntry> entries;
   for (size_t i = 0; i < chosen.size(); ++i) {
@@ -104,7 +105,8 @@ class Planner {
     uint64_t count = 0;
     for (const Folder& folder : folders_) {
       if (folder.parent) count += BlocksFor(folder.size(), cluster_size);
-      for (const DirectoryEntry& entry : folder.entries) count += BlocksFor(entry.size, cluster_size);
+      for (const DirectoryEntry& entry : folder.entries)
+        count += BlocksFor(entry.size, cluster_size);
     }
     return count;
   }
@@ -143,7 +145,8 @@ class Planner {
     const auto count = static_cast<uint32_t>(BlocksFor(size, boot_.ClusterSize()));
     const uint32_t first = next_cluster_;
     if (!boot_.IsCluster(first + count - 1)) FailToFit();
-    for (; next_cluster_ < first + count - 1; ++next_cluster_) Link(next_cluster_, next_cluster_ + 1);
+    for (; next_cluster_ < first + count - 1; ++next_cluster_)
+      Link(next_cluster_, next_cluster_ + 1);
     Link(next_cluster_++, kEndOfChain);
     free_clusters_ -= count;
     return first;
@@ -231,13 +234,14 @@ ImageOptions WholeDiscOptions(CISO9660Compilation& compilation) {
 }
 
 ImageOptions BootImageOptions(CISO9660Compilation& compilation) {
-  constexpr size_t kMediaType = 33;                                // in the boot catalog
+  constexpr size_t kMediaType = 33;                                 // in the boot catalog
   constexpr uint32_t kDisketteKilobytes[] = {0, 1200, 1440, 2880};  // by media type
   ImageOptions options = WholeDiscOptions(compilation);
   options.sector_size = kSmallestSector;
   options.align_files = compilation.UsesSharedFatBootImage();
   const uint8_t media = compilation.GetBootEntry().value_or(BootEntry{})[kMediaType];
-  if (media < std::size(kDisketteKilobytes)) options.diskette_size = kDisketteKilobytes[media] * 1024;
+  if (media < std::size(kDisketteKilobytes))
+    options.diskette_size = kDisketteKilobytes[media] * 1024;
   return options;
 }
 

@@ -91,7 +91,8 @@ std::optional<BootSector> FittingGeometry(uint32_t sector_size, uint32_t root_sl
                                           const ClusterCounter& count_clusters) {
   BootSector boot{.sector_size = sector_size, .sectors_per_cluster = kBlockSize / sector_size};
   uint64_t clusters = std::max<uint64_t>(count_clusters(kBlockSize), mastering::kShortestTrack);
-  const uint32_t root_region = RoundUp(std::max(root_slots, kUsualRootSlots), kBlockSize / kSlotSize);
+  const uint32_t root_region =
+      RoundUp(std::max(root_slots, kUsualRootSlots), kBlockSize / kSlotSize);
   if (clusters > kMostFat16Clusters - kSafetyMargin || root_region > UINT16_MAX) {
     return Fat32Geometry(boot, root_slots, count_clusters);
   }

@@ -24,7 +24,16 @@ struct RockRidge {
     uint32_t user = 0;
     uint32_t group = 0;
   };
-  enum Time { kCreated, kModified, kAccessed, kChanged, kBackedUp, kExpires, kEffective, kTimeCount };
+  enum Time {
+    kCreated,
+    kModified,
+    kAccessed,
+    kChanged,
+    kBackedUp,
+    kExpires,
+    kEffective,
+    kTimeCount
+  };
 
   std::optional<Attributes> attributes;
   std::optional<uint32_t> device;

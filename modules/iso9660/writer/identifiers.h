@@ -11,7 +11,8 @@ namespace vorx::iso9660 {
 
 // One entry for each child. The compilation's names are kept wherever they fit a record and differ
 // from their siblings'; the others are cut and numbered, so that no file hides another.
-std::vector<Entry> NameEntries(const mastering::SourceNode& folder, const HierarchyOptions& options);
+std::vector<Entry> NameEntries(const mastering::SourceNode& folder,
+                               const HierarchyOptions& options);
 
 void SortEntries(std::vector<Entry>& entries, HierarchyKind kind);
 

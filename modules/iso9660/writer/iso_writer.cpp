@@ -56,7 +56,8 @@ class Volume {
       plan.PutBytes(directory->block + directory->size / kSectorSize,
                     std::move(encoded.continuation));
     }
-    plan.PutBytes(descriptor_.little_endian_path_table, hierarchy_.MakePathTable(ByteOrder::Little));
+    plan.PutBytes(descriptor_.little_endian_path_table,
+                  hierarchy_.MakePathTable(ByteOrder::Little));
     plan.PutBytes(descriptor_.big_endian_path_table, hierarchy_.MakePathTable(ByteOrder::Big));
     descriptor_.root = DescribeDirectory(hierarchy_.root());
     descriptor_.volume_blocks = plan.end_block();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "contracts/compilation/file_item.h"
+#include "contracts/file_system/rock_ridge_info.h"
+#include "contracts/file_system/time_records.h"
 #include "platform/unicode.h"
 
 namespace vorx::iso9660 {
@@ -49,24 +51,28 @@ uint32_t ModeOf(const SourceNode& node, uint32_t mode) {
   const uint32_t type = mode & kFileTypeMask;
   const uint32_t permissions = mode & ~kFileTypeMask;
   if (node.is_folder()) return kDirectoryType | permissions;
-  return type == 0 || type == kDirectoryType || node.size > 0 ? kRegularFileType | permissions : mode;
+  return type == 0 || type == kDirectoryType || node.size > 0 ? kRegularFileType | permissions
+                                                              : mode;
 }
 
 void TakeTimes(const IVorxFSExtPosix& posix, RockRidge& values) {
+  // The interface gives local calendar fields, and turning those back is slow. Ours need no detour.
+  const auto* own = dynamic_cast<const CEditableRockRidgeInfo*>(&posix);
   for (int32_t i = 0; i < kPosixTimeCount; ++i) {
-    VORX_CALENDAR_TIME t;
-    if (!(posix.GetTimeFlags() >> i & 1) || !posix.GetTime(PosixTime{i}, &t)) continue;
-    const CPortableTime time(t.year + platform::kTmBaseYear, t.month + 1, t.day, t.hour, t.minute,
-                             t.second, t.daylightSaving);
-    if (!time.IsTime64(-1)) values.times[i] = time;
+    if (!(posix.GetTimeFlags() >> i & 1)) continue;
+    if (own) {
+      values.times[i] = own->attributes().times[i];
+    } else if (VORX_CALENDAR_TIME fields; posix.GetTime(PosixTime{i}, &fields)) {
+      values.times[i] = FromCalendarTime(fields);
+    }
   }
 }
 
 }  // namespace
 
 std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
-  const auto kind =
-      hierarchy == HierarchyKind::Primary ? FileSystemNameKind::Iso9660 : FileSystemNameKind::Joliet;
+  const auto kind = hierarchy == HierarchyKind::Primary ? FileSystemNameKind::Iso9660
+                                                        : FileSystemNameKind::Joliet;
   const CFileSystemNameBuffer* buffer = node.item->GetFileSystemName(kind);
   const std::string name(buffer ? buffer->Bytes() : "");
   node.item->ReleaseFileSystemName(kind);
@@ -79,7 +85,8 @@ std::string GetRockRidgeName(const SourceNode& node) {
   const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
   std::string name = posix ? ToUtf8(NameIn(*posix)) : "";
   if (name.empty()) name = ToUtf8(node.item->GetName());
-  std::ranges::replace_if(name, [](char c) { return c == '/' || c == '\0'; }, '_');
+  std::ranges::replace_if(
+      name, [](char c) { return c == '/' || c == '\0'; }, '_');
   return name.empty() || name == "." || name == ".." ? "_" + name : name;
 }
 

@@ -11,7 +11,9 @@ using testing::HasSubstr;
 
 class FatGenerator : public testing::Test {
  protected:
-  std::string Generate() { return test::Generate(u"kelfatgen.dll", compilation, temp.Path("a.img")); }
+  std::string Generate() {
+    return test::Generate(u"kelfatgen.dll", compilation, temp.Path("a.img"));
+  }
   std::string Run(const std::string& command) {
     return MustRun("cd " + Quote(temp.Host()) + " && PATH=$PATH:/sbin && " + command);
   }
