@@ -13,4 +13,7 @@ uint32_t CurrentThreadId();
 // The full path of the program that loaded the library; empty when it cannot be had.
 std::u16string GetProgramPath();
 
+// Empty when it is not set, and in a program that runs with more rights than its user.
+std::u16string GetEnvironmentText(const std::u16string& name);
+
 }  // namespace vorx::platform

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ std::vector<SimulatedDriveSpec> SimulatedDriveSpecs();
 // The module's entry point "VorxOpenSimulatedDrive". The caller owns the transport; null means
 // that the drive is unplugged.
 using OpenSimulatedDriveFunction = ScsiTransport*(const SimulatedDriveSpec* spec);
+
+// Null when the drive is unplugged or the module is missing.
+std::unique_ptr<ScsiTransport> OpenSimulatedDrive(const SimulatedDriveSpec& spec);
 
 // What the system broadcasts about a real drive.
 struct DriveEvent {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/unicode.h"
@@ -14,6 +15,11 @@ uint32_t CurrentThreadId() { return gettid(); }
 std::u16string GetProgramPath() {
   std::error_code error;
   return FromUtf8(std::filesystem::read_symlink("/proc/self/exe", error).native());
+}
+
+std::u16string GetEnvironmentText(const std::u16string& name) {
+  const char* value = secure_getenv(ToUtf8(name).c_str());
+  return FromUtf8(value ? value : "");
 }
 
 }  // namespace vorx::platform

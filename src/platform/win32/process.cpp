@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/module_path.h"
+#include "platform/win32/wide_text.h"
 
 namespace vorx::platform {
 
@@ -10,5 +11,12 @@ uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
 std::u16string GetProgramPath() { return GetModulePath(nullptr); }
+
+std::u16string GetEnvironmentText(const std::u16string& name) {
+  std::u16string value(GetEnvironmentVariableW(AsWide(name), nullptr, 0), u'\0');
+  const DWORD length = GetEnvironmentVariableW(AsWide(name), AsWide(value.data()), value.size());
+  value.resize(length < value.size() ? length : 0);
+  return value;
+}
 
 }  // namespace vorx::platform

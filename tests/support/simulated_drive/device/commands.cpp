@@ -1,0 +1,174 @@
+#include "tests/support/simulated_drive/device/commands.h"
+
+#include <utility>
+
+#include "platform/flags.h"
+
+namespace vorx::test {
+namespace {
+
+enum class Needs {
+  Nothing,  // answered even with a unit attention pending, and while the drive is busy
+  Drive,
+  Medium,
+};
+
+struct Handler {
+  Opcode opcode;
+  Needs needs;
+  Reply (*run)(const Request&);
+  uint8_t allocation_at = 0;  // the allocation length in the command block
+  uint8_t allocation_width = 0;
+};
+
+Reply TestUnitReady(const Request&) { return {}; }
+
+constexpr Handler kHandlers[] = {
+    {Opcode::TestUnitReady, Needs::Medium, TestUnitReady},
+    {Opcode::RequestSense, Needs::Nothing, RequestSense, 4, 1},
+    {Opcode::FormatUnit, Needs::Medium, FormatUnit},
+    {Opcode::Inquiry, Needs::Nothing, Inquiry, 3, 2},
+    {Opcode::StartStopUnit, Needs::Drive, StartStopUnit},
+    {Opcode::PreventAllowRemoval, Needs::Drive, PreventAllowRemoval},
+    {Opcode::ReadFormatCapacities, Needs::Medium, ReadFormatCapacities, 7, 2},
+    {Opcode::ReadCapacity, Needs::Medium, ReadCapacity},
+    {Opcode::Read10, Needs::Medium, Read},
+    {Opcode::Write10, Needs::Medium, Write},
+    {Opcode::SynchronizeCache, Needs::Medium, SynchronizeCache},
+    {Opcode::ReadToc, Needs::Medium, ReadToc, 7, 2},
+    {Opcode::GetConfiguration, Needs::Nothing, GetConfiguration, 7, 2},
+    {Opcode::ReadDiscInformation, Needs::Medium, ReadDiscInformation, 7, 2},
+    {Opcode::ReadTrackInformation, Needs::Medium, ReadTrackInformation, 7, 2},
+    {Opcode::ReserveTrack, Needs::Medium, ReserveTrack},
+    {Opcode::SendOpcInformation, Needs::Medium, SendOpcInformation},
+    {Opcode::ModeSelect10, Needs::Drive, ModeSelect},
+    {Opcode::ModeSense10, Needs::Drive, ModeSense, 7, 2},
+    {Opcode::CloseTrackSession, Needs::Medium, CloseTrackSession},
+    {Opcode::ReadBufferCapacity, Needs::Drive, ReadBufferCapacity, 7, 2},
+    {Opcode::Blank, Needs::Medium, Blank},
+    {Opcode::Read12, Needs::Medium, Read},
+    {Opcode::Write12, Needs::Medium, Write},
+    {Opcode::GetPerformance, Needs::Drive, GetPerformance},
+    {Opcode::ReadDiscStructure, Needs::Medium, ReadDiscStructure, 8, 2},
+    {Opcode::SetStreaming, Needs::Medium, SetStreaming},
+    {Opcode::SetCdSpeed, Needs::Drive, SetCdSpeed},
+    {Opcode::ReadCd, Needs::Medium, ReadCd},
+    {Opcode::SendDiscStructure, Needs::Medium, SendDiscStructure},
+};
+
+Opcode OpcodeOf(const Request& request) { return static_cast<Opcode>(request.cdb.U8(0)); }
+
+size_t CdbSize(Opcode opcode) {
+  const int group = ToNumber(opcode) >> 5;
+  return group == 0 ? 6 : group == 5 ? 12 : 10;
+}
+
+Opcode FamilyOf(Opcode opcode) {
+  if (IsRead(opcode)) return Opcode::Read10;
+  return opcode == Opcode::Write12 ? Opcode::Write10 : opcode;
+}
+
+Sense NotReadyReason(const Request& request, Needs needs) {
+  DriveState& drive = request.drive;
+  if (needs == Needs::Nothing) return Sense::None;
+  if (drive.attention != Sense::None) return std::exchange(drive.attention, Sense::None);
+  if (drive.busy_polls > 0) {
+    --drive.busy_polls;
+    return drive.busy_reason;
+  }
+  if (needs == Needs::Drive || request.has_medium()) return Sense::None;
+  return drive.tray_open ? Sense::NoMediumTrayOpen : Sense::NoMediumTrayClosed;
+}
+
+Sense TakeFault(const Request& request) {
+  for (Fault& fault : request.drive.faults) {
+    const bool touches =
+        fault.block == kAnyBlock ||
+        (fault.block >= request.block() && fault.block - request.block() < request.count());
+    if (fault.opcode != FamilyOf(OpcodeOf(request)) || !touches) continue;
+    if (fault.skip > 0) {
+      --fault.skip;
+      continue;
+    }
+    const Sense sense = fault.sense;
+    if (--fault.times == 0) request.drive.faults.erase(&fault);
+    return sense;
+  }
+  return Sense::None;
+}
+
+void LogRefusal(const Request& request, Sense sense) {
+  auto& log = request.drive.refused;
+  if (log.full()) {
+    // Probing reads must not push the refusals that matter out of the log.
+    const auto read = std::ranges::find_if(
+        log, [](const RefusedCommand& entry) { return IsRead(static_cast<Opcode>(entry.cdb[0])); });
+    if (read == log.end()) return;
+    log.erase(read);
+  }
+  RefusedCommand entry{.sense = sense};
+  std::ranges::copy(request.cdb.Sub(0, entry.cdb.size()), entry.cdb.begin());
+  log.push_back(entry);
+}
+
+platform::ScsiResult CheckCondition(Sense sense) {
+  constexpr uint8_t kFixedFormat = 0x70;
+  platform::ScsiResult result{.status = platform::ScsiStatus::CheckCondition};
+  result.sense[0] = kFixedFormat;
+  result.sense[2] = ToNumber(sense) >> 16;
+  result.sense[7] = 10;
+  WriteBigEndian16(&result.sense[12], static_cast<uint16_t>(sense));
+  return result;
+}
+
+Reply Run(const Handler& handler, const Request& request) {
+  const auto& forged = request.drive.forged_reply;
+  const bool forge = !forged.empty() && request.drive.forged_opcode == handler.opcode;
+  Reply reply = forge ? Reply(forged.begin(), forged.end()) : handler.run(request);
+  if (handler.allocation_width > 0) {
+    const size_t allocation = handler.allocation_width == 1
+                                  ? request.cdb.U8(handler.allocation_at)
+                                  : request.cdb.Be16(handler.allocation_at);
+    reply.resize(std::min(reply.size(), allocation));
+  }
+  return reply;
+}
+
+}  // namespace
+
+uint32_t Request::count() const {
+  if (OpcodeOf(*this) == Opcode::ReadCd) return cdb.Be24(6);
+  return CdbSize(OpcodeOf(*this)) == 12 ? cdb.Be32(6) : cdb.Be16(7);
+}
+
+void Request::FinishInBackground(bool immediate, Sense reason) const {
+  if (!immediate) return;
+  drive.busy_reason = reason;
+  drive.busy_polls = 2;
+}
+
+platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
+                             const platform::ScsiCommand& command) {
+  if (!drive.plugged) return {.status = platform::ScsiStatus::NoDevice};
+  const Request request{drive, drive.disc, sectors, command.cdb, command.out};
+  ++drive.command_counts[request.cdb.U8(0)];
+  try {
+    const auto handler = std::ranges::find(kHandlers, OpcodeOf(request), &Handler::opcode);
+    Require(handler != std::end(kHandlers), Sense::InvalidOpcode);
+    Require(command.cdb.size() == CdbSize(handler->opcode), Sense::InvalidFieldInCdb);
+    Sense obstacle = NotReadyReason(request, handler->needs);
+    if (obstacle == Sense::None) obstacle = TakeFault(request);
+    if (obstacle != Sense::None) return CheckCondition(obstacle);
+
+    const Reply reply = Run(*handler, request);
+    // More data than the host made room for is a fault on the bus.
+    Require(reply.size() <= command.in.size(), Sense::InvalidFieldInCdb);
+    std::ranges::copy(reply, command.in.begin());
+    return {.status = platform::ScsiStatus::Good, .transferred = reply.size() + command.out.size()};
+  } catch (const Refusal& refusal) {
+    LogRefusal(request, refusal.sense);
+    return CheckCondition(refusal.sense);
+  }
+}
+
+}  // namespace vorx::test

@@ -1,0 +1,75 @@
+#include "tests/support/simulated_drive/device/commands.h"
+
+namespace vorx::test {
+namespace {
+
+// The track in which all the blocks of the request are recorded, or the first of them where
+// tracks follow each other without a gap.
+const Track& RequireRecorded(const Request& request) {
+  const Disc& disc = request.disc;
+  Require(!disc.is_overwritable() || disc.formatted, Sense::MediumNotFormatted);
+  // A recorder that is writing sequentially cannot seek away to read.
+  Require(!request.drive.cache_dirty || !disc.obeys_write_parameters(),
+          Sense::CommandSequenceError);
+
+  const uint64_t end = uint64_t{request.block()} + request.count();
+  const Track* first = nullptr;
+  uint32_t block = request.block();
+  for (const Track& track : disc.tracks) {
+    // Unrecorded clusters of a pseudo-overwrite disc read as zeros.
+    const uint32_t readable_end = disc.has_pseudo_overwrite() ? track.end() : track.next_writable();
+    if (block < track.start || block >= readable_end) continue;
+    if (!first) first = &track;
+    block = readable_end;
+    if (block >= end) return *first;
+  }
+  throw Refusal{block < disc.tracks.back().start ||
+                        (disc.finalized && block < disc.tracks.back().end())
+                    ? Sense::EndOfUserArea
+                    : Sense::BlockOutOfRange};
+}
+
+uint8_t ToBcd(uint8_t value) { return value / 10 << 4 | value % 10; }
+
+}  // namespace
+
+Reply Read(const Request& request) {
+  if (request.count() == 0) return {};
+  RequireRecorded(request);
+  Reply reply(request.count() * size_t{kSectorSize});
+  request.sectors.Read(uint64_t{request.block()} * kSectorSize, reply);
+  return reply;
+}
+
+// Only the user data are stored: the error detection and correction fields read as zeros.
+Reply ReadCd(const Request& request) {
+  enum { kSync = 0x80, kSubHeader = 0x40, kHeader = 0x20, kUserData = 0x10, kEdcEcc = 0x08 };
+  enum { kAnyType = 0, kMode1 = 2, kMode2Form1 = 4 };
+  Require(request.disc.is_cd(), Sense::CannotReadIncompatibleFormat);
+  const uint8_t fields = request.cdb.U8(9);
+  Require((fields & 0x07) == 0 && request.cdb.U8(10) == 0, Sense::InvalidFieldInCdb);
+  const bool mode2 = RequireRecorded(request).mode2;
+  const int expected_type = request.cdb.U8(1) >> 2 & 0x07;
+  Require(expected_type == kAnyType || expected_type == (mode2 ? kMode2Form1 : kMode1),
+          Sense::IllegalModeForTrack);
+
+  const Reply user_data = Read(request);
+  Reply reply;
+  for (uint32_t i = 0; i < request.count(); ++i) {
+    const auto msf = ToMsf(request.block() + i);
+    const auto block = user_data.begin() + i * kSectorSize;
+    if (fields & kSync) {
+      reply.insert(reply.end(), {0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0});
+    }
+    if (fields & kHeader) {
+      reply.insert(reply.end(),
+                   {ToBcd(msf[0]), ToBcd(msf[1]), ToBcd(msf[2]), static_cast<uint8_t>(1 + mode2)});
+    }
+    if (fields & kSubHeader && mode2) reply.insert(reply.end(), {0, 0, 8, 0, 0, 0, 8, 0});
+    if (fields & kUserData) reply.insert(reply.end(), block, block + kSectorSize);
+    if (fields & kEdcEcc) reply.insert(reply.end(), mode2 ? 280 : 288, 0);
+  }
+  return reply;
+}
+
+}  // namespace vorx::test

@@ -1,0 +1,362 @@
+#include <utility>
+
+#include "tests/support/simulated_drive/device/commands.h"
+
+namespace vorx::test {
+namespace {
+
+using Type = WriteParameters::Type;
+
+constexpr uint32_t kCdMinimumTrack = 300;
+constexpr uint32_t kCdRunOut = 2;  // unreadable blocks that end a track written track-at-once
+constexpr uint32_t kCdPreGap = 150;
+constexpr uint32_t kCdMaxTracks = 99;
+constexpr uint8_t kMode1BlockType = 8;
+
+uint32_t RoundUp(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
+
+bool IsDiscAtOnce(const Request& request) {
+  return request.disc.is_sequential_dvd_minus() &&
+         request.drive.parameters.type == Type::SessionAtOnce;
+}
+
+struct BlockLayout {
+  uint32_t size = kSectorSize;
+  uint32_t user_data_at = 0;
+};
+
+// The layout of the host's blocks, when the write parameters suit the medium.
+BlockLayout RequireParameters(const Request& request) {
+  const WriteParameters& parameters = request.drive.parameters;
+  if (request.disc.is_sequential_dvd_minus()) {
+    const bool incremental =
+        parameters.type == Type::Incremental && !request.disc.minimally_blanked;
+    Require((incremental || IsDiscAtOnce(request)) && parameters.block_type == kMode1BlockType,
+            Sense::IllegalModeForTrack);
+  }
+  if (!request.disc.is_cd()) return {};
+  Require(parameters.type == Type::TrackAtOnce && parameters.track_mode == 4,
+          Sense::IllegalModeForTrack);
+  switch (parameters.block_type) {
+    case kMode1BlockType:
+    case 10: return {};         // Mode 2 form 1
+    case 9: return {2336, 8};   // Mode 2
+    case 11: return {2056, 8};  // Mode 2 form 1 with sub-header
+    case 13: return {2332, 8};  // Mode 2 of either form with sub-header
+    default: throw Refusal{Sense::IllegalModeForTrack};
+  }
+}
+
+uint32_t GapBetweenTracks(const Disc& disc) {
+  return disc.is_cd() ? kCdPreGap : disc.is_bd() ? 0 : disc.packet_size();
+}
+
+// Behind the lead-out or border of this session and the lead-in of the next.
+uint32_t NextSessionStart(const Disc& disc, uint32_t session, uint32_t end) {
+  if (disc.is_cd()) return end + (session == 1 ? 6750 : 2250) + 4500 + kCdPreGap;
+  if (disc.is_dvd_plus_r()) return end + 2048;
+  if (disc.is_bd()) return end;
+  const uint32_t border = std::max(end, 65264u);
+  const int zone = (border > 534016) + (border > 1267456);
+  return border +
+         (session == 1 ? std::array{28688, 37904, 47120} : std::array{6160, 7696, 9744})[zone];
+}
+
+// Adds the open-ended track; one without room is how a full disc shows.
+void AddOpenEndedTrack(Disc& disc, uint32_t start, uint32_t session) {
+  disc.tracks.push_back(
+      {.start = start, .size = disc.capacity - std::min(start, disc.capacity), .session = session});
+}
+
+void CloseTrack(const Request& request, Track& track) {
+  Disc& disc = request.disc;
+  const bool open_ended = &track == &disc.tracks.back();
+  if (track.closed || (open_ended && track.recorded == 0)) return;
+  const uint32_t run_out = disc.is_cd() ? kCdRunOut : 0;
+  if (open_ended) {
+    track.size = RoundUp(track.recorded, disc.packet_size());
+    if (disc.is_cd()) track.size = std::max(track.size, kCdMinimumTrack) + run_out;
+    AddOpenEndedTrack(disc, track.end() + GapBetweenTracks(disc), track.session);
+  }
+  track.recorded = track.size - run_out;
+  track.closed = true;
+  request.sectors.Extend(track.next_writable());
+}
+
+void CloseSession(const Request& request, bool finalize) {
+  Disc& disc = request.disc;
+  if (disc.finalized) return;
+  for (uint32_t i = 0; i < disc.tracks.size(); ++i) {
+    Track& track = disc.tracks[i];
+    if (disc.is_bd()) CloseTrack(request, track);
+    if (track.closed) continue;
+    Require(!track.reserved, Sense::UnfinishedReservedTrack);
+    Require(track.recorded == 0, Sense::IncompleteTrackInSession);
+  }
+  if (disc.is_blank()) return;
+
+  const uint32_t open_session = disc.tracks.back().session;
+  const Track last = disc.tracks[disc.tracks.size() - 2];
+  if (last.session != open_session && (!finalize || disc.is_cd())) return;  // nothing to close
+  disc.tracks.pop_back();
+  const uint32_t next = NextSessionStart(disc, last.session, last.end());
+  const bool room = next + (disc.is_cd() ? kCdMinimumTrack : 1) <= disc.capacity &&
+                    disc.tracks.size() < kCdMaxTracks && disc.profile != Profile::DvdRDualLayer;
+  disc.finalized = finalize || !room;
+  if (!disc.finalized) AddOpenEndedTrack(disc, next, last.session + 1);
+}
+
+// Records what the cache holds: packets are padded, and a track that is written at once ends.
+void FlushCache(const Request& request) {
+  Disc& disc = request.disc;
+  request.drive.test_written = request.drive.test_reserved = 0;
+  if (!std::exchange(request.drive.cache_dirty, false) || disc.is_overwritable()) return;
+  for (uint32_t i = 0; i < disc.tracks.size(); ++i) {
+    Track& track = disc.tracks[i];
+    if (track.closed || track.recorded == 0) continue;
+    track.recorded = RoundUp(track.recorded, disc.packet_size());
+    request.sectors.Extend(track.next_writable());
+    if (disc.is_cd() || IsDiscAtOnce(request)) CloseTrack(request, track);
+    if (track.reserved && track.recorded == track.size) track.closed = true;
+  }
+  if (IsDiscAtOnce(request)) CloseSession(request, true);
+}
+
+void Record(const Request& request, BlockLayout layout) {
+  const uint64_t offset = uint64_t{request.block()} * kSectorSize;
+  Reply user_data;
+  for (size_t at = layout.user_data_at; at < request.data.size(); at += layout.size) {
+    user_data.insert(user_data.end(), request.data.data() + at,
+                     request.data.data() + at + kSectorSize);
+  }
+  auto& flips = request.drive.flips;
+  for (uint32_t i = flips.size(); i-- > 0;) {
+    const uint32_t index = flips[i].block - request.block();
+    if (index >= request.count()) continue;
+    user_data[index * kSectorSize + flips[i].offset % kSectorSize] ^= 0xFF;
+    flips.erase(&flips[i]);
+  }
+  request.sectors.Write(offset, user_data);
+  request.drive.cache_dirty = true;
+}
+
+void Overwrite(const Request& request) {
+  Disc& disc = request.disc;
+  Require(disc.formatted, Sense::MediumNotFormatted);
+  Require(uint64_t{request.block()} + request.count() <= disc.capacity, Sense::BlockOutOfRange);
+  if (disc.profile == Profile::DvdRwOverwrite) {
+    Require((request.block() | request.count()) % disc.packet_size() == 0,
+            Sense::InvalidAddressForWrite);
+  }
+  Record(request, {});
+}
+
+// The drive records the clusters anew at the next writable address of an open track and maps the
+// old addresses there. The flat file shows the disc as it reads, so only the space is spent.
+void PseudoOverwrite(const Request& request, Track& holder) {
+  Disc& disc = request.disc;
+  const uint32_t cluster = disc.packet_size();
+  const uint32_t end = request.block() + request.count();
+  Require(end <= holder.next_writable(), Sense::InvalidAddressForWrite);
+  const uint32_t needed = RoundUp(end, cluster) - request.block() / cluster * cluster;
+  const auto has_room = [&](const Track& track) {
+    return !track.closed && RoundUp(track.recorded, cluster) + needed <= track.size;
+  };
+  Track* spare = has_room(holder) ? &holder : std::ranges::find_if(disc.tracks, has_room);
+  Require(spare != disc.tracks.end(), Sense::BlockOutOfRange);
+  Record(request, {});
+  spare->recorded = RoundUp(spare->recorded, cluster) + needed;
+  if (spare->reserved && spare->recorded == spare->size) spare->closed = true;
+}
+
+void RequireRoom(const Request& request, const Track& track) {
+  const uint64_t end = uint64_t{request.block()} + request.count();
+  Require(end <= request.disc.capacity + request.disc.overburn, Sense::BlockOutOfRange);
+  const uint32_t run_out = request.disc.is_cd() ? kCdRunOut : 0;
+  Require(!track.reserved || end + run_out <= track.end(), Sense::EndOfUserArea);
+}
+
+void TestWrite(const Request& request) {
+  DriveState& drive = request.drive;
+  const Track& track = request.disc.tracks.back();
+  Require(!IsDiscAtOnce(request) || drive.test_reserved > 0, Sense::CommandSequenceError);
+  Require(request.block() == track.next_writable() + drive.test_written,
+          Sense::InvalidAddressForWrite);
+  RequireRoom(request, track);
+  Require(!drive.test_reserved || drive.test_written + request.count() <= drive.test_reserved,
+          Sense::EndOfUserArea);
+  drive.test_written += request.count();
+}
+
+void Append(const Request& request, Track& track, BlockLayout layout) {
+  Require(!track.closed && request.block() == track.next_writable(), Sense::InvalidAddressForWrite);
+  Require(!IsDiscAtOnce(request) || track.reserved, Sense::CommandSequenceError);
+  const WriteParameters& parameters = request.drive.parameters;
+  if (request.disc.is_sequential_dvd_minus() && !IsDiscAtOnce(request) &&
+      parameters.fixed_packets) {
+    Require(request.count() % request.disc.packet_size() == 0, Sense::InvalidAddressForWrite);
+  }
+  RequireRoom(request, track);
+  Record(request, layout);
+  track.recorded += request.count();
+  track.mode2 = request.disc.is_cd() && parameters.block_type != kMode1BlockType;
+  if (!request.disc.obeys_write_parameters() && track.reserved && track.recorded == track.size) {
+    track.closed = true;
+  }
+}
+
+Track& TrackAt(Disc& disc, uint32_t block) {
+  return *(std::ranges::upper_bound(disc.tracks, block, {}, &Track::start) - 1);
+}
+
+// BD-R: splits the open track that holds the block, so that a new track begins there.
+void ReserveAt(const Request& request, uint32_t block) {
+  Disc& disc = request.disc;
+  Require(disc.profile == Profile::BdR, Sense::InvalidFieldInCdb);
+  Require(block < disc.capacity, Sense::BlockOutOfRange);
+  Track& front = TrackAt(disc, block);
+  Require(!front.closed && block % disc.packet_size() == 0 && block > front.start &&
+              block >= front.next_writable(),
+          Sense::InvalidAddressForWrite);
+  const Track back{.start = block,
+                   .size = front.end() - block,
+                   .session = front.session,
+                   .reserved = front.reserved};
+  front.size -= back.size;
+  front.reserved = true;
+  front.closed = front.recorded == front.size;
+  disc.tracks.insert(&front + 1, back);
+}
+
+void ReserveBlocks(const Request& request, uint32_t blocks) {
+  Disc& disc = request.disc;
+  Track& track = disc.tracks.back();
+  RequireParameters(request);
+  Require(track.recorded == 0 && (!IsDiscAtOnce(request) || disc.is_blank()),
+          Sense::CommandSequenceError);
+  Require(blocks > 0 && blocks <= track.size + disc.overburn, Sense::InvalidFieldInCdb);
+  const uint32_t size = disc.is_cd() ? std::max(blocks, kCdMinimumTrack) + kCdRunOut
+                                     : RoundUp(blocks, disc.packet_size());
+  if (request.is_test_write()) {
+    request.drive.test_reserved = size;
+    return;
+  }
+  track.size = size;
+  track.reserved = true;
+  AddOpenEndedTrack(disc, track.end() + GapBetweenTracks(disc), track.session);
+}
+
+// Whether the close function finalizes the disc, when it is one that ends a session.
+bool Finalizes(const Request& request, int function) {
+  enum { kSession = 2, kDvdMinusFinalize = 3, kMinimalRadius = 5, kFinalize = 6 };
+  const Disc& disc = request.disc;
+  if (function == kSession) {
+    return disc.obeys_write_parameters() && !request.drive.parameters.next_session_allowed;
+  }
+  Require((function == kDvdMinusFinalize && disc.is_sequential_dvd_minus()) ||
+              (function == kMinimalRadius && disc.is_dvd_plus_r()) ||
+              (function == kFinalize && !disc.obeys_write_parameters()),
+          Sense::InvalidFieldInCdb);
+  return true;
+}
+
+}  // namespace
+
+void RequireWritable(const Request& request) {
+  Require(request.drive.traits.can_write, Sense::InvalidOpcode);
+  Require(!request.disc.is_pressed(), Sense::CannotWriteIncompatibleFormat);
+}
+
+Reply Write(const Request& request) {
+  RequireWritable(request);
+  Disc& disc = request.disc;
+  const BlockLayout layout = RequireParameters(request);
+  Require(request.data.size() == uint64_t{request.count()} * layout.size, Sense::InvalidFieldInCdb);
+  if (request.count() == 0) return {};
+  Require(!disc.finalized, Sense::InvalidAddressForWrite);
+
+  Track& track = TrackAt(disc, request.block());
+  if (disc.is_overwritable()) {
+    Overwrite(request);
+  } else if (request.is_test_write()) {
+    TestWrite(request);
+  } else if (disc.has_pseudo_overwrite() && request.block() < track.next_writable()) {
+    PseudoOverwrite(request, track);
+  } else {
+    Append(request, track, layout);
+  }
+  return {};
+}
+
+Reply SynchronizeCache(const Request& request) {
+  FlushCache(request);
+  request.FinishInBackground(request.cdb.U8(1) & 0x02, Sense::LongWriteInProgress);
+  return {};
+}
+
+Reply ReserveTrack(const Request& request) {
+  constexpr int kMaxOpenTracks = 16;
+  RequireWritable(request);
+  const Disc& disc = request.disc;
+  Require(!disc.is_overwritable() && !disc.finalized, Sense::CannotWriteIncompatibleFormat);
+  const int open_tracks = std::ranges::count(disc.tracks, false, &Track::closed);
+  Require(open_tracks < (disc.is_sequential_dvd_minus() ? 3 : kMaxOpenTracks) &&
+              disc.tracks.size() < kCdMaxTracks,
+          Sense::NoMoreReservations);
+  if (const bool by_address = request.cdb.U8(1) & 0x01; by_address) {
+    ReserveAt(request, request.cdb.Be32(2));
+  } else {
+    ReserveBlocks(request, request.cdb.Be32(5));
+  }
+  return {};
+}
+
+Reply CloseTrackSession(const Request& request) {
+  enum { kStopFormat = 0, kTrack = 1, kSession = 2 };
+  RequireWritable(request);
+  Require(!request.drive.cache_dirty, Sense::CommandSequenceError);
+  Disc& disc = request.disc;
+  const int function = request.cdb.U8(2) & 0x07;
+  if (disc.is_overwritable()) {
+    const bool plus_rw = disc.profile == Profile::DvdPlusRw;
+    Require(plus_rw ? function == kStopFormat || function == kSession
+                    : function == kSession && disc.profile == Profile::DvdRwOverwrite,
+            Sense::InvalidFieldInCdb);
+    disc.formatting = false;
+  } else if (function == kTrack) {
+    const uint32_t asked = request.cdb.Be16(4);
+    const uint32_t number = asked == 0xFF && disc.is_cd() ? disc.tracks.size() : asked;
+    Require(number >= 1 && number <= disc.tracks.size(), Sense::InvalidFieldInCdb);
+    if (!request.is_test_write()) CloseTrack(request, disc.tracks[number - 1]);
+  } else {
+    const bool finalize = Finalizes(request, function);
+    if (!request.is_test_write()) CloseSession(request, finalize);
+  }
+  request.FinishInBackground(request.cdb.U8(1) & 0x01, Sense::OperationInProgress);
+  return {};
+}
+
+Reply SendOpcInformation(const Request& request) {
+  RequireWritable(request);
+  return {};
+}
+
+// Moves the layer break of a blank DVD+R DL, once.
+Reply SendDiscStructure(const Request& request) {
+  constexpr uint8_t kLayerBoundary = 0x20;
+  RequireWritable(request);
+  Disc& disc = request.disc;
+  Require(request.cdb.U8(7) == kLayerBoundary && disc.profile == Profile::DvdPlusRDualLayer,
+          Sense::InvalidFieldInCdb);
+  Require(request.cdb.Be16(8) == 12 && request.data.size() == 12, Sense::ParameterListLengthError);
+  const uint32_t blocks = request.data.Be32(8);
+  Require(disc.is_blank() && !disc.layer_break_set && blocks > 0 &&
+              blocks % disc.packet_size() == 0 && blocks <= disc.layer0_capacity,
+          Sense::InvalidFieldInParameters);
+  disc.layer_break_set = true;
+  disc.layer0_capacity = blocks;
+  disc.tracks[0].size = disc.capacity = 2 * blocks;
+  return {};
+}
+
+}  // namespace vorx::test

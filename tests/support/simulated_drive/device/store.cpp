@@ -1,0 +1,91 @@
+#include "tests/support/simulated_drive/device/store.h"
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
+
+#include "platform/unicode.h"
+
+namespace vorx::test {
+namespace {
+
+bool HasMedium(const DriveState& state) { return state.disc.present() && !state.tray_open; }
+
+}  // namespace
+
+uint32_t SectorFile::block_count() const {
+  std::error_code missing;
+  const uint64_t size = std::filesystem::file_size(path_, missing);
+  return missing ? 0 : static_cast<uint32_t>((size + kSectorSize - 1) / kSectorSize);
+}
+
+void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
+  std::ranges::fill(bytes, 0);
+  std::ifstream file(path_, std::ios::binary);
+  file.seekg(offset).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+}
+
+void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
+  std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
+  if (!file.is_open()) file.open(path_, std::ios::binary | std::ios::out);
+  file.seekp(offset).write(reinterpret_cast<const char*>(bytes.data()), bytes.size()).flush();
+  Require(file.good(), Sense::InternalFailure);
+}
+
+void SectorFile::Extend(uint32_t blocks) const {
+  static constexpr uint8_t kZero[1] = {};
+  if (block_count() < blocks) Write(uint64_t{blocks} * kSectorSize - 1, kZero);
+}
+
+void SectorFile::Clear() const { std::ofstream truncated(path_, std::ios::binary); }
+
+void SectorFile::FlipByte(uint64_t offset) const {
+  uint8_t byte[1];
+  Read(offset, byte);
+  byte[0] = ~byte[0];
+  Write(offset, byte);
+}
+
+Store::Store(platform::SimulatedDriveSpec spec)
+    : spec_(std::move(spec)),
+      sectors_(spec_.file),
+      file_(platform::LockFile::Open(spec_.file + u".state")) {
+  if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
+}
+
+DriveState Store::Load() {
+  DriveState state;
+  const std::string stored = file_->Read(sizeof state);
+  if (stored.size() == sizeof state) {
+    std::memcpy(&state, stored.data(), sizeof state);
+    return state;
+  }
+  state.disc = MakeDisc(spec_.medium, sectors_.block_count());
+  state.attention = Sense::PowerOnOrReset;
+  return state;
+}
+
+void Store::Update(const std::function<void(DriveState&)>& change) {
+  using Kind = platform::DriveEvent::Kind;
+  std::unique_lock lock(*file_);
+  DriveState state = Load();
+  const bool was_plugged = state.plugged;
+  const bool had_medium = HasMedium(state);
+  change(state);
+  if (!file_->Replace({reinterpret_cast<const char*>(&state), sizeof state})) {
+    throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
+  }
+  lock.unlock();
+
+  if (state.plugged != was_plugged) {
+    Announce(state.plugged ? Kind::DriveArrived : Kind::DriveRemoved);
+  } else if (state.plugged && HasMedium(state) != had_medium) {
+    Announce(had_medium ? Kind::MediumRemoved : Kind::MediumArrived);
+  }
+}
+
+void Store::Announce(platform::DriveEvent::Kind kind) const {
+  platform::PostSimulatedDriveEvent({kind, spec_.number, spec_.letter});
+}
+
+}  // namespace vorx::test

@@ -1,0 +1,54 @@
+// Where a simulated drive lives: FILE holds the disc's sectors, FILE.state everything else.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "platform/lock_file.h"
+#include "platform/simulated_drives.h"
+#include "tests/support/simulated_drive/device/state.h"
+
+namespace vorx::test {
+
+// Flat and sparse; what lies behind the end of the file reads as zeros.
+class SectorFile {
+ public:
+  explicit SectorFile(const std::u16string& path) : path_(path) {}
+
+  uint32_t block_count() const;
+  void Read(uint64_t offset, std::span<uint8_t> bytes) const;
+  void Write(uint64_t offset, std::span<const uint8_t> bytes) const;
+  // Makes the file at least that long, so that outside tools see the padding of a track.
+  void Extend(uint32_t blocks) const;
+  void Clear() const;
+  void FlipByte(uint64_t offset) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One thread at a time; any number of stores, in any processes, may stand for the same drive.
+class Store {
+ public:
+  // Throws std::runtime_error when the state file cannot be opened.
+  explicit Store(platform::SimulatedDriveSpec spec);
+
+  const platform::SimulatedDriveSpec& spec() const { return spec_; }
+  const SectorFile& sectors() const { return sectors_; }
+
+  // Runs `change` on the current state with everyone else locked out, stores the result, and then
+  // announces a drive or medium that came or went.
+  void Update(const std::function<void(DriveState&)>& change);
+
+ private:
+  DriveState Load();
+  void Announce(platform::DriveEvent::Kind kind) const;
+
+  platform::SimulatedDriveSpec spec_;
+  SectorFile sectors_;
+  std::unique_ptr<platform::LockFile> file_;
+};
+
+}  // namespace vorx::test
