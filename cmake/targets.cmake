@@ -83,6 +83,21 @@ function(vorx_add_module name)
   endif()
 endfunction()
 
+# vorx_add_fs_driver(NAME [SOURCES ...] [LIBRARIES ...]): a file-system driver module. Its sources
+# define fsdriver::kPlugin; the entry points are the same for all.
+function(vorx_add_fs_driver name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_SOURCES)
+    vorx_folder_sources(ARG_SOURCES)
+  endif()
+  vorx_add_module(${name}
+                  EXPORTS VORX_PLUGIN_GetVersion VORX_PLUGIN_GetInterfaceVersion
+                          VORX_PLUGIN_GetPluginType VORX_PLUGIN_GetPluginName
+                          VorxFileSystemDriver_Create
+                  SOURCES ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/modules/fsdriver/entry_points.cpp
+                  LIBRARIES ${ARG_LIBRARIES} vorx_fsdriver)
+endfunction()
+
 # Limits what a shared library exports to the given symbols.
 function(vorx_export_only target)
   if(WIN32)

@@ -12,11 +12,7 @@
 #include "foundation/bytes/byte_view.h"
 #include "foundation/time/portable_time.h"
 #include "modules/fsdriver/medium.h"
-
-namespace vorx {
-class IVorxFileSystemExtension;
-class IVorxFileSystemVolumeExtension;
-}  // namespace vorx
+#include "vorx/file_system.h"
 
 namespace vorx::fsdriver {
 
@@ -47,8 +43,8 @@ struct Node {
 };
 
 using NodeList = std::vector<std::unique_ptr<Node>>;
-using EntryExtensions = std::vector<std::unique_ptr<IVorxFileSystemExtension>>;
-using VolumeExtensions = std::vector<std::unique_ptr<IVorxFileSystemVolumeExtension>>;
+using EntryExtensions = std::vector<VorxPtr<IVorxFileSystemExtension>>;
+using VolumeExtensions = std::vector<VorxPtr<IVorxFileSystemVolumeExtension>>;
 
 // How well a volume describes its files, compared with the other volumes of a disc. More is better.
 struct VolumeProperties {
@@ -74,6 +70,8 @@ class FileSystemWriter {
   virtual WriteStatus Move(Node& from, Node& node, Node& to, std::u16string_view name) = 0;
   // Grows the file as needed. `offset` is never beyond its size.
   virtual WriteStatus Write(Node& folder, Node& file, uint64_t offset, ByteView bytes) = 0;
+  // Empties the file.
+  virtual WriteStatus Truncate(Node& folder, Node& file) = 0;
 };
 
 // One volume. Every byte that it reads is hostile; an operation answers false for damage as for a
@@ -82,19 +80,19 @@ class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
-  // What the volume answers as its type: 0 for ISO 9660, 1 for Joliet, 2 for UDF.
-  virtual int32_t GetKind() const = 0;
+  virtual VorxFSVolumeType GetKind() const = 0;
   virtual std::u16string GetName() const = 0;
   virtual VolumeProperties GetProperties() const = 0;
 
   // Called once, and never answers null.
   virtual std::unique_ptr<Node> MakeRoot() = 0;
-  // Appends the children, without "." and "..". Called once for each folder.
+  // Appends the children, without "." and "..". Not called again once it succeeded.
   virtual bool ReadFolder(const Node& folder, NodeList* children) = 0;
   // Appends the runs of a file in order. They may hold more than its size, but not less.
   virtual bool GetExtents(const Node& file, std::vector<Extent>* extents) = 0;
 
-  // Called when a caller first asks an entry or a volume for an extension. The properties extension
+  // Called when a caller first asks an entry for an extension, and for every volume object, which
+  // the extensions do not outlive. The properties extension
   // and those for writing are added by the caller.
   virtual void AddEntryExtensions(const Node&, EntryExtensions*) {}
   virtual void AddVolumeExtensions(VolumeExtensions*) {}
@@ -108,8 +106,7 @@ using FileSystemList = std::vector<std::unique_ptr<FileSystem>>;
 // Answers the volumes of one format on `medium.track()`, or none. `medium` outlives them.
 using VolumeFinder = FileSystemList (*)(const Medium& medium);
 
-// A driver module links the library vorx_fsdriver_plugin, which holds the exported entry points,
-// and defines this.
+// A module made with vorx_add_fs_driver() defines this for its entry points.
 struct Plugin {
   const char16_t* name;  // of two modules with one name, only one is used
   VolumeFinder find_volumes;

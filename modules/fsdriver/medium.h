@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "foundation/bytes/byte_view.h"
-
-namespace vorx {
-class IVorxFileSystemBlockAccess;
-}
+#include "vorx/block_access.h"
 
 namespace vorx::fsdriver {
 
@@ -44,7 +41,8 @@ class Medium {
  private:
   Medium() = default;
 
-  uint64_t BlocksLeftInTrack(uint64_t block) const;
+  // How many of `count` blocks one call to the access may move.
+  uint64_t LimitToTrack(uint64_t block, uint64_t count) const;
   bool ReadBlocks(uint64_t block, uint64_t count, uint8_t* buffer) const;
   bool WriteBlocks(uint64_t block, uint64_t count, const uint8_t* buffer) const;
 

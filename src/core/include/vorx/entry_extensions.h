@@ -114,10 +114,14 @@ class IVorxFileSystemExtensionUDF : public IVorxFileSystemExtension {
   virtual FSResult Reserved14(void*) { return FSResult::NotSupported; }
 };
 
+// A driver counts blocks from the start of the volume's partition. What a generator records for the
+// files that it writes counts from the start of the medium.
 struct VorxUDFDataExtent {
-  uint64_t first_block;  // from the start of the medium
-  uint64_t length;       // bytes
-  uint64_t flags;        // kept as they are
+  static constexpr uint64_t kHole = 1;  // in `flags`: the bytes are zeros, and have no blocks
+
+  uint64_t first_block;
+  uint64_t length;  // bytes
+  uint64_t flags;   // kept as they are
 };
 VORX_ASSERT_SIZE(VorxUDFDataExtent, 24);
 
