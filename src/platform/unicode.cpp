@@ -11,9 +11,14 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr char32_t kHighSurrogates = 0xD800;
 constexpr char32_t kLowSurrogates = 0xDC00;
 
+// What becomes of bytes that are not UTF-8.
+enum class StrayBytes { Replace, Escape };
+
 bool IsHighSurrogate(char32_t c) { return (c & ~0x3FFu) == kHighSurrogates; }
 bool IsLowSurrogate(char32_t c) { return (c & ~0x3FFu) == kLowSurrogates; }
 bool IsSurrogate(char32_t c) { return IsHighSurrogate(c) || IsLowSurrogate(c); }
+// Never an ASCII byte, so an escape cannot stand for a separator or a terminator.
+bool IsEscapedByte(char32_t c) { return c >= kLowSurrogates + 0x80 && c <= kLowSurrogates + 0xFF; }
 
 void AppendUtf8(char32_t c, std::string& out) {
   static constexpr unsigned char kLeadBits[] = {0x00, 0xC0, 0xE0, 0xF0};
@@ -49,9 +54,7 @@ std::optional<char32_t> TakeUtf8Sequence(std::string_view& text) {
   return c;
 }
 
-}  // namespace
-
-std::string ToUtf8(std::u16string_view text) {
+std::string Encode(std::u16string_view text, StrayBytes stray) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -59,20 +62,32 @@ std::string ToUtf8(std::u16string_view text) {
     if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
       c = kFirstSupplementary + ((c - kHighSurrogates) << 10) + (text[++i] - kLowSurrogates);
     }
-    AppendUtf8(IsSurrogate(c) ? kReplacement : c, out);
+    if (stray == StrayBytes::Escape && IsEscapedByte(c)) {
+      out += static_cast<char>(c - kLowSurrogates);
+    } else {
+      AppendUtf8(IsSurrogate(c) ? kReplacement : c, out);
+    }
   }
   return out;
 }
 
-std::u16string FromUtf8(std::string_view text) {
+std::u16string Decode(std::string_view text, StrayBytes stray) {
   std::u16string out;
   out.reserve(text.size());
   while (!text.empty()) {
+    const char32_t escape = kLowSurrogates + static_cast<unsigned char>(text[0]);
     const std::optional<char32_t> c = TakeUtf8Sequence(text);
     if (!c) text.remove_prefix(1);
-    AppendUtf16(c.value_or(kReplacement), out);
+    AppendUtf16(c.value_or(stray == StrayBytes::Escape ? escape : kReplacement), out);
   }
   return out;
 }
+
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) { return Encode(text, StrayBytes::Replace); }
+std::u16string FromUtf8(std::string_view text) { return Decode(text, StrayBytes::Replace); }
+std::string ToNameBytes(std::u16string_view name) { return Encode(name, StrayBytes::Escape); }
+std::u16string FromNameBytes(std::string_view name) { return Decode(name, StrayBytes::Escape); }
 
 }  // namespace vorx
