@@ -21,6 +21,8 @@ class BufferedFile : public DiskFile {
   using DiskFile::DiskFile;
 
   platform::SystemError SizeOfOpenFile(uint64_t* size) override { return file_.GetSize(size); }
+  // Makes the open file end at the position.
+  FileError Truncate();
 };
 
 // Opens at its first operation and reports to a sink. CPortableFile is made of it.

@@ -72,7 +72,7 @@ class DiskFile : public PFile {
   // The same for a call whose failure means that data did not reach the file.
   FileError RecordWrite(FileError error,
                         std::source_location site = std::source_location::current());
-  void KeepWriteError(FileError error);
+  FileError KeepWriteError(FileError error);
 
   const std::u16string path_;
   platform::File file_;
@@ -98,7 +98,7 @@ class TemporaryFile : public Base {
       : Base(path, FileMode::Write, ExistingFile::Refuse),
         created_((this->was_tried() ? this->GetError() : this->Open(FileMode::Write)) == kFileOk) {}
   ~TemporaryFile() override {
-    if (created_ && !deleted_) Base::Delete();
+    if (created_ && (!deleted_ || this->file_.is_open())) Base::Delete();
   }
 
   FileError Delete() override {

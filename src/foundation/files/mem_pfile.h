@@ -21,7 +21,8 @@ class CMemPFile : public PFile {
   CMemPFile() = default;
   // Copies the bytes. GetError() tells whether that worked.
   CMemPFile(const void* bytes, uint32_t count);
-  // Copies all of `source` and leaves its position as it was. GetError() tells whether that worked.
+  // Copies all of `source`, whose position stays, and stands at the end of the copy. GetError()
+  // tells whether that worked.
   explicit CMemPFile(PFile* source);
 
   // The copy stands at position 0.

@@ -31,7 +31,7 @@ class SectorBufferPool {
 
  private:
   struct Entry {
-    std::unique_ptr<CFixedBuffer> buffer;
+    CFixedBuffer buffer{nullptr, 0};
     bool in_use = false;
   };
 

@@ -14,6 +14,12 @@ namespace vorx {
 // "image.iso" for part 0, then "image.iso.001", "image.iso.002" and so on.
 std::u16string SplitPartName(std::u16string_view base_name, uint32_t index);
 
+// The size of the parts that are written at `base_name`: the largest file its volume accepts.
+uint64_t DefaultPartSize(std::u16string_view base_name);
+
+// Makes a part end at `size`, cutting it or adding zeros.
+FileError ResizePart(PFile& part, uint64_t size);
+
 // Walks across parts of one size, of which one is open at a time.
 class SplittedPFile : public PFile {
  public:
@@ -39,30 +45,37 @@ class SplittedPFile : public PFile {
   FileError Delete() override;
 
  protected:
+  // A part size of 0 means that there is only one part.
   SplittedPFile(uint64_t part_size, bool writable);
 
   // Part `index`, opened; null when it does not exist and `create` is false.
   virtual std::unique_ptr<PFile> GetPartFile(uint32_t index, bool create) = 0;
   virtual bool PartExists(uint32_t index) = 0;
 
-  // Makes part `index` the current one.
-  FileError SelectPart(uint32_t index, bool create);
+  // For the derived class's constructor.
+  void OpenFirstPart();
   bool writable() const { return writable_; }
 
  private:
+  uint64_t IndexAt(uint64_t position) const { return position / part_size_; }
+  uint32_t RoomInPart(uint32_t count) const;
+  bool HasPart(uint64_t index);
+  FileError SelectPart(uint64_t index, bool create);
   FileError ClosePart();
   FileError MoveTo(uint64_t position);
-  FileError SelectPartForWriting();
-  FileError FillPartsBefore(uint32_t index);
+  FileError PlacePart(bool create);
+  FileError PlacePartForWriting();
+  FileError WriteParts(const uint8_t* data, uint32_t count, uint32_t* written);
   FileError DeletePartsFrom(uint32_t index);
   FileError KeepWriteError(FileError error);
-  FileError PartIndexAt(uint64_t position, uint32_t* index) const;
 
   const uint64_t part_size_;
   const bool writable_;
   std::unique_ptr<PFile> part_;
   uint32_t part_index_ = 0;
+  uint32_t full_parts_ = 0;  // how many are known to have the part size
   uint64_t position_ = 0;
+  bool is_missing_ = false;
   FileError write_error_ = kFileOk;  // the first one; Close() answers it
 };
 

@@ -97,7 +97,8 @@ SystemError File::Open(std::u16string_view path, const FileOptions& options) {
   if (!ShareTable::Instance().Claim(name, writes)) return kErrorSharingViolation;
 
   const mode_t mode = options.creation == FileCreation::CreatePrivate ? 0600 : 0666;
-  const int descriptor = Uninterrupted([&] { return open(name.c_str(), OpenFlags(options), mode); });
+  const int descriptor =
+      Uninterrupted([&] { return open(name.c_str(), OpenFlags(options), mode); });
   if (descriptor < 0) {
     const SystemError error = LastPathError(name);
     ShareTable::Instance().Release(name);

@@ -20,7 +20,8 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 
 uint32_t AttributesOf(mode_t mode) {
   if (S_ISDIR(mode)) return kFileAttributeDirectory;
-  const uint32_t kind = S_ISREG(mode) || S_ISLNK(mode) ? kFileAttributeArchive : kFileAttributeDevice;
+  const uint32_t kind =
+      S_ISREG(mode) || S_ISLNK(mode) ? kFileAttributeArchive : kFileAttributeDevice;
   return mode & S_IWUSR ? kind : kind | kFileAttributeReadOnly;
 }
 
@@ -239,7 +240,8 @@ std::u16string DocumentsFolder() {
   const std::u16string home = Environment("HOME");
   const std::u16string documents = home + u"/Documents";
   FileFacts facts;
-  const bool exists = !home.empty() && QueryFile(documents, &facts) == kSuccess && facts.is_folder();
+  const bool exists =
+      !home.empty() && QueryFile(documents, &facts) == kSuccess && facts.is_folder();
   return exists ? documents : home;
 }
 

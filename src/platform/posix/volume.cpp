@@ -58,18 +58,14 @@ DriveType QueryDriveType(std::u16string_view path) {
   if (!volume) return DriveType::NoRoot;
   switch (volume->f_type) {
     case ISOFS_SUPER_MAGIC:
-    case UDF_SUPER_MAGIC:
-      return DriveType::Optical;
+    case UDF_SUPER_MAGIC: return DriveType::Optical;
     case NFS_SUPER_MAGIC:
     case SMB_SUPER_MAGIC:
     case CIFS_SUPER_MAGIC:
-    case SMB2_SUPER_MAGIC:
-      return DriveType::Remote;
+    case SMB2_SUPER_MAGIC: return DriveType::Remote;
     case TMPFS_MAGIC:
-    case RAMFS_MAGIC:
-      return DriveType::RamDisk;
-    default:
-      return DriveType::Fixed;
+    case RAMFS_MAGIC: return DriveType::RamDisk;
+    default: return DriveType::Fixed;
   }
 }
 

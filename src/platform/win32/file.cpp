@@ -22,14 +22,10 @@ DWORD AccessRights(FileAccess access) {
 
 DWORD Disposition(FileCreation creation) {
   switch (creation) {
-    case FileCreation::OpenOrCreate:
-      return OPEN_ALWAYS;
-    case FileCreation::CreateOrEmpty:
-      return CREATE_ALWAYS;
-    case FileCreation::CreatePrivate:
-      return CREATE_NEW;
-    case FileCreation::OpenExisting:
-      break;
+    case FileCreation::OpenOrCreate: return OPEN_ALWAYS;
+    case FileCreation::CreateOrEmpty: return CREATE_ALWAYS;
+    case FileCreation::CreatePrivate: return CREATE_NEW;
+    case FileCreation::OpenExisting: break;
   }
   return OPEN_EXISTING;
 }

@@ -14,9 +14,9 @@ SystemError LastSystemError() {
 
 std::u16string SystemErrorText(SystemError error) {
   wchar_t buffer[1024];
-  const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                      nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                                      buffer, std::size(buffer), nullptr);
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                     MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, std::size(buffer), nullptr);
   const size_t end = std::wstring_view(buffer, length).find_last_not_of(L" \r\n") + 1;
   return {buffer, buffer + end};
 }
