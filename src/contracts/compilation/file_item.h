@@ -11,6 +11,8 @@
 #include "foundation/time/portable_time.h"
 #include "vorx/entry_extensions.h"
 
+struct CVorxIsoHandle;
+
 namespace vorx {
 
 class CBaseIsoItemInfo;
@@ -113,6 +115,10 @@ class CFileItem : public CFileSystemItem {
   // The resource fork.
   virtual bool HasSecondContent() const { return false; }
   virtual std::unique_ptr<PFile> OpenSecondContentFile() { return nullptr; }
+  // Where the application said that the data and the resource fork come from. The caller owns
+  // these.
+  virtual CVorxIsoHandle* CloneContentHandle() { return nullptr; }
+  virtual CVorxIsoHandle* CloneSecondContentHandle() { return nullptr; }
 
   // Whether its source is slow enough to be worth copying to the cache before the burn.
   bool WantsCaching() const { return caching_override_.value_or(WantsCachingByDefault()); }

@@ -99,6 +99,10 @@ class CDRDriver {
   // Reading. Blocks have the size of the selected mode: 2048 bytes unless another is selected.
   virtual DriveError SelectReadMode(TRACKMODE) { return kAbsent; }
   virtual DriveError LeaveReadMode() { return kAbsent; }
+  // Around the reading of files from a disc, for drives that need a mode of their own for it. The
+  // second takes what DriveProperty::ReaderMode was before.
+  virtual DriveError EnterReaderMode() { return kAbsent; }
+  virtual DriveError RestoreReaderMode(int32_t /*mode*/) { return kAbsent; }
   virtual DriveError SetReadSpeed(int32_t /*speed*/) { return kAbsent; }
   virtual DriveError ReadSectors(void* /*buffer*/, int32_t /*block*/, uint32_t /*count*/) {
     return kAbsent;

@@ -57,6 +57,8 @@ enum class DriveProperty : int32_t {
   BaseSpeed = 174,  // bytes per second of 1x, for the filtered medium
   MaxWriteSpeed = 205,
 
+  ReaderMode = 43,  // see CDRDriver::EnterReaderMode()
+
   // The medium
   MediumFilter = 192,         // settable DISC_MEDIA_TYPE: the media that questions are about
   CheckSupportedMedia = 206,  // settable

@@ -37,7 +37,7 @@ struct PosixAttributes {
   void SetTime(PosixTime which, CPortableTime time);
 };
 
-class CEditableRockRidgeInfo final : public ExtensionImpl<IVorxFSExtPosix> {
+class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
  public:
   explicit CEditableRockRidgeInfo(PosixAttributes attributes);
   explicit CEditableRockRidgeInfo(const IVorxFSExtPosix& source)

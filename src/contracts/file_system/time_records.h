@@ -3,6 +3,7 @@
 
 #include "foundation/time/portable_time.h"
 #include "vorx/calendar_time.h"
+#include "vorx/file_system.h"
 
 namespace vorx {
 
@@ -16,6 +17,23 @@ inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
 inline CPortableTime FromCalendarTime(const VORX_CALENDAR_TIME& t) {
   constexpr int kFirstYear = 1900;
   return {t.year + kFirstYear, t.month + 1, t.day, t.hour, t.minute, t.second, t.daylightSaving};
+}
+
+// The time that a file-system driver's record stands for.
+inline CPortableTime FromFSTime(const VorxFSTime& t) {
+  constexpr int64_t kSecondsPerHour = 3600;
+  const CPortableTimeSpan offset((int64_t{t.zone_hours} + t.daylight_hours) * kSecondsPerHour);
+  return CPortableTime::FromUtc(t.year, t.month, t.day, t.hour, t.minute, t.second) - offset;
+}
+
+// The one time that an imported entry keeps: that of its last change, else of its creation, else of
+// the last access, else 0.
+inline CPortableTime GetEntryTime(IVorxFileSystemEntry& entry) {
+  VorxFSTime time{};
+  const bool found = entry.GetModificationTime(&time) == FSResult::Ok ||
+                     entry.GetCreationTime(&time) == FSResult::Ok ||
+                     entry.GetAccessTime(&time) == FSResult::Ok;
+  return found ? FromFSTime(time) : CPortableTime();
 }
 
 }  // namespace vorx

@@ -227,4 +227,26 @@ VORX_API uint32_t VorxEstimateTrackSize(CVorxIsoTrack* track, uint32_t what,
 VORX_API IVorxFileSystemFileHandle* VorxCreateFileSystemReadHandle(
     CVorxIsoTrack* track, const TRACK_BUILD_OPTIONS* options, uint64_t* size);
 
+/* What a name is for. */
+enum { VORX_NAME_OF_FILE = 0, VORX_NAME_OF_FOLDER = 1, VORX_NAME_OF_VOLUME = 2 };
+
+/* The naming rules of the file systems, with the longest file and volume names. */
+enum {
+  VORX_NAMES_ISO9660 = 0,     /* 8.3 and 32, in capitals, digits and '_' */
+  VORX_NAMES_UDF = 1,         /* 254 (127 with a character above U+00FF) and 15 */
+  VORX_NAMES_JOLIET = 2,      /* 64 and 16 */
+  VORX_NAMES_LONG_JOLIET = 3, /* 101 and 16 */
+  VORX_NAMES_VIDEO = 4        /* as ISO 9660, with a little punctuation; with
+                                 VORX_OPTION_RELAX_VOLUME_NAMES, volume names are as in UDF */
+};
+
+/* Tells what becomes of a name on the disc, unless it has to be numbered to be unique.
+ *
+ * With a buffer of `bufferSize` bytes it writes at most bufferSize / 2 - 2 characters and a
+ * terminator, and answers 1. Without one it answers whether the name would change. An empty name,
+ * unknown rules and a buffer of less than 4 bytes give 0. */
+VORX_API int32_t VorxConvertToValidFileSystemName(const VORX_WCHAR* name, VORX_WCHAR* buffer,
+                                                  uint32_t bufferSize, int32_t nameType,
+                                                  int32_t fileSystem);
+
 #endif

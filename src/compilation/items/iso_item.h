@@ -1,0 +1,299 @@
+// A file or directory of a data compilation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compilation/items/iso_item_owner.h"
+#include "compilation/items/item_flags.h"
+#include "compilation/names/name_buffers.h"
+#include "compilation/names/naming_rules.h"
+#include "contracts/compilation/file_item.h"
+#include "platform/file_system.h"
+#include "vorx/iso_track.h"
+
+namespace vorx {
+
+class ChildIndex;
+class ICodingPFileFactoryInterface;
+
+// Values that an item keeps for its users and does not interpret.
+struct ItemAnnotations {
+  uint32_t item_value = 0;
+  uint32_t word_a = 0;
+  uint32_t word_b = 0;
+  uint32_t word_c = 0;
+  uint32_t word_d = 0;
+  uint16_t short_a = 0;
+  uint16_t short_b = 0;
+  std::array<int32_t, 2> pair = {-1, -1};
+  std::u16string text_a;
+  std::u16string text_b;
+
+  bool operator==(const ItemAnnotations&) const = default;
+};
+
+// Holds the names, times and attributes of the item and knows where its data comes from: a source
+// path, a content handle of the caller, or an earlier session. It owns its children; CIsoItemsTree
+// links them. Texts that an item answers stay valid until they are set again.
+class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSystemExtension> {
+ public:
+  // What ForEachDescendant() applies.
+  class UnaryOperation {
+   public:
+    virtual ~UnaryOperation() = default;
+    // False stops the walk.
+    virtual bool Apply(CBaseIsoItemInfo& parent, CBaseIsoItemInfo& item) = 0;
+    // Whether to go down into the item just visited.
+    virtual bool CanContinue() { return true; }
+  };
+
+  enum class Comparison { Equal = 0, Different = 1 };
+
+  // Directories nested deeper than this are not imported.
+  static constexpr int kMaxImportDepth = 1000;
+
+  // An empty file without a source. The owner may be null.
+  explicit CBaseIsoItemInfo(IsoItemOwner* owner);
+  // Takes name, size, times and attributes from one look at the file.
+  CBaseIsoItemInfo(IsoItemOwner* owner, const CPortableFile& file);
+  // Copies one item of another tree, without its children.
+  CBaseIsoItemInfo(IsoItemOwner* owner, CFileSystemItem& source);
+  // Stands for an entry of a file system on a disc, whose data stays where it is.
+  CBaseIsoItemInfo(IsoItemOwner* owner, IVorxFileSystemEntry& entry);
+  ~CBaseIsoItemInfo() override;
+  CBaseIsoItemInfo(const CBaseIsoItemInfo&) = delete;
+  CBaseIsoItemInfo& operator=(const CBaseIsoItemInfo&) = delete;
+
+  IsoItemOwner* GetOwner() const { return owner_; }
+  void SetOwner(IsoItemOwner* owner) { owner_ = owner; }
+  // All but the owner, the links, the content handles, the extensions and the file factory.
+  void CopyPropertiesFrom(const CBaseIsoItemInfo& other);
+  // Also deletes this item's UDF data extents.
+  void CopyPropertiesAndDropExtents(const CBaseIsoItemInfo& other);
+
+  // ---- Names
+
+  // The name as it is held; empty when it has not been made.
+  const std::u16string& GetHeldName(NameKind kind) const;
+  // Makes the name first when there is none.
+  const std::u16string& GetOrMakeName(NameKind kind);
+  void SetNameOfKind(NameKind kind, std::u16string_view name);
+
+  const std::u16string& GetOwnName() const { return names_[0]; }
+  std::u16string_view GetName() const override { return GetOwnName(); }
+  void SetName(std::u16string_view name) { SetNameOfKind(NameKind::Own, name); }
+  void SetIsoName(std::u16string_view name) { SetNameOfKind(NameKind::IsoLevel1, name); }
+  void SetIsoLevel2Name(std::u16string_view name) { SetNameOfKind(NameKind::IsoLevel2, name); }
+  void SetJolietName(std::u16string_view name) { SetNameOfKind(NameKind::Long, name); }
+  // The name of the owner's ISO level, made on demand.
+  const std::u16string& GetOrMakeIsoName();
+  // Null for a long name that is empty.
+  const CFileSystemNameBuffer* GetFileSystemName(FileSystemNameKind kind) override;
+  void ReleaseFileSystemName(FileSystemNameKind kind) override;
+
+  // The own names from the root down, joined with '\'.
+  std::u16string GetFullPath() const;
+  // The same with a '\' in front, in the long or else the level-1 names where these are held.
+  std::u16string WritePath(FileSystemNameKind kind) const;
+
+  // ---- Place in the tree
+
+  CBaseIsoItemInfo* GetParent() const { return parent_; }
+  CBaseIsoItemInfo* GetFirstChildItem() const { return first_child_; }
+  CBaseIsoItemInfo* GetLastChild() const { return last_child_; }
+  CBaseIsoItemInfo* GetNextSibling() const { return next_sibling_; }
+  uint32_t CountChildren() const { return child_count_; }
+  // Null past the end. Constant time on average.
+  CBaseIsoItemInfo* GetChildAt(size_t index) const;
+  CBaseIsoItemInfo* GetNextListed() override { return next_listed_; }
+  void SetNextListed(CBaseIsoItemInfo* item) { next_listed_ = item; }
+
+  CFileItem* AsFile() override { return IsDirectory() ? nullptr : this; }
+  CBaseIsoItemInfo* GetIsoItemInfo() override { return this; }
+  uint64_t GetChildCount() override { return child_count_; }
+  CFileSystemItem* GetFirstChild() override { return first_child_; }
+  CFileSystemItem* GetFirstChildAlternate() override { return first_child_; }
+  CFileSystemItem* GetNextChild(CFileSystemItem* child) override;
+
+  // Applies the operation to everything below this item in pre-order (for loops, see item_walk.h).
+  // False when the operation stopped the walk.
+  bool ForEachDescendant(UnaryOperation& operation);
+  // Negative when this item is to come before the other, its sibling.
+  int CompareTo(const CBaseIsoItemInfo& other, SortKind kind) const;
+
+  // These copy an item with all below it, or only what is below a directory, into this directory.
+  // Directories are copied before files, and each copy becomes the first child. On failure they add
+  // an error entry and answer false; what was copied so far stays.
+  bool AddItemFrom(CFileSystemItem& source);
+  bool AddItemsFrom(CFileSystemItem& directory, bool alternate_tree = false);
+  bool AddEntryFromFileSystem(IVorxFileSystemEntry& entry);
+  bool AddEntriesFromFileSystemDirectory(IVorxFileSystemEntry& directory);
+
+  // ---- Times, sizes, attributes
+
+  CPortableTime GetCreationTime() override { return creation_time_; }
+  CPortableTime GetAccessTime() override { return access_time_; }
+  CPortableTime GetModificationTime() override { return modification_time_; }
+  CPortableTime GetAddedTime() override { return added_time_; }
+  CPortableTime GetRecordTime() override { return ForWriting(modification_time_); }
+  CPortableTime GetCreationTimeForWriting() override { return ForWriting(creation_time_); }
+  CPortableTime GetAccessTimeForWriting() override { return ForWriting(access_time_); }
+  CPortableTime GetModificationTimeForWriting() override { return ForWriting(modification_time_); }
+  void SetCreationTime(CPortableTime time) { creation_time_ = time; }
+  void SetAccessTime(CPortableTime time) { access_time_ = time; }
+  void SetModificationTime(CPortableTime time) { modification_time_ = time; }
+  void SetAddedTime(CPortableTime time) { added_time_ = time; }
+
+  // For a directory these three are what CIsoItemsTree::ComputeCounts() found below it.
+  uint64_t GetSize() const { return size_; }
+  uint64_t GetDirectoryCount() const { return directory_count_; }
+  uint64_t GetFileCount() const { return file_count_; }
+  void SetSize(uint64_t size);
+  // 0 for a directory; with a file factory, the size of what that delivers.
+  uint64_t GetDataLength() override;
+
+  uint32_t GetStartBlock() const override { return start_block_; }
+  void SetStartBlock(uint32_t block) override { start_block_ = block; }
+  EntryKind GetEntryKind() const override;
+  void SetEntryKind(EntryKind kind) override;
+
+  // kFileAttribute... bits.
+  uint32_t GetAttributes() const { return attributes_; }
+  void SetAttributes(uint32_t attributes);
+  void AddAttributes(uint32_t attributes) { SetAttributes(attributes_ | attributes); }
+  bool IsDirectory() const { return attributes_ & kFileAttributeDirectory; }
+  bool IsHidden() const { return attributes_ & kFileAttributeHidden; }
+  uint16_t GetAttributeBits() const override;
+
+  // The tests are true when any of the bits is set.
+  bool TestFlags(ItemFlagsA mask) const { return HasAny(flags_a_, mask); }
+  bool TestFlags(ItemFlagsB mask) const { return HasAny(flags_b_, mask); }
+  void SetFlags(ItemFlagsA mask, bool on) { flags_a_ = on ? flags_a_ | mask : flags_a_ & ~mask; }
+  void SetFlags(ItemFlagsB mask, bool on) { flags_b_ = on ? flags_b_ | mask : flags_b_ & ~mask; }
+
+  MultisessionState GetMsType() const { return multisession_state_; }
+  void SetMsType(MultisessionState state) { multisession_state_ = state; }
+  uint8_t GetByteValue() const override { return byte_value_; }
+  void SetByteValue(uint8_t value) { byte_value_ = value; }
+  int32_t GetFileOrderValue() const override { return file_order_value_; }
+  void SetFileOrderValue(int32_t value) { file_order_value_ = value; }
+  int32_t GetListOrderValue() const override { return list_order_value_; }
+  void SetListOrderValue(int32_t value) { list_order_value_ = value; }
+  uint32_t GetMacValue() const override { return mac_value_; }
+  uint32_t GetFsValueA() const override { return fs_value_a_; }
+  uint32_t GetFsValueB() const override { return fs_value_b_; }
+  const ItemAnnotations& GetAnnotations() const;
+  ItemAnnotations& EditAnnotations();
+
+  CheckState GetCheckState() const { return check_state_; }
+  // A directory hands Checked and Unchecked down, and takes Partial as the request to look at its
+  // children. The directories above follow.
+  void SetCheckState(CheckState state);
+  int32_t GetState() const { return state_; }
+  void SetState(int32_t state) { state_ = state; }
+  // SetState() on every PDF file in or below this item.
+  void SetStateOfPdfFiles(int32_t state);
+
+  // ---- Content
+
+  // The path that the item was made from. A content handle overrides it.
+  std::u16string_view GetSourcePath() const override;
+  std::u16string_view GetSourceName() const;
+  void SetSourcePath(std::u16string_view path);
+  void SetSourceName(std::u16string_view name);
+  bool HasNoSourcePath() const { return GetSourcePath().empty(); }
+  // The file that the content is read from, without opening it; empty when there is none.
+  std::u16string GetContentPath() const;
+  void ClearSourceArchiveBit() const;
+
+  std::unique_ptr<PFile> OpenContentFile() override;
+  bool HasSecondContent() const override;
+  std::unique_ptr<PFile> OpenSecondContentFile() override;
+  CVorxIsoHandle* CloneContentHandle() override;
+  CVorxIsoHandle* CloneSecondContentHandle() override;
+
+  // From now on the content is read through the factory, of which the item holds a reference.
+  void SetPFileFactory(ICodingPFileFactoryInterface* factory);
+  // False when there was none.
+  bool ReleasePFileFactory();
+
+  // Compares the content with what `written` holds from its position on. Throws std::runtime_error
+  // when there is no content to open.
+  Comparison CompareWithWrittenData(PFile& written);
+  // The first block of this file within [lowest, highest] at which a DVD may change layers without
+  // the file being patched.
+  std::optional<uint32_t> FindLayerBreakBlock(uint32_t lowest, uint32_t highest);
+
+  IVorxFSExtUDFFileDataExtents* EnsureDataExtentsExtension() override;
+  bool AttachUDFFileEntry(const IVorxFSExtUDFFileEntry* entry) override;
+  // These delete only what the two above have added, never an imported extension.
+  void DropDataExtentsExtension() override;
+  void DropUDFFileEntry() override;
+
+ protected:
+  // The content before the file factory has seen it; null when the item has none.
+  virtual std::unique_ptr<PFile> CreateContentFile();
+  bool WantsCachingByDefault() const override { return TestFlags(ItemFlagsA::Cached); }
+
+ private:
+  friend class CIsoItemsTree;
+  struct Extras;
+
+  const Extras& extras() const;
+  Extras& EditExtras();
+  CPortableTime ForWriting(CPortableTime own_time) const;
+  void SetAllTimes(CPortableTime time);
+  template <typename Source>
+  void CloneExtensionsOf(Source& source);
+  void CopyContentFrom(CFileItem& source);
+  CheckState SummarizeChildren() const;
+
+  ChildIndex& GetChildIndex() const;
+  void Link(CBaseIsoItemInfo& child, CBaseIsoItemInfo* after);
+  void Unlink(CBaseIsoItemInfo& child);
+  void DeleteChildren();
+
+  IsoItemOwner* owner_;
+  CBaseIsoItemInfo* parent_ = nullptr;
+  CBaseIsoItemInfo* first_child_ = nullptr;
+  CBaseIsoItemInfo* last_child_ = nullptr;
+  CBaseIsoItemInfo* previous_sibling_ = nullptr;
+  CBaseIsoItemInfo* next_sibling_ = nullptr;
+  CBaseIsoItemInfo* next_listed_ = nullptr;
+  mutable std::unique_ptr<ChildIndex> child_index_;  // made by the first search
+
+  std::array<std::u16string, 4> names_;  // by NameKind
+  std::unique_ptr<CIsoFileSystemNameBuffer> iso_name_buffer_;
+  std::unique_ptr<CJolietFileSystemNameBuffer> joliet_name_buffer_;
+  VorxPtr<CVorxIsoHandle> content_handle_;
+  std::unique_ptr<Extras> extras_;  // what few items have
+
+  CPortableTime creation_time_;
+  CPortableTime modification_time_;
+  CPortableTime access_time_;
+  CPortableTime added_time_;
+  uint64_t size_ = 0;
+  uint32_t directory_count_ = 0;
+  uint32_t file_count_ = 0;
+  uint32_t child_count_ = 0;
+  uint32_t start_block_ = 0;
+  uint32_t attributes_ = 0;
+  int32_t file_order_value_ = 0;
+  int32_t list_order_value_ = 0;
+  uint32_t mac_value_ = 0;
+  uint32_t fs_value_a_ = 0;
+  uint32_t fs_value_b_ = 0;
+  int32_t state_ = 0;
+  MultisessionState multisession_state_ = MultisessionState::New;
+  ItemFlagsB flags_b_ = ItemFlagsB::Flag2000 | ItemFlagsB::Flag4000;
+  ItemFlagsA flags_a_ = ItemFlagsA::Initial;
+  CheckState check_state_ = CheckState::Unchecked;
+  uint8_t byte_value_ = 0;
+};
+
+}  // namespace vorx

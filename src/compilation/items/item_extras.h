@@ -1,0 +1,28 @@
+// For the implementation of CBaseIsoItemInfo only.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "compilation/items/iso_item.h"
+#include "compilation/items/pfile_factory.h"
+
+namespace vorx {
+
+struct CBaseIsoItemInfo::Extras {
+  struct Releaser {
+    void operator()(CReferenceCounter* object) const { object->Release(); }
+  };
+
+  std::u16string source_path;
+  std::u16string source_name;
+  VorxPtr<CVorxIsoHandle> second_content_handle;
+  std::unique_ptr<ICodingPFileFactoryInterface, Releaser> factory;
+  std::optional<uint64_t> coded_size;  // of what the factory delivers, once it has been asked
+  const IVorxFileSystemExtension* added_extents = nullptr;
+  const IVorxFileSystemExtension* added_file_entry = nullptr;
+  ItemAnnotations annotations;
+};
+
+}  // namespace vorx
