@@ -50,6 +50,8 @@ struct TrackPlan {
   uint32_t pause_blocks = 0;        // the driver or the drive writes them
   uint32_t blocks = 0;
   uint8_t control = 0;
+
+  bool operator==(const TrackPlan&) const = default;
 };
 
 struct SessionPlan {

@@ -1,0 +1,243 @@
+#include "modules/imagerecorder/image_recorder.h"
+
+#include "contracts/compilation/transfer_item.h"
+#include "platform/text_case.h"
+#include "support/media_info.h"
+
+namespace vorx::imagerecorder {
+namespace {
+
+constexpr uint32_t kBlockSize = 2048;
+constexpr int32_t kEmptyDisc = disc_flag::kEmpty | disc_flag::kWritable;
+
+class EmptyDisc final : public CTrackInfo {
+ public:
+  explicit EmptyDisc(DISC_MEDIA_TYPE medium) : medium_(medium) {}
+
+  DISC_MEDIA_TYPE GetMediumType() const override { return medium_; }
+  int32_t GetDiscFlags() const override { return kEmptyDisc; }
+  int32_t GetTrackCount() const override { return 0; }
+  int32_t GetFirstTrackNumber() const override { return 0; }
+  int32_t GetLastTrackNumber() const override { return 0; }
+  int32_t GetTrackNumber(int32_t) const override { return 0; }
+  int32_t GetTrackStart(int32_t) const override { return 0; }
+  int32_t GetTrackLength(int32_t) const override { return 0; }
+  void SetTrackLength(int32_t, int32_t) override {}
+  TRACKMODE GetTrackMode(int32_t) const override { return TRM_ILLEGAL_MODE; }
+  uint8_t GetTrackControl(int32_t) const override { return 0; }
+  uint8_t GetTrackInfoFlags(int32_t) const override { return 0; }
+
+ private:
+  DISC_MEDIA_TYPE medium_;
+};
+
+uint32_t CapacityOf(DISC_MEDIA_TYPE medium) { return GetNum2kBlocksOfMedium(medium).value_or(0); }
+
+// The largest of the allowed media, so that an image fits whenever one of them could take it.
+DISC_MEDIA_TYPE ChooseMedium(DISC_MEDIA_TYPE filter) {
+  using enum DISC_MEDIA_TYPE;
+  const DISC_MEDIA_TYPE allowed = HasAny(filter, RECORDABLE) ? filter & RECORDABLE : CD;
+  DISC_MEDIA_TYPE largest = GetActualMediumType(allowed);
+  // From the top, because DVD+R DL, unlike DVD-R DL, can stay open with any file system.
+  for (uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+    const auto medium = static_cast<DISC_MEDIA_TYPE>(bit);
+    if (HasAny(allowed, medium) && CapacityOf(medium) > CapacityOf(largest)) largest = medium;
+  }
+  return largest;
+}
+
+int32_t BaseSpeedOf(DISC_MEDIA_TYPE medium) {
+  constexpr int32_t kCd = 153600;
+  constexpr int32_t kDvd = 1418240;
+  constexpr int32_t kBluRay = 4602880;
+  if (HasAny(medium, DISC_MEDIA_TYPE::CD)) return kCd;
+  return HasAny(medium, DISC_MEDIA_TYPE::DVD_ANY) ? kDvd : kBluRay;
+}
+
+bool IsIsoName(std::u16string_view name) {
+  constexpr std::u16string_view kSuffix = u".iso";
+  return name.size() >= kSuffix.size() && EqualsNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
+}
+
+// An ISO image is the user data of one track and nothing else.
+bool FitsIsoImage(const SessionPlan& plan) {
+  return plan.tracks.size() == 1 && GetTrackModeBlockSize(plan.tracks[0].mode) == kBlockSize;
+}
+
+}  // namespace
+
+DriveError ImageRecorder::GetLastError() {
+  const std::lock_guard lock(mutex_);
+  return last_error_;
+}
+
+DriveError ImageRecorder::QueryProperty(DriveProperty property, int32_t* value) {
+  const std::lock_guard lock(mutex_);
+  const std::optional<int32_t> known = GetValue(property);
+  if (known && value) *value = *known;
+  return known ? DriveError::Ok : DriveError::UnknownProperty;
+}
+
+DriveError ImageRecorder::SetProperty(DriveProperty property, int32_t value) {
+  const std::lock_guard lock(mutex_);
+  const auto found = settable_.find(property);
+  if (found == settable_.end()) return DriveError::UnknownProperty;
+  found->second = value;
+  return DriveError::Ok;
+}
+
+DriveError ImageRecorder::GetPropertyPtr(DriveProperty property, void** value) {
+  const std::lock_guard lock(mutex_);
+  switch (property) {
+    case DriveProperty::OutputFile:
+    case DriveProperty::HasOutputFile: *value = file_; return DriveError::Ok;
+    case DriveProperty::Progress: *value = progress_; return DriveError::Ok;
+    default: return DriveError::UnknownProperty;
+  }
+}
+
+DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
+  const std::lock_guard lock(mutex_);
+  switch (property) {
+    case DriveProperty::OutputFile:
+      file_ = static_cast<PFile*>(value);
+      session_ = Session::None;
+      return DriveError::Ok;
+    case DriveProperty::Progress: progress_ = value; return DriveError::Ok;
+    default: return DriveError::UnknownProperty;
+  }
+}
+
+std::optional<std::string> ImageRecorder::GetText(DriveProperty property) {
+  if (property == DriveProperty::ProductName || property == DriveProperty::DisplayName) {
+    return "Image Recorder";
+  }
+  return std::nullopt;
+}
+
+DriveError ImageRecorder::LockMedium(bool prevent_removal) {
+  return SetProperty(DriveProperty::TrayLocked, prevent_removal);
+}
+
+DriveError ImageRecorder::GetMediumTypes(MediumTypes& types) {
+  const std::lock_guard lock(mutex_);
+  types = {.writable = DISC_MEDIA_TYPE::RECORDABLE, .in_drive = GetMedium()};
+  return DriveError::Ok;
+}
+
+DriveError ImageRecorder::GetCapacity(DiscCapacity& capacity) {
+  const std::lock_guard lock(mutex_);
+  capacity.usable = capacity.total = static_cast<int32_t>(CapacityOf(GetMedium()));
+  return DriveError::Ok;
+}
+
+DriveError ImageRecorder::GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& block) {
+  block = 0;
+  return DriveError::Ok;
+}
+
+DriveError ImageRecorder::ReadDiscStatus(int32_t& used_blocks) {
+  used_blocks = 0;
+  return DriveError::Ok;
+}
+
+std::unique_ptr<CTrackInfo> ImageRecorder::GetDiscInfo(bool) {
+  const std::lock_guard lock(mutex_);
+  return std::make_unique<EmptyDisc>(GetMedium());
+}
+
+DriveError ImageRecorder::ReadSectors(void* buffer, int32_t block, uint32_t count) {
+  const std::lock_guard lock(mutex_);
+  if (!file_ || session_ != Session::None) return Failed(DriveError::NoMedium);
+  if (block < 0 || int64_t{block} + count > next_block_) return Failed(DriveError::AddressOutOfRange);
+  uint32_t read = 0;
+  const bool ok = file_->Seek(SeekOrigin::Start, int64_t{block} * kBlockSize) == kFileOk &&
+                  file_->Read(buffer, count * kBlockSize, &read) == kFileOk && read == count * kBlockSize;
+  return ok ? DriveError::Ok : Failed(DriveError::ImageFileError);
+}
+
+DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
+  const std::lock_guard lock(mutex_);
+  next_block_ = 0;
+  if (!FitsIsoImage(plan)) return Failed(DriveError::ImageFormatNotSupported);
+  if (plan.simulate) {
+    session_ = Session::Simulating;
+    return DriveError::Ok;
+  }
+  if (!file_) return Failed(DriveError::ImageFileError);
+  if (!IsIsoName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
+  session_ = Session::Writing;
+  // Emptied first: were the process to die, an old tail would pass for the rest of the new image.
+  const bool emptied = file_->Seek(SeekOrigin::Start, 0) == kFileOk && file_->SetEnd() == kFileOk;
+  return emptied ? DriveError::Ok : Failed(DriveError::ImageFileError);
+}
+
+DriveError ImageRecorder::BeginTrack(size_t, int32_t& first_block) {
+  first_block = 0;
+  return DriveError::Ok;
+}
+
+DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t count) {
+  const std::lock_guard lock(mutex_);
+  if (session_ == Session::None || block != next_block_) {
+    return Failed(DriveError::InvalidWriteAddress);
+  }
+  next_block_ += count;
+  if (next_block_ > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
+  if (session_ == Session::Simulating) return DriveError::Ok;
+  uint32_t written = 0;
+  const bool ok = file_->Write(data, count * kBlockSize, &written) == kFileOk && written == count * kBlockSize;
+  return ok ? DriveError::Ok : Failed(DriveError::ImageFileError);
+}
+
+DriveError ImageRecorder::EndSession() {
+  const std::lock_guard lock(mutex_);
+  if (session_ == Session::Writing && (file_->SetEnd() != kFileOk || file_->Close() != kFileOk)) {
+    return Failed(DriveError::ImageFileError);
+  }
+  session_ = Session::None;
+  return DriveError::Ok;
+}
+
+void ImageRecorder::AbortSession() {
+  const std::lock_guard lock(mutex_);
+  if (session_ == Session::Writing) file_->Delete();
+  session_ = Session::None;
+  next_block_ = 0;
+}
+
+DISC_MEDIA_TYPE ImageRecorder::GetMedium() const {
+  return ChooseMedium(static_cast<DISC_MEDIA_TYPE>(settable_.at(DriveProperty::MediumFilter)));
+}
+
+std::optional<int32_t> ImageRecorder::GetValue(DriveProperty property) const {
+  using enum DriveProperty;
+  if (const auto found = settable_.find(property); found != settable_.end()) return found->second;
+  switch (property) {
+    case IsImageRecorder:
+    case CanWrite:
+    case CanSimulate:
+    case KeepsDiscAfterSimulation:
+    case CanLoad:
+    case CanLayerJump: return 1;
+    case Host: return -1;
+    case Target: return 0;
+    case OutputFile: return file_ == nullptr;
+    case DaoAbilities: return dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen;
+    case TaoAbilities: return tao_ability::kSupported;
+    case DiscFlags: return kEmptyDisc;
+    case LeadInReserve: return kStandardPauseBlocks;
+    case FreeBlocks: return CapacityOf(GetMedium());
+    case BaseSpeed: return BaseSpeedOf(GetMedium());
+    case WriteSpeed:
+    case BestWriteSpeed: return kMaxSpeed;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace vorx::imagerecorder
+
+extern "C" vorx::CDRDriver* CDRConnectDrive(const vorx::DriveConnection&, uint32_t version) {
+  if (version != vorx::kDriverVersion) return nullptr;
+  return new vorx::imagerecorder::ImageRecorder;
+}

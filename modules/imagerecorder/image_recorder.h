@@ -1,0 +1,76 @@
+// The driver of the virtual recorder whose disc is a file.
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include "contracts/drive/drive_driver.h"
+#include "foundation/files/pfile.h"
+
+namespace vorx::imagerecorder {
+
+// It always holds an empty medium of the kind that its filter asks for. A session replaces all that
+// the attached file held; one that is given up leaves no file, so that part of an image is never
+// taken for a whole one.
+class ImageRecorder final : public CDRDriver {
+ public:
+  DriveError GetLastError() override;
+
+  DriveError QueryProperty(DriveProperty property, int32_t* value) override;
+  DriveError SetProperty(DriveProperty property, int32_t value) override;
+  DriveError GetPropertyPtr(DriveProperty property, void** value) override;
+  DriveError SetPropertyPtr(DriveProperty property, void* value) override;
+  std::optional<std::string> GetText(DriveProperty property) override;
+
+  DriveError TestUnitReady() override { return DriveError::Ok; }
+  DriveError WaitUnitReady(int32_t) override { return DriveError::Ok; }
+  DriveError SetTimeout(int32_t) override { return DriveError::Ok; }
+  DriveError Eject(bool) override { return DriveError::Ok; }
+  DriveError Load(bool) override { return DriveError::Ok; }
+  DriveError LockMedium(bool prevent_removal) override;
+  DriveError Reset() override { return DriveError::Ok; }
+
+  DriveError GetMediumTypes(MediumTypes& types) override;
+  DriveError GetCapacity(DiscCapacity& capacity) override;
+  DriveError GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& block) override;
+  DriveError ReadDiscStatus(int32_t& used_blocks) override;
+  std::unique_ptr<CTrackInfo> GetDiscInfo(bool reread) override;
+  DriveError ReadSectors(void* buffer, int32_t block, uint32_t count) override;
+
+  DriveError BeginSession(const SessionPlan& plan) override;
+  DriveError BeginTrack(size_t index, int32_t& first_block) override;
+  DriveError WriteSectors(const void* data, int32_t block, uint32_t count) override;
+  DriveError EndTrack() override { return DriveError::Ok; }
+  DriveError EndSession() override;
+  void AbortSession() override;
+
+ private:
+  enum class Session { None, Simulating, Writing };
+
+  // These expect the lock to be held.
+  DISC_MEDIA_TYPE GetMedium() const;
+  std::optional<int32_t> GetValue(DriveProperty property) const;
+  DriveError Failed(DriveError error) { return last_error_ = error; }
+
+  std::mutex mutex_;
+  PFile* file_ = nullptr;
+  void* progress_ = nullptr;
+  std::map<DriveProperty, int32_t> settable_ = {
+      {DriveProperty::MediumFilter, static_cast<int32_t>(DISC_MEDIA_TYPE::CD)},
+      {DriveProperty::HasOutputFile, 0},
+      {DriveProperty::OutputIsIso, 0},
+      {DriveProperty::SelectedWriteSpeed, kMaxSpeed},
+      {DriveProperty::CheckSupportedMedia, 0},
+      {DriveProperty::SpecialMode, 0},
+      {DriveProperty::TrayLocked, 0},
+      {DriveProperty::BurnLock, 0},
+      {DriveProperty::Busy, 0},
+      {DriveProperty::MediumChangeLock, 0},
+      {DriveProperty::EjectOnUnlock, 0},
+  };
+  Session session_ = Session::None;
+  int64_t next_block_ = 0;
+  DriveError last_error_ = DriveError::Ok;
+};
+
+}  // namespace vorx::imagerecorder

@@ -1,0 +1,56 @@
+// The bounded buffer between the thread that reads the tracks and the recorders' threads.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "modules/transfer/track_source.h"
+#include "support/threads/clock.h"
+
+namespace vorx::transfer {
+
+// One producer; every consumer sees every chunk. A slot is reused when all have moved past it.
+class ChunkRing {
+ public:
+  ChunkRing(size_t slot_count, size_t consumer_count);
+
+  // For the producer.
+  // The slot to fill next; null when none became free in time.
+  Chunk* WaitForFreeSlot(Milliseconds timeout);
+  void Publish();
+  // No more chunks follow. Unless they are `complete`, consumers stop at once.
+  void Close(bool complete);
+  bool HasConsumers();
+  // The blocks that the slowest consumer is through with.
+  uint64_t GetBlocksDone();
+
+  // For the consumers.
+  // Gives back the previous chunk and waits for the next; null when there is none.
+  const Chunk* Next(size_t consumer);
+  bool IsAbandoned();
+  // The consumer takes no more chunks, and holds nobody up.
+  void Leave(size_t consumer);
+
+ private:
+  enum class State { Open, Complete, Abandoned };
+  struct Consumer {
+    uint64_t done = 0;  // chunks
+    uint64_t blocks_done = 0;
+    bool holds_chunk = false;
+    bool left = false;
+  };
+
+  Chunk& Slot(uint64_t number) { return slots_[number % slots_.size()]; }
+  bool HasFreeSlot() const;
+
+  std::mutex mutex_;
+  std::condition_variable slot_freed_;
+  std::condition_variable chunk_published_;
+  std::vector<Chunk> slots_;
+  std::vector<Consumer> consumers_;
+  uint64_t published_ = 0;
+  State state_ = State::Open;
+};
+
+}  // namespace vorx::transfer

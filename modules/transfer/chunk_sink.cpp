@@ -1,0 +1,135 @@
+#include "modules/transfer/chunk_sink.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "modules/transfer/transfer_error.h"
+
+namespace vorx::transfer {
+namespace {
+
+constexpr std::u16string_view kSourceName = u"Transfer";
+constexpr uint32_t kDataBlockSize = 2048;
+
+}  // namespace
+
+bool RecorderWriter::Take(const Chunk& chunk) {
+  if (chunk.first_block == 0 && !BeginTrack(chunk.track)) return false;
+  const auto block = static_cast<int32_t>(starts_[chunk.track] + chunk.first_block);
+  if (!Check(driver_.WriteSectors(chunk.data.get(), block, chunk.block_count))) return false;
+  const bool ends_track = chunk.first_block + chunk.block_count == tracks_[chunk.track].plan.blocks;
+  return !ends_track || Check(driver_.EndTrack());
+}
+
+bool RecorderWriter::Complete() { return EndSession(); }
+
+void RecorderWriter::GiveUp() {
+  if (std::exchange(first_track_of_open_session_, std::nullopt)) driver_.AbortSession();
+  SetStage(RecorderStage::Idle);
+}
+
+bool RecorderWriter::BeginTrack(size_t track) {
+  if (track > 0 && tracks_[track].session != tracks_[track - 1].session && !EndSession()) {
+    return false;
+  }
+  if (!first_track_of_open_session_ && !BeginSession(track)) return false;
+
+  int32_t start = 0;
+  if (!Check(driver_.BeginTrack(track - *first_track_of_open_session_, start))) return false;
+  // A file system holds absolute addresses: anywhere else it would be unreadable.
+  const bool is_data = GetTrackModeDataKind(tracks_[track].plan.mode) != TrackDataKind::Audio;
+  if (track == 0 && is_data && start != session_start_) {
+    return Fail(Failure::WrongStartBlock, start, session_start_);
+  }
+  starts_.push_back(start);
+  SetStage(RecorderStage::Track);
+  return true;
+}
+
+bool RecorderWriter::BeginSession(size_t first_track) {
+  SessionPlan plan = options_;
+  size_t end = first_track;
+  for (; end < tracks_.size() && tracks_[end].session == tracks_[first_track].session; ++end) {
+    plan.tracks.push_back(tracks_[end].plan);
+  }
+  plan.close_disc = options_.close_disc && end == tracks_.size();
+  SetStage(RecorderStage::LeadIn);
+  first_track_of_open_session_ = first_track;
+  return Check(driver_.BeginSession(plan));
+}
+
+bool RecorderWriter::EndSession() {
+  SetStage(RecorderStage::LeadOut);
+  if (!Check(driver_.EndSession())) return false;
+  first_track_of_open_session_.reset();
+  SetStage(RecorderStage::Idle);
+  return true;
+}
+
+bool RecorderWriter::Check(DriveError error, std::source_location where) {
+  if (error != DriveError::Ok) driver_.ReportError(kSourceName, where.line(), error);
+  return error == DriveError::Ok;
+}
+
+bool RecorderVerifier::Take(const Chunk& chunk) {
+  const Track& track = tracks_[chunk.track];
+  if (chunk.first_block == 0 && !SelectReadMode(track)) return false;
+  const auto block = static_cast<int32_t>(starts_[chunk.track] + chunk.first_block);
+  if (!ReadBack(track, block, chunk.block_count)) return false;
+
+  const uint8_t* written = chunk.data.get();
+  if (std::equal(read_back_.begin(), read_back_.end(), written)) return true;
+  const auto offset = std::mismatch(read_back_.begin(), read_back_.end(), written).second - written;
+  return Fail(Failure::BlockDiffers, block + offset / track.block_size);
+}
+
+bool RecorderVerifier::Complete() {
+  LeaveReadMode();
+  return true;
+}
+
+bool RecorderVerifier::SelectReadMode(const Track& track) {
+  LeaveReadMode();
+  if (track.block_size == kDataBlockSize) return true;
+  const DriveError error = driver_.SelectReadMode(track.plan.mode);
+  mode_selected_ = error == DriveError::Ok;
+  if (!mode_selected_) driver_.ReportError(kSourceName, __LINE__, error);
+  return mode_selected_;
+}
+
+void RecorderVerifier::LeaveReadMode() {
+  if (std::exchange(mode_selected_, false)) driver_.LeaveReadMode();
+}
+
+bool RecorderVerifier::ReadBack(const Track& track, int32_t first_block, uint32_t count) {
+  read_back_.resize(count * track.block_size);
+  if (Read(track, read_back_.data(), first_block, count) == DriveError::Ok) return true;
+
+  // Block by block, which also finds the one to blame.
+  needed_retries_ = true;
+  for (uint32_t i = 0; i < count; ++i) {
+    const auto block = static_cast<int32_t>(first_block + i);
+    const DriveError error = Read(track, &read_back_[i * track.block_size], block, 1);
+    if (error == DriveError::Ok) continue;
+    driver_.ReportError(kSourceName, __LINE__, error);
+    return Fail(Failure::BlockUnreadable, block);
+  }
+  return true;
+}
+
+DriveError RecorderVerifier::Read(const Track& track, uint8_t* buffer, int32_t block, uint32_t count) {
+  const bool is_audio = GetTrackModeDataKind(track.plan.mode) == TrackDataKind::Audio;
+  return is_audio ? driver_.ReadSectorsAlt(buffer, block, count) : driver_.ReadSectors(buffer, block, count);
+}
+
+bool CacheWriter::Take(const Chunk& chunk) {
+  const bool is_first = chunk.track == 0 && chunk.first_block == 0;
+  uint32_t written = 0;
+  const bool ok = (!is_first || file_.Seek(SeekOrigin::Start, 0) == kFileOk) &&
+                  file_.Write(chunk.data.get(), chunk.size, &written) == kFileOk && written == chunk.size;
+  return ok || Fail(Failure::CacheFileFailed);
+}
+
+bool CacheWriter::Complete() { return file_.SetEnd() == kFileOk || Fail(Failure::CacheFileFailed); }
+
+}  // namespace vorx::transfer

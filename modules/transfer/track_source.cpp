@@ -1,0 +1,95 @@
+#include "modules/transfer/track_source.h"
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include "modules/transfer/transfer_error.h"
+
+namespace vorx::transfer {
+namespace {
+
+constexpr uint32_t kLargestBlock = 2448;
+constexpr uint64_t kMostBlocks = INT32_MAX;  // drives address blocks with signed 32 bits
+
+std::optional<Track> DescribeTrack(CTransferItem& item) {
+  TrackProperties properties;
+  if (!item.GetTrackInfo(properties) || properties.mode >= TRM_ILLEGAL_MODE) return std::nullopt;
+  const uint32_t pause = properties.delivers_pregap ? 0 : properties.index_blocks[0];
+  const uint64_t blocks = SumIndexLengths(properties) - pause;
+  if (blocks == 0 || blocks > kMostBlocks) return std::nullopt;
+  return Track{.item = &item,
+               .session = item.GetSessionNumber(),
+               .block_size = static_cast<uint32_t>(GetTrackModeBlockSize(properties.mode)),
+               .plan = {properties.mode, pause, static_cast<uint32_t>(blocks), properties.control}};
+}
+
+}  // namespace
+
+std::optional<Tracks> ListTracks(CAbstractGenerator& generator) {
+  Tracks tracks;
+  for (CTransferItem* item = generator.GetFirstItem(); item; item = item->GetNextItem()) {
+    const std::optional<Track> track = DescribeTrack(*item);
+    if (!track) {
+      Fail(Failure::UnusableTrack, tracks.size() + 1);
+      return std::nullopt;
+    }
+    tracks.push_back(*track);
+  }
+  if (!tracks.empty()) return tracks;
+  Fail(Failure::NoTracks);
+  return std::nullopt;
+}
+
+uint64_t CountBlocks(const Tracks& tracks) {
+  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0}, [](uint64_t sum, const Track& t) { return sum + t.plan.blocks; });
+}
+
+uint64_t CountBytes(const Tracks& tracks) {
+  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0}, [](uint64_t sum, const Track& t) { return sum + t.bytes(); });
+}
+
+TrackSource::TrackSource(const Tracks& tracks, PFile* cache, uint32_t chunk_size)
+    : tracks_(tracks), cache_(cache), chunk_size_(std::max(chunk_size, kLargestBlock)) {}
+
+bool TrackSource::Read(Chunk& chunk) {
+  const Track& track = tracks_[track_];
+  if (!chunk.data) chunk.data = std::make_unique_for_overwrite<uint8_t[]>(chunk_size_);
+  chunk.track = track_;
+  chunk.first_block = block_;
+  chunk.block_count = std::min(chunk_size_ / track.block_size, track.plan.blocks - block_);
+  chunk.size = chunk.block_count * track.block_size;
+  if (!(cache_ ? ReadFromCache(chunk) : ReadFromItem(chunk))) return false;
+
+  blocks_read_ += chunk.block_count;
+  block_ += chunk.block_count;
+  if (block_ == track.plan.blocks) {
+    CloseTrack();
+    ++track_;
+    block_ = 0;
+  }
+  return true;
+}
+
+bool TrackSource::ReadFromItem(Chunk& chunk) {
+  if (!open_item_) {
+    if (!tracks_[track_].item->Open()) return false;
+    open_item_ = tracks_[track_].item;
+  }
+  uint32_t read = 0;
+  if (!open_item_->Read(chunk.data.get(), chunk.size, &read)) return false;
+  return read == chunk.size || Fail(Failure::TrackEndedEarly, track_ + 1);
+}
+
+bool TrackSource::ReadFromCache(Chunk& chunk) {
+  uint32_t read = 0;
+  const bool ok = (blocks_read_ > 0 || cache_->Seek(SeekOrigin::Start, 0) == kFileOk) &&
+                  cache_->Read(chunk.data.get(), chunk.size, &read) == kFileOk && read == chunk.size;
+  return ok || Fail(Failure::CacheFileFailed);
+}
+
+void TrackSource::CloseTrack() {
+  if (CTransferItem* item = std::exchange(open_item_, nullptr)) item->Close();
+}
+
+}  // namespace vorx::transfer

@@ -1,0 +1,67 @@
+// The tracks of a burn as one stream of chunks, read from the generator or from the cache file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "contracts/burn/generator.h"
+
+namespace vorx::transfer {
+
+struct Track {
+  CTransferItem* item = nullptr;
+  int32_t session = 1;
+  uint32_t block_size = 0;
+  TrackPlan plan;
+
+  uint64_t bytes() const { return uint64_t{plan.blocks} * block_size; }
+  bool operator==(const Track&) const = default;
+};
+using Tracks = std::vector<Track>;
+
+// None, with an error entry, when the generator has no tracks or one that cannot be written.
+std::optional<Tracks> ListTracks(CAbstractGenerator& generator);
+
+uint64_t CountBlocks(const Tracks& tracks);
+uint64_t CountBytes(const Tracks& tracks);
+
+// Whole blocks of one track.
+struct Chunk {
+  size_t track = 0;
+  uint32_t first_block = 0;  // from the track's start
+  uint32_t block_count = 0;
+  uint32_t size = 0;  // bytes
+  std::unique_ptr<uint8_t[]> data;
+};
+
+class TrackSource {
+ public:
+  // `cache`, when given, holds the bytes of all tracks.
+  TrackSource(const Tracks& tracks, PFile* cache, uint32_t chunk_size);
+  ~TrackSource() { CloseTrack(); }
+  TrackSource(const TrackSource&) = delete;
+  TrackSource& operator=(const TrackSource&) = delete;
+
+  bool AtEnd() const { return track_ == tracks_.size(); }
+  uint64_t blocks_read() const { return blocks_read_; }
+
+  // Fills the chunk, giving it memory when it has none. False after an error entry.
+  bool Read(Chunk& chunk);
+
+ private:
+  bool ReadFromItem(Chunk& chunk);
+  bool ReadFromCache(Chunk& chunk);
+  void CloseTrack();
+
+  const Tracks& tracks_;
+  PFile* const cache_;
+  const uint32_t chunk_size_;
+  size_t track_ = 0;
+  uint32_t block_ = 0;
+  uint64_t blocks_read_ = 0;
+  CTransferItem* open_item_ = nullptr;
+};
+
+}  // namespace vorx::transfer

@@ -1,0 +1,270 @@
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "modules/transfer/pass.h"
+#include "modules/transfer/transfer_error.h"
+
+namespace vorx::transfer {
+namespace {
+
+// A file has no underruns to fear, and is written fastest from a buffer that stays in the
+// processor's cache.
+constexpr uint32_t kImageChunkSize = 256 * 1024;
+constexpr size_t kImageSlotCount = 8;
+constexpr size_t kFewestSlots = 2;
+
+constexpr uint32_t kDataBlockSize = 2048;
+// Virtual sessions begin at a multiple of the largest writing unit.
+constexpr uint32_t kSessionAlignment = 32;
+
+// Keeps a driver from calling the burn's progress object while another thread drives it.
+class DetachedProgress {
+ public:
+  explicit DetachedProgress(CDRDriver& driver) : driver_(driver) {
+    driver_.GetPropertyPtr(DriveProperty::Progress, &progress_);
+    driver_.SetPropertyPtr(DriveProperty::Progress, nullptr);
+  }
+  ~DetachedProgress() { driver_.SetPropertyPtr(DriveProperty::Progress, progress_); }
+  DetachedProgress(const DetachedProgress&) = delete;
+
+ private:
+  CDRDriver& driver_;
+  void* progress_ = nullptr;
+};
+
+class TransferEngine final : public CAbstractTransfer {
+ public:
+  explicit TransferEngine(CTransferSettings& settings) : settings_(settings) {}
+
+  bool Connect(CAbstractGenerator& generator, CCompilation& compilation, CProgress& progress) override;
+  // A drive takes one session at a time.
+  bool AllowsMultiSessionDAO() override { return false; }
+  bool CanWriteMultiSessionDAO() override { return AllCan(dao_ability::kAppend); }
+  bool CanWriteDAO() override { return AllCan(dao_ability::kCueSheet | dao_ability::kRaw); }
+  bool Prepare() override { return RefreshTracks(); }
+
+  TRACKMODE GetTrackMode(size_t) override { return tracks_.empty() ? TRM_ILLEGAL_MODE : tracks_.front().plan.mode; }
+  bool UsesAddressMethod2(size_t) override { return IsDiscAtOnce(); }
+  bool PrepareRecorder(size_t recorder) override;
+  WriteSizes GetWriteSizes(size_t recorder) override;
+  void RemoveRecorder(size_t recorder) override;
+
+  bool Start() override;
+  bool Run(TransferPass pass) override;
+  int32_t GetSourceRate() override { return source_rate_; }
+  bool HasVerifyNotice() override { return verify_notice_; }
+  void EndProgress() override;
+
+  void Finish() override;
+  void Close() override { Finish(); }
+
+ private:
+  struct Disc {
+    std::optional<TargetDisc> target;
+    TrackStarts written;  // empty until a write has succeeded
+  };
+
+  bool AllCan(int32_t any_of_dao_abilities) const;
+  bool IsDiscAtOnce() const { return ToNumber(settings_.write_mode) > 0; }
+  bool IsImageOnly() const;
+  bool RefreshTracks();
+  Disc& DiscIn(size_t recorder) { return discs_[settings_.recorders[recorder]]; }
+
+  bool Cache();
+  bool Write(bool simulate);
+  bool TestSourceSpeed();
+  bool Verify();
+  template <typename Sink>
+  bool RunPass(std::deque<Sink>& sinks, bool prefill);
+
+  CTransferSettings& settings_;
+  CAbstractGenerator* generator_ = nullptr;
+  CProgress* progress_ = nullptr;
+  Tracks tracks_;
+  TargetDisc target_;
+  std::map<CDRDriver*, Disc> discs_;
+  bool cached_ = false;
+  bool verify_notice_ = false;
+  int32_t source_rate_ = 0;
+};
+
+bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compilation, CProgress& progress) {
+  Finish();
+  generator_ = &generator;
+  progress_ = &progress;
+  if (generator.Init(&progress, compilation, settings_) && generator.Begin() && RefreshTracks()) {
+    return true;
+  }
+  Finish();
+  return false;
+}
+
+bool TransferEngine::PrepareRecorder(size_t recorder) {
+  if (!generator_) return Fail(Failure::NoTracks);
+  CDRDriver& driver = *settings_.recorders[recorder];
+  DiscIn(recorder) = {};
+
+  const auto method = IsDiscAtOnce() ? AddressMethod::DiscAtOnce : AddressMethod::TrackAtOnce;
+  int32_t start = 0;
+  MediumTypes media;
+  DriveError error = driver.GetNextWritableAddress(GetTrackMode(recorder), method, start);
+  if (error == DriveError::Ok) error = driver.GetMediumTypes(media);
+  if (error != DriveError::Ok) {
+    driver.ReportError(u"Transfer", __LINE__, error);
+    return false;
+  }
+
+  const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive};
+  if (target != target_) {
+    cached_ = false;
+    if (!generator_->SetTarget(target)) return false;
+    target_ = target;
+    if (!RefreshTracks()) return false;
+  }
+  DiscIn(recorder).target = target;
+  return true;
+}
+
+WriteSizes TransferEngine::GetWriteSizes(size_t) {
+  const uint64_t data_blocks = CountBlocks(tracks_);
+  const uint64_t units = (data_blocks + kSessionAlignment - 1) / kSessionAlignment;
+  WriteSizes sizes{data_blocks, CountBytes(tracks_), static_cast<uint32_t>(units * kSessionAlignment)};
+  for (const Track& track : tracks_) sizes.blocks += track.plan.pause_blocks;
+  return sizes;
+}
+
+void TransferEngine::RemoveRecorder(size_t) {
+  std::erase_if(discs_, [this](const auto& disc) { return std::ranges::count(settings_.recorders, disc.first) == 0; });
+}
+
+bool TransferEngine::Start() {
+  if (settings_.recorders.empty()) return Fail(Failure::NoRecorder);
+  for (size_t i = 0; i < settings_.recorders.size(); ++i) {
+    if (!DiscIn(i).target && !PrepareRecorder(i)) return false;
+  }
+  // All recorders get the same bytes, and these depend on where they begin.
+  for (size_t i = 0; i < settings_.recorders.size(); ++i) {
+    if (DiscIn(i).target->session_start != target_.session_start) return Fail(Failure::DiscsDiffer);
+  }
+  return true;
+}
+
+bool TransferEngine::Run(TransferPass pass) {
+  if (!generator_) return Fail(Failure::NoTracks);
+  switch (pass) {
+    case TransferPass::Cache: return Cache();
+    case TransferPass::Write: return Write(/*simulate=*/false);
+    case TransferPass::Simulate: return Write(/*simulate=*/true);
+    case TransferPass::SpeedTest: return TestSourceSpeed();
+    case TransferPass::Verify: return Verify();
+  }
+  return false;
+}
+
+void TransferEngine::EndProgress() {
+  if (!progress_) return;
+  for (size_t i = 0; i < settings_.recorders.size(); ++i) {
+    progress_->SetStage(static_cast<int32_t>(i), RecorderStage::Idle);
+  }
+}
+
+void TransferEngine::Finish() {
+  tracks_.clear();
+  discs_.clear();
+  target_ = {};
+  cached_ = false;
+  progress_ = nullptr;
+  if (CAbstractGenerator* generator = std::exchange(generator_, nullptr)) generator->End();
+}
+
+bool TransferEngine::AllCan(int32_t any_of_dao_abilities) const {
+  return std::ranges::all_of(settings_.recorders, [=](CDRDriver* driver) { return driver->GetProperty(DriveProperty::DaoAbilities) & any_of_dao_abilities; });
+}
+
+bool TransferEngine::IsImageOnly() const {
+  return std::ranges::all_of(settings_.recorders, &CDRDriver::IsImageRecorder);
+}
+
+bool TransferEngine::RefreshTracks() {
+  if (!generator_) return Fail(Failure::NoTracks);
+  Tracks tracks = ListTracks(*generator_).value_or(Tracks());
+  cached_ = cached_ && tracks == tracks_;
+  tracks_ = std::move(tracks);
+  return !tracks_.empty();
+}
+
+// Caching is a help, not a need: tracks that do not ask for it or do not fit are read as they are.
+bool TransferEngine::Cache() {
+  cached_ = false;
+  const bool wanted = std::ranges::any_of(tracks_, &CTransferItem::WantsCaching, &Track::item);
+  if (!wanted || !settings_.cache_file || CountBytes(tracks_) > settings_.cache_limit) return true;
+  std::deque<CacheWriter> sinks;
+  sinks.emplace_back(*settings_.cache_file);
+  return cached_ = RunPass(sinks, /*prefill=*/false);
+}
+
+bool TransferEngine::Write(bool simulate) {
+  if (!Start()) return false;
+  const SessionPlan options{.disc_at_once = IsDiscAtOnce(), .simulate = simulate, .close_disc = settings_.close_disc, .speed = settings_.speed};
+  std::deque<RecorderWriter> writers;
+  for (CDRDriver* driver : settings_.recorders) {
+    writers.emplace_back(*driver, tracks_, options, static_cast<int32_t>(target_.session_start));
+  }
+  const bool succeeded = RunPass(writers, /*prefill=*/!IsImageOnly());
+  for (size_t i = 0; i < writers.size(); ++i) {
+    DiscIn(i).written = succeeded && !simulate ? writers[i].track_starts() : TrackStarts();
+  }
+  return succeeded;
+}
+
+bool TransferEngine::TestSourceSpeed() {
+  std::deque<Discarder> sinks(1);
+  const Milliseconds start = GetClock().Now();
+  if (!RunPass(sinks, /*prefill=*/false)) return false;
+  const auto elapsed = std::max<uint64_t>((GetClock().Now() - start).count(), 1);
+  const uint64_t rate = CountBytes(tracks_) / kDataBlockSize * 1000 / elapsed;
+  source_rate_ = static_cast<int32_t>(std::min<uint64_t>(rate, kMaxSpeed / 2));
+  return true;
+}
+
+bool TransferEngine::Verify() {
+  verify_notice_ = false;
+  std::deque<RecorderVerifier> verifiers;
+  for (size_t i = 0; i < settings_.recorders.size(); ++i) {
+    if (DiscIn(i).written.empty()) return Fail(Failure::NothingToVerify);
+    verifiers.emplace_back(*settings_.recorders[i], tracks_, DiscIn(i).written);
+  }
+  if (verifiers.empty()) return Fail(Failure::NoRecorder);
+  if (!RunPass(verifiers, /*prefill=*/false)) return false;
+  verify_notice_ = std::ranges::any_of(verifiers, &RecorderVerifier::needed_retries);
+  return true;
+}
+
+template <typename Sink>
+bool TransferEngine::RunPass(std::deque<Sink>& sinks, bool prefill) {
+  std::deque<DetachedProgress> detached;
+  for (CDRDriver* driver : settings_.recorders) detached.emplace_back(*driver);
+  std::vector<ChunkSink*> pointers;
+  for (Sink& sink : sinks) pointers.push_back(&sink);
+
+  const bool to_file = IsImageOnly();
+  const uint32_t chunk_size = to_file ? kImageChunkSize : std::max(settings_.chunk_size, 1u);
+  const size_t slots = to_file ? kImageSlotCount : settings_.buffer_size / chunk_size;
+  TrackSource source(tracks_, cached_ ? settings_.cache_file : nullptr, chunk_size);
+  const PassOptions options{std::max(slots, kFewestSlots), prefill, settings_.progress};
+  return Pass(source, CountBlocks(tracks_), pointers, *progress_, options).Run();
+}
+
+}  // namespace
+}  // namespace vorx::transfer
+
+namespace vorx {
+
+std::unique_ptr<CAbstractTransfer> OpenTransfer(CTransferSettings& settings, uint32_t version) {
+  if (version != kTransferVersion) return nullptr;
+  return std::make_unique<transfer::TransferEngine>(settings);
+}
+
+}  // namespace vorx
