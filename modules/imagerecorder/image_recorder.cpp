@@ -56,7 +56,8 @@ int32_t BaseSpeedOf(DISC_MEDIA_TYPE medium) {
 
 bool IsIsoName(std::u16string_view name) {
   constexpr std::u16string_view kSuffix = u".iso";
-  return name.size() >= kSuffix.size() && EqualsNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
+  return name.size() >= kSuffix.size() &&
+         EqualsNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
 // An ISO image is the user data of one track and nothing else.
@@ -149,10 +150,12 @@ std::unique_ptr<CTrackInfo> ImageRecorder::GetDiscInfo(bool) {
 DriveError ImageRecorder::ReadSectors(void* buffer, int32_t block, uint32_t count) {
   const std::lock_guard lock(mutex_);
   if (!file_ || session_ != Session::None) return Failed(DriveError::NoMedium);
-  if (block < 0 || int64_t{block} + count > next_block_) return Failed(DriveError::AddressOutOfRange);
+  if (block < 0 || int64_t{block} + count > next_block_)
+    return Failed(DriveError::AddressOutOfRange);
   uint32_t read = 0;
   const bool ok = file_->Seek(SeekOrigin::Start, int64_t{block} * kBlockSize) == kFileOk &&
-                  file_->Read(buffer, count * kBlockSize, &read) == kFileOk && read == count * kBlockSize;
+                  file_->Read(buffer, count * kBlockSize, &read) == kFileOk &&
+                  read == count * kBlockSize;
   return ok ? DriveError::Ok : Failed(DriveError::ImageFileError);
 }
 
@@ -186,7 +189,8 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
   if (next_block_ > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
-  const bool ok = file_->Write(data, count * kBlockSize, &written) == kFileOk && written == count * kBlockSize;
+  const bool ok =
+      file_->Write(data, count * kBlockSize, &written) == kFileOk && written == count * kBlockSize;
   return ok ? DriveError::Ok : Failed(DriveError::ImageFileError);
 }
 
@@ -223,7 +227,8 @@ std::optional<int32_t> ImageRecorder::GetValue(DriveProperty property) const {
     case Host: return -1;
     case Target: return 0;
     case OutputFile: return file_ == nullptr;
-    case DaoAbilities: return dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen;
+    case DaoAbilities:
+      return dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen;
     case TaoAbilities: return tao_ability::kSupported;
     case DiscFlags: return kEmptyDisc;
     case LeadInReserve: return kStandardPauseBlocks;

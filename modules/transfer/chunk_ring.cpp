@@ -4,7 +4,8 @@
 
 namespace vorx::transfer {
 
-ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count) : slots_(slot_count), consumers_(consumer_count) {}
+ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count)
+    : slots_(slot_count), consumers_(consumer_count) {}
 
 Chunk* ChunkRing::WaitForFreeSlot(Milliseconds timeout) {
   std::unique_lock lock(mutex_);
@@ -60,7 +61,9 @@ void ChunkRing::Leave(size_t consumer) {
 }
 
 bool ChunkRing::HasFreeSlot() const {
-  return std::ranges::all_of(consumers_, [this](const Consumer& consumer) { return consumer.left || published_ - consumer.done < slots_.size(); });
+  return std::ranges::all_of(consumers_, [this](const Consumer& consumer) {
+    return consumer.left || published_ - consumer.done < slots_.size();
+  });
 }
 
 }  // namespace vorx::transfer

@@ -117,19 +117,25 @@ bool RecorderVerifier::ReadBack(const Track& track, int32_t first_block, uint32_
   return true;
 }
 
-DriveError RecorderVerifier::Read(const Track& track, uint8_t* buffer, int32_t block, uint32_t count) {
+DriveError RecorderVerifier::Read(const Track& track, uint8_t* buffer, int32_t block,
+                                  uint32_t count) {
   const bool is_audio = GetTrackModeDataKind(track.plan.mode) == TrackDataKind::Audio;
-  return is_audio ? driver_.ReadSectorsAlt(buffer, block, count) : driver_.ReadSectors(buffer, block, count);
+  return is_audio ? driver_.ReadSectorsAlt(buffer, block, count)
+                  : driver_.ReadSectors(buffer, block, count);
 }
 
 bool CacheWriter::Take(const Chunk& chunk) {
   const bool is_first = chunk.track == 0 && chunk.first_block == 0;
   uint32_t written = 0;
   const bool ok = (!is_first || file_.Seek(SeekOrigin::Start, 0) == kFileOk) &&
-                  file_.Write(chunk.data.get(), chunk.size, &written) == kFileOk && written == chunk.size;
+                  file_.Write(chunk.data.get(), chunk.size, &written) == kFileOk &&
+                  written == chunk.size;
   return ok || Fail(Failure::CacheFileFailed);
 }
 
-bool CacheWriter::Complete() { return file_.SetEnd() == kFileOk || Fail(Failure::CacheFileFailed); }
+// Moving away writes what the file still buffers.
+bool CacheWriter::Complete() {
+  return file_.Seek(SeekOrigin::Start, 0) == kFileOk || Fail(Failure::CacheFileFailed);
+}
 
 }  // namespace vorx::transfer

@@ -38,8 +38,12 @@ using TrackStarts = std::vector<int32_t>;
 class RecorderWriter : public ChunkSink {
  public:
   // `options` is a plan without tracks. The first track was made for `session_start`.
-  RecorderWriter(CDRDriver& driver, const Tracks& tracks, SessionPlan options, int32_t session_start)
-      : driver_(driver), tracks_(tracks), options_(std::move(options)), session_start_(session_start) {}
+  RecorderWriter(CDRDriver& driver, const Tracks& tracks, SessionPlan options,
+                 int32_t session_start)
+      : driver_(driver),
+        tracks_(tracks),
+        options_(std::move(options)),
+        session_start_(session_start) {}
 
   bool Take(const Chunk& chunk) override;
   bool Complete() override;
@@ -64,7 +68,8 @@ class RecorderWriter : public ChunkSink {
 // Reads the tracks back from one recorder and compares them.
 class RecorderVerifier : public ChunkSink {
  public:
-  RecorderVerifier(CDRDriver& driver, const Tracks& tracks, const TrackStarts& starts) : driver_(driver), tracks_(tracks), starts_(starts) {}
+  RecorderVerifier(CDRDriver& driver, const Tracks& tracks, const TrackStarts& starts)
+      : driver_(driver), tracks_(tracks), starts_(starts) {}
 
   bool Take(const Chunk& chunk) override;
   bool Complete() override;

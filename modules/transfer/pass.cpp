@@ -13,12 +13,19 @@ constexpr uint64_t kProgressSteps = 1000;
 
 }  // namespace
 
-Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks, CProgress& progress, PassOptions options)
-    : source_(source), block_count_(block_count), progress_(progress), options_(options),
-      ring_(options.slot_count, sinks.size()), workers_(sinks.size()), last_tick_(RealClock().Now()) {
+Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks,
+           CProgress& progress, PassOptions options)
+    : source_(source),
+      block_count_(block_count),
+      progress_(progress),
+      options_(options),
+      ring_(options.slot_count, sinks.size()),
+      workers_(sinks.size()),
+      last_tick_(RealClock().Now()) {
   for (size_t i = 0; i < sinks.size(); ++i) {
     workers_[i].sink = sinks[i];
-    workers_[i].thread = std::make_unique<WorkerThread>(FormatStringW(u"Transfer %d", i + 1), [this, i] { Consume(i); });
+    workers_[i].thread = std::make_unique<WorkerThread>(FormatStringW(u"Transfer %d", i + 1),
+                                                        [this, i] { Consume(i); });
   }
 }
 

@@ -22,7 +22,8 @@ struct PassOptions {
 // on it, and reports the progress of the slowest sink. A sink that fails does not stop the others.
 class Pass {
  public:
-  Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks, CProgress& progress, PassOptions options);
+  Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks,
+       CProgress& progress, PassOptions options);
   ~Pass();
 
   // True when every sink has completed.

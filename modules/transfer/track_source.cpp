@@ -42,11 +42,13 @@ std::optional<Tracks> ListTracks(CAbstractGenerator& generator) {
 }
 
 uint64_t CountBlocks(const Tracks& tracks) {
-  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0}, [](uint64_t sum, const Track& t) { return sum + t.plan.blocks; });
+  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0},
+                         [](uint64_t sum, const Track& t) { return sum + t.plan.blocks; });
 }
 
 uint64_t CountBytes(const Tracks& tracks) {
-  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0}, [](uint64_t sum, const Track& t) { return sum + t.bytes(); });
+  return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0},
+                         [](uint64_t sum, const Track& t) { return sum + t.bytes(); });
 }
 
 TrackSource::TrackSource(const Tracks& tracks, PFile* cache, uint32_t chunk_size)
@@ -84,7 +86,8 @@ bool TrackSource::ReadFromItem(Chunk& chunk) {
 bool TrackSource::ReadFromCache(Chunk& chunk) {
   uint32_t read = 0;
   const bool ok = (blocks_read_ > 0 || cache_->Seek(SeekOrigin::Start, 0) == kFileOk) &&
-                  cache_->Read(chunk.data.get(), chunk.size, &read) == kFileOk && read == chunk.size;
+                  cache_->Read(chunk.data.get(), chunk.size, &read) == kFileOk &&
+                  read == chunk.size;
   return ok || Fail(Failure::CacheFileFailed);
 }
 

@@ -38,14 +38,17 @@ class TransferEngine final : public CAbstractTransfer {
  public:
   explicit TransferEngine(CTransferSettings& settings) : settings_(settings) {}
 
-  bool Connect(CAbstractGenerator& generator, CCompilation& compilation, CProgress& progress) override;
+  bool Connect(CAbstractGenerator& generator, CCompilation& compilation,
+               CProgress& progress) override;
   // A drive takes one session at a time.
   bool AllowsMultiSessionDAO() override { return false; }
   bool CanWriteMultiSessionDAO() override { return AllCan(dao_ability::kAppend); }
   bool CanWriteDAO() override { return AllCan(dao_ability::kCueSheet | dao_ability::kRaw); }
   bool Prepare() override { return RefreshTracks(); }
 
-  TRACKMODE GetTrackMode(size_t) override { return tracks_.empty() ? TRM_ILLEGAL_MODE : tracks_.front().plan.mode; }
+  TRACKMODE GetTrackMode(size_t) override {
+    return tracks_.empty() ? TRM_ILLEGAL_MODE : tracks_.front().plan.mode;
+  }
   bool UsesAddressMethod2(size_t) override { return IsDiscAtOnce(); }
   bool PrepareRecorder(size_t recorder) override;
   WriteSizes GetWriteSizes(size_t recorder) override;
@@ -90,7 +93,8 @@ class TransferEngine final : public CAbstractTransfer {
   int32_t source_rate_ = 0;
 };
 
-bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compilation, CProgress& progress) {
+bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compilation,
+                             CProgress& progress) {
   Finish();
   generator_ = &generator;
   progress_ = &progress;
@@ -130,13 +134,16 @@ bool TransferEngine::PrepareRecorder(size_t recorder) {
 WriteSizes TransferEngine::GetWriteSizes(size_t) {
   const uint64_t data_blocks = CountBlocks(tracks_);
   const uint64_t units = (data_blocks + kSessionAlignment - 1) / kSessionAlignment;
-  WriteSizes sizes{data_blocks, CountBytes(tracks_), static_cast<uint32_t>(units * kSessionAlignment)};
+  WriteSizes sizes{data_blocks, CountBytes(tracks_),
+                   static_cast<uint32_t>(units * kSessionAlignment)};
   for (const Track& track : tracks_) sizes.blocks += track.plan.pause_blocks;
   return sizes;
 }
 
 void TransferEngine::RemoveRecorder(size_t) {
-  std::erase_if(discs_, [this](const auto& disc) { return std::ranges::count(settings_.recorders, disc.first) == 0; });
+  std::erase_if(discs_, [this](const auto& disc) {
+    return std::ranges::count(settings_.recorders, disc.first) == 0;
+  });
 }
 
 bool TransferEngine::Start() {
@@ -180,7 +187,9 @@ void TransferEngine::Finish() {
 }
 
 bool TransferEngine::AllCan(int32_t any_of_dao_abilities) const {
-  return std::ranges::all_of(settings_.recorders, [=](CDRDriver* driver) { return driver->GetProperty(DriveProperty::DaoAbilities) & any_of_dao_abilities; });
+  return std::ranges::all_of(settings_.recorders, [=](CDRDriver* driver) {
+    return driver->GetProperty(DriveProperty::DaoAbilities) & any_of_dao_abilities;
+  });
 }
 
 bool TransferEngine::IsImageOnly() const {
@@ -207,7 +216,10 @@ bool TransferEngine::Cache() {
 
 bool TransferEngine::Write(bool simulate) {
   if (!Start()) return false;
-  const SessionPlan options{.disc_at_once = IsDiscAtOnce(), .simulate = simulate, .close_disc = settings_.close_disc, .speed = settings_.speed};
+  const SessionPlan options{.disc_at_once = IsDiscAtOnce(),
+                            .simulate = simulate,
+                            .close_disc = settings_.close_disc,
+                            .speed = settings_.speed};
   std::deque<RecorderWriter> writers;
   for (CDRDriver* driver : settings_.recorders) {
     writers.emplace_back(*driver, tracks_, options, static_cast<int32_t>(target_.session_start));

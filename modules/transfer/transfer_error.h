@@ -9,13 +9,13 @@ namespace vorx::transfer {
 // The ids of the texts in the message file's section "TRANSFER".
 enum class Failure : int32_t {
   NoTracks = 1,
-  UnusableTrack = 2,       // track number
-  TrackEndedEarly = 3,     // track number
+  UnusableTrack = 2,    // track number
+  TrackEndedEarly = 3,  // track number
   DiscsDiffer = 4,
-  WrongStartBlock = 5,     // actual, expected
+  WrongStartBlock = 5,  // actual, expected
   NothingToVerify = 6,
-  BlockDiffers = 7,        // block
-  BlockUnreadable = 8,     // block
+  BlockDiffers = 7,     // block
+  BlockUnreadable = 8,  // block
   CacheFileFailed = 9,
   NoRecorder = 10,
 };
@@ -24,7 +24,8 @@ enum class Failure : int32_t {
 template <typename... Arguments>
 bool Fail(Failure failure, const Arguments&... arguments) {
   const std::u16string text = LoadLocalizedText(ToNumber(failure), u"TRANSFER");
-  ERRAdd(CTextError(FormatStringW(text, arguments...), u"Transfer", ToNumber(failure), /*detail_only=*/false, {}, /*fatal=*/true));
+  ERRAdd(CTextError(FormatStringW(text, arguments...), u"Transfer", ToNumber(failure),
+                    /*detail_only=*/false, {}, /*fatal=*/true));
   return false;
 }
 

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "contracts/file_system/rock_ridge_info.h"
+#include "contracts/file_system/volume_snapshots.h"
+
+namespace vorx {
+namespace {
+
+TEST(Snapshots, PosixAttributesOutliveTheirSource) {
+  PosixAttributes attributes{.mode = 0120777, .owner = 7, .device = 0x0801};
+  attributes.SetName(u"naïve");
+  attributes.SetTime(PosixTime::Access, CPortableTime(1'000'000'000));
+  attributes.link = {{VorxPosixRecord::Type::Parent, ""}, {VorxPosixRecord::Type::Text, "target"}};
+  const auto copy = CloneFileSystemExtension(MakeVorxPtr<CEditableRockRidgeInfo>(attributes).get());
+
+  const PosixAttributes got = PosixAttributes::Of(static_cast<IVorxFSExtPosix&>(*copy));
+  EXPECT_EQ(got.mode, 0120777u);
+  EXPECT_EQ(got.owner, 7u);
+  EXPECT_EQ(got.device, 0x0801u);
+  EXPECT_TRUE(got.name_texts.c_str() == std::u16string(u"naïve"));
+  EXPECT_EQ(got.time_flags, 0x04);
+  EXPECT_EQ(got.times[2].GetTime64(), 1'000'000'000);
+  ASSERT_EQ(got.link.size(), 2u);
+  EXPECT_EQ(got.link[1].data, "target");
+}
+
+TEST(Snapshots, ChangedExtentsLeaveTheSourceAlone) {
+  const CCloneVorxFSExtUDFFileDataExtents source({{100, 4096, 0}, {300, 1, 0}}, 17);
+  const auto clone = CloneFileSystemExtension(&source);
+  auto& copy = static_cast<IVorxFSExtUDFFileDataExtents&>(*clone);
+
+  VorxUDFDataExtent extent{};
+  EXPECT_EQ(copy.RemoveExtent(0), FSResult::Ok);
+  EXPECT_EQ(copy.GetExtent(0, &extent), FSResult::Ok);
+  EXPECT_EQ(extent.first_block, 300u);
+  EXPECT_EQ(copy.GetExtent(1, &extent), FSResult::ReadFailed);
+  EXPECT_EQ(copy.SetExtent(1, &extent), FSResult::WriteFailed);
+  EXPECT_EQ(source.GetExtentCount(), 2u);
+}
+
+TEST(Snapshots, UdfVolumeKeepsItsPartitions) {
+  UdfVolumeFacts facts{.partition_start = 257};
+  facts.partitions.push_back({.space = {.extents = {{260, 2}}, .bytes = {1, 2, 3}}});
+  const auto clone = CloneVolumeExtension(MakeVorxPtr<CCloneVorxFSVolumeExtUDF>(facts).get());
+  const auto& udf = static_cast<IVorxFSVolumeExtUDF&>(*clone);
+
+  uint64_t start = 0;
+  uint64_t length = 0;
+  EXPECT_EQ(udf.GetSpaceBitmapExtent(0, 0, &start, &length), FSResult::Ok);
+  EXPECT_EQ(start, 260u);
+  EXPECT_EQ(udf.GetSpaceBitmapExtent(1, 0, &start, &length), FSResult::OutOfRange);
+  EXPECT_EQ(udf.GetVatBlock(&start), FSResult::NotSupported);
+  std::array<uint8_t, 3> bitmap{};
+  EXPECT_EQ(udf.GetSpaceBitmap(0, bitmap.data(), 2), FSResult::Ok);
+  EXPECT_EQ(bitmap, (std::array<uint8_t, 3>{1, 2, 0}));
+}
+
+}  // namespace
+}  // namespace vorx
