@@ -10,16 +10,19 @@ namespace vorx {
 enum class DriveProperty : int32_t {
   // Identity
   ProductName = 1,       // text
-  FirmwareVersion = 2,   // text
-  ProductRevision = 21,  // text
+  DeviceBus = 2,         // text: the adapter that the drive is attached to
+  FirmwareVersion = 21,  // text
   VendorName = 35,       // text
   IsImageRecorder = 89,
   Host = 153,  // -1 for the image recorder
   Target = 154,
-  DisplayName = 266,   // text
-  DeviceName = 402,    // text: "CdRom" and a number
-  SerialNumber = 408,  // text
-  IsUnknownRecorder = 214,
+  DisplayName = 266,        // text
+  DeviceName = 402,         // text: "CdRom" and a number
+  HostBus = 408,            // text: the bus that the adapter is attached to
+  IsUnknownRecorder = 214,  // the number of the class that it was taken for
+  RecorderClassName = 215,  // text
+  BusType = 218,    // how it was decided: 0 default, 1 by INQUIRY, 2 set to SCSI, 3 set to ATAPI
+  IsPresent = 270,  // settable: 0 tells the driver that the drive was unplugged
 
   // Abilities
   CanEject = 8,
