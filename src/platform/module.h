@@ -25,6 +25,9 @@ class Module {
   explicit operator bool() const { return handle_ != nullptr; }
   void* handle() const { return handle_.get(); }
 
+  // The file it was loaded from; empty when nothing is loaded.
+  std::u16string GetPath() const;
+
   // An exported function, or null: Find<int(const char*)>("Name").
   template <typename Function>
   Function* Find(const char* name) const {

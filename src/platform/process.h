@@ -10,6 +10,9 @@ namespace vorx::platform {
 uint32_t CurrentProcessId();
 uint32_t CurrentThreadId();
 
+// From -15 (idle) over 0 (normal) to 15 (time-critical), as on Windows. False when it is refused.
+bool SetPriorityOfThread(uint32_t thread_id, int priority);
+
 // The full path of the program that loaded the library; empty when it cannot be had.
 std::u16string GetProgramPath();
 

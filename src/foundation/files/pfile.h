@@ -60,6 +60,9 @@ class PFile {
 
   // The size, or -1 when it cannot be read.
   int64_t GetLength();
+  // One Read() or Write(); true when it moved all `count` bytes.
+  bool ReadExactly(void* buffer, uint32_t count);
+  bool WriteAll(const void* data, uint32_t count);
 };
 
 }  // namespace vorx

@@ -1,6 +1,7 @@
 #include "platform/module.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 
@@ -41,6 +42,12 @@ std::u16string Module::NativeFileName(std::u16string_view name) {
   if (!file.ends_with(kWindowsExtension)) return std::u16string(name);
   file.resize(file.size() - kWindowsExtension.size());
   return file + u".so";
+}
+
+std::u16string Module::GetPath() const {
+  const link_map* entry = nullptr;
+  if (!handle_ || dlinfo(handle_.get(), RTLD_DI_LINKMAP, &entry) != 0) return {};
+  return FromUtf8(entry->l_name);
 }
 
 void* Module::FindAddress(const char* name) const { return dlsym(handle_.get(), name); }

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +12,11 @@ namespace vorx::platform {
 
 uint32_t CurrentProcessId() { return getpid(); }
 uint32_t CurrentThreadId() { return gettid(); }
+
+bool SetPriorityOfThread(uint32_t thread_id, int priority) {
+  // Linux keeps a niceness for each thread; that of the first thread counts as normal.
+  return setpriority(PRIO_PROCESS, thread_id, getpriority(PRIO_PROCESS, getpid()) - priority) == 0;
+}
 
 std::u16string GetProgramPath() {
   std::error_code error;

@@ -33,6 +33,10 @@ Module Module::LoadFromPath(const std::u16string& path) {
 
 std::u16string Module::NativeFileName(std::u16string_view name) { return std::u16string(name); }
 
+std::u16string Module::GetPath() const {
+  return handle_ ? GetModulePath(static_cast<HMODULE>(handle_.get())) : std::u16string();
+}
+
 void* Module::FindAddress(const char* name) const {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_.get()), name));
 }

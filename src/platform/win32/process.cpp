@@ -10,6 +10,14 @@ namespace vorx::platform {
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+bool SetPriorityOfThread(uint32_t thread_id, int priority) {
+  const HANDLE thread = OpenThread(THREAD_SET_INFORMATION, FALSE, thread_id);
+  if (!thread) return false;
+  const bool done = SetThreadPriority(thread, priority);
+  CloseHandle(thread);
+  return done;
+}
+
 std::u16string GetProgramPath() { return GetModulePath(nullptr); }
 
 std::u16string GetEnvironmentText(const std::u16string& name) {

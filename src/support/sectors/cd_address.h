@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vorx {
+
+// A number below 100 as two decimal digits.
+constexpr uint8_t ToBcd(int number) { return static_cast<uint8_t>(number / 10 << 4 | number % 10); }
+
+// A block's absolute time as a CD records it: minute, second and frame, each in BCD. Block 0 lies
+// at 00:02:00, and the time counts modulo 100 minutes, so the lead-in ends at 99:59:74.
+constexpr std::array<uint8_t, 3> BlockToBcdTime(int32_t block) {
+  constexpr int kFramesPerSecond = 75;
+  constexpr int kFramesPerMinute = 60 * kFramesPerSecond;
+  constexpr int kPeriod = 100 * kFramesPerMinute;
+  const int frames = (block % kPeriod + 2 * kFramesPerSecond + kPeriod) % kPeriod;
+  return {ToBcd(frames / kFramesPerMinute), ToBcd(frames / kFramesPerSecond % 60),
+          ToBcd(frames % kFramesPerSecond)};
+}
+
+}  // namespace vorx

@@ -1,0 +1,38 @@
+// The sectors of a data CD with their error detection and correction codes (ECMA-130 clause 14 and
+// annex A; CD-ROM XA for mode 2). Sectors are not scrambled.
+//
+// An input may lie at its own place inside the output, which renews a sector's codes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace vorx {
+
+constexpr size_t kRawSectorSize = 2352;
+constexpr size_t kMode2SectorSize = 2336;       // without sync and header
+constexpr size_t kShortMode2SectorSize = 2332;  // also without the last four bytes
+
+using SectorUserData = std::span<const uint8_t, 2048>;
+using RawSector = std::span<uint8_t, kRawSectorSize>;
+
+// File number, channel number, submode and coding information, twice.
+using Subheader = std::span<const uint8_t, 8>;
+inline constexpr std::array<uint8_t, 8> kDataSubheader = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+
+// The error detection code of ECMA-130 14.3, over any bytes.
+uint32_t GenEDC(std::span<const uint8_t> bytes);
+
+// Makes the mode 1 sector that holds `data` at `block`.
+void GenECCAndEDC_Mode1(SectorUserData data, int32_t block, RawSector sector);
+
+// These make a mode 2 form 1 sector, in three lengths.
+void GenECCAndEDC_Mode2Form1(SectorUserData data, Subheader subheader, int32_t block,
+                             RawSector sector);
+void Convert2kToMode2Form1With2336(SectorUserData data, Subheader subheader,
+                                   std::span<uint8_t, kMode2SectorSize> sector);
+void Convert2kToMode2Form1With2332(SectorUserData data, Subheader subheader,
+                                   std::span<uint8_t, kShortMode2SectorSize> sector);
+
+}  // namespace vorx
