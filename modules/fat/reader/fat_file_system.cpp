@@ -8,14 +8,12 @@
 namespace vorx::fat {
 namespace {
 
-constexpr int32_t kFatVolumeKind = 3;
-
 class FatFileSystem final : public fsdriver::FileSystem {
  public:
   FatFileSystem(const fsdriver::Medium& medium, BootSector boot)
       : volume_(medium, std::move(boot)), name_(ConvertToWide(ReadLabel(), CodePage::Oem)) {}
 
-  int32_t GetKind() const override { return kFatVolumeKind; }
+  VorxFSVolumeType GetKind() const override { return VorxFSVolumeType::FAT; }
   std::u16string GetName() const override { return name_; }
   fsdriver::VolumeProperties GetProperties() const override {
     return {.rank = 5, .max_name_length = kLongestName, .file_size_bits = 32, .date_accuracy = 1};

@@ -1,6 +1,7 @@
 #include "modules/fat/reader/volume_editor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "modules/fat/format/names.h"
 
@@ -54,12 +55,8 @@ WriteStatus VolumeEditor::Create(Node& folder, std::u16string_view name, bool is
 }
 
 WriteStatus VolumeEditor::Remove(Node& folder, Node& node) {
-  const ListedEntry& entry = EntryOf(node);
-  // The clusters of a damaged chain may be another file's, so they stay as they are.
-  const ClusterChain chain = volume_.table().Follow(entry.first_cluster).value_or(ClusterChain{});
-  if (!Erase(folder, entry)) return Finish(false);
-  volume_.table().Release(chain);
-  return Finish(volume_.table().Commit());
+  if (!Erase(folder, EntryOf(node))) return Finish(false);
+  return ReleaseClusters(EntryOf(node).first_cluster);
 }
 
 WriteStatus VolumeEditor::Move(Node& from, Node& node, Node& to, std::u16string_view name) {
@@ -98,6 +95,23 @@ WriteStatus VolumeEditor::Write(Node& folder, Node& file, uint64_t offset, ByteV
   }
   volume_.Describe(static_cast<FatNode&>(file), std::move(entry));
   return Finish(true);
+}
+
+WriteStatus VolumeEditor::Truncate(Node& folder, Node& file) {
+  ListedEntry entry = EntryOf(file);
+  const uint32_t first_cluster = std::exchange(entry.first_cluster, 0);
+  entry.size = 0;
+  entry.modified = CPortableTime::Now();
+  const std::optional<StoredDirectory> directory = Load(folder);
+  if (!directory || !Update(*directory, entry)) return Finish(false);
+  volume_.Describe(static_cast<FatNode&>(file), std::move(entry));
+  return ReleaseClusters(first_cluster);
+}
+
+// The clusters of a damaged chain may be another file's, so they stay as they are.
+WriteStatus VolumeEditor::ReleaseClusters(uint32_t first) {
+  volume_.table().Release(volume_.table().Follow(first).value_or(ClusterChain{}));
+  return Finish(volume_.table().Commit());
 }
 
 std::optional<StoredDirectory> VolumeEditor::Load(const Node& folder) {

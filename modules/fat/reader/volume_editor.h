@@ -17,6 +17,7 @@ class VolumeEditor final : public fsdriver::FileSystemWriter {
                              std::u16string_view name) override;
   fsdriver::WriteStatus Write(fsdriver::Node& folder, fsdriver::Node& file, uint64_t offset,
                               ByteView bytes) override;
+  fsdriver::WriteStatus Truncate(fsdriver::Node& folder, fsdriver::Node& file) override;
 
  private:
   std::optional<StoredDirectory> Load(const fsdriver::Node& folder);
@@ -26,6 +27,7 @@ class VolumeEditor final : public fsdriver::FileSystemWriter {
   bool Insert(StoredDirectory& directory, ListedEntry& entry);
   bool Grow(StoredDirectory& directory, uint32_t slot_count);
   bool Erase(const fsdriver::Node& folder, const ListedEntry& entry);
+  fsdriver::WriteStatus ReleaseClusters(uint32_t first);
   bool Update(const StoredDirectory& directory, const ListedEntry& entry) const;
   bool SetParent(const fsdriver::Node& folder, uint32_t parent_cluster);
   bool WriteAt(const std::vector<fsdriver::Extent>& extents, uint64_t offset, ByteView bytes) const;

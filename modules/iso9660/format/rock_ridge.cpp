@@ -101,14 +101,9 @@ class LinkWriter {
 void AppendLink(std::string& out, std::string_view target) {
   LinkWriter writer(out);
   if (target.starts_with('/')) writer.Add(kRoot, {});
-  while (!target.empty()) {
-    const std::string_view part = target.substr(0, target.find('/'));
-    target.remove_prefix(std::min(target.size(), part.size() + 1));
-    if (part == "." || part == "..") {
-      writer.Add(part == "." ? kCurrent : kParent, {});
-    } else if (!part.empty()) {
-      writer.Add(0, part);
-    }
+  for (std::string_view part : SplitLinkTarget(target)) {
+    const char flags = part == "." ? kCurrent : part == ".." ? kParent : 0;
+    writer.Add(flags, flags ? "" : part);
   }
   writer.Flush(0);
 }
@@ -124,6 +119,16 @@ size_t LeadingEntries(std::string_view entries, size_t room) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitLinkTarget(std::string_view target) {
+  std::vector<std::string_view> parts;
+  while (!target.empty()) {
+    const std::string_view part = target.substr(0, target.find('/'));
+    if (!part.empty()) parts.push_back(part);
+    target.remove_prefix(std::min(target.size(), part.size() + 1));
+  }
+  return parts;
+}
 
 std::string MakeProtocolEntry(uint8_t skip) {
   std::string out;

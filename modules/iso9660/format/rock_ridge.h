@@ -48,6 +48,9 @@ struct RockRidge {
   bool relocated = false;
 };
 
+// The components of a link's target, without the root.
+std::vector<std::string_view> SplitLinkTarget(std::string_view target);
+
 // Where the entries go on that did not fit (SUSP 5.1). It lies inside one block.
 struct ContinuationArea {
   uint32_t block = 0;
