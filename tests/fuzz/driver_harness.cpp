@@ -75,7 +75,8 @@ void Change(IVorxFileSystemEntry& entry, IVorxFSExtWrite& root, IVorxFSEntryTemp
 }
 
 size_t Exercise(IVorxFileSystemVolume& volume) {
-  for (int32_t i = 0; i < volume.GetExtensionCount(); ++i) CloneVolumeExtension(volume.GetExtension(i));
+  for (int32_t i = 0; i < volume.GetExtensionCount(); ++i)
+    CloneVolumeExtension(volume.GetExtension(i));
   Entry root(volume.GetRootEntry());
   if (!root) return 0;
   auto* root_write = FindExtensionOf<IVorxFSExtWrite>(*root);

@@ -97,13 +97,15 @@ fsdriver::EntryExtensions MakeEntryExtensions(const IsoNode& node, const Directo
   return list;
 }
 
-VorxPtr<IVorxFileSystemVolumeExtension> MakeDescriptorExtension(const VolumeDescriptor& descriptor) {
+VorxPtr<IVorxFileSystemVolumeExtension> MakeDescriptorExtension(
+    const VolumeDescriptor& descriptor) {
   return MakeVorxPtr<DescriptorExtension>(descriptor);
 }
 
 std::u16string TextOf(const VolumeDescriptor& descriptor, VolumeDescriptor::Text which) {
   const std::string& bytes = descriptor.texts[which];
-  return descriptor.kind == HierarchyKind::Joliet ? FromBigEndianText(bytes) : FromEightBitText(bytes);
+  return descriptor.kind == HierarchyKind::Joliet ? FromBigEndianText(bytes)
+                                                  : FromEightBitText(bytes);
 }
 
 }  // namespace vorx::iso9660

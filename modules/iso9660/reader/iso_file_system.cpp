@@ -89,7 +89,8 @@ DescriptorSet ReadDescriptors(const fsdriver::Medium& medium) {
   std::vector<uint8_t> sector(kSectorSize);
   for (uint32_t i = 0; i < kMostDescriptors; ++i) {
     if (!medium.Read(medium.track().start + (kSystemAreaBlocks + i) * kSectorSize, sector)) break;
-    if (GetDescriptorType(sector).value_or(DescriptorType::Terminator) == DescriptorType::Terminator) {
+    if (GetDescriptorType(sector).value_or(DescriptorType::Terminator) ==
+        DescriptorType::Terminator) {
       break;
     }
     if (auto descriptor = VolumeDescriptor::Parse(sector)) set.Add(std::move(*descriptor));

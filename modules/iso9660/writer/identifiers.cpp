@@ -16,6 +16,8 @@ constexpr std::string_view kVersion = ";1";
 // the first Rock Ridge entries.
 constexpr size_t kLongestPrimaryIdentifier = 128;
 constexpr size_t kLongestLongIdentifier = 207;
+constexpr size_t kLevel1Stem = 8;
+constexpr size_t kLongestLevel2Name = 31;
 constexpr size_t kLongestKeptExtension = 32;
 
 size_t UnitSize(HierarchyKind kind) { return kind == HierarchyKind::Joliet ? 2 : 1; }
@@ -76,7 +78,8 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   }
   for (Entry& entry : entries) {
     if (!options.add_versions || entry.node->is_folder()) continue;
-    if (entry.identifier.find('.') == std::string::npos) entry.identifier += '.';
+    const bool has_dot = entry.identifier.find('.') != std::string::npos;
+    if (!has_dot && entry.identifier.size() < kLongestLevel2Name) entry.identifier += '.';
     entry.identifier += kVersion;
   }
   return entries;
@@ -95,9 +98,15 @@ std::string UniqueIdentifiers::ClaimSimilar(const std::string& identifier) {
   size_t dot = ExtensionStart(identifier, kind_);
   if (identifier.size() - dot > kLongestKeptExtension) dot = identifier.size();
   const std::string_view stem = std::string_view(identifier).substr(0, dot);
+  // The compilation has cut its names to the level that it wants, so a number must not add to one.
+  size_t longest = longest_;
+  if (kind_ != HierarchyKind::Enhanced) {
+    longest =
+        std::min(longest, identifier.size() - dot + std::max(dot, kLevel1Stem * UnitSize(kind_)));
+  }
   for (std::string number;; number = Encode("_" + std::to_string(++last_number_))) {
     const std::string end = number + identifier.substr(dot);
-    const size_t room = longest_ - std::min(longest_, end.size());
+    const size_t room = longest - std::min(longest, end.size());
     std::string candidate = std::string(stem.substr(0, CutPoint(stem, room))) + end;
     if (Claim(candidate)) return candidate;
   }

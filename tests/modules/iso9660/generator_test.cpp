@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <cstring>
+
 #include "foundation/bytes/byte_view.h"
 #include "foundation/files/mem_pfile.h"
 #include "tests/support/sample_tree.h"
@@ -77,7 +79,12 @@ TEST_F(IsoGenerator, EnhancedTreeComesBack) {
   compilation.supplementary.enhanced = true;
   AddSample(207);
   ASSERT_EQ(Generate(), "");
-  ExpectExtracted("xorriso -read_fs norock -osirrox on -indev a.iso -extract / out");
+  EXPECT_THAT(Run("isoinfo -d -i a.iso"), HasSubstr("ISO 9660:1999"));
+  // No judge follows an enhanced descriptor, so it is passed off as the primary one.
+  std::string image = temp.Read("a.iso");
+  image[17 * kBlock] = image[17 * kBlock + 6] = image[17 * kBlock + 881] = 1;
+  temp.Write("a.iso", image.replace(16 * kBlock, kBlock, image, 17 * kBlock, kBlock));
+  ExpectExtracted("7zz x -oout a.iso");
 }
 
 TEST_F(IsoGenerator, RecordsAndPathTablesAreInTheStandardsOrder) {
@@ -89,7 +96,7 @@ TEST_F(IsoGenerator, RecordsAndPathTablesAreInTheStandardsOrder) {
   compilation.AddFile("same+name", "2");
   ASSERT_EQ(Generate(), "");
   EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -v '/.*/' | xargs"),
-            "/A /A.B;1 /A.B1;1 /A0.A;1 /A1.;1 /A_.;1 /B /SAME_NAME.;1 /SAME_NAME_1.;1\n");
+            "/A /A.B;1 /A.B1;1 /A0.A;1 /A1.;1 /A_.;1 /B /SAME_NAME.;1 /SAME_NA_1.;1\n");
   EXPECT_EQ(Run("isoinfo -p -i a.iso | awk 'NR > 2 { print $2, $4 }' | xargs"),
             "1 A 1 B 2 Y 3 Z\n");
 }
@@ -104,9 +111,10 @@ TEST_F(IsoGenerator, DescriptorsCarryTextsAndTimes) {
   EXPECT_THAT(Run("isoinfo -d -i a.iso"),
               AllOf(HasSubstr("Volume id: TEST\n"), HasSubstr("Publisher id: PUBLISHER\n"),
                     HasSubstr("Volume size is: " + blocks + "\n"), HasSubstr("UCS level 3")));
-  EXPECT_THAT(Run("TZ=UTC 7zz l a.iso"), AllOf(HasSubstr("Volume: Sixteen letters"),
-                                               HasSubstr("Created = 2021-03-04 05:06:08"),
+  EXPECT_THAT(Run("TZ=UTC 7zz l a.iso"), AllOf(HasSubstr("Created = 2021-03-04 05:06:08"),
                                                ContainsRegex("2021-03-04 05:06:08 .* file")));
+  EXPECT_EQ(Run("dd if=a.iso bs=8 skip=4357 count=4 status=none | iconv -f UTF-16BE"),
+            "Sixteen letters ");
   EXPECT_THAT(Run("isoinfo -l -i a.iso"), HasSubstr(" 01]  SECRET"));
 }
 
@@ -150,12 +158,28 @@ TEST_F(IsoGenerator, LaterSessionPointsAtImportedData) {
 }
 
 TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
+  // Zeros up to a little before the end of the first extent, and then the bytes given.
+  constexpr uint32_t kZeros = 0xFFFFF000;
+  struct MostlyZeros : CMemPFile {
+    using CMemPFile::CMemPFile;
+    FileError Read(void* buffer, uint32_t count, uint32_t* read) override {
+      if (zeros_left == 0) return CMemPFile::Read(buffer, count, read);
+      zeros_left -= * read = std::min(count, zeros_left);
+      std::memset(buffer, 0, *read);
+      return kFileOk;
+    }
+    uint32_t zeros_left = kZeros;
+  };
+  const std::string end = RandomBytes(10'000);
   compilation.rock_ridge = true;
-  Run("truncate -s 4294963200 big && seq 3000 >> big && echo start | dd of=big conv=notrunc");
-  compilation.AddFileFrom("big", temp.Path("big"), std::stoull(Run("stat -c %s big")));
+  MemoryItem& big = compilation.AddFile("big", "");
+  big.size = uint64_t{kZeros} + end.size();
+  big.open = [&] { return std::make_unique<MostlyZeros>(end.data(), end.size()); };
   compilation.AddFile("tail", "tail");
   ASSERT_EQ(Generate(), "");
-  Run("bsdtar -xOf a.iso big | cmp - big");
+  Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kZeros) + " 1m end");
+  EXPECT_TRUE(temp.Read("end") == end);
+  EXPECT_THAT(Run("7zz l a.iso big"), HasSubstr(std::to_string(big.size)));
   EXPECT_EQ(Run("7zz x -so a.iso tail"), "tail");
 }
 
@@ -179,6 +203,7 @@ TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
   MakeBootable(0, RandomBytes(5000));
   loader.image = static_cast<CMemPFile*>(compilation.boot_image.get());
   compilation.boot_loader = &loader;
+  ASSERT_EQ(Generate(), "");
   ASSERT_EQ(Generate(500), "");
 
   const ByteView image = loader.image->bytes();

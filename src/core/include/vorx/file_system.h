@@ -110,7 +110,14 @@ class IVorxFileSystemEntry {
   ~IVorxFileSystemEntry() = default;
 };
 
-enum class VorxFSVolumeType : int32_t { ISO9660 = 0, Joliet = 1, UDF = 2, FAT = 3, Combined = 4, RockRidge = 5, };
+enum class VorxFSVolumeType : int32_t {
+  ISO9660 = 0,
+  Joliet = 1,
+  UDF = 2,
+  FAT = 3,
+  Combined = 4,
+  RockRidge = 5,
+};
 
 class IVorxFileSystemVolume {
  public:
