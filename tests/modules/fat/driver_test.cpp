@@ -1,4 +1,4 @@
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <random>
 
@@ -95,8 +95,8 @@ TEST_F(FatDriver, ReadsWhatMtoolsWrote) {
     EXPECT_EQ(std::u16string(volume.GetName()), u"MY DISK");
     VorxFSTime t;
     ASSERT_EQ(FindEntry(volume, "README")->GetModificationTime(&t), FSResult::Ok);
-    EXPECT_THAT((std::array{t.year, t.month, t.day, t.hour - t.zone_hours, t.minute, t.second}),
-                testing::ElementsAre(2020, 7, 1, 12, 34, 56));
+    EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour - t.zone_hours, t.minute, t.second}),
+              (std::array{2020, 7, 1, 12, 34, 56}));
   }
 }
 

@@ -1,13 +1,11 @@
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
+#include "tests/support/text_assertions.h"
 
 namespace vorx::test {
 namespace {
-
-using testing::AllOf;
-using testing::HasSubstr;
 
 class FatGenerator : public testing::Test {
  protected:
@@ -41,10 +39,10 @@ TEST_F(FatGenerator, TypeFollowsTheSizeOfTheContent) {
     filler.size = clusters * 2048;
     Run("truncate -s " + std::to_string(filler.size) + " in/filler");
     ASSERT_EQ(Generate(), "");
-    EXPECT_THAT(CheckAndCompare(), HasSubstr(type)) << clusters;
+    EXPECT_TRUE(Mentions(CheckAndCompare(), {type})) << clusters;
   }
   EXPECT_EQ(Run("stat -c %Y out/README"), std::to_string(kItemTime.GetTime64()) + "\n");
-  EXPECT_THAT(Run("mlabel -s -i a.img ::"), HasSubstr("TEST"));
+  EXPECT_TRUE(Mentions(Run("mlabel -s -i a.img ::"), {"TEST"}));
 }
 
 TEST_F(FatGenerator, BootImageHoldsTheSecondTreeInTheEmulatedFormat) {
@@ -58,10 +56,10 @@ TEST_F(FatGenerator, BootImageHoldsTheSecondTreeInTheEmulatedFormat) {
   for (const auto& [media_type, format] : cases) {
     Emulate(media_type);
     ASSERT_EQ(Generate(), "");
-    EXPECT_THAT(CheckAndCompare(), HasSubstr(format));
+    EXPECT_TRUE(Mentions(CheckAndCompare(), {format}));
   }
   boot_files.AddFile("too much", "").size = 2880 * 1024;
-  EXPECT_THAT(Generate(), HasSubstr("do not fit"));
+  EXPECT_TRUE(Mentions(Generate(), {"do not fit"}));
 }
 
 TEST_F(FatGenerator, NamesThatFatCannotKeepApartAreChanged) {
@@ -79,16 +77,16 @@ TEST_F(FatGenerator, NamesThatFatCannotKeepApartAreChanged) {
 TEST_F(FatGenerator, RootGrowsForManySimilarNames) {
   for (int i = 0; i < 1200; ++i) compilation.AddFile("a similar name " + std::to_string(i), "");
   ASSERT_EQ(Generate(), "");
-  EXPECT_THAT(Run("fsck.fat -n a.img"), HasSubstr("1201 files"));
+  EXPECT_TRUE(Mentions(Run("fsck.fat -n a.img"), {"1201 files"}));
 }
 
 TEST_F(FatGenerator, RefusesWhatFatCannotHold) {
   MemoryItem& file = compilation.AddFile("file", "x");
   file.size = uint64_t{1} << 32;
-  EXPECT_THAT(Generate(), AllOf(HasSubstr("/file"), HasSubstr("4 GiB")));
+  EXPECT_TRUE(Mentions(Generate(), {"/file", "4 GiB"}));
   file.size = 1;
   file.kind = EntryKind::Imported;
-  EXPECT_THAT(Generate(), AllOf(HasSubstr("/file"), HasSubstr("another session")));
+  EXPECT_TRUE(Mentions(Generate(), {"/file", "another session"}));
 }
 
 }  // namespace

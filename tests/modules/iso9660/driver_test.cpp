@@ -1,18 +1,17 @@
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "contracts/file_system/entry_snapshots.h"
 #include "foundation/bytes/endian.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/test_block_access.h"
+#include "tests/support/text_assertions.h"
 #include "tests/support/volume_reader.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::test {
 namespace {
 
-using testing::ElementsAre;
-using testing::HasSubstr;
 using Type = VorxFSVolumeType;
 
 constexpr uint32_t kBlock = 2048;
@@ -93,10 +92,10 @@ TEST_F(IsoDriver, ShowsEachNameSpaceAsAVolumeWithItsDetails) {
     EXPECT_EQ(access->bytes.substr(file->GetLocation() * kBlock, 4), "text");
     VorxFSTime t;
     ASSERT_EQ(file->GetModificationTime(&t), FSResult::Ok);
-    EXPECT_THAT((std::array{t.year, t.month, t.day, t.hour - t.zone_hours, t.minute, t.second}),
-                ElementsAre(2020, 7, 1, 12, 34, 56));
+    EXPECT_EQ((std::array{t.year, t.month, t.day, t.hour - t.zone_hours, t.minute, t.second}),
+              (std::array{2020, 7, 1, 12, 34, 56}));
   }
-  EXPECT_THAT(seen, ElementsAre("READ_ME", "Read me", "Read me"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"READ_ME", "Read me", "Read me"}));
   const auto file = FindEntry(*mounted->volume, "Read me");
   EXPECT_EQ(FindExtensionOf<IVorxFSExtCDFS>(*file)->GetFileFlags(), IVorxFSExtCDFS::kHidden);
   EXPECT_EQ(std::u16string(FindExtensionOf<IVorxFSExtISO9660>(*file)->GetName()), u"READ_ME");
@@ -138,9 +137,8 @@ TEST_F(IsoDriver, ImportedEntriesSurviveANewSession) {
   }
   ASSERT_EQ(Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), 1000), "");
   const std::string listing = Run("xorriso -load sbsector 1000 -indev a.iso -lsl");
-  EXPECT_THAT(listing, HasSubstr("'renamed link' -> '" + target + "'\n"));
-  EXPECT_THAT(listing,
-              testing::ContainsRegex("-rwsr-x--- +1 12 +34 +2 Feb +3 +2001 'renamed tool'"));
+  EXPECT_TRUE(Mentions(listing, {"'renamed link' -> '" + target + "'\n"}));
+  EXPECT_TRUE(Mentions(listing, {"-rwsr-x--- 1 12 34 2 Feb 3 2001 'renamed tool'"}));
 }
 
 TEST_F(IsoDriver, JoinsTheSectionsOfAFileAndStepsOverInterleaveGaps) {

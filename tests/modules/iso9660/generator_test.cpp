@@ -1,4 +1,4 @@
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -6,13 +6,10 @@
 #include "foundation/files/mem_pfile.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
+#include "tests/support/text_assertions.h"
 
 namespace vorx::test {
 namespace {
-
-using testing::AllOf;
-using testing::ContainsRegex;
-using testing::HasSubstr;
 
 constexpr uint32_t kBlock = 2048;
 
@@ -59,7 +56,7 @@ TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
     ASSERT_EQ(Generate(), "");
     ExpectExtracted(kXorriso);
     ExpectExtracted(kBsdtar);
-    EXPECT_THAT(Run("isovfy -i a.iso"), HasSubstr("No errors found"));
+    EXPECT_TRUE(Mentions(Run("isovfy -i a.iso"), {"No errors found"}));
     EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true") != "0\n",
               deep_folders);
   }
@@ -79,7 +76,7 @@ TEST_F(IsoGenerator, EnhancedTreeComesBack) {
   compilation.supplementary.enhanced = true;
   AddSample(207);
   ASSERT_EQ(Generate(), "");
-  EXPECT_THAT(Run("isoinfo -d -i a.iso"), HasSubstr("ISO 9660:1999"));
+  EXPECT_TRUE(Mentions(Run("isoinfo -d -i a.iso"), {"ISO 9660:1999"}));
   // No judge follows an enhanced descriptor, so it is passed off as the primary one.
   std::string image = temp.Read("a.iso");
   image[17 * kBlock] = image[17 * kBlock + 6] = image[17 * kBlock + 881] = 1;
@@ -108,14 +105,14 @@ TEST_F(IsoGenerator, DescriptorsCarryTextsAndTimes) {
   compilation.AddFile("secret", "x").hidden = true;
   ASSERT_EQ(Generate(), "");
   const std::string blocks = std::to_string(temp.Read("a.iso").size() / kBlock);
-  EXPECT_THAT(Run("isoinfo -d -i a.iso"),
-              AllOf(HasSubstr("Volume id: TEST\n"), HasSubstr("Publisher id: PUBLISHER\n"),
-                    HasSubstr("Volume size is: " + blocks + "\n"), HasSubstr("UCS level 3")));
-  EXPECT_THAT(Run("TZ=UTC 7zz l a.iso"), AllOf(HasSubstr("Created = 2021-03-04 05:06:08"),
-                                               ContainsRegex("2021-03-04 05:06:08 .* file")));
+  EXPECT_TRUE(
+      Mentions(Run("isoinfo -d -i a.iso"), {"Volume id: TEST\n", "Publisher id: PUBLISHER\n",
+                                            "Volume size is: " + blocks + "\n", "UCS level 3"}));
+  EXPECT_TRUE(Mentions(Run("TZ=UTC 7zz l a.iso"),
+                       {"Created = 2021-03-04 05:06:08", "2021-03-04 05:06:08 ..... 1 1 file"}));
   EXPECT_EQ(Run("dd if=a.iso bs=8 skip=4357 count=4 status=none | iconv -f UTF-16BE"),
             "Sixteen letters ");
-  EXPECT_THAT(Run("isoinfo -l -i a.iso"), HasSubstr(" 01]  SECRET"));
+  EXPECT_TRUE(Mentions(Run("isoinfo -l -i a.iso"), {" 01] SECRET"}));
 }
 
 TEST_F(IsoGenerator, FilesFollowTheListWithoutGapsAroundFixedOnes) {
@@ -136,9 +133,9 @@ TEST_F(IsoGenerator, FilesFollowTheListWithoutGapsAroundFixedOnes) {
   EXPECT_EQ(Run("bsdtar -xOf a.iso dir/a fixed pinned last"), "secondfixedpinnedlast");
 
   fixed.start_block = 400;
-  EXPECT_THAT(Generate(), HasSubstr("block 400"));
+  EXPECT_TRUE(Mentions(Generate(), {"block 400"}));
   fixed.start_block = 17;
-  EXPECT_THAT(Generate(), HasSubstr("volume descriptors"));
+  EXPECT_TRUE(Mentions(Generate(), {"volume descriptors"}));
 }
 
 TEST_F(IsoGenerator, LaterSessionPointsAtImportedData) {
@@ -154,7 +151,7 @@ TEST_F(IsoGenerator, LaterSessionPointsAtImportedData) {
   Run("xorriso -osirrox on -load sbsector 1000 -indev a.iso -extract / out");
   EXPECT_EQ(Run("cat out/old out/dir/new"), "old data, new data");
 
-  EXPECT_THAT(Generate(0), AllOf(HasSubstr("/old"), HasSubstr("not on this disc")));
+  EXPECT_TRUE(Mentions(Generate(0), {"/old", "not on this disc"}));
 }
 
 TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
@@ -179,7 +176,7 @@ TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
   ASSERT_EQ(Generate(), "");
   Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kZeros) + " 1m end");
   EXPECT_TRUE(temp.Read("end") == end);
-  EXPECT_THAT(Run("7zz l a.iso big"), HasSubstr(std::to_string(big.size)));
+  EXPECT_TRUE(Mentions(Run("7zz l a.iso big"), {std::to_string(big.size)}));
   EXPECT_EQ(Run("7zz x -so a.iso tail"), "tail");
 }
 
@@ -209,11 +206,11 @@ TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
   const ByteView image = loader.image->bytes();
   EXPECT_EQ(image.Le32(0), 516u);
   EXPECT_EQ(temp.Read("a.iso").substr(image.Le32(4) * kBlock, 5000), image.Text(0, 5000));
-  EXPECT_THAT(Run("xorriso -load sbsector 500 -indev a.iso -report_el_torito plain"),
-              ContainsRegex("BIOS +y +none +0x0000 +0x00 +4 +" + std::to_string(image.Le32(4))));
+  EXPECT_TRUE(Mentions(Run("xorriso -load sbsector 500 -indev a.iso -report_el_torito plain"),
+                       {"BIOS y none 0x0000 0x00 4 " + std::to_string(image.Le32(4))}));
 
   compilation.boot_image = nullptr;
-  EXPECT_THAT(Generate(), HasSubstr("boot image"));
+  EXPECT_TRUE(Mentions(Generate(), {"boot image"}));
 }
 
 TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
@@ -238,16 +235,15 @@ TEST_F(IsoGenerator, BadSourcesFailAndAreNamed) {
   ASSERT_EQ(Generate(), "");
   EXPECT_EQ(Run("bsdtar -xOf a.iso dir/item"), "1234");
 
-  const auto named = AllOf(HasSubstr("/dir/item"), HasSubstr("source.bin"));
   file.size = 6;
-  EXPECT_THAT(Generate(), AllOf(named, HasSubstr("shorter")));
+  EXPECT_TRUE(Mentions(Generate(), {"/dir/item", "source.bin", "shorter"}));
   Run("rm source.bin");
   for (uint64_t size : {5, 0}) {
     file.size = size;
-    EXPECT_THAT(Generate(), AllOf(named, HasSubstr("cannot be opened")));
+    EXPECT_TRUE(Mentions(Generate(), {"/dir/item", "source.bin", "cannot be opened"}));
   }
   file.size = uint64_t{1} << 43;
-  EXPECT_THAT(Generate(), HasSubstr("too large"));
+  EXPECT_TRUE(Mentions(Generate(), {"too large"}));
 }
 
 TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
@@ -255,7 +251,7 @@ TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
   compilation.AddFile("2/3/4/5/6/7/8/file", "");
   EXPECT_EQ(Generate(), "");
   compilation.AddFolder("2/3/4/5/6/7/8/9");
-  EXPECT_THAT(Generate(), HasSubstr("/2/3/4/5/6/7/8/9"));
+  EXPECT_TRUE(Mentions(Generate(), {"/2/3/4/5/6/7/8/9"}));
 }
 
 }  // namespace
