@@ -102,7 +102,9 @@ enum class ContentType : int32_t {
   DvdPlusVr = 2,
   DvdMinusVr = 3,
   OtherVideo = 4,
+  AppendableVideo = 6,
   BluRayVideo = 7,
+  SingleSessionVideo = 8,
 };
 
 class CUDFCompilation : public CISO9660Compilation {

@@ -2,7 +2,7 @@
 #ifndef VORX_CALENDAR_TIME_H
 #define VORX_CALENDAR_TIME_H
 
-#include "types.h"
+#include "vorx/types.h"
 
 /* Local time, with the nine fields of the C library's `struct tm` and their meaning. */
 typedef struct VORX_CALENDAR_TIME {

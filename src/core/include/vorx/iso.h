@@ -7,13 +7,24 @@
 #ifndef VORX_ISO_H
 #define VORX_ISO_H
 
-#include "calendar_time.h"
-#include "types.h"
+#include "vorx/calendar_time.h"
+#include "vorx/devices.h"
+#include "vorx/media.h"
+#include "vorx/types.h"
 
 typedef struct CVorxIsoTrack CVorxIsoTrack;                 /* iso_track.h */
 typedef struct CImportInfo CImportInfo;                     /* iso_track.h */
 typedef struct CAPISessionVolumeInfo CAPISessionVolumeInfo; /* describes an imported session */
-typedef struct IVorxFileSystemFileHandle IVorxFileSystemFileHandle;
+
+/* An object of file_system.h. */
+#ifdef __cplusplus
+namespace vorx {
+class IVorxFileSystemFileHandle;
+}
+typedef vorx::IVorxFileSystemFileHandle VORX_READ_HANDLE;
+#else
+typedef struct VORX_READ_HANDLE VORX_READ_HANDLE;
+#endif
 
 /* ---- Items ---- */
 
@@ -80,7 +91,7 @@ enum {
   VORX_ISO_ISO9660 = 0x8,
   VORX_ISO_UDF = 0x10,                     /* alone: UDF only; with VORX_ISO_ISO9660: both */
   VORX_ISO_SECOND_TREE_JOINS_FIRST = 0x20, /* the files of both trees are written as one list */
-  VORX_ISO_DVD_VIDEO = 0x40,               /* check and rearrange the VIDEO_TS folder */
+  VORX_ISO_DVD_VIDEO = 0x40,               /* rearrange VIDEO_TS: not supported, refused */
   VORX_ISO_USE_DESCRIPTION = 0x80,         /* see VorxCreateIsoTrackEx */
   VORX_ISO_SECOND_TREE = 0x100,
   VORX_ISO_USE_DISC_CAPACITY = 0x200, /* tell the generator how much the disc holds */
@@ -91,13 +102,13 @@ enum {
   VORX_ISO_CONTENT_DVD_PLUS_VR = 0x1000,
   VORX_ISO_GENERATOR_OPTION = 0x2000,  /* kept for the generator; the supplied ones ignore it */
   VORX_ISO_UDF_FOR_DVD_VIDEO = 0x4000, /* DVD-Video's UDF settings and file order only */
-  VORX_ISO_CONTENT_VIDEO_RECORDING = 0x8000,
+  VORX_ISO_CONTENT_DVD_MINUS_VR = 0x8000,
   VORX_ISO_SET_ADP_TY = 0x10000,     /* mark the sectors of the DVD-Video files */
   VORX_ISO_ANY_CHARACTERS = 0x20000, /* keep names as they are; all other flags are ignored */
   VORX_ISO_CONTENT_OTHER_VIDEO = 0x40000,
   VORX_ISO_SINGLE_SESSION = 0x80000,
-  VORX_ISO_CONTENT_APPENDABLE_VIDEO = 0x100000,  /* starts a multisession disc */
-  VORX_ISO_CONTENT_VIRTUAL_UDF_VIDEO = 0x400000, /* UDF 2.50 with a virtual partition */
+  VORX_ISO_CONTENT_APPENDABLE_VIDEO = 0x100000, /* starts a multisession disc */
+  VORX_ISO_CONTENT_BLU_RAY_VIDEO = 0x400000,    /* UDF 2.50 with a virtual partition */
   VORX_ISO_CONTENT_SINGLE_SESSION_VIDEO = 0x800000,
   VORX_ISO_INCREMENTAL_WRITE = 0x2000000
 };
@@ -157,7 +168,8 @@ enum {
 /* Makes the disc bootable. `imagePath` is an image file, or a removable drive ("A:") whose whole
  * medium is the image; null or empty, a FAT image is made from the second tree. An ISOLINUX loader
  * is recognised and adapted to the disc, which must hold its isolinux.cfg. The firmware loads
- * `sectorCount` sectors of 512 bytes to `loadSegment` (usually 0x7C0). */
+ * `sectorCount` sectors of 512 bytes to `loadSegment` (usually 0x7C0). Does nothing to a track
+ * that the library did not make, or for callers of an interface version before 5.5.9.15. */
 VORX_API void VorxIsoTrackSetBootOptions(CVorxIsoTrack* track, uint32_t emulation,
                                          uint32_t platform, const VORX_WCHAR* idText,
                                          const VORX_WCHAR* imagePath, uint16_t sectorCount,
@@ -196,10 +208,10 @@ enum { VORX_BUILD_DISC_AT_ONCE = 0x8, VORX_BUILD_CLOSE_DISC = 0x10 };
 typedef struct TRACK_BUILD_OPTIONS {
   uint32_t reserved;
   const CAPISessionVolumeInfo* session; /* of the session that the track continues, or null */
-  uint32_t mediumType;                  /* 0 is a CD */
+  VORX_MEDIA_TYPE mediumType;           /* 0 is a CD */
   /* The open device that the image is meant for; the image recorder will do. No image is made
    * without one. */
-  void* device;
+  VORX_DEVICE_HANDLE device;
   uint32_t generatorFlags;
   void* container; /* from VorxCreateFileSystemContainer, used instead of the track; or null */
   uint32_t containerFlags; /* track flags for the container */
@@ -224,8 +236,9 @@ VORX_API uint32_t VorxEstimateTrackSize(CVorxIsoTrack* track, uint32_t what,
 /* A handle from which the track's image is read, once, from start to end; null on failure. `size`
  * (may be null) receives its length in bytes. The track, its items or the container must outlive
  * the handle, which the caller destroys. */
-VORX_API IVorxFileSystemFileHandle* VorxCreateFileSystemReadHandle(
-    CVorxIsoTrack* track, const TRACK_BUILD_OPTIONS* options, uint64_t* size);
+VORX_API VORX_READ_HANDLE* VorxCreateFileSystemReadHandle(CVorxIsoTrack* track,
+                                                          const TRACK_BUILD_OPTIONS* options,
+                                                          uint64_t* size);
 
 /* What a name is for. */
 enum { VORX_NAME_OF_FILE = 0, VORX_NAME_OF_FOLDER = 1, VORX_NAME_OF_VOLUME = 2 };

@@ -6,10 +6,10 @@
 // handed the track over, except that content may be read on a worker thread.
 #pragma once
 
-#include "iso.h"
-#include "object.h"
+#include "vorx/file_system.h"
+#include "vorx/iso.h"
+#include "vorx/object.h"
 
-class IVorxFileSystemExtension;
 struct CVorxIsoEntry;
 
 // What GetSize() answers for a folder.
@@ -49,11 +49,11 @@ struct CVorxIsoIterator {
 // The file-system extensions of an entry, such as its POSIX attributes. It owns them.
 struct CImportInfo {
   // Takes the extension out without destroying it.
-  virtual void RemoveExtension(IVorxFileSystemExtension* extension) = 0;
+  virtual void RemoveExtension(vorx::IVorxFileSystemExtension* extension) = 0;
   virtual int32_t GetExtensionCount() = 0;
   // Both answer null when there is none.
-  virtual IVorxFileSystemExtension* GetExtension(int32_t index) = 0;
-  virtual IVorxFileSystemExtension* FindExtension(uint32_t type) = 0;
+  virtual vorx::IVorxFileSystemExtension* GetExtension(int32_t index) = 0;
+  virtual vorx::IVorxFileSystemExtension* FindExtension(vorx::VorxFSExtensionsType type) = 0;
   virtual void* Destroy(uint32_t flags) = 0;
 };
 
@@ -104,6 +104,7 @@ struct CVorxIsoEntry55915 : CVorxIsoEntry5039 {
   }
   // Tracks only: over the root folder of the second tree.
   virtual CVorxIsoIterator* CreateSecondIterator() { return nullptr; }
+  // For the application's own use.
   virtual intptr_t GetItemTag() { return 0; }
   // When not null, the name to use instead of GetName()'s.
   virtual const VORX_WCHAR* GetWideName() { return nullptr; }
