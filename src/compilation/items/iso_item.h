@@ -39,7 +39,7 @@ struct ItemAnnotations {
 
 // Holds the names, times and attributes of the item and knows where its data comes from: a source
 // path, a content handle of the caller, or an earlier session. It owns its children; CIsoItemsTree
-// links them. Texts that an item answers stay valid until they are set again.
+// links them. Texts that an item answers stay valid until one of them is set.
 class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSystemExtension> {
  public:
   // What ForEachDescendant() applies.
@@ -294,6 +294,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   ItemFlagsA flags_a_ = ItemFlagsA::Initial;
   CheckState check_state_ = CheckState::Unchecked;
   uint8_t byte_value_ = 0;
+  bool long_name_is_own_ = false;  // as it mostly is, and then it is stored only once
 };
 
 }  // namespace vorx

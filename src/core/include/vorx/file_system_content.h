@@ -67,10 +67,15 @@ class IDirectoryEntry : public InterfaceBase {
   // A producer's own failure code passes through MeasureSize() unchanged.
   enum ENTRY_ERROR : int32_t {
     ENTRY_OK = 0,
+    ENTRY_FAILED = 1,  // its source is missing, or memory
     ENTRY_IS_DIRECTORY = 2,
     ENTRY_HAS_NO_CONTENT = 3,  // its bytes come from its source path
     ENTRY_NOT_FOR_DIRECTORY = 5,
   };
+
+  // For GetInterfaceByNumber().
+  static constexpr int32_t kProducerInterface = 1;   // IFileProducer
+  static constexpr int32_t kContainerInterface = 2;  // IDirectoryEntryContainer2
 
   virtual const VORX_WCHAR* GetName() = 0;
   virtual IDirectory* GetDirectory() = 0;  // null for a file
@@ -90,6 +95,14 @@ class IDirectoryEntry2 : public IDirectoryEntry {
 
 class IDirectoryEntryContainer : public IDirectoryEntry {
  public:
+  // For SetFileFlags(). A file has at most one of kFixed, kImported and kLinked: the first that is
+  // switched on. Switching off one of the first two makes it an ordinary file again.
+  static constexpr uint32_t kAssociated = 0x01;       // ISO 9660's associated file
+  static constexpr uint32_t kFixed = 0x02;            // it is written at its start block
+  static constexpr uint32_t kImported = 0x04;         // it already lies at its start block
+  static constexpr uint32_t kLinked = 0x08;           // it has no data of its own on the disc
+  static constexpr uint32_t kPrepareRecorder = 0x10;  // DVD-Video: the recorder needs preparing
+
   virtual void SetSize(uint64_t size) = 0;
   virtual void SetValueA(int32_t value) = 0;
   virtual void SetValueB(int32_t value) = 0;
@@ -131,7 +144,10 @@ class IDirectory2 : public IDirectory {
   virtual bool ContainsEntry(const VORX_WCHAR* name) = 0;
 };
 
-// Adding and finding answer null when they fail.
+// Adding and finding answer null when they fail: a name must be new to its folder, and a source
+// file must exist. A file that has been added owns its producer; otherwise the producer stays the
+// application's. Finding and removing take the folder's own entry of that name, else the first
+// further down.
 class IDirectoryContainer : public IDirectory {
  public:
   virtual IDirectoryContainer* AddDirectory(const VORX_WCHAR* name, int32_t value_b) = 0;
@@ -168,7 +184,8 @@ class IDirectoryContainerTime {
   ~IDirectoryContainerTime() = default;
 };
 
-// Paths are names joined by backslashes, with none in front.
+// Paths are names joined by backslashes, with none in front. They know only the folders that were
+// added by path. AddFilePath() releases the producer when it does not know the folder.
 class IDirectoryContainerFastAddAndRemove {
  public:
   virtual IDirectoryContainer* AddDirectoryPath(const VORX_WCHAR* path, int32_t value_b) = 0;

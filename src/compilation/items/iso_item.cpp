@@ -1,0 +1,301 @@
+// Making, copying and linking an item, and its names and flags.
+#include "compilation/items/iso_item.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "compilation/items/child_index.h"
+#include "compilation/items/item_extras.h"
+#include "compilation/names/item_names.h"
+#include "contracts/file_system/entry_snapshots.h"
+#include "contracts/file_system/time_records.h"
+#include "foundation/files/portable_file.h"
+#include "support/text/text.h"
+
+namespace vorx {
+namespace {
+
+constexpr uint32_t kCopiedAttributes = kFileAttributeReadOnly | kFileAttributeNormal;
+
+// README.TXT;1 becomes README.TXT, and DIR.;1 becomes DIR.
+std::u16string_view WithoutVersion(std::u16string_view name) {
+  const size_t separator = name.find_last_not_of(u"0123456789");
+  if (separator == name.npos || separator + 1 == name.size() || name[separator] != u';') {
+    return name;
+  }
+  size_t length = separator;
+  while (length > 1 && name[length - 1] == u'.') --length;
+  return name.substr(0, std::max<size_t>(length, 1));
+}
+
+bool IsHiddenEntry(IVorxFileSystemEntry& entry) {
+  const auto* iso = FindExtensionOf<IVorxFSExtCDFS>(entry);
+  const auto* udf = FindExtensionOf<IVorxFileSystemExtensionUDF>(entry);
+  return (iso && (iso->GetFileFlags() & IVorxFSExtCDFS::kHidden)) ||
+         (udf && (udf->GetFileCharacteristics() & IVorxFileSystemExtensionUDF::kHidden));
+}
+
+}  // namespace
+
+CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner)
+    : owner_(owner), added_time_(CPortableTime::Now()) {}
+
+CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, const CPortableFile& file)
+    : CBaseIsoItemInfo(owner) {
+  SetSourcePath(file.GetPath());
+  SetName(file.GetLeafName());
+  SetSourceName(GetName());
+
+  FileInfoRecord info;
+  if (!file.GetFileInfo(&info)) return;
+  creation_time_ = info.creation_time;
+  modification_time_ = info.last_write_time;
+  attributes_ = info.attributes;
+  size_ = info.IsDirectory() ? 0 : info.size;
+}
+
+CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, CFileSystemItem& source) : owner_(owner) {
+  SetAllTimes(source.GetRecordTime());
+  SetName(WithoutVersion(source.GetName()));
+  mac_value_ = source.GetMacValue();
+  start_block_ = source.GetStartBlock();
+  attributes_ = kCopiedAttributes;
+  if (source.GetAttributeBits() & kHiddenAttribute) attributes_ |= kFileAttributeHidden;
+  if (CFileItem* file = source.AsFile()) {
+    CopyContentFrom(*file);
+  } else {
+    attributes_ |= kFileAttributeDirectory;
+  }
+  CloneExtensionsOf(source);
+  list_order_value_ = source.GetListOrderValue();
+}
+
+CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, IVorxFileSystemEntry& entry)
+    : owner_(owner) {
+  SetAllTimes(GetEntryTime(entry));
+  SetName(TextOrEmpty(entry.GetName()));
+  start_block_ = static_cast<uint32_t>(entry.GetLocation());
+  if (const auto* mac = FindExtensionOf<IVorxFSExtMAC>(entry)) {
+    mac_value_ = static_cast<uint32_t>(mac->GetResourceForkBlock());
+  }
+  attributes_ = kCopiedAttributes;
+  if (IsHiddenEntry(entry)) attributes_ |= kFileAttributeHidden;
+  if (entry.IsDirectory()) {
+    attributes_ |= kFileAttributeDirectory;
+  } else {
+    SetEntryKind(EntryKind::Imported);
+    size_ = entry.GetSize();
+  }
+  CloneExtensionsOf(entry);
+}
+
+CBaseIsoItemInfo::~CBaseIsoItemInfo() { DeleteChildren(); }
+
+void CBaseIsoItemInfo::CopyContentFrom(CFileItem& source) {
+  SetEntryKind(source.GetEntryKind());
+  if (GetEntryKind() == EntryKind::Imported) multisession_state_ = MultisessionState::Imported;
+  size_ = source.GetDataLength();
+  content_handle_.reset(source.CloneContentHandle());
+  if (VorxPtr<CVorxIsoHandle> second{source.CloneSecondContentHandle()}) {
+    EditExtras().second_content_handle = std::move(second);
+  }
+  if (!source.GetSourcePath().empty()) SetSourcePath(source.GetSourcePath());
+  fs_value_a_ = source.GetFsValueA();
+  fs_value_b_ = source.GetFsValueB();
+  file_order_value_ = source.GetFileOrderValue();
+}
+
+template <typename Source>
+void CBaseIsoItemInfo::CloneExtensionsOf(Source& source) {
+  for (int32_t i = 0, count = source.GetExtensionCount(); i < count; ++i) {
+    AddExtension(CloneFileSystemExtension(source.GetExtension(i)));
+  }
+}
+
+void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
+  if (&other == this) return;
+  if (extras_ || other.extras_) {
+    SetSourcePath(other.GetSourcePath());
+    SetSourceName(other.GetSourceName());
+    ItemAnnotations annotations = other.GetAnnotations();
+    annotations.text_b = GetAnnotations().text_b;
+    EditAnnotations() = std::move(annotations);
+  }
+  SetName(other.GetName());
+  names_ = other.names_;
+  long_name_is_own_ = other.long_name_is_own_;
+  creation_time_ = other.creation_time_;
+  access_time_ = other.access_time_;
+  modification_time_ = other.modification_time_;
+  added_time_ = other.added_time_;
+  SetSize(other.size_);
+  directory_count_ = other.directory_count_;
+  file_count_ = other.file_count_;
+  SetAttributes(other.attributes_);
+  flags_a_ = other.flags_a_;
+  flags_b_ = other.flags_b_;
+  byte_value_ = other.byte_value_;
+  file_order_value_ = other.file_order_value_;
+  list_order_value_ = other.list_order_value_;
+  multisession_state_ = other.multisession_state_;
+  mac_value_ = other.mac_value_;
+  start_block_ = other.start_block_;
+}
+
+void CBaseIsoItemInfo::CopyPropertiesAndDropExtents(const CBaseIsoItemInfo& other) {
+  CopyPropertiesFrom(other);
+  DropDataExtentsExtension();
+  while (RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileDataExtents))) {
+  }
+}
+
+const CBaseIsoItemInfo::Extras& CBaseIsoItemInfo::extras() const {
+  static const Extras kNone;
+  return extras_ ? *extras_ : kNone;
+}
+
+CBaseIsoItemInfo::Extras& CBaseIsoItemInfo::EditExtras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+const ItemAnnotations& CBaseIsoItemInfo::GetAnnotations() const { return extras().annotations; }
+
+ItemAnnotations& CBaseIsoItemInfo::EditAnnotations() { return EditExtras().annotations; }
+
+const std::u16string& CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
+  static const std::u16string kNone;
+  if (kind == NameKind::Long && long_name_is_own_) return GetOwnName();
+  return ToNumber(kind) < names_.size() ? names_[ToNumber(kind)] : kNone;
+}
+
+const std::u16string& CBaseIsoItemInfo::GetOrMakeName(NameKind kind) {
+  if (GetHeldName(kind).empty()) MakeNames(*this, kind);
+  return GetHeldName(kind);
+}
+
+const std::u16string& CBaseIsoItemInfo::GetOrMakeIsoName() {
+  return GetOrMakeName(owner_ ? owner_->GetNamingRules().iso_level : NameKind::IsoLevel1);
+}
+
+void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
+  std::u16string copy(name);
+  if (kind == NameKind::Long) {
+    long_name_is_own_ = !name.empty() && name == GetName();
+    if (long_name_is_own_) std::u16string().swap(copy);
+  } else if (kind == NameKind::Own && long_name_is_own_) {
+    names_[ToNumber(NameKind::Long)] = GetOwnName();
+    long_name_is_own_ = false;
+  }
+
+  ChildIndex* index = kind == NameKind::Own && parent_ ? parent_->child_index_.get() : nullptr;
+  if (index) index->Remove(*this);
+  names_.at(ToNumber(kind)).swap(copy);
+  if (index) index->Add(*this);
+}
+
+const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameKind kind) {
+  switch (kind) {
+    case FileSystemNameKind::Iso9660:
+      iso_name_buffer_ = std::make_unique<CIsoFileSystemNameBuffer>(GetOrMakeIsoName());
+      return iso_name_buffer_.get();
+    case FileSystemNameKind::Joliet: {
+      const std::u16string& name = GetOrMakeName(NameKind::Long);
+      if (name.empty()) return nullptr;
+      joliet_name_buffer_ = std::make_unique<CJolietFileSystemNameBuffer>(name);
+      return joliet_name_buffer_.get();
+    }
+  }
+  return nullptr;
+}
+
+void CBaseIsoItemInfo::ReleaseFileSystemName(FileSystemNameKind kind) {
+  if (kind == FileSystemNameKind::Iso9660) iso_name_buffer_.reset();
+  if (kind == FileSystemNameKind::Joliet) joliet_name_buffer_.reset();
+}
+
+CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {
+  return owner_ ? owner_->GetTimeForWriting().value_or(own_time) : own_time;
+}
+
+void CBaseIsoItemInfo::SetAllTimes(CPortableTime time) {
+  creation_time_ = modification_time_ = access_time_ = added_time_ = time;
+}
+
+void CBaseIsoItemInfo::SetAttributes(uint32_t attributes) {
+  if (parent_ && ((attributes ^ attributes_) & kFileAttributeDirectory)) {
+    parent_->child_index_.reset();
+  }
+  attributes_ = attributes;
+}
+
+uint16_t CBaseIsoItemInfo::GetAttributeBits() const {
+  return (IsHidden() ? kHiddenAttribute : 0) |
+         (TestFlags(ItemFlagsA::Associated) ? kAssociatedAttribute : 0);
+}
+
+EntryKind CBaseIsoItemInfo::GetEntryKind() const {
+  if (TestFlags(ItemFlagsA::EntryKindLinked)) return EntryKind::Linked;
+  const bool fixed = TestFlags(ItemFlagsA::EntryKindFixed);
+  if (TestFlags(ItemFlagsA::EntryKindImported)) {
+    return fixed ? EntryKind::Placed : EntryKind::Imported;
+  }
+  return fixed ? EntryKind::Fixed : EntryKind::New;
+}
+
+void CBaseIsoItemInfo::SetEntryKind(EntryKind kind) {
+  const bool placed = kind == EntryKind::Placed;
+  SetFlags(ItemFlagsA::EntryKindFixed, placed || kind == EntryKind::Fixed);
+  SetFlags(ItemFlagsA::EntryKindImported, placed || kind == EntryKind::Imported);
+  SetFlags(ItemFlagsA::EntryKindLinked, kind == EntryKind::Linked);
+}
+
+CFileSystemItem* CBaseIsoItemInfo::GetNextChild(CFileSystemItem* child) {
+  const CBaseIsoItemInfo* item = child ? child->GetIsoItemInfo() : nullptr;
+  return item ? item->next_sibling_ : nullptr;
+}
+
+CBaseIsoItemInfo* CBaseIsoItemInfo::GetChildAt(size_t index) const {
+  return GetChildIndex().GetAt(index);
+}
+
+ChildIndex& CBaseIsoItemInfo::GetChildIndex() const {
+  if (!child_index_) child_index_ = std::make_unique<ChildIndex>(*this);
+  return *child_index_;
+}
+
+void CBaseIsoItemInfo::Link(CBaseIsoItemInfo& child, CBaseIsoItemInfo* after) {
+  CBaseIsoItemInfo*& link_to_child = after ? after->next_sibling_ : first_child_;
+  child.parent_ = this;
+  child.previous_sibling_ = after;
+  child.next_sibling_ = link_to_child;
+  (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : last_child_) = &child;
+  link_to_child = &child;
+  ++child_count_;
+  if (child_index_) child_index_->Add(child);
+}
+
+void CBaseIsoItemInfo::Unlink(CBaseIsoItemInfo& child) {
+  if (child_index_) child_index_->Remove(child);
+  CBaseIsoItemInfo* const previous = std::exchange(child.previous_sibling_, nullptr);
+  CBaseIsoItemInfo* const next = std::exchange(child.next_sibling_, nullptr);
+  (previous ? previous->next_sibling_ : first_child_) = next;
+  (next ? next->previous_sibling_ : last_child_) = previous;
+  child.parent_ = nullptr;
+  --child_count_;
+}
+
+// Leaves go first, so that no destructor recurses.
+void CBaseIsoItemInfo::DeleteChildren() {
+  for (CBaseIsoItemInfo* item = this; item != this || first_child_;) {
+    item->child_index_.reset();
+    if (item->first_child_) {
+      item = item->first_child_;
+    } else {
+      const std::unique_ptr<CBaseIsoItemInfo> leaf(std::exchange(item, item->parent_));
+      item->Unlink(*leaf);
+    }
+  }
+}
+
+}  // namespace vorx
