@@ -54,6 +54,14 @@ std::string Describe(const CTrackInfo& disc) {
   return text;
 }
 
+TEST(TrackInfo, OnlyAdjacentDataTracksCanBeCompressed) {
+  constexpr auto kData = TRM_DATA_MODE1;
+  EXPECT_TRUE(
+      TrackInfoCanBeCompressed(Layout{{1, 0, 9, kData}, {1, 9, 9, kData}, {2, 99, 9, kData}}));
+  EXPECT_FALSE(TrackInfoCanBeCompressed(Layout{{1, 0, 9, kData}, {1, 16, 9, kData}}));
+  EXPECT_FALSE(TrackInfoCanBeCompressed(Layout{{1, 0, 9, kData}, {1, 9, 9, TRM_AUDIO_NOPRE}}));
+}
+
 TEST(TrackInfo, RecognisesLayouts) {
   constexpr auto kData = TRM_DATA_MODE1;
   constexpr auto kAudio = TRM_AUDIO_NOPRE;

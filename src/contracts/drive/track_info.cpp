@@ -113,4 +113,15 @@ int64_t NextSessionStart(int32_t session, int64_t last_block) {
   return border + (session == 1 ? zone.first_gap : zone.later_gap);
 }
 
+bool TrackInfoCanBeCompressed(const CTrackInfo& disc) {
+  for (int32_t index = 1; index < disc.GetTrackCount(); ++index) {
+    const int32_t previous = index - 1;
+    if (disc.GetTrackSession(index) != disc.GetTrackSession(previous)) continue;
+    const int64_t end = int64_t{disc.GetTrackStart(previous)} + disc.GetTrackLength(previous);
+    if (disc.IsAudioTrack(previous) || disc.IsAudioTrack(index)) return false;
+    if (disc.GetTrackStart(index) != end) return false;
+  }
+  return true;
+}
+
 }  // namespace vorx

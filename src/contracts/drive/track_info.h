@@ -101,4 +101,7 @@ class CTrackInfo {
 // The first block after the border zone that closes a DVD-R session (numbered from 1).
 int64_t NextSessionStart(int32_t session, int64_t last_block);
 
+// Whether each session's tracks could be written as one: they hold data and lie back to back.
+bool TrackInfoCanBeCompressed(const CTrackInfo& disc);
+
 }  // namespace vorx
