@@ -1,32 +1,17 @@
-// A drive is held by locking its lock file, in which the holder leaves "<process id> <name>".
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <set>
 #include <vector>
 
 #include "contracts/drive/drive_lock_service.h"
-#include "platform/lock_file.h"
 #include "platform/optical_drives.h"
-#include "platform/process.h"
+#include "support/scsi/drive_lock_file.h"
 
 namespace vorx::drivelock {
 namespace {
 
 using enum DriveLockResult;
-
-constexpr size_t kMaxNoteSize = 256;
-
-// Any user may have written the note.
-DriveLockHolder ParseNote(std::string_view note) {
-  DriveLockHolder holder;
-  const char* const end = note.data() + note.size();
-  const char* name = std::from_chars(note.data(), end, holder.id).ptr;
-  if (name == end || *name != ' ') return {};
-  holder.name.assign(name + 1, std::find_if(name, end, [](unsigned char c) { return c < ' '; }));
-  return holder;
-}
 
 class DataBlock final : public IDriveDataRetriever {
  public:
@@ -48,9 +33,7 @@ class DataBlock final : public IDriveDataRetriever {
 
 class Client final : public IDriveLockService {
  public:
-  explicit Client(const std::string& name)
-      : note_((std::to_string(platform::CurrentProcessId()) + ' ' + name).substr(0, kMaxNoteSize)) {
-  }
+  explicit Client(std::string name) : name_(std::move(name)) {}
 
   DriveLockResult Lock(std::string_view device, DriveLockKind kind,
                        DriveLockHolder* holder) override {
@@ -94,24 +77,22 @@ class Client final : public IDriveLockService {
 
  private:
   struct HeldDrive {
-    std::unique_ptr<platform::LockFile> file;
+    std::unique_ptr<DriveLockFile> file;
     std::set<DriveLockKind> kinds;
   };
 
   DriveLockResult Acquire(int number, DriveLockHolder* holder) {
-    const std::optional<platform::OpticalDrive> drive = platform::FindOpticalDrive(number);
-    auto file = drive ? platform::LockFile::Open(drive->lock_path) : nullptr;
+    auto file = DriveLockFile::Open(number);
     if (!file) return Failed;
-    if (!file->try_lock()) {
-      if (holder) *holder = ParseNote(file->Read(kMaxNoteSize));
+    if (!file->Acquire(name_)) {
+      if (holder) *holder = file->ReadHolder();
       return HeldByOther;
     }
-    file->Replace(note_);  // the lock holds without it
     held_[number].file = std::move(file);
     return Ok;
   }
 
-  const std::string note_;
+  const std::string name_;
   std::mutex mutex_;
   std::map<int, HeldDrive> held_;
   std::map<uint32_t, std::vector<uint8_t>> data_;

@@ -67,7 +67,9 @@ class CDRDriver {
   virtual DriveError GetCapacity(DiscCapacity& capacity) = 0;
   virtual DriveError GetNextWritableAddress(TRACKMODE mode, AddressMethod method,
                                             int32_t& block) = 0;
-  // The blocks that the recorded sessions take up, to where the next one would begin.
+  // The blocks that the recorded sessions take up, to where the next one would begin; 0 on an
+  // overwritable disc. A disc that can never be written again gives them too, but answers
+  // DiscClosed.
   virtual DriveError ReadDiscStatus(int32_t& used_blocks) = 0;
   // Null without a readable disc. Without `reread` the driver may answer what it last read.
   virtual std::unique_ptr<CTrackInfo> GetDiscInfo(bool reread) = 0;
@@ -79,6 +81,7 @@ class CDRDriver {
   // The drive's own answers, in MMC's layouts, cut to the buffer and padded with zeros.
   virtual DriveError GetCurrentProfile(uint32_t& /*profile*/) { return kAbsent; }
   virtual DriveError GetFeature(uint16_t /*feature*/, std::span<uint8_t>) { return kAbsent; }
+  virtual DriveError ReadDiscInformation(std::span<uint8_t>) { return kAbsent; }
   virtual DriveError ReadTrackInformation(uint32_t /*number*/, TrackAddressing,
                                           std::span<uint8_t>) {
     return kAbsent;

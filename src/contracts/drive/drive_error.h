@@ -17,7 +17,7 @@ enum class DriveError : int32_t {
 
   CommandAborted = -1000,
   BufferUnderrun = -1013,
-  NoSessionRecorded = -1031,
+  DiscClosed = -1031,  // for good: it can be neither continued nor erased
   BecomingReady = -1033,
   MediumNotSupported = -1046,
   CannotLoadTray = -1066,

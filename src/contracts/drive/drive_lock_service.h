@@ -3,8 +3,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
+
+#include "support/scsi/drive_lock_file.h"
 
 namespace vorx {
 
@@ -19,11 +20,6 @@ enum class DriveLockResult : int32_t {
   HeldByOther = 5020,
   NotLocked = 5030,
   AlreadyHeld = 5040,  // by this client; locks are not counted
-};
-
-struct DriveLockHolder {
-  std::string name;  // as the client gave it; empty when it cannot be told
-  uint32_t id = 0;   // its process
 };
 
 class IDriveDataRetriever {

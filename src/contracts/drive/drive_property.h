@@ -66,7 +66,7 @@ enum class DriveProperty : int32_t {
   MediumFilter = 192,         // settable DISC_MEDIA_TYPE: the media that questions are about
   CheckSupportedMedia = 206,  // settable
   Erasability = 59,           // erasability bits
-  RewritableInfo = 161,       // can be queried, without a value, when the medium can be erased
+  RewritableInfo = 161,       // can be queried, without a value, when the drive can erase
   LeadInReserve = 173,        // blocks of a transfer's size that take no room in the data area
   DiscFlags = 238,            // disc_flag bits
   LastBlockOfLayer0 = 281,    // the last that is possible
@@ -83,6 +83,8 @@ enum class DriveProperty : int32_t {
   // A rewritable disc with a single track gets virtual sessions. virtual_session bits; 0 for
   // others.
   VirtualMultisession = 202,
+  // Where the next session of such a disc begins. When it ends, its first 32 blocks are copied to
+  // the start of the disc. While packets are written, setting this also empties the drive's cache.
   VirtualSessionStart = 203,  // settable pointer to a uint32_t, which is read at once
 
   // Writing

@@ -73,6 +73,15 @@ enum class CloseFunction : int32_t {
 
 enum class EraseMode : int32_t { Full = 0, Quick = 1 };
 
+// The sub-types of a DVD+RW's format, which runs in the background.
+enum class DvdPlusRwFormat : uint8_t {
+  Start = 0,
+  QuickStart = 1,  // writable sooner
+  Resume = 2,
+  Suspend = 3,
+  SuspendPadded = 4,  // so that players can read the disc
+};
+
 // FORMAT UNIT's descriptor.
 struct FormatRequest {
   uint32_t profile = 0;  // the medium that it is meant for

@@ -158,13 +158,17 @@ platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
     Require(command.cdb.size() == CdbSize(handler->opcode), Sense::InvalidFieldInCdb);
     Sense obstacle = NotReadyReason(request, handler->needs);
     if (obstacle == Sense::None) obstacle = TakeFault(request);
-    if (obstacle != Sense::None) return CheckCondition(obstacle);
+    const bool recovered = ToNumber(obstacle) >> 16 == 1;  // the command is carried out after all
+    if (obstacle != Sense::None && !recovered) return CheckCondition(obstacle);
 
     const Reply reply = Run(*handler, request);
     // More data than the host made room for is a fault on the bus.
     Require(reply.size() <= command.in.size(), Sense::InvalidFieldInCdb);
     std::ranges::copy(reply, command.in.begin());
-    return {.status = platform::ScsiStatus::Good, .transferred = reply.size() + command.out.size()};
+    platform::ScsiResult result{.status = platform::ScsiStatus::Good};
+    if (recovered) result = CheckCondition(obstacle);
+    result.transferred = reply.size() + command.out.size();
+    return result;
   } catch (const Refusal& refusal) {
     LogRefusal(request, refusal.sense);
     return CheckCondition(refusal.sense);

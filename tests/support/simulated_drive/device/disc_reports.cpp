@@ -197,7 +197,7 @@ Reply ReadCapacity(const Request& request) {
 }
 
 Reply ReadDiscInformation(const Request& request) {
-  enum { kNotFormatted = 0, kFormatStopped = 1, kFormatRunning = 2 };
+  enum { kNotFormatted = 0, kFormatStopped = 1, kFormatRunning = 2, kFormatComplete = 3 };
   Require((request.cdb.U8(1) & 0x07) == 0, Sense::InvalidFieldInCdb);
   const Disc& disc = request.disc;
   const uint32_t sessions = disc.tracks.back().session;
@@ -209,7 +209,10 @@ Reply ReadDiscInformation(const Request& request) {
   reply[6] = disc.tracks.size();
   reply[7] = 0x20;  // for unrestricted use
   if (disc.profile == Profile::DvdPlusRw) {
-    reply[7] |= disc.formatting ? kFormatRunning : disc.formatted ? kFormatStopped : kNotFormatted;
+    reply[7] |= disc.formatting             ? kFormatRunning
+                : disc.format_quarters == 4 ? kFormatComplete
+                : disc.formatted            ? kFormatStopped
+                                            : kNotFormatted;
   }
   if (disc.is_cd()) {
     reply[8] = FixedTracks(disc).empty() ? 0xFF : disc.tracks[0].mode2 ? 0x20 : 0x00;

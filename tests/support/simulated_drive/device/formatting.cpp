@@ -93,10 +93,12 @@ Reply FormatUnit(const Request& request) {
           Sense::InvalidFieldInParameters);
 
   if (const bool restart = type == kDvdPlusRw && list.U8(11) & 0x01; restart) {
-    Require(disc.formatted && !disc.formatting, Sense::CommandSequenceError);
+    Require(disc.formatted && !disc.formatting && disc.format_quarters < 4,
+            Sense::CommandSequenceError);
   } else {
     if (disc.profile == DvdRwSequential) disc.profile = DvdRwOverwrite;
     disc.formatted = disc.profile != BdR || sub_type == 0;  // sub-type 1: no pseudo-overwrite
+    disc.format_quarters = 0;
     Wipe(request);
   }
   disc.formatting = disc.profile == DvdPlusRw;

@@ -74,6 +74,7 @@ struct Disc {
   bool finalized = false;
   bool formatted = false;          // overwritable media; on BD-R, for pseudo-overwrite
   bool formatting = false;         // DVD+RW: the background format runs
+  uint8_t format_quarters = 0;     // and how far it has come; it advances when it is asked about
   bool minimally_blanked = false;  // DVD-RW: it can be written disc-at-once only
   FixedList<Track, 128> tracks;    // unless finalized, the last one is the open-ended track
 

@@ -100,11 +100,17 @@ Reply Inquiry(const Request& request) {
   return reply;
 }
 
-// Sense data travel with the command that caused them, so nothing is ever left to fetch.
-Reply RequestSense(const Request&) {
+// Sense data travel with the command that caused them, so only progress is left to fetch.
+Reply RequestSense(const Request& request) {
   Reply reply(18);
   reply[0] = 0x70;
   reply[7] = 10;
+  if (Disc& disc = request.disc; disc.formatting) {
+    reply[12] = reply[13] = 0x04;  // format in progress
+    reply[15] = 0x80;
+    WriteBigEndian16(&reply[16], disc.format_quarters * 0x4000);
+    disc.formatting = ++disc.format_quarters < 4;
+  }
   return reply;
 }
 

@@ -1,0 +1,152 @@
+#include "modules/mmc/medium/medium.h"
+
+#include "contracts/drive/drive_property.h"
+#include "modules/mmc/protocol/actions.h"
+
+namespace vorx::mmc {
+namespace {
+
+constexpr size_t kStructureHeadSize = 32;
+// Boot sectors, the ISO 9660 descriptors and UDF's recognition sequence all begin in these.
+constexpr int32_t kRecognitionBlocks = 32;
+
+Bytes ReadStructureHead(Device& device, const MediumKind& kind, DiscStructure format) {
+  return ReadDiscStructure(device, {.format = ToNumber(format), .blu_ray = kind.is_bd()},
+                           kStructureHeadSize);
+}
+
+bool IsFormatted(Device& device, const Medium& medium) {
+  if (medium.kind.recording == Recording::BdR)
+    return IsFeatureCurrent(device, Feature::PseudoOverwrite);
+  if (!medium.is_overwritable()) return false;
+  // Formatting destroys what is on the disc, so both of the drive's answers must call for it.
+  return medium.disc.status != DiscInformation::Status::Empty ||
+         medium.kind.profile == Profile::DvdRwOverwrite || ReadFormatCapacities(device).formatted;
+}
+
+int32_t OverwritableBlocks(Device& device, const Medium& medium) {
+  if (medium.formatted && medium.kind.profile != Profile::DvdRwOverwrite)
+    return ReadCapacity(device);
+  if (medium.formatted) {  // after a quick format it grows as it is written
+    const TrackInformation track = ReadTrackInformation(device, medium.disc.last_track);
+    return std::max(track.end(), track.next_writable.value_or(0) + track.free_blocks);
+  }
+  const FormatCapacities capacities = ReadFormatCapacities(device);
+  const auto with_spares = capacities.Find(FormatType::Default);
+  return with_spares ? with_spares->blocks : capacities.blocks;
+}
+
+int32_t BlocksWhenEmpty(Device& device, const MediumKind& kind) {
+  if (!kind.is_cd()) return ReadFormatCapacities(device).blocks;
+  constexpr int kFramesPerSecond = 75, kFirstPause = 150;
+  const Bytes atip = ReadAtip(device);  // the last possible start of the lead-out
+  return (atip[12] * 60 + atip[13]) * kFramesPerSecond + atip[14] - kFirstPause;
+}
+
+}  // namespace
+
+MediumKind ReadMediumKind(Device& device) { return KindOf(ReadCurrentProfile(device)); }
+
+int ReadLayerCount(Device& device, const MediumKind& kind) {
+  if (HasAny(kind.type, DISC_MEDIA_TYPE::DVD_DL)) return 2;
+  if (!kind.is_bd() && kind.profile != Profile::DvdRom) return 1;
+  const Bytes head = ReadStructureHead(device, kind, DiscStructure::Physical);
+  const ByteView view(head);
+  return kind.is_bd() ? std::max(view.U8(16) >> 4, 1) : (view.U8(6) >> 5 & 0x03) + 1;
+}
+
+DISC_MEDIA_TYPE ReadMediumType(Device& device) {
+  const MediumKind kind = ReadMediumKind(device);
+  int layers = 1;
+  if (kind.is_bd()) Attempt([&] { layers = ReadLayerCount(device, kind); });
+  return WithLayers(kind.type, layers);
+}
+
+Medium ReadMedium(Device& device) {
+  Medium medium{.disc = ReadDiscInformation(device)};
+  medium.kind = ReadMediumKind(device);
+  Require(medium.kind.type != DISC_MEDIA_TYPE::NONE, DriveError::MediumNotSupported);
+  medium.formatted = IsFormatted(device, medium);
+  if (!medium.is_overwritable())
+    medium.last_track = ReadTrackInformation(device, medium.disc.last_track);
+  return medium;
+}
+
+std::vector<TrackInformation> ReadAllTracks(Device& device, const Medium& medium) {
+  std::vector<TrackInformation> tracks;
+  for (int32_t number = medium.disc.first_track; number < medium.disc.last_track; ++number) {
+    tracks.push_back(ReadTrackInformation(device, number));
+  }
+  tracks.push_back(medium.last_track);
+  return tracks;
+}
+
+std::vector<TrackInformation> ReadUnfinishedTracks(Device& device, const Medium& medium) {
+  std::vector<TrackInformation> tracks;
+  const DiscInformation& disc = medium.disc;
+  if (medium.is_overwritable() || disc.last_session_empty || disc.last_session_complete)
+    return tracks;
+  for (int32_t number = disc.first_track_of_last_session; number <= disc.last_track; ++number) {
+    const TrackInformation track = ReadTrackInformation(device, number);
+    if (track.is_open() && !track.is_invisible()) tracks.push_back(track);
+  }
+  return tracks;
+}
+
+bool IsEmpty(Device& device, const Medium& medium) {
+  if (!medium.is_overwritable()) return medium.is_untouched();
+  if (!medium.formatted) return true;
+  Bytes blocks(kRecognitionBlocks * kBlockSize);
+  try {
+    ReadBlocks(device, 0, blocks);
+  } catch (const Failure& failure) {
+    if (failure.error == DriveError::ReadError) return false;  // damaged is not empty
+    if (failure.error != DriveError::AddressOutOfRange) throw;
+    return true;
+  }
+  return std::ranges::all_of(blocks, [](uint8_t byte) { return byte == 0; });
+}
+
+int32_t GetDiscFlags(const Medium& medium, bool empty) {
+  if (HasAny(medium.kind.type, DISC_MEDIA_TYPE::READ_ONLY)) return disc_flag::kPressed;
+  const bool writable = medium.is_overwritable() || medium.is_appendable();
+  return (empty ? disc_flag::kEmpty : 0) | (writable ? disc_flag::kWritable : disc_flag::kFixed) |
+         (medium.kind.is_rewritable() ? disc_flag::kRewritable : 0);
+}
+
+DiscCapacity ReadDiscCapacity(Device& device, const Medium& medium) {
+  const TrackInformation& track = medium.last_track;
+  const int32_t usable = medium.is_overwritable() ? OverwritableBlocks(device, medium)
+                         : medium.is_appendable() ? *track.next_writable + track.free_blocks
+                                                  : track.end();
+  DiscCapacity capacity{.usable = usable, .total = usable};
+  const int32_t flags = GetDiscFlags(medium, false);
+  if (flags & disc_flag::kFixed) {
+    Attempt([&] { capacity.total = std::max(usable, BlocksWhenEmpty(device, medium.kind)); });
+  }
+  return capacity;
+}
+
+int32_t ReadLayer0Blocks(Device& device, const Medium& medium) {
+  const int layers = ReadLayerCount(device, medium.kind);
+  Require(layers > 1, DriveError::ModeNotSupported);
+  if (medium.kind.is_bd()) return ReadDiscCapacity(device, medium).total / layers;
+  const bool pressed = medium.kind.profile == Profile::DvdRom;
+  const Bytes head = ReadStructureHead(
+      device, medium.kind, pressed ? DiscStructure::Physical : DiscStructure::LayerBoundary);
+  const ByteView view(head);
+  // Physical sector numbers have 24 bits. With parallel track paths each layer has an end of its
+  // own.
+  const bool opposite_paths = view.U8(6) & 0x10;
+  const int32_t end = view.Be24(opposite_paths ? 17 : 13);
+  const int32_t blocks = pressed ? end - static_cast<int32_t>(view.Be24(9)) + 1 : view.Be24(9);
+  Require(blocks > 0, DriveError::BadDriveAnswer);
+  return blocks;
+}
+
+int32_t ReadProtectionSystem(Device& device, const MediumKind& kind) {
+  return kind.is_dvd() ? ByteView(ReadStructureHead(device, kind, DiscStructure::Copyright)).U8(4)
+                       : 0;
+}
+
+}  // namespace vorx::mmc

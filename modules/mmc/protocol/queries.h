@@ -1,0 +1,98 @@
+// The commands that only ask. Whatever lengths a drive claims, answers end where its data end, and
+// numbers that cannot be are refused as BadDriveAnswer.
+#pragma once
+
+#include <optional>
+
+#include "contracts/drive/drive_records.h"
+#include "modules/mmc/protocol/device.h"
+
+namespace vorx::mmc {
+
+struct Inquiry {
+  std::string vendor;  // each without its padding
+  std::string product;
+  std::string revision;
+};
+Inquiry ReadInquiry(Device& device);
+
+// GET CONFIGURATION for one feature, with its header.
+Bytes ReadConfiguration(Device& device, uint16_t feature);
+Profile ReadCurrentProfile(Device& device);
+
+struct FeatureDescriptor {
+  bool current = false;  // it applies to the medium in the drive
+  uint8_t version = 0;
+  Bytes data;  // behind the descriptor's four-byte head
+};
+std::optional<FeatureDescriptor> ReadFeature(Device& device, Feature feature);
+bool IsFeatureCurrent(Device& device, Feature feature);
+
+// The page alone, without the mode parameter header.
+Bytes ReadModePage(Device& device, ModePage page);
+
+struct DiscInformation {
+  enum class Status { Empty = 0, Appendable = 1, Finalized = 2, RandomAccess = 3 };
+
+  Status status = Status::Empty;
+  bool last_session_empty = true;
+  bool last_session_complete = false;
+  int32_t first_track = 0;
+  int32_t first_track_of_last_session = 0;
+  int32_t last_track = 0;  // on an appendable disc, the open-ended one
+  FormatState::Status background_format = FormatState::Status::None;
+};
+Bytes ReadRawDiscInformation(Device& device);
+DiscInformation ReadDiscInformation(Device& device);
+
+struct TrackInformation {
+  int32_t number = 0;
+  int32_t session = 0;
+  uint8_t control = 0;  // the Q sub-channel's nibble on a CD
+  uint8_t flags = 0;    // as CTrackInfo has them
+  bool mode2 = false;
+  int32_t start = 0;
+  int32_t size = 0;
+  int32_t free_blocks = 0;
+  std::optional<int32_t> next_writable;
+  std::optional<int32_t> last_recorded;
+
+  bool is_blank() const { return flags & CTrackInfo::kBlank; }
+  bool is_reserved() const { return flags & CTrackInfo::kReserved; }
+  bool is_open() const { return flags & CTrackInfo::kOpen; }
+  // Only the room behind the last real track.
+  bool is_invisible() const { return is_blank() && !is_reserved(); }
+  int32_t end() const { return start + size; }
+};
+Bytes ReadRawTrackInformation(Device& device, uint32_t number, TrackAddressing addressing);
+TrackInformation ReadTrackInformation(Device& device, int32_t number);
+
+// The number of blocks that can be read.
+int32_t ReadCapacity(Device& device);
+
+struct FormatDescriptor {
+  uint32_t blocks = 0;
+  uint8_t type = 0;
+  uint8_t sub_type = 0;
+  uint32_t parameter = 0;
+};
+struct FormatCapacities {
+  bool formatted = false;
+  int32_t blocks = 0;  // as it is formatted, or at most
+  std::vector<FormatDescriptor> offers;
+
+  std::optional<FormatDescriptor> Find(FormatType type) const;
+};
+FormatCapacities ReadFormatCapacities(Device& device);
+// Of a format that runs in the background.
+uint32_t ReadFormatPercentage(Device& device);
+
+// These three are whole answers, header included, of at most `size` bytes.
+Bytes ReadToc(Device& device, uint8_t format, uint8_t track_or_session, bool msf, size_t size);
+Bytes ReadAtip(Device& device);
+Bytes ReadDiscStructure(Device& device, const DiscStructureRequest& request, size_t size);
+
+// In the drive's kB/s of 1000 bytes, for the medium in the drive, in the drive's order.
+std::vector<uint32_t> ReadWriteSpeeds(Device& device);
+
+}  // namespace vorx::mmc

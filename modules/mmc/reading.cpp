@@ -1,0 +1,182 @@
+// The driver's operations that read the disc or ask about it.
+#include "modules/mmc/medium/disc_layout.h"
+#include "modules/mmc/medium/speeds.h"
+#include "modules/mmc/mmc_driver.h"
+#include "modules/mmc/recording/closing.h"
+
+namespace vorx::mmc {
+namespace {
+
+// The additional information A1 of a CD-RW's ATIP.
+void AddCdRwSpeeds(RewritableInfo& info, ByteView atip) {
+  constexpr uint8_t kHasA1 = 0x04;
+  constexpr int32_t kLowest[8] = {1, 2, 4, 8, 10, 0, 16};
+  constexpr int32_t kHighest[16] = {0, 2, 4, 6, 10, 12, 16, 20, 24, 32, 40, 48};
+  info.cd_rw_kind = atip.U8(6) >> 3 & 0x07;
+  if (!(atip.U8(6) & kHasA1)) return;
+  info.lowest_speed = kLowest[atip.U8(16) >> 4 & 0x07];
+  info.highest_speed = kHighest[atip.U8(16) & 0x0F];
+}
+
+void RequireRecordableCd(Device& device) {
+  Require(ReadMediumKind(device).recording == Recording::Cd, DriveError::MediumNotSupported);
+}
+
+}  // namespace
+
+DriveError MmcDriver::GetMediumTypes(MediumTypes& types) {
+  types = {.writable = abilities_.writable, .readable = abilities_.readable};
+  return Run([&] { types.in_drive = ReadMediumType(device_); });
+}
+
+DriveError MmcDriver::GetCapacity(DiscCapacity& capacity) {
+  return Run([&] { capacity = ReadDiscCapacity(device_, ReadMedium(device_)); });
+}
+
+DriveError MmcDriver::GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& block) {
+  return Run([&] {
+    const Medium medium = ReadMedium(device_);
+    if (medium.is_overwritable()) {
+      block = medium.formatted ? virtual_start_ : 0;
+    } else if (packets_ && medium.is_appendable()) {  // the open session is the caller's own
+      block = *medium.last_track.next_writable;
+    } else {
+      block = FindNextTrackStart(device_, medium);
+    }
+  });
+}
+
+DriveError MmcDriver::ReadDiscStatus(int32_t& used_blocks) {
+  return Run([&] {
+    const Medium medium = ReadMedium(device_);
+    const TrackInformation& last = medium.last_track;
+    // All the room on a pseudo-overwrite disc belongs to its tracks.
+    const bool has_room = medium.is_appendable() && !medium.is_pseudo_overwrite();
+    used_blocks = has_room ? *last.next_writable : last.end();
+    Require(medium.is_appendable() || medium.kind.is_rewritable(), DriveError::DiscClosed);
+  });
+}
+
+std::unique_ptr<CTrackInfo> MmcDriver::GetDiscInfo(bool) {
+  std::unique_ptr<CTrackInfo> layout;
+  Run([&] {
+    Require(!session_, DriveError::DriveInUse);
+    FlushPackets();
+    layout = ReadDiscLayout(device_);
+  });
+  return layout;
+}
+
+std::optional<bool> MmcDriver::IsDiscErasable() {
+  MediumTypes types;
+  GetMediumTypes(types);
+  if (types.in_drive == DISC_MEDIA_TYPE::NONE) return std::nullopt;
+  return HasAny(types.in_drive & types.writable, DISC_MEDIA_TYPE::REWRITABLE);
+}
+
+DriveError MmcDriver::GetRewritableInfo(RewritableInfo& info) {
+  return Run([&] {
+    const MediumKind kind = ReadMediumKind(device_);
+    Require(kind.is_rewritable(), DriveError::NotErasable);
+    info = {};
+    if (const auto speeds = ReadWriteSpeedList(device_, kind.type); !speeds.empty()) {
+      info.highest_speed = info.recorder_max_speed = speeds.front() / SingleSpeed(kind.type);
+      info.lowest_speed = info.recorder_min_speed = speeds.back() / SingleSpeed(kind.type);
+    }
+    if (kind.is_cd()) AddCdRwSpeeds(info, ReadAtip(device_));
+  });
+}
+
+bool MmcDriver::NeedsPseudoOverwrite() {
+  return GetProperty(DriveProperty::IsPseudoOverwrite) != 0;
+}
+
+DriveError MmcDriver::GetCurrentProfile(uint32_t& profile) {
+  return Run([&] { profile = ToNumber(ReadCurrentProfile(device_)); });
+}
+
+DriveError MmcDriver::AnswerRaw(std::span<uint8_t> out, const std::function<Bytes()>& ask) {
+  std::ranges::fill(out, 0);
+  return Run([&] { std::ranges::copy(ByteView(ask()).Sub(0, out.size()), out.begin()); });
+}
+
+DriveError MmcDriver::GetFeature(uint16_t feature, std::span<uint8_t> out) {
+  return AnswerRaw(out, [&] { return ReadConfiguration(device_, feature); });
+}
+
+DriveError MmcDriver::ReadDiscInformation(std::span<uint8_t> out) {
+  return AnswerRaw(out, [&] { return ReadRawDiscInformation(device_); });
+}
+
+DriveError MmcDriver::ReadTrackInformation(uint32_t number, TrackAddressing addressing,
+                                           std::span<uint8_t> out) {
+  return AnswerRaw(out, [&] { return ReadRawTrackInformation(device_, number, addressing); });
+}
+
+DriveError MmcDriver::ReadToc(uint8_t format, uint8_t track_or_session, bool msf,
+                              std::span<uint8_t> out) {
+  return AnswerRaw(
+      out, [&] { return mmc::ReadToc(device_, format, track_or_session, msf, out.size()); });
+}
+
+DriveError MmcDriver::ReadATIP(std::span<uint8_t> out) {
+  return AnswerRaw(out, [&] {
+    RequireRecordableCd(device_);
+    return ReadAtip(device_);
+  });
+}
+
+DriveError MmcDriver::ReadLeadInStart(std::array<uint8_t, 4>& time) {
+  std::array<uint8_t, 12> atip;
+  const DriveError error = ReadATIP(atip);
+  time = {0, atip[8], atip[9], atip[10]};
+  return error;
+}
+
+DriveError MmcDriver::ReadDiscStructure(const DiscStructureRequest& request,
+                                        std::span<uint8_t> out) {
+  return AnswerRaw(out, [&] { return mmc::ReadDiscStructure(device_, request, out.size()); });
+}
+
+DriveError MmcDriver::SelectReadMode(TRACKMODE mode) {
+  return Run([&] {
+    Require(IsReadableCdMode(mode), DriveError::ModeNotSupported);
+    read_mode_ = mode;
+  });
+}
+
+DriveError MmcDriver::LeaveReadMode() { return SelectReadMode(TRM_DATA_MODE1); }
+
+DriveError MmcDriver::SetReadSpeed(int32_t speed) {
+  return Change([&] { SetSpeeds(device_, ReadMediumKind(device_), speed, Options().speed); });
+}
+
+DriveError MmcDriver::Read(void* buffer, int32_t block, uint32_t count, bool as_cd) {
+  return Run([&] {
+    const uint32_t block_size = GetTrackModeBlockSize(read_mode_);
+    Require(buffer && count <= INT32_MAX / block_size, DriveError::InvalidParameter);
+    Require(block >= 0 && count <= static_cast<uint32_t>(INT32_MAX - block),
+            DriveError::AddressOutOfRange);
+    Require(!session_, DriveError::DriveInUse);
+    FlushPackets();
+    const std::span data(static_cast<uint8_t*>(buffer), count * block_size);
+    const auto read = [&] {
+      const bool plain = block_size == kBlockSize && !(as_cd && ReadMediumKind(device_).is_cd());
+      plain ? ReadBlocks(device_, block, data) : ReadCdBlocks(device_, read_mode_, block, data);
+    };
+    for (int32_t retries = Setting(DriveProperty::ReadRetries); retries > 0; --retries) {
+      if (Attempt(read)) return;
+    }
+    read();
+  });
+}
+
+DriveError MmcDriver::ReadSectors(void* buffer, int32_t block, uint32_t count) {
+  return Read(buffer, block, count, /*as_cd=*/false);
+}
+
+DriveError MmcDriver::ReadSectorsAlt(void* buffer, int32_t block, uint32_t count) {
+  return Read(buffer, block, count, /*as_cd=*/true);
+}
+
+}  // namespace vorx::mmc

@@ -1,0 +1,21 @@
+// The ends of sessions on sequential media.
+#pragma once
+
+#include "modules/mmc/medium/medium.h"
+#include "modules/mmc/recording/options.h"
+
+namespace vorx::mmc {
+
+// Closes the last session with all its tracks. `function` is not CloseFunction::Track.
+void CloseSession(Device& device, CloseFunction function, const RecordingOptions& options);
+
+// A burn that failed leaves its session open, so that systems keep showing the one before it. They
+// would take the broken track for the file system if the next burn went into the same session, so
+// that burn closes it first. A session with reserved tracks is open on purpose.
+bool HasAbandonedSession(Device& device, const Medium& medium);
+
+// Where the next burn's first track will begin, behind an abandoned session. Fails with DiscFull
+// when the disc takes no more.
+int32_t FindNextTrackStart(Device& device, const Medium& medium);
+
+}  // namespace vorx::mmc

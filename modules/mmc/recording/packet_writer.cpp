@@ -1,0 +1,47 @@
+#include "modules/mmc/recording/packet_writer.h"
+
+#include <utility>
+
+#include "modules/mmc/medium/speeds.h"
+#include "modules/mmc/protocol/actions.h"
+#include "modules/mmc/recording/preparing.h"
+
+namespace vorx::mmc {
+
+void PrepareForPackets(Device& device, const Medium& medium, const RecordingOptions& options) {
+  Require(medium.kind.recording != Recording::None && !medium.kind.is_cd(),
+          DriveError::MediumNotSupported);
+  if (medium.kind.recording != Recording::DvdMinus) return;
+  Require(medium.disc.status != DiscInformation::Status::Finalized, DriveError::DiscFull);
+  EnsureIncremental(device, medium);
+  SetWriteParameters(device, {.type = WriteParameters::Type::Incremental,
+                              .underrun_protection = options.underrun_protection});
+}
+
+PacketWriter::PacketWriter(Device& device, uint32_t unit, const RecordingOptions& options)
+    : device_(device), unit_(unit) {
+  Require(unit > 0, DriveError::InvalidParameter);
+  device_.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
+  Medium medium = ReadMedium(device_);
+  overwritable_ = medium.is_overwritable();
+  PrepareForPackets(device_, medium, options);
+  EnsureFormatted(device_, medium, options);
+  Attempt([&] { SetSpeeds(device_, medium.kind, 0, options.speed); });
+}
+
+void PacketWriter::Write(const uint8_t* data, int32_t block, uint32_t count) {
+  Require(block >= 0 && count % unit_ == 0, DriveError::InvalidWriteAddress);
+  unflushed_ = true;
+  WriteBlocks(device_, block, {data, size_t{count} * kBlockSize});
+}
+
+void PacketWriter::Flush() {
+  if (std::exchange(unflushed_, false)) SynchronizeCache(device_);
+}
+
+void PacketWriter::Finish() {
+  Flush();
+  if (overwritable_) SettleOverwritable(device_);
+}
+
+}  // namespace vorx::mmc

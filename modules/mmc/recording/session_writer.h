@@ -1,0 +1,51 @@
+#pragma once
+
+#include "modules/mmc/medium/medium.h"
+#include "modules/mmc/protocol/actions.h"
+#include "modules/mmc/recording/options.h"
+
+namespace vorx::mmc {
+
+// Records one session of data tracks. The plan's wish for disc-at-once is followed on DVD-R/RW; a
+// CD is always written track-at-once, and the other media know only one way.
+class SessionWriter {
+ public:
+  // Checks the plan against the disc and prepares both drive and disc.
+  SessionWriter(Device& device, SessionPlan plan, const RecordingOptions& options);
+
+  // Answers the track's first block.
+  int32_t BeginTrack(size_t index);
+  // In order, from that block on, and no more than the plan says.
+  void Write(const uint8_t* data, int32_t block, uint32_t count);
+  void EndTrack();
+  void Finish();
+
+  // Empties the drive's cache, and leaves the session open (see HasAbandonedSession()).
+  void Abort();
+
+ private:
+  void CheckPlan() const;
+  bool ChooseAtOnce() const;
+  void ApplyLayerBreak();
+  void SetParameters(TRACKMODE mode, bool test_write);
+  int32_t StartOverwriting();
+  void WritePending(size_t size);
+  void CloseOpenTrack();
+  void PublishVirtualSession();
+
+  Device& device_;
+  const SessionPlan plan_;
+  const RecordingOptions options_;
+  Medium medium_;
+  bool at_once_ = false;
+
+  bool in_track_ = false;
+  int32_t track_start_ = 0;
+  int32_t track_end_ = 0;
+  int32_t next_block_;  // that the caller must bring
+  int32_t pending_block_ = 0;
+  Bytes pending_;  // from pending_block_ on; less than one command's worth between calls
+  BlockWriting writing_;
+};
+
+}  // namespace vorx::mmc
