@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,8 @@ class File {
   intptr_t handle_ = kNoHandle;
   std::string shared_name_;  // under which the POSIX back end has recorded this use
 };
+
+// Creates or empties a file, and opens it as a C stream in text mode. Null on failure.
+std::FILE* CreateTextStream(std::u16string_view path);
 
 }  // namespace vorx::platform

@@ -31,9 +31,11 @@ namespace vorx::platform {
 #ifdef _WIN32
 inline constexpr char16_t kPathSeparator = u'\\';
 inline constexpr bool kHasDriveLetters = true;
+inline constexpr std::u16string_view kLineEnd = u"\r\n";
 #else
 inline constexpr char16_t kPathSeparator = u'/';
 inline constexpr bool kHasDriveLetters = false;
+inline constexpr std::u16string_view kLineEnd = u"\n";
 #endif
 
 // Whether the system itself takes the character for a separator.
@@ -114,6 +116,9 @@ SystemError SetAttributes(std::u16string_view path, uint32_t attributes);
 SystemError RemoveFile(std::u16string_view path);
 // Gives a file a new name in one step, replacing the file that has it.
 SystemError RenameFile(std::u16string_view from, std::u16string_view to);
+// Renames `successor` to `path`, even over a read-only file. On POSIX it takes over that file's
+// permissions.
+SystemError SupersedeFile(std::u16string_view path, std::u16string_view successor);
 // kErrorAlreadyExists when the name is taken.
 SystemError MakeFolder(std::u16string_view path);
 // The folder must be empty.

@@ -69,6 +69,8 @@ class CDirEntry {
   // Why the enumeration ended early; 0 when it has reached the end or is still going.
   platform::SystemError GetError() const { return reader_.error(); }
 
+  const std::u16string& GetDirectory() const { return directory_; }
+
   // These describe the current entry and cost no system call.
   const FileInfoRecord& GetInfo() const { return info_; }
   std::u16string GetPath() const;

@@ -4,6 +4,7 @@
 
 #include "foundation/paths/path_syntax.h"
 #include "platform/file.h"
+#include "platform/system_info.h"
 #include "platform/text_case.h"
 #include "support/settings.h"
 
@@ -16,14 +17,16 @@ bool CanOpen(const std::u16string& path, bool is_folder) {
 }
 
 bool IsLongNameUsable(std::u16string_view directory, const platform::FolderEntry& entry) {
-  return entry.name.find_first_of(u"*\\?:") == entry.name.npos &&
-         CanOpen(JoinPath(directory, entry.name), entry.facts.is_folder());
+  if (IsMultiByteOrSpecialLanguageSystem()) {
+    return CanOpen(JoinPath(directory, entry.name), entry.facts.is_folder());
+  }
+  return entry.name.find_first_of(u"*\\?:") == entry.name.npos;
 }
 
 bool FoldsCapitals(EnumerationFlags flags, const platform::FileFacts& facts) {
   if (!HasAny(flags, EnumerationFlags::FoldCapitals)) return false;
   if (!facts.creation_time) return true;
-  return HasAny(flags, EnumerationFlags::FoldAllCapitals);
+  return HasAny(flags, EnumerationFlags::FoldAllCapitals) && !IsMultiByteOrSpecialLanguageSystem();
 }
 
 class BrowserOption {

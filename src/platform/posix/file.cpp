@@ -164,4 +164,8 @@ SystemError File::SetSize(uint64_t size) const {
 
 SystemError File::Sync() const { return ErrorOf(fsync(static_cast<int>(handle_))); }
 
+std::FILE* CreateTextStream(std::u16string_view path) {
+  return std::fopen(NativePath(path).c_str(), "we");
+}
+
 }  // namespace vorx::platform

@@ -191,6 +191,14 @@ SystemError RenameFile(std::u16string_view from, std::u16string_view to) {
   return ErrorOf(std::rename(name.c_str(), NativePath(to).c_str()), name);
 }
 
+SystemError SupersedeFile(std::u16string_view path, std::u16string_view successor) {
+  struct stat status;
+  if (stat(NativePath(path).c_str(), &status) == 0) {
+    chmod(NativePath(successor).c_str(), (status.st_mode & ACCESSPERMS) | S_IWUSR);
+  }
+  return RenameFile(successor, path);
+}
+
 SystemError MakeFolder(std::u16string_view path) {
   const std::string name = NativePath(path);
   const SystemError error = ErrorOf(mkdir(name.c_str(), 0777), name);

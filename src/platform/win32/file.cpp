@@ -109,4 +109,8 @@ SystemError File::SetSize(uint64_t size) const {
 
 SystemError File::Sync() const { return ErrorOf(FlushFileBuffers(AsHandle(handle_))); }
 
+std::FILE* CreateTextStream(std::u16string_view path) {
+  return _wfopen(NativePath(path).c_str(), L"wt");
+}
+
 }  // namespace vorx::platform

@@ -188,6 +188,14 @@ SystemError RenameFile(std::u16string_view from, std::u16string_view to) {
   return CallOnPath(MoveFileExW, from, NativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+SystemError SupersedeFile(std::u16string_view path, std::u16string_view successor) {
+  FileFacts facts;
+  if (QueryFile(path, &facts) == kSuccess && (facts.attributes & kFileAttributeReadOnly)) {
+    SetAttributes(path, facts.attributes & ~kFileAttributeReadOnly);
+  }
+  return RenameFile(successor, path);
+}
+
 SystemError MakeFolder(std::u16string_view path) {
   return CallOnPath(CreateDirectoryW, path, nullptr);
 }
