@@ -10,9 +10,9 @@ namespace vorx {
 
 // Windows' code-page numbers; any other that the system knows may be used too.
 enum class CodePage : uint32_t {
-  Ansi = 0,        // the system's; UTF-8 on Linux
+  Ansi = 0,        // the system's; on Linux UTF-8, converted as FromNameBytes() does
   Oem = 1,         // the system's DOS page; 437 on Linux
-  ThreadAnsi = 3,  // that of the thread's locale; UTF-8 on Linux
+  ThreadAnsi = 3,  // that of the thread's locale; on Linux the same
   DosUs = 437,
   ShiftJis = 932,
   Windows1252 = 1252,

@@ -64,6 +64,7 @@ TEST(CodePages, ConvertBothWays) {
 TEST(CodePages, CarryOnPastWhatTheyCannotConvert) {
   EXPECT_EQ(ConvertToNarrow(u"a\u65E5b\U0001F4BFc", CodePage::Windows1252), "a?b??c");
   EXPECT_EQ(ConvertToWide("a\x93", CodePage::ShiftJis).size(), 2u);  // half a character
+  EXPECT_EQ(ConvertToNarrow(ConvertToWide("not UTF-8: \xE9")), "not UTF-8: \xE9");
   const auto unknown = static_cast<CodePage>(12345);
   EXPECT_EQ(ConvertToWide("a\xE9", unknown), u"a\uFFE9");
   EXPECT_EQ(ConvertToNarrow(u"a\u0142", unknown), "aB");

@@ -14,9 +14,8 @@ namespace {
 
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-bool IsUtf8(CodePage page) {
-  return page == CodePage::Ansi || page == CodePage::ThreadAnsi || page == CodePage::Utf8;
-}
+// Callers' paths come in this page, so it must carry every file name without loss.
+bool IsAnsi(CodePage page) { return page == CodePage::Ansi || page == CodePage::ThreadAnsi; }
 
 std::string IconvName(CodePage page) {
   if (page == CodePage::Latin1) return "ISO-8859-1";
@@ -57,12 +56,14 @@ std::optional<std::basic_string<To>> Convert(std::basic_string_view<From> text,
 }  // namespace
 
 std::optional<std::u16string> DecodeText(std::string_view text, CodePage code_page) {
-  if (IsUtf8(code_page)) return FromUtf8(text);
+  if (IsAnsi(code_page)) return FromNameBytes(text);
+  if (code_page == CodePage::Utf8) return FromUtf8(text);
   return Convert(text, IconvName(code_page).c_str(), kUtf16, u'\uFFFD');
 }
 
 std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page) {
-  if (IsUtf8(code_page)) return ToUtf8(text);
+  if (IsAnsi(code_page)) return ToNameBytes(text);
+  if (code_page == CodePage::Utf8) return ToUtf8(text);
   return Convert(text, kUtf16, IconvName(code_page).c_str(), '?');
 }
 

@@ -16,7 +16,7 @@ std::u16string FindLibraryFolder() {
   if (dladdr(reinterpret_cast<void*>(&FindLibraryFolder), &info) == 0) return {};
   std::error_code error;
   const std::filesystem::path file = std::filesystem::canonical(info.dli_fname, error);
-  return error ? std::u16string() : FromUtf8((file.parent_path() / "").native());
+  return error ? std::u16string() : FromNameBytes((file.parent_path() / "").native());
 }
 
 // The loader's name for us may be relative, so it is resolved before the process can change its
@@ -32,7 +32,7 @@ const std::u16string& GetLibraryFolder() {
 
 Module Module::LoadFromPath(const std::u16string& path) {
   Module module;
-  if (!path.empty()) module.handle_.reset(dlopen(ToUtf8(path).c_str(), RTLD_NOW | RTLD_LOCAL));
+  if (!path.empty()) module.handle_.reset(dlopen(ToNameBytes(path).c_str(), RTLD_NOW | RTLD_LOCAL));
   return module;
 }
 
@@ -47,7 +47,7 @@ std::u16string Module::NativeFileName(std::u16string_view name) {
 std::u16string Module::GetPath() const {
   const link_map* entry = nullptr;
   if (!handle_ || dlinfo(handle_.get(), RTLD_DI_LINKMAP, &entry) != 0) return {};
-  return FromUtf8(entry->l_name);
+  return FromNameBytes(entry->l_name);
 }
 
 void* Module::FindAddress(const char* name) const { return dlsym(handle_.get(), name); }

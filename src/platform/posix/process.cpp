@@ -20,12 +20,12 @@ bool SetPriorityOfThread(uint32_t thread_id, int priority) {
 
 std::u16string GetProgramPath() {
   std::error_code error;
-  return FromUtf8(std::filesystem::read_symlink("/proc/self/exe", error).native());
+  return FromNameBytes(std::filesystem::read_symlink("/proc/self/exe", error).native());
 }
 
 std::u16string GetEnvironmentText(const std::u16string& name) {
   const char* value = secure_getenv(ToUtf8(name).c_str());
-  return FromUtf8(value ? value : "");
+  return FromNameBytes(value ? value : "");
 }
 
 }  // namespace vorx::platform

@@ -73,7 +73,10 @@ std::optional<ShellVersion> GetShellVersion() {
 }
 
 uint32_t GetTotalPhysicalMemory() { return MemoryFigure(&MEMORYSTATUSEX::ullTotalPhys); }
-uint32_t GetAvailablePhysicalMemory() { return MemoryFigure(&MEMORYSTATUSEX::ullAvailPhys); }
+
+uint32_t GetAvailablePhysicalMemory() {
+  return std::min(MemoryFigure(&MEMORYSTATUSEX::ullAvailPhys), GetTotalPhysicalMemory());
+}
 
 bool IsMultiByteOrSpecialLanguageSystem() {
   CPINFO code_page;

@@ -2,21 +2,23 @@
 
 #include <tinyxml.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/unicode.h"
+#include "platform/file.h"
 
 namespace vorx {
 
 bool LoadXmlFile(std::u16string_view path, TiXmlDocument& document) {
-  const std::string utf8 = ToUtf8(path);
-  const std::ifstream file(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())),
-                           std::ios::binary);
-  std::ostringstream content;
-  if (!file || !(content << file.rdbuf())) return false;
-  document.Parse(content.str().c_str(), nullptr, TIXML_ENCODING_UTF8);
+  using platform::kSuccess;
+  constexpr uint64_t kLargestFile = 16 << 20;
+
+  platform::File file;
+  uint64_t size = 0;
+  if (file.Open(path) != kSuccess || file.GetSize(&size) != kSuccess || size > kLargestFile) {
+    return false;
+  }
+  std::string content(static_cast<size_t>(size), '\0');
+  size_t read = 0;
+  if (file.ReadAt(0, content.data(), content.size(), &read) != kSuccess) return false;
+  document.Parse(content.c_str(), nullptr, TIXML_ENCODING_UTF8);
   return !document.Error();
 }
 

@@ -6,8 +6,8 @@ class TiXmlDocument;
 
 namespace vorx {
 
-// Parses a UTF-8 file; TinyXML's own loader cannot open every path. False when the file is missing
-// or malformed.
+// Parses a UTF-8 file; TinyXML's own loader cannot open every path. False when the file is missing,
+// malformed or larger than 16 MiB.
 bool LoadXmlFile(std::u16string_view path, TiXmlDocument& document);
 
 }  // namespace vorx
