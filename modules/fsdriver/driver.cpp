@@ -5,6 +5,7 @@
 
 #include "contracts/file_system/volume_snapshots.h"
 #include "modules/fsdriver/entry.h"
+#include "modules/fsdriver/sessions_extension.h"
 #include "modules/fsdriver/write_extensions.h"
 
 namespace vorx::fsdriver {
@@ -50,10 +51,12 @@ class Volume final : public CExtensionCollector<VorxImplements<IVorxFileSystemVo
 class Driver final : public CExtensionCollector<VorxImplements<IVorxMediumDriver>,
                                                 IVorxFileSystemMediumExtension> {
  public:
-  Driver(const Medium& track, VolumeFinder find_volumes) {
-    const auto medium = std::make_shared<const Medium>(track);
-    for (std::unique_ptr<FileSystem>& file_system : find_volumes(*medium)) {
-      trees_.push_back(std::make_shared<NodeTree>(medium, std::move(file_system)));
+  Driver(const Medium& medium, VolumeFinder find_volumes) : find_volumes_(find_volumes) {
+    if (!Mount(medium)) return;
+    if (auto sessions = trees_.front()->file_system().GetVirtualSessions()) {
+      AddExtension(MakeSessionsExtension(std::move(*sessions), [this, medium](uint64_t start) {
+        return Mount(medium.WithTrackStart(start));
+      }));
     }
   }
 
@@ -64,6 +67,19 @@ class Driver final : public CExtensionCollector<VorxImplements<IVorxMediumDriver
   }
 
  private:
+  // Keeps the present volumes when it finds none.
+  bool Mount(const Medium& track) {
+    const auto medium = std::make_shared<const Medium>(track);
+    std::vector<std::shared_ptr<NodeTree>> trees;
+    for (std::unique_ptr<FileSystem>& file_system : find_volumes_(*medium)) {
+      trees.push_back(std::make_shared<NodeTree>(medium, std::move(file_system)));
+    }
+    if (trees.empty()) return false;
+    trees_ = std::move(trees);
+    return true;
+  }
+
+  VolumeFinder find_volumes_;
   std::vector<std::shared_ptr<NodeTree>> trees_;
 };
 

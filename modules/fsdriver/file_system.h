@@ -54,6 +54,20 @@ struct VolumeProperties {
   uint32_t date_accuracy = 0;  // 0 to 7
 };
 
+// The sessions that share the one track of an overwritable disc.
+struct VirtualSessions {
+  struct Session {
+    std::u16string name;
+    std::optional<CPortableTime> time;
+    uint32_t first_block = 0;
+    uint64_t track_start = 0;  // in a track that begins at this address, its volumes are found
+  };
+
+  std::vector<Session> sessions;  // oldest first
+  uint32_t next_block = 0;
+  std::vector<uint8_t> chunk;  // for the format's generator, to carry the list on
+};
+
 enum class WriteStatus { Ok, NotAllowed, Failed };
 
 // The changes that a writable format makes. Each one is on the medium when it returns, and brings
@@ -96,6 +110,9 @@ class FileSystem {
   // and those for writing are added by the caller.
   virtual void AddEntryExtensions(const Node&, EntryExtensions*) {}
   virtual void AddVolumeExtensions(VolumeExtensions*) {}
+
+  // Asked of the first volume.
+  virtual std::optional<VirtualSessions> GetVirtualSessions() { return std::nullopt; }
 
   // Null for a format that is only read.
   virtual FileSystemWriter* GetWriter() { return nullptr; }

@@ -23,6 +23,13 @@ class Medium {
   // Nothing for a track that the access does not have, or for an unusable block size.
   static std::optional<Medium> Open(IVorxFileSystemBlockAccess& access, int32_t track_index);
 
+  // The same medium, with the opened track beginning at another address.
+  Medium WithTrackStart(uint64_t address) const {
+    Medium moved = *this;
+    moved.tracks_[track_index_].start = address;
+    return moved;
+  }
+
   // The track that the driver was asked to open, and those after it.
   const Track& track() const { return tracks_[track_index_]; }
   std::span<const Track> later_tracks() const {

@@ -111,10 +111,13 @@ ImageGenerator::~ImageGenerator() = default;
 bool ImageGenerator::Init(CProgress*, CCompilation& compilation,
                           const CTransferSettings& settings) {
   End();
+  if (!compilation.GetIsoCompilation() || compilation.GetTrackCompilation()) {
+    AddVisibleError(u"This generator writes only discs that consist of one file-system track.");
+    return false;
+  }
   compilation_ = compilation.GetIsoCompilation();
   settings_ = &settings;
-  if (!compilation_) AddVisibleError(u"The compilation has no file system to write.");
-  return compilation_ != nullptr;
+  return true;
 }
 
 bool ImageGenerator::Begin() {

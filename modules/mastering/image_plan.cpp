@@ -55,7 +55,7 @@ const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {
 }
 
 void ImagePlan::Seal() {
-  std::ranges::stable_sort(runs_, {}, &Run::block);
+  std::ranges::sort(runs_, {}, &Run::block);
   uint64_t free_from = first_block_;
   for (const Run& run : runs_) {
     if (run.size == 0) continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,7 +70,7 @@ class ImagePlan {
 
   // Orders the runs for streaming. Throws when two overlap or one lies outside the image.
   void Seal();
-  const std::vector<Run>& runs() const { return runs_; }
+  const std::deque<Run>& runs() const { return runs_; }
 
  private:
   uint32_t Extend(uint64_t end);
@@ -79,7 +80,7 @@ class ImagePlan {
   uint32_t cursor_;
   uint32_t end_block_;
   std::map<uint32_t, uint32_t> reserved_;  // start to end, for ranges the cursor has yet to pass
-  std::vector<Run> runs_;
+  std::deque<Run> runs_;
   std::vector<std::unique_ptr<Content>> kept_;
 };
 

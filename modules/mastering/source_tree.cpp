@@ -73,7 +73,7 @@ std::vector<Extent> SourceNode::Extents() const {
 std::u16string SourceNode::Name() const { return std::u16string(item->GetName()); }
 
 std::u16string SourceNode::Path() const {
-  if (!parent) return is_folder() ? u"/" : Name();
+  if (!parent) return u"/";
   std::u16string path;
   for (const SourceNode* node = this; node->parent; node = node->parent) {
     path.insert(0, u"/" + node->Name());
@@ -135,7 +135,6 @@ std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilati
   for (SourceNode& node : nodes_) {
     if (!unlisted.empty() && unlisted.contains(node.file)) files.push_back(&node);
   }
-  if (CFileItem* chunk = compilation.GetChunkItem()) files.push_back(&AddNode(chunk, nullptr));
   return files;
 }
 

@@ -70,8 +70,7 @@ class SourceTree {
   void ReserveFixedFiles(ImagePlan& plan);
   // Gives each file one extent, without gaps, in the order of the compilation's file list (files
   // that it does not list follow in tree order), puts the contents into the plan and writes the
-  // start blocks back to the items. An empty file takes no block. The chunk item, which is in no
-  // tree, gets a node of its own.
+  // start blocks back to the items. An empty file takes no block.
   void PlaceFiles(CISO9660Compilation& compilation, ImagePlan& plan);
 
  private:

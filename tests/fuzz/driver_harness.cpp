@@ -96,6 +96,12 @@ size_t Exercise(IVorxFileSystemVolume& volume) {
 int ExerciseDriver(ByteView input, fsdriver::VolumeFinder find_volumes) {
   SparseImage image(input);
   const VorxPtr<IVorxMediumDriver> driver = fsdriver::CreateDriver(image, 0, find_volumes);
+  if (auto* sessions = driver ? FindExtensionOf<IVorxFSExtVirtualMultisession>(*driver) : nullptr) {
+    VorxVirtualSessionInfo info;
+    sessions->GetSessionInfo(0, &info);
+    sessions->CopyChunk(std::vector<uint8_t>(sessions->GetChunkSize()).data());
+    sessions->SelectSession(0);
+  }
   size_t entries = 0;
   for (int32_t i = 0; driver && i < driver->GetVolumeCount(); ++i) {
     const VorxPtr<IVorxFileSystemVolume> volume(driver->GetVolume(i));

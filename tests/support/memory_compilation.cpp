@@ -1,6 +1,5 @@
 #include "tests/support/memory_compilation.h"
 
-#include <cstring>
 #include <utility>
 
 #include "contracts/burn/generator.h"
@@ -25,20 +24,26 @@ std::string MakeIsoName(std::u16string_view name) {
   return result;
 }
 
+// Gigabytes pass through here, and the memcmp() of Windows' C library goes byte by byte.
+[[gnu::optimize("O2")]] bool IsZero(const std::vector<uint32_t>& words) {
+  for (const uint32_t *w = words.data(), *end = w + words.size(); w != end; w += 8) {
+    if (w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) return false;
+  }
+  return true;
+}
+
 bool WriteTrack(CTransferItem& track, const std::u16string& image, uint64_t position) {
   platform::File file;
   file.Open(image, {platform::FileAccess::ReadWrite, platform::FileCreation::OpenOrCreate});
   file.SetSize(position);
   if (!track.Open()) return false;
   // Not a multiple of any block size, so that reads end in the middle of blocks.
-  std::vector<uint8_t> buffer(250'001);
-  const std::vector<uint8_t> zeros(buffer.size());
+  constexpr uint32_t kReadSize = 250'001;
+  std::vector<uint32_t> buffer(1 << 16);
   for (uint32_t count = 1; count > 0; position += count) {
-    if (!track.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count)) return false;
+    if (!track.Read(buffer.data(), kReadSize, &count)) return false;
     size_t written;
-    if (std::memcmp(buffer.data(), zeros.data(), count) != 0) {
-      file.WriteAt(position, buffer.data(), count, &written);
-    }
+    if (!IsZero(buffer)) file.WriteAt(position, buffer.data(), count, &written);
   }
   track.Close();
   return file.SetSize(position) == 0;
@@ -114,12 +119,13 @@ MemoryItem& MemoryCompilation::AddFileFrom(std::string_view path, const std::u16
 }
 
 std::string Generate(std::u16string_view module_name, CCompilation& compilation,
-                     const std::u16string& image, uint32_t session_start) {
+                     const std::u16string& image, uint32_t session_start, CDRDriver* recorder) {
   ERRClearErrors();
   const platform::Module module = platform::Module::Load(module_name);
   const auto open = module.Find<OpenGeneratorFunction>(kOpenGeneratorName);
   if (!open) return "cannot load " + ToUtf8(module_name);
-  const CTransferSettings settings;
+  CTransferSettings settings;
+  if (recorder) settings.recorders = {recorder};
   const std::unique_ptr<CAbstractGenerator> generator(open());
   if (generator->Init(nullptr, compilation, settings) && generator->Begin() &&
       generator->SetTarget({session_start}) &&

@@ -130,6 +130,7 @@ class MemoryCompilation : public CUDFCompilation {
 // place of a session that begins at `session_start`; what the file holds before it is kept. Runs of
 // zeros become holes. Answers the text of the error entry, or nothing on success.
 std::string Generate(std::u16string_view module, CCompilation& compilation,
-                     const std::u16string& image, uint32_t session_start = 0);
+                     const std::u16string& image, uint32_t session_start = 0,
+                     CDRDriver* recorder = nullptr);
 
 }  // namespace vorx::test

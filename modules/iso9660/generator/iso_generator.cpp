@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <new>
 
+#include "modules/iso9660/format/session_table.h"
 #include "modules/iso9660/writer/iso_writer.h"
+#include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/image_generator.h"
 
 namespace vorx::iso9660 {
@@ -19,12 +21,23 @@ class IsoGenerator final : public mastering::ImageGenerator {
     IsoWriter iso(compilation, tree, tree.AddTree(compilation.GetRootItem()));
     tree.ReserveFixedFiles(plan);
     iso.PlaceDescriptors(plan);
+    const bool is_virtual = IsVirtualSession(compilation);
+    if (is_virtual) ReserveSessionHead(plan);
     iso.PlaceStructures(plan);
     tree.PlaceFiles(compilation, plan);
     plan.SkipTo(std::max(uint64_t{plan.end_block()} + kTrailingPadding,
                          uint64_t{first_block} + mastering::kShortestTrack));
+    if (is_virtual) plan.Align(kSessionAlignment);
     iso.Write(plan);
+    if (is_virtual) WriteSessionHead(compilation, plan);
     return plan;
+  }
+
+  bool IsVirtualSession(CISO9660Compilation& compilation) const {
+    return compilation.GetMultisessionType() != MultisessionType::None &&
+           std::ranges::any_of(settings().recorders, [](CDRDriver* recorder) {
+             return recorder && recorder->GetProperty(DriveProperty::VirtualMultisession) != 0;
+           });
   }
 };
 

@@ -34,6 +34,7 @@ class DirectoryReader {
  public:
   DirectoryReader(const fsdriver::Medium& medium, VolumeDescriptor descriptor);
 
+  const fsdriver::Medium& medium() const { return medium_; }
   const VolumeDescriptor& descriptor() const { return descriptor_; }
   bool has_rock_ridge() const { return system_use_skip_.has_value(); }
 

@@ -44,6 +44,7 @@ class Encoder {
         continuation_(directory.block + directory.size / kSectorSize) {}
 
   EncodedDirectory Encode() {
+    records_.reserve(directory_.size);
     AddSelf();
     AddParent();
     for (const Entry& entry : directory_.entries) AddEntry(entry);

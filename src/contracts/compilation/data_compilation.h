@@ -62,7 +62,7 @@ class CISO9660Compilation : public CCompilation {
   // Chains (GetNextListed) of the New files in their order, and of the Fixed ones by address.
   virtual CFileItem* GetFirstOrderedFile() = 0;
   virtual CFileItem* GetFirstFixedFile() { return nullptr; }
-  // The virtual-multisession record: the last of the ordered files, in no folder.
+  // The record of the earlier virtual sessions: the last of the ordered files, in no folder.
   virtual CFileItem* GetChunkItem() { return nullptr; }
 
   // The tree of a generated FAT boot image. When it is shared, the image holds the first tree.

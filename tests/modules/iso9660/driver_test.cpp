@@ -2,6 +2,8 @@
 
 #include "contracts/file_system/entry_snapshots.h"
 #include "foundation/bytes/endian.h"
+#include "platform/unicode.h"
+#include "tests/modules/mmc/driver_fixture.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/test_block_access.h"
@@ -170,6 +172,48 @@ TEST_F(IsoDriver, JoinsTheSectionsOfAFileAndStepsOverInterleaveGaps) {
   ASSERT_EQ(Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), 1000), "");
   Run("xorriso -osirrox on -load sbsector 1000 -indev a.iso -extract /again again");
   EXPECT_TRUE(temp.Read("again") == b + c);
+}
+
+TEST_F(IsoDriver, VirtualSessionsAreListedAndEachCanBeSelected) {
+  Rig recorder("dvd+rw-formatted:4096");
+  uint32_t start = 0;
+  std::string chunk;
+  std::vector<FileMap> trees;
+  for (const std::string name : {"first", "second", "third"}) {
+    MemoryCompilation compilation, outside_the_tree;
+    compilation.multisession = start ? MultisessionType::Continue : MultisessionType::Start;
+    compilation.supplementary.texts.volume = FromUtf8(name);
+    if (start) compilation.chunk = &outside_the_tree.AddFile("chunk", chunk);
+    AddTree(compilation, trees.emplace_back(FileMap{{name, name + " data"}}));
+    ASSERT_EQ(
+        Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), start, recorder.operator->()),
+        "");
+    ASSERT_OK(recorder->SetPropertyPtr(DriveProperty::VirtualSessionStart, &start));
+    const std::string image = temp.Read("a.iso");
+    ASSERT_OK(recorder.Burn(image.substr(start * kBlock), kLeaveOpen));
+    temp.Write("a.iso", recorder.drive.ReadBlocks(0, image.size() / kBlock));
+    EXPECT_EQ(Run("isoinfo -J -f -i a.iso"), "/" + name + "\n");
+
+    Load();
+    EXPECT_TRUE(ReadTree(Mount(Type::Joliet)) == trees.back());
+    auto* sessions = FindExtensionOf<IVorxFSExtVirtualMultisession>(*mounted->driver);
+    ASSERT_EQ(sessions->GetSessionCount(), std::ssize(trees));
+    VorxVirtualSessionInfo info;
+    ASSERT_EQ(sessions->GetSessionInfo(sessions->GetSessionCount() - 1, &info), FSResult::Ok);
+    EXPECT_EQ(ToUtf8(info.name), name);
+    EXPECT_EQ(info.first_block, start);
+    EXPECT_EQ(info.time.year, 2021);
+    for (int32_t i = 0; i < sessions->GetSessionCount(); ++i) {
+      ASSERT_EQ(sessions->SelectSession(i), FSResult::Ok);
+      mounted->volume.reset(mounted->driver->GetVolume(1));
+      EXPECT_TRUE(ReadTree(*mounted->volume) == trees[i]) << i;
+    }
+    EXPECT_EQ(sessions->SelectSession(sessions->GetSessionCount()), FSResult::OutOfRange);
+    start = sessions->GetNextWritableBlock();
+    EXPECT_EQ(start * kBlock, access->bytes.size());
+    chunk.resize(sessions->GetChunkSize());
+    sessions->CopyChunk(chunk.data());
+  }
 }
 
 TEST_F(IsoDriver, DamageGivesErrors) {
