@@ -29,7 +29,9 @@ TextFile Decode(std::string_view bytes) {
     return {FromUtf8(bytes.substr(kUtf8Mark.size())), TextEncoding::Utf8};
   }
   std::u16string text = ConvertToWide(bytes);
-  if (ConvertToNarrow(text) == bytes) return {std::move(text), TextEncoding::Ansi};
+  // On Linux, bytes that are not UTF-8 survive the round trip too, as unpaired surrogates.
+  const bool is_text = FromUtf8(ToUtf8(text)) == text;
+  if (is_text && ConvertToNarrow(text) == bytes) return {std::move(text), TextEncoding::Ansi};
   return {ConvertToWide(bytes, CodePage::Latin1), TextEncoding::Latin1};
 }
 
