@@ -83,8 +83,8 @@ std::string GetRockRidgeName(const SourceNode& node) {
   // An imported item keeps the attributes of its old session even when it is renamed.
   const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
   const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
-  std::string name = posix ? ToUtf8(NameIn(*posix)) : "";
-  if (name.empty()) name = ToUtf8(node.item->GetName());
+  std::string name = posix ? ToNameBytes(NameIn(*posix)) : "";
+  if (name.empty()) name = ToNameBytes(node.item->GetName());
   std::ranges::replace_if(
       name, [](char c) { return c == '/' || c == '\0'; }, '_');
   return name.empty() || name == "." || name == ".." ? "_" + name : name;

@@ -12,7 +12,7 @@ namespace vorx::iso9660 {
 // The bytes of the item's ISO 9660 or Joliet name.
 std::string GetRecordedName(const mastering::SourceNode& node, HierarchyKind kind);
 
-// UTF-8, and always usable as one component of a path.
+// UTF-8, or the very bytes of a POSIX name that is not. Always usable as one component of a path.
 std::string GetRockRidgeName(const mastering::SourceNode& node);
 
 // Everything but the name and what follows from the place in the hierarchy. An item without POSIX
