@@ -10,25 +10,39 @@
 namespace vorx::mastering {
 namespace {
 
-// The pieces of imported data, unless they amount to one run from the item's start block.
+Extent::Form FormOf(const VorxUDFDataExtent& extent) {
+  if (extent.flags & VorxUDFDataExtent::kEmbedded) return Extent::Form::Embedded;
+  return extent.flags & VorxUDFDataExtent::kHole ? Extent::Form::Hole : Extent::Form::Blocks;
+}
+
+bool IsPlain(const Extent& extent) { return extent.form == Extent::Form::Blocks; }
+
+// The pieces of imported data, unless they amount to one run from the item's start block. The
+// driver counted from the start of a partition, and the start block is that of the first piece.
 std::vector<Extent> FragmentsOf(const SourceNode& node) {
   const auto* recorded = FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*node.item);
   if (!recorded) return {};
   std::vector<Extent> fragments;
+  std::optional<uint64_t> shift;
   uint64_t left = node.size;
   VorxUDFDataExtent extent;
   for (uint32_t i = 0; left > 0 && recorded->GetExtent(i, &extent) == FSResult::Ok; ++i) {
-    const uint64_t size = std::min(left, extent.length);
-    left -= size;
-    if (!fragments.empty() &&
+    Extent piece{.size = std::min(left, extent.length), .form = FormOf(extent)};
+    if (piece.size == 0) continue;
+    left -= piece.size;
+    if (IsPlain(piece)) {
+      if (!shift) shift = node.start_block - extent.first_block;
+      piece.block = static_cast<uint32_t>(extent.first_block + *shift);
+    }
+    if (IsPlain(piece) && !fragments.empty() && IsPlain(fragments.back()) &&
         uint64_t{fragments.back().block} * kBlockSize + fragments.back().size ==
-            extent.first_block * kBlockSize) {
-      fragments.back().size += size;
-    } else if (size > 0) {
-      fragments.push_back({static_cast<uint32_t>(extent.first_block), size});
+            uint64_t{piece.block} * kBlockSize) {
+      fragments.back().size += piece.size;
+    } else {
+      fragments.push_back(piece);
     }
   }
-  if (fragments.size() < 2) return {};
+  if (fragments.size() < 2 && std::ranges::all_of(fragments, IsPlain)) return {};
   if (left > 0) node.Refuse("was imported with fewer data than its size.");
   return fragments;
 }
@@ -66,6 +80,9 @@ bool SourceNode::IsHidden() const {
 }
 
 std::vector<Extent> SourceNode::Extents() const {
+  if (!std::ranges::all_of(fragments, IsPlain)) {
+    Refuse("was imported in a form that only UDF can describe.");
+  }
   if (size == 0 || !fragments.empty()) return fragments;
   return {{start_block, size}};
 }

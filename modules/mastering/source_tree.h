@@ -17,8 +17,12 @@ class CISO9660Compilation;
 namespace vorx::mastering {
 
 struct Extent {
+  // An imported UDF file may have parts that are not recorded, or lie inside its file entry.
+  enum class Form { Blocks, Hole, Embedded };
+
   uint32_t block = 0;
   uint64_t size = 0;  // in bytes
+  Form form = Form::Blocks;
 };
 
 enum class Placement {
@@ -39,11 +43,11 @@ class SourceNode final : public Content {
   uint64_t size = 0;
   Placement placement = Placement::Free;
   uint32_t start_block = 0;       // of a Free file: valid after PlaceFiles()
-  std::vector<Extent> fragments;  // only for imported data that are not in one piece
+  std::vector<Extent> fragments;  // only for imported data that are not one run of blocks
 
   bool is_folder() const { return file == nullptr; }
   bool IsHidden() const;
-  // Where the data lie, in file order; nothing for an empty file.
+  // Where the data lie, in file order; nothing for an empty file. Refuses all but plain blocks.
   std::vector<Extent> Extents() const;
   // The item's own name, and "/folder/name" made of such names.
   std::u16string Name() const;
@@ -63,7 +67,7 @@ class SourceTree {
   // Adds the items at and below `root` and answers the root's node.
   SourceNode& AddTree(CFileSystemItem* root);
 
-  // Every node; a folder comes before its children.
+  // Every node; a folder comes before its children, and they are neighbours.
   const std::deque<SourceNode>& nodes() const { return nodes_; }
   std::deque<SourceNode>& nodes() { return nodes_; }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "contracts/burn/generator.h"
+#include "contracts/file_system/entry_snapshots.h"
 #include "foundation/files/mem_pfile.h"
 #include "foundation/files/portable_file.h"
 #include "platform/file.h"
@@ -50,6 +51,13 @@ bool WriteTrack(CTransferItem& track, const std::u16string& image, uint64_t posi
 }
 
 }  // namespace
+
+IVorxFSExtUDFFileDataExtents* MemoryItem::EnsureDataExtentsExtension() {
+  if (!FindExtension(IVorxFSExtUDFFileDataExtents::kType)) {
+    AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+  }
+  return FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*this);
+}
 
 uint64_t MemoryItem::GetChildCount() {
   uint64_t count = 0;
@@ -108,6 +116,24 @@ MemoryItem& MemoryCompilation::AddFile(std::string_view path, std::string conten
   };
   *std::exchange(list_end_, &file.next_listed) = &file;
   return file;
+}
+
+MemoryItem& MemoryCompilation::AddHugeFile(std::string_view path, std::string end) {
+  struct MostlyZeros : CMemPFile {
+    using CMemPFile::CMemPFile;
+    FileError Read(void* buffer, uint32_t count, uint32_t* read) override {
+      if (zeros_left == 0) return CMemPFile::Read(buffer, count, read);
+      *read = std::min(count, zeros_left);
+      zeros_left -= *read;
+      std::memset(buffer, 0, *read);
+      return kFileOk;
+    }
+    uint32_t zeros_left = kHugeFileZeros;
+  };
+  MemoryItem& item = AddFile(path, "");
+  item.size = uint64_t{kHugeFileZeros} + end.size();
+  item.open = [end] { return std::make_unique<MostlyZeros>(end.data(), end.size()); };
+  return item;
 }
 
 MemoryItem& MemoryCompilation::AddFileFrom(std::string_view path, const std::u16string& source,

@@ -13,6 +13,8 @@ namespace vorx::test {
 // 2021-03-04 05:06:08 UTC, the time of every item and volume unless a test sets another.
 inline constexpr CPortableTime kItemTime(1614834368);
 
+inline constexpr uint32_t kHugeFileZeros = 0xFFFFF000;
+
 class MemoryItem : public CExtensionCollector<CISO9660Item, IVorxFileSystemExtension> {
  public:
   std::u16string name;
@@ -38,6 +40,7 @@ class MemoryItem : public CExtensionCollector<CISO9660Item, IVorxFileSystemExten
   CFileSystemItem* GetNextChild(CFileSystemItem* child) override;
   const CFileSystemNameBuffer* GetFileSystemName(FileSystemNameKind name_kind) override;
   CPortableTime GetRecordTime() override { return time; }
+  IVorxFSExtUDFFileDataExtents* EnsureDataExtentsExtension() override;
   uint32_t GetStartBlock() const override { return start_block; }
   void SetStartBlock(uint32_t block) override { start_block = block; }
   uint16_t GetAttributeBits() const override { return hidden ? kHiddenAttribute : 0; }
@@ -68,6 +71,8 @@ class MemoryCompilation : public CUDFCompilation {
   MemoryItem& AddFile(std::string_view path, std::string content);
   // A file whose content is read from `source` and is said to have `size` bytes.
   MemoryItem& AddFileFrom(std::string_view path, const std::u16string& source, uint64_t size);
+  // A file of kHugeFileZeros zeros and then `end`.
+  MemoryItem& AddHugeFile(std::string_view path, std::string end);
   MemoryItem& root() { return items_.front(); }
 
   size_t longest_name = 64;  // for the items added afterwards

@@ -1,5 +1,6 @@
 #include "modules/iso9660/writer/iso_writer.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "contracts/compilation/data_compilation.h"
@@ -49,7 +50,7 @@ class Volume {
     }
   }
 
-  void Write(uint32_t descriptor_block, ImagePlan& plan) {
+  void Write(uint32_t descriptor_block, ImagePlan& plan, uint32_t volume_end) {
     for (const Directory* directory : hierarchy_.directories()) {
       EncodedDirectory encoded = EncodeDirectory(*directory, hierarchy_.options());
       plan.PutBytes(directory->block, std::move(encoded.records));
@@ -60,7 +61,7 @@ class Volume {
                   hierarchy_.MakePathTable(ByteOrder::Little));
     plan.PutBytes(descriptor_.big_endian_path_table, hierarchy_.MakePathTable(ByteOrder::Big));
     descriptor_.root = DescribeDirectory(hierarchy_.root());
-    descriptor_.volume_blocks = plan.end_block();
+    descriptor_.volume_blocks = std::max(plan.end_block(), volume_end);
     plan.PutBytes(descriptor_block, descriptor_.Write());
   }
 
@@ -109,12 +110,12 @@ class IsoWriter::Session {
     if (is_bootable_) catalog_block_ = PlaceBootImage(compilation_, tree_, root_, plan);
   }
 
-  void Write(ImagePlan& plan) {
+  void Write(ImagePlan& plan, uint32_t volume_end) {
     uint32_t block = first_descriptor_;
-    volumes_.front().Write(block++, plan);
+    volumes_.front().Write(block++, plan, volume_end);
     // Firmware looks for the boot record nowhere but directly behind the primary descriptor.
     if (is_bootable_) plan.PutBytes(block++, MakeBootRecord(catalog_block_));
-    if (volumes_.size() > 1) volumes_.back().Write(block++, plan);
+    if (volumes_.size() > 1) volumes_.back().Write(block++, plan, volume_end);
     plan.PutBytes(block, MakeDescriptor(DescriptorType::Terminator));
   }
 
@@ -144,6 +145,6 @@ IsoWriter::~IsoWriter() = default;
 
 void IsoWriter::PlaceDescriptors(ImagePlan& plan) { session_->PlaceDescriptors(plan); }
 void IsoWriter::PlaceStructures(ImagePlan& plan) { session_->PlaceStructures(plan); }
-void IsoWriter::Write(ImagePlan& plan) { session_->Write(plan); }
+void IsoWriter::Write(ImagePlan& plan, uint32_t volume_end) { session_->Write(plan, volume_end); }
 
 }  // namespace vorx::iso9660

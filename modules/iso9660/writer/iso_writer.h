@@ -30,7 +30,8 @@ class IsoWriter {
   // Path tables, directories, the boot catalog and the boot image, from the cursor on.
   void PlaceStructures(mastering::ImagePlan& plan);
   // Fills the blocks placed above. The plan does not need the writer afterwards.
-  void Write(mastering::ImagePlan& plan);
+  // The volume ends with the plan, or at `volume_end` when that is later.
+  void Write(mastering::ImagePlan& plan, uint32_t volume_end = 0);
 
  private:
   class Session;

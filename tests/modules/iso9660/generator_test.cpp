@@ -155,26 +155,13 @@ TEST_F(IsoGenerator, LaterSessionPointsAtImportedData) {
 }
 
 TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
-  // Zeros up to a little before the end of the first extent, and then the bytes given.
-  constexpr uint32_t kZeros = 0xFFFFF000;
-  struct MostlyZeros : CMemPFile {
-    using CMemPFile::CMemPFile;
-    FileError Read(void* buffer, uint32_t count, uint32_t* read) override {
-      if (zeros_left == 0) return CMemPFile::Read(buffer, count, read);
-      zeros_left -= * read = std::min(count, zeros_left);
-      std::memset(buffer, 0, *read);
-      return kFileOk;
-    }
-    uint32_t zeros_left = kZeros;
-  };
+  // The bytes begin a little before the end of the first extent.
   const std::string end = RandomBytes(10'000);
   compilation.rock_ridge = true;
-  MemoryItem& big = compilation.AddFile("big", "");
-  big.size = uint64_t{kZeros} + end.size();
-  big.open = [&] { return std::make_unique<MostlyZeros>(end.data(), end.size()); };
+  const MemoryItem& big = compilation.AddHugeFile("big", end);
   compilation.AddFile("tail", "tail");
   ASSERT_EQ(Generate(), "");
-  Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kZeros) + " 1m end");
+  Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kHugeFileZeros) + " 1m end");
   EXPECT_TRUE(temp.Read("end") == end);
   EXPECT_TRUE(Mentions(Run("7zz l a.iso big"), {std::to_string(big.size)}));
   EXPECT_EQ(Run("7zz x -so a.iso tail"), "tail");

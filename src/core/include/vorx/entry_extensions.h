@@ -117,7 +117,9 @@ class IVorxFileSystemExtensionUDF : public IVorxFileSystemExtension {
 // A driver counts blocks from the start of the volume's partition. What a generator records for the
 // files that it writes counts from the start of the medium.
 struct VorxUDFDataExtent {
-  static constexpr uint64_t kHole = 1;  // in `flags`: the bytes are zeros, and have no blocks
+  // Bits of `flags`.
+  static constexpr uint64_t kHole = 1;      // the bytes are zeros, and have no blocks
+  static constexpr uint64_t kEmbedded = 2;  // the bytes lie inside the file entry at that block
 
   uint64_t first_block;
   uint64_t length;  // bytes
