@@ -33,9 +33,13 @@ struct Layout {
 // Records that point at blocks which the disc does not have yet would make a disc of garbage.
 void CheckImportedFiles(const Layout& layout) {
   for (const SourceNode& node : layout.tree.nodes()) {
-    if (!node.file || node.file->GetEntryKind() != EntryKind::Imported) continue;
-    for (const Extent& extent : node.Extents()) {
-      if (extent.block + BlocksFor(extent.size) > layout.session_start) {
+    if (node.placement != Placement::Elsewhere ||
+        node.file->GetEntryKind() != EntryKind::Imported) {
+      continue;
+    }
+    for (const Extent& extent : node.Pieces()) {
+      if (extent.form == Extent::Form::Blocks &&
+          extent.block + BlocksFor(extent.size) > layout.session_start) {
         node.Refuse("was imported from a session that is not on this disc.");
       }
     }

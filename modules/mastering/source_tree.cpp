@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "contracts/compilation/data_compilation.h"
+#include "foundation/files/mem_pfile.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/unicode.h"
 
@@ -83,6 +84,10 @@ std::vector<Extent> SourceNode::Extents() const {
   if (!std::ranges::all_of(fragments, IsPlain)) {
     Refuse("was imported in a form that only UDF can describe.");
   }
+  return Pieces();
+}
+
+std::vector<Extent> SourceNode::Pieces() const {
   if (size == 0 || !fragments.empty()) return fragments;
   return {{start_block, size}};
 }
@@ -102,7 +107,10 @@ void SourceNode::Refuse(std::string_view reason) const {
   throw MasteringError("\"" + ToUtf8(Path()) + "\" " + std::string(reason));
 }
 
-std::shared_ptr<PFile> SourceNode::Open() const { return file->OpenContentFile(); }
+std::shared_ptr<PFile> SourceNode::Open() const {
+  if (held_data.empty()) return file->OpenContentFile();
+  return std::make_shared<CMemPFile>(held_data.data(), held_data.size());
+}
 
 std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }
 

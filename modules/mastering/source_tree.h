@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/bytes/byte_view.h"
 #include "modules/mastering/image_plan.h"
 
 namespace vorx {
@@ -44,10 +45,13 @@ class SourceNode final : public Content {
   Placement placement = Placement::Free;
   uint32_t start_block = 0;       // of a Free file: valid after PlaceFiles()
   std::vector<Extent> fragments;  // only for imported data that are not one run of blocks
+  ByteView held_data;             // when not empty, the content; the item keeps the bytes
 
   bool is_folder() const { return file == nullptr; }
   bool IsHidden() const;
-  // Where the data lie, in file order; nothing for an empty file. Refuses all but plain blocks.
+  // Where the data lie, in file order; nothing for an empty file.
+  std::vector<Extent> Pieces() const;
+  // The same, for a file system that knows only plain blocks: any other form is refused.
   std::vector<Extent> Extents() const;
   // The item's own name, and "/folder/name" made of such names.
   std::u16string Name() const;

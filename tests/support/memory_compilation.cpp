@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <cstring>
+
 #include "contracts/burn/generator.h"
 #include "contracts/file_system/entry_snapshots.h"
 #include "foundation/files/mem_pfile.h"

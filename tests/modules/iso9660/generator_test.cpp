@@ -161,7 +161,8 @@ TEST_F(IsoGenerator, FileAbove4GiBTakesSeveralExtents) {
   const MemoryItem& big = compilation.AddHugeFile("big", end);
   compilation.AddFile("tail", "tail");
   ASSERT_EQ(Generate(), "");
-  Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kHugeFileZeros) + " 1m end");
+  Run("xorriso -osirrox on -indev a.iso -extract_cut /big " + std::to_string(kHugeFileZeros) +
+      " 1m end");
   EXPECT_TRUE(temp.Read("end") == end);
   EXPECT_TRUE(Mentions(Run("7zz l a.iso big"), {std::to_string(big.size)}));
   EXPECT_EQ(Run("7zz x -so a.iso tail"), "tail");

@@ -1,0 +1,180 @@
+#include "modules/udf/format/fields.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "foundation/udf/descriptor_tag.h"
+#include "platform/flags.h"
+
+namespace vorx::udf {
+namespace {
+
+constexpr uint8_t kOneByteText = 8;
+constexpr uint8_t kTwoByteText = 16;
+
+namespace timestamp {
+constexpr size_t kTypeAndZone = 0, kYear = 2, kMonth = 4, kDay = 5, kHour = 6, kMinute = 7,
+                 kSecond = 8;
+constexpr int kTypeShift = 12;
+constexpr int kUtcType = 0, kZonedType = 1;
+constexpr int kZoneMask = 0x0FFF, kZoneSign = 0x0800, kMaxZoneMinutes = 1440;
+constexpr int64_t kFirst = -62135596800;  // the start of the year 1
+constexpr int64_t kLast = 253402300799;   // the end of the year 9999
+}  // namespace timestamp
+
+namespace allocation {
+constexpr int kTypeShift = 30;
+constexpr size_t kBlock = 4, kPartition = 8, kExtendedBlock = 12, kExtendedPartition = 16;
+constexpr size_t kShortSize = 8, kLongSize = 16, kExtendedSize = 20;
+}  // namespace allocation
+
+bool NeedsTwoBytes(char16_t unit) { return unit > 0xFF; }
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+
+// The longest start of `text` whose encoding takes at most `room` bytes.
+std::u16string_view CutText(std::u16string_view text, size_t room) {
+  text = text.substr(0, room - 1);
+  const size_t narrow = std::ranges::find_if(text, NeedsTwoBytes) - text.begin();
+  const size_t wide = (room - 1) / 2;
+  if (narrow >= wide) return text.substr(0, narrow);
+  return text.size() <= wide ? text : text.substr(0, wide - IsHighSurrogate(text[wide - 1]));
+}
+
+}  // namespace
+
+bool IsDescriptor(ByteView descriptor, TagId id, uint32_t location) {
+  const UdfTagFields tag = ReadUdfTag(descriptor);
+  return tag.identifier == ToNumber(id) && tag.location == location &&
+         IsIntactUdfDescriptor(descriptor);
+}
+
+std::string EncodeText(std::u16string_view text) {
+  const bool wide = std::ranges::any_of(text, NeedsTwoBytes);
+  std::string bytes;
+  bytes.reserve(1 + text.size() * (wide ? 2 : 1));
+  bytes += static_cast<char>(wide ? kTwoByteText : kOneByteText);
+  for (char16_t unit : text) {
+    if (wide) bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit);
+  }
+  return bytes;
+}
+
+std::optional<std::u16string> DecodeText(ByteView bytes) {
+  if (bytes.U8(0) == kOneByteText) return std::u16string(bytes.begin() + 1, bytes.end());
+  if (bytes.U8(0) == kTwoByteText) return DecodeBigEndianText(bytes.Sub(1));
+  return std::nullopt;
+}
+
+std::u16string DecodeBigEndianText(ByteView bytes) {
+  std::u16string text;
+  text.reserve(bytes.size() / 2);
+  for (size_t at = 0; bytes.Contains(at, 2); at += 2) text += bytes.Be16(at);
+  return text;
+}
+
+void WriteFixedText(uint8_t* field, size_t size, std::u16string_view text) {
+  if (text.empty()) return;
+  const std::string bytes = EncodeText(CutText(text, size - 1));
+  std::ranges::copy(bytes, field);
+  field[size - 1] = static_cast<uint8_t>(bytes.size());
+}
+
+std::u16string ReadFixedText(ByteView field) {
+  const size_t last = field.size() - 1;
+  const auto text = DecodeText(field.Sub(0, std::min<size_t>(field.U8(last), last)));
+  return text ? text->substr(0, text->find(u'\0')) : u"";
+}
+
+void WriteCharacterSet(uint8_t* field) {
+  std::ranges::copy(std::string_view("OSTA Compressed Unicode"), field + 1);
+}
+
+void WriteEntity(uint8_t* field, std::string_view identifier, Revision revision) {
+  std::ranges::copy(identifier, field + entity::kIdentifier);
+  WriteLittleEndian16(field + entity::kSuffix, ToNumber(revision));
+}
+
+bool IsEntity(ByteView field, std::string_view identifier) {
+  return ReadEntity(field).starts_with(identifier);
+}
+
+std::string_view ReadEntity(ByteView field) {
+  const std::string_view text = field.Text(entity::kIdentifier, entity::kIdentifierSize);
+  return text.substr(0, text.find('\0'));
+}
+
+void WriteTimestamp(uint8_t* field, CPortableTime time) {
+  using namespace std::chrono;
+  using namespace timestamp;
+  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kFirst, kLast)}};
+  const sys_days midnight = floor<days>(moment);
+  const year_month_day date{midnight};
+  const hh_mm_ss clock{moment - midnight};
+  WriteLittleEndian16(field + kTypeAndZone, kZonedType << kTypeShift);
+  WriteLittleEndian16(field + kYear, static_cast<uint16_t>(int{date.year()}));
+  field[kMonth] = static_cast<uint8_t>(unsigned{date.month()});
+  field[kDay] = static_cast<uint8_t>(unsigned{date.day()});
+  field[kHour] = static_cast<uint8_t>(clock.hours().count());
+  field[kMinute] = static_cast<uint8_t>(clock.minutes().count());
+  field[kSecond] = static_cast<uint8_t>(clock.seconds().count());
+}
+
+std::optional<CPortableTime> ReadTimestamp(ByteView field) {
+  using namespace timestamp;
+  const int year = field.Le16(kYear), month = field.U8(kMonth), day = field.U8(kDay);
+  const int hour = field.U8(kHour), minute = field.U8(kMinute), second = field.U8(kSecond);
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 ||
+      minute > 59 || second > 60) {
+    return std::nullopt;
+  }
+  const int type_and_zone = field.Le16(kTypeAndZone);
+  const int zone = type_and_zone >> kTypeShift == kUtcType
+                       ? 0
+                       : ((type_and_zone & kZoneMask) ^ kZoneSign) - kZoneSign;
+  if (std::abs(zone) <= kMaxZoneMinutes) {
+    return CPortableTime::FromUtc(year, month, day, hour, minute, second) -
+           CPortableTimeSpan(0, 0, zone, 0);
+  }
+  const CPortableTime local(year, month, day, hour, minute, second);
+  return local.IsTime64(-1) ? std::nullopt : std::optional(local);
+}
+
+void WriteSectorRun(uint8_t* field, SectorRun run) {
+  WriteLittleEndian32(field, run.bytes);
+  WriteLittleEndian32(field + sizeof(run.bytes), run.sector);
+}
+
+SectorRun ReadSectorRun(ByteView field) {
+  return {.sector = field.Le32(sizeof(SectorRun::bytes)), .bytes = field.Le32(0)};
+}
+
+size_t AllocationSize(AllocationForm form) {
+  switch (form) {
+    case AllocationForm::Short: return allocation::kShortSize;
+    case AllocationForm::Long: return allocation::kLongSize;
+    default: return allocation::kExtendedSize;
+  }
+}
+
+void WriteAllocation(uint8_t* field, AllocationForm form, const Allocation& value) {
+  WriteLittleEndian32(field, ToNumber(value.type) << allocation::kTypeShift | value.bytes);
+  WriteLittleEndian32(field + allocation::kBlock, value.start.block);
+  if (form == AllocationForm::Long) {
+    WriteLittleEndian16(field + allocation::kPartition, value.start.partition);
+  }
+}
+
+Allocation ReadAllocation(ByteView field, AllocationForm form, uint16_t own_partition) {
+  using namespace allocation;
+  Allocation value{.start = {own_partition, field.Le32(kBlock)},
+                   .bytes = field.Le32(0) & Allocation::kMaxBytes,
+                   .type = ExtentType(field.Le32(0) >> kTypeShift)};
+  if (form == AllocationForm::Long) value.start.partition = field.Le16(kPartition);
+  if (form == AllocationForm::Extended) {
+    value.start = {field.Le16(kExtendedPartition), field.Le32(kExtendedBlock)};
+  }
+  return value;
+}
+
+}  // namespace vorx::udf

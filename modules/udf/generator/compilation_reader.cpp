@@ -1,0 +1,134 @@
+#include "modules/udf/generator/compilation_reader.h"
+
+#include "modules/mastering/mastering_error.h"
+#include "modules/udf/format/file_entry.h"
+
+namespace vorx::udf {
+namespace {
+
+using mastering::MasteringError;
+using mastering::SourceNode;
+
+Revision ToRevision(UdfRevision revision) {
+  switch (revision) {
+    case UdfRevision::V150: return Revision::V150;
+    case UdfRevision::V200: return Revision::V200;
+    case UdfRevision::V201: return Revision::V201;
+    case UdfRevision::V250: return Revision::V250;
+    case UdfRevision::V260: return Revision::V260;
+    default: return Revision::V102;
+  }
+}
+
+PartitionKind ToPartitionKind(UdfPartitionType type) {
+  switch (type) {
+    case UdfPartitionType::Virtual: return PartitionKind::Virtual;
+    case UdfPartitionType::Sparable: return PartitionKind::Sparable;
+    default: return PartitionKind::Physical;
+  }
+}
+
+// Video recorders go on writing to these volumes.
+bool IsVideoRecording(ContentType type) {
+  return type == ContentType::DvdPlusVr || type == ContentType::DvdMinusVr ||
+         type == ContentType::BluRayVideo;
+}
+
+std::u16string ReadLongName(CFileSystemItem& item) {
+  const CFileSystemNameBuffer* buffer = item.GetFileSystemName(FileSystemNameKind::Joliet);
+  if (!buffer) return std::u16string(item.GetName());
+  const ByteView bytes(static_cast<const uint8_t*>(buffer->GetBuffer()), buffer->GetLength());
+  std::u16string name =
+      buffer->IsUnicode() ? DecodeBigEndianText(bytes) : std::u16string(bytes.begin(), bytes.end());
+  item.ReleaseFileSystemName(FileSystemNameKind::Joliet);
+  return name;
+}
+
+std::string ReadName(const SourceNode& node) {
+  std::string name = EncodeText(ReadLongName(*node.item));
+  if (name.size() == 1) node.Refuse("has no name.");
+  if (name.size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
+  return name;
+}
+
+// The entry that a file has in the earlier session. The item keeps its bytes.
+std::optional<FileEntryView> FindImportedEntry(const SourceNode& file) {
+  if (file.file->GetEntryKind() != EntryKind::Imported) return std::nullopt;
+  const auto* extension = FindExtensionOf<IVorxFSExtUDFFileEntry>(*file.item);
+  const uint8_t* bytes = nullptr;
+  uint32_t size = 0;
+  if (!extension || !extension->GetEntryBytes(&bytes, &size)) return std::nullopt;
+  return FileEntryView::Parse({bytes, size});
+}
+
+// A link stays a link when its disc is continued.
+FileType ReadType(const SourceNode& node) {
+  if (node.is_folder()) return FileType::Folder;
+  const std::optional<FileEntryView> entry = FindImportedEntry(node);
+  const bool keeps_type =
+      entry && (entry->type() == FileType::SymbolicLink || entry->type() == FileType::RealTimeFile);
+  return keeps_type ? entry->type() : FileType::File;
+}
+
+}  // namespace
+
+VolumeOptions ReadOptions(CUDFCompilation& compilation) {
+  constexpr uint16_t kDvdPacketBlocks = 16;
+  VolumeDescriptorInfo descriptor;
+  compilation.FillVolumeDescriptor(descriptor);
+  VolumeOptions options{.revision = ToRevision(compilation.GetUDFRevision()),
+                        .partition = ToPartitionKind(compilation.GetUDFPartitionType()),
+                        .overwritable = IsVideoRecording(compilation.GetContentType()),
+                        .label = compilation.GetUDFVolumeName(),
+                        .recorded = descriptor.creation.value_or(CPortableTime::Now())};
+  if (HasAny(compilation.GetMediumTypeMask(), DISC_MEDIA_TYPE::DVD_ANY)) {
+    options.packet_blocks = kDvdPacketBlocks;
+  }
+  if (options.revision == Revision::V102 && options.partition != PartitionKind::Physical) {
+    throw MasteringError("A virtual or sparable partition needs UDF 1.50 or later.");
+  }
+  return options;
+}
+
+FileTree ReadFileTree(const mastering::SourceTree& sources) {
+  FileTree tree;
+  tree.reserve(sources.nodes().size());
+  for (const SourceNode& node : sources.nodes()) {
+    tree.push_back({.name = node.parent ? ReadName(node) : "",
+                    .type = ReadType(node),
+                    .hidden = node.IsHidden(),
+                    .created = node.item->GetCreationTimeForWriting(),
+                    .modified = node.item->GetModificationTimeForWriting(),
+                    .accessed = node.item->GetAccessTimeForWriting(),
+                    .parent = node.parent ? node.parent->index : 0,
+                    .first_child = node.children.empty() ? 0 : node.children.front()->index,
+                    .child_count = static_cast<uint32_t>(node.children.size()),
+                    .runs = ReadRuns(node)});
+  }
+  return tree;
+}
+
+std::vector<DataRun> ReadRuns(const SourceNode& file) {
+  if (mastering::BlocksFor(file.size) > UINT32_MAX) file.Refuse("is too large for a disc.");
+  std::vector<DataRun> runs;
+  for (const mastering::Extent& fragment : file.Pieces()) {
+    if (!runs.empty() && runs.back().bytes % kBlockSize != 0) {
+      file.Refuse("was imported in pieces that are not whole blocks.");
+    }
+    runs.push_back({fragment.block, fragment.size, fragment.form == mastering::Extent::Form::Hole});
+  }
+  return runs;
+}
+
+void TakeOutEmbeddedData(SourceNode& node) {
+  if (node.fragments.empty() || node.fragments[0].form != mastering::Extent::Form::Embedded) return;
+  const std::optional<FileEntryView> entry = FindImportedEntry(node);
+  if (!entry || entry->form() != AllocationForm::Embedded || entry->size() < node.size) {
+    node.Refuse("was imported without the file entry that holds its data.");
+  }
+  node.held_data = entry->descriptors().Sub(0, node.size);
+  node.fragments.clear();
+  node.placement = mastering::Placement::Free;
+}
+
+}  // namespace vorx::udf

@@ -1,0 +1,234 @@
+#include "modules/udf/writer/file_structure.h"
+
+#include <algorithm>
+
+#include "foundation/udf/descriptor_tag.h"
+
+namespace vorx::udf {
+namespace {
+
+constexpr uint16_t kPhysicalMap = 0;
+constexpr uint16_t kUpperMap = 1;  // the virtual or the metadata partition
+
+constexpr uint32_t kFileSetIndex = 0;
+constexpr uint32_t kTerminatorIndex = 1;
+constexpr uint32_t kFirstEntryIndex = 2;
+
+constexpr uint64_t kReservedUniqueIds = 15;  // UDF 3.2.1.1
+
+// No tag may cross a block boundary (UDF 2.3.4.4), so an identifier that would leave less room
+// than one in its block grows by an implementation-use field.
+size_t IdentifierUseLength(uint64_t offset, size_t name_length) {
+  const uint64_t used = (offset + file_identifier::Size(0, name_length)) % kBlockSize;
+  return used > kBlockSize - kUdfTagSize ? entity::kSize : 0;
+}
+
+}  // namespace
+
+FileStructure::FileStructure(const DescriptorWriter& writer, const FileTree& tree)
+    : writer_(writer), tree_(tree), places_(tree.size()), block_count_(kFirstEntryIndex) {
+  for (uint32_t node = 0; node < tree.size(); ++node) {
+    Place& place = places_[node];
+    if (tree[node].is_folder()) {
+      ++folder_count_;
+      place.contents_bytes = MeasureContents(tree[node]);
+    }
+    place.entry = static_cast<uint32_t>(block_count_);
+    block_count_ += 1 + CountContinuations(node);
+    place.contents = static_cast<uint32_t>(block_count_);
+    block_count_ += BlocksFor(place.contents_bytes);
+  }
+}
+
+void FileStructure::SetPlace(uint32_t partition_start, uint32_t first_block) {
+  partition_start_ = partition_start;
+  first_block_ = first_block - partition_start;
+}
+
+Allocation FileStructure::GetFileSet() const {
+  // An extent of a virtual partition is one block long, so there the terminator is left out.
+  const uint32_t blocks = writer_.options().partition == PartitionKind::Virtual ? 1 : 2;
+  return {EntryAddress(kFileSetIndex), blocks * kBlockSize};
+}
+
+uint32_t FileStructure::GetEntryBlock(uint32_t node) const {
+  return partition_start_ + first_block_ + places_[node].entry;
+}
+
+bool FileStructure::IsVirtual(uint32_t index) const {
+  return index < kFirstEntryIndex || index < places_[NodeAt(index)].contents;
+}
+
+void FileStructure::Fill(uint32_t index, Block block) {
+  if (index == kFileSetIndex) return FillFileSet(block);
+  if (index == kTerminatorIndex) {
+    return writer_.Seal(block.first(kDescriptorSize), TagId::Terminator, EntryAddress(index).block);
+  }
+  const uint32_t node = NodeAt(index);
+  const Place& place = places_[node];
+  if (index < place.contents) return FillEntry(node, index - place.entry, block);
+  FillContents(node, index - place.contents, block);
+}
+
+uint64_t FileStructure::UniqueId(uint32_t node) {
+  return node == 0 ? 0 : kReservedUniqueIds + node;
+}
+
+uint32_t FileStructure::NodeAt(uint32_t index) const {
+  const auto after = std::ranges::upper_bound(places_, index, {}, &Place::entry);
+  return static_cast<uint32_t>(after - places_.begin() - 1);
+}
+
+Address FileStructure::EntryAddress(uint32_t index) const {
+  if (writer_.options().partition == PartitionKind::Virtual) return {kUpperMap, index};
+  return ContentsAddress(index);
+}
+
+Address FileStructure::ContentsAddress(uint32_t index) const {
+  if (writer_.options().HasMetadataPartition()) return {kUpperMap, index};
+  return {kPhysicalMap, first_block_ + index};
+}
+
+// Short descriptors wherever the data shares its entry's partition: DVD players know no others.
+AllocationForm FileStructure::FormOf(uint32_t node) const {
+  const uint16_t data_map = tree_[node].is_folder() ? ContentsAddress(0).partition : kPhysicalMap;
+  return data_map == EntryAddress(0).partition ? AllocationForm::Short : AllocationForm::Long;
+}
+
+void FileStructure::ListAllocations(uint32_t node, std::vector<Allocation>* allocations) const {
+  constexpr uint32_t kMaxBytes = DescriptorWriter::kMaxExtentBytes;
+  allocations->clear();
+  const Place& place = places_[node];
+  AppendAllocations(allocations, ContentsAddress(place.contents), place.contents_bytes, kMaxBytes);
+  for (const DataRun& run : tree_[node].runs) {
+    if (run.is_hole) {
+      AppendAllocations(allocations, {}, run.bytes, kMaxBytes, ExtentType::Unallocated);
+    } else {
+      const Address start{kPhysicalMap, run.block - partition_start_};
+      AppendAllocations(allocations, start, run.bytes, kMaxBytes);
+    }
+  }
+}
+
+// A block that is continued gives its last place to the descriptor that says where.
+uint32_t FileStructure::CountContinuations(uint32_t node) {
+  ListAllocations(node, &allocations_);
+  const AllocationForm form = FormOf(node);
+  uint32_t count = 0;
+  for (size_t room = writer_.EntryCapacity(form); room < allocations_.size(); ++count) {
+    room += DescriptorWriter::ContinuationCapacity(form) - 1;
+  }
+  return count;
+}
+
+EntryFields FileStructure::GetEntryFields(uint32_t node) const {
+  const TreeNode& item = tree_[node];
+  EntryFields fields{.type = item.type,
+                     .size = places_[node].contents_bytes,
+                     .recorded_blocks = BlocksFor(places_[node].contents_bytes),
+                     .unique_id = UniqueId(node),
+                     .created = item.created,
+                     .modified = item.modified,
+                     .accessed = item.accessed,
+                     .form = FormOf(node)};
+  for (const DataRun& run : item.runs) {
+    fields.size += run.bytes;
+    if (!run.is_hole) fields.recorded_blocks += BlocksFor(run.bytes);
+  }
+  const auto children = std::span(tree_).subspan(item.first_child, item.child_count);
+  const int64_t links = 1 + std::ranges::count_if(children, &TreeNode::is_folder);
+  fields.link_count = static_cast<uint16_t>(std::min<int64_t>(links, UINT16_MAX));
+  return fields;
+}
+
+void FileStructure::FillFileSet(Block block) const {
+  using namespace file_set;
+  constexpr uint16_t kUnrestrictedLevel = 3;
+  const VolumeOptions& options = writer_.options();
+  WriteTimestamp(&block[kRecorded], options.recorded);
+  WriteLittleEndian16(&block[kInterchangeLevel], kUnrestrictedLevel);
+  WriteLittleEndian16(&block[kMaxInterchangeLevel], kUnrestrictedLevel);
+  WriteLittleEndian32(&block[kCharacterSets], 1);
+  WriteLittleEndian32(&block[kMaxCharacterSets], 1);
+  WriteCharacterSet(&block[kLabelCharacterSet]);
+  WriteFixedText(&block[kLabel], kLabelSize, options.label);
+  WriteCharacterSet(&block[kCharacterSet]);
+  WriteFixedText(&block[kIdentifier], kIdentifierSize, options.label);
+  WriteAllocation(&block[kRoot], AllocationForm::Long,
+                  {EntryAddress(places_[0].entry), kBlockSize});
+  writer_.WriteDomain(&block[kDomain]);
+  writer_.Seal(block.first(kDescriptorSize), TagId::FileSet, EntryAddress(kFileSetIndex).block);
+}
+
+// The first of its blocks is the entry itself; the others continue it.
+void FileStructure::FillEntry(uint32_t node, uint32_t part, Block block) {
+  const AllocationForm form = FormOf(node);
+  const size_t in_entry = writer_.EntryCapacity(form);
+  const size_t in_continuation = DescriptorWriter::ContinuationCapacity(form);
+  const uint32_t index = places_[node].entry + part;
+
+  ListAllocations(node, &allocations_);
+  const size_t first = part == 0 ? 0 : in_entry - 1 + (part - 1) * (in_continuation - 1);
+  std::span<Allocation> own = std::span(allocations_).subspan(first);
+  if (index + 1 < places_[node].contents) {
+    own = own.first(part == 0 ? in_entry : in_continuation);
+    own.back() = {EntryAddress(index + 1), kBlockSize, ExtentType::Continuation};
+  }
+
+  const uint32_t location = EntryAddress(index).block;
+  if (part == 0) return writer_.WriteEntry(block, location, GetEntryFields(node), own);
+  writer_.WriteContinuation(block, location, form, own);
+}
+
+void FileStructure::FillContents(uint32_t folder, uint32_t part, Block block) {
+  if (contents_.empty() || contents_folder_ != folder) BuildContents(folder);
+  std::copy_n(&contents_[size_t{part} * kBlockSize], kBlockSize, block.begin());
+}
+
+uint64_t FileStructure::MeasureContents(const TreeNode& folder) const {
+  uint64_t size = file_identifier::Size(0, 0);
+  for (const TreeNode& child : std::span(tree_).subspan(folder.first_child, folder.child_count)) {
+    size += file_identifier::Size(IdentifierUseLength(size, child.name.size()), child.name.size());
+  }
+  return size;
+}
+
+void FileStructure::BuildContents(uint32_t folder) {
+  const TreeNode& item = tree_[folder];
+  contents_folder_ = folder;
+  contents_.assign(static_cast<size_t>(BlocksFor(places_[folder].contents_bytes) * kBlockSize), 0);
+  size_t offset = WriteIdentifier(folder, 0, item.parent, true);
+  for (uint32_t i = 0; i < item.child_count; ++i) {
+    offset += WriteIdentifier(folder, offset, item.first_child + i, false);
+  }
+}
+
+// Answers the identifier's size.
+size_t FileStructure::WriteIdentifier(uint32_t folder, size_t offset, uint32_t node,
+                                      bool as_parent) {
+  using namespace file_identifier;
+  const TreeNode& item = tree_[node];
+  const std::string_view name = as_parent ? std::string_view() : item.name;
+  const size_t use_length = IdentifierUseLength(offset, name.size());
+  const std::span<uint8_t> record(&contents_[offset], Size(use_length, name.size()));
+
+  WriteLittleEndian16(&record[kVersion], 1);
+  if (item.is_folder()) record[kCharacteristics] |= kFolder;
+  if (as_parent) record[kCharacteristics] |= kParent;
+  if (item.hidden && !as_parent) record[kCharacteristics] |= kHidden;
+  record[kNameLength] = static_cast<uint8_t>(name.size());
+  WriteAllocation(&record[kEntry], AllocationForm::Long,
+                  {EntryAddress(places_[node].entry), kBlockSize});
+  if (writer_.options().revision >= Revision::V200) {
+    WriteLittleEndian32(&record[kUniqueId], static_cast<uint32_t>(UniqueId(node)));
+  }
+  WriteLittleEndian16(&record[kUseLength], static_cast<uint16_t>(use_length));
+  if (use_length > 0) DescriptorWriter::WriteImplementation(&record[kUse]);
+  std::ranges::copy(name, &record[kUse + use_length]);
+
+  const uint32_t index = places_[folder].contents + static_cast<uint32_t>(offset / kBlockSize);
+  writer_.Seal(record, TagId::FileIdentifier, ContentsAddress(index).block);
+  return record.size();
+}
+
+}  // namespace vorx::udf
