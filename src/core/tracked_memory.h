@@ -14,6 +14,9 @@ namespace vorx {
 // A zero-filled block, or null. `tag` is a literal that names the exported function.
 void* VorxMemAlloc(size_t size, const char16_t* tag) noexcept;
 
+void FreeTrackedBlock(void* block) noexcept;
+bool IsTrackedBlock(const void* block);
+
 // Terminated copies, or null.
 char16_t* VorxMemDupW(std::u16string_view text, const char16_t* tag) noexcept;
 char* VorxMemDupA(std::string_view text, const char16_t* tag) noexcept;
@@ -21,7 +24,7 @@ char* VorxMemDupA(std::string_view text, const char16_t* tag) noexcept;
 char* CopyStringToTrackedNarrow(std::u16string_view text, const char16_t* tag);
 
 struct TrackedDeleter {
-  void operator()(void* block) const { VorxFreeMem(block); }
+  void operator()(void* block) const { FreeTrackedBlock(block); }
 };
 
 // Owns a block until release() hands it to the caller.

@@ -10,6 +10,9 @@ namespace vorx::platform {
 // The folder that holds the engine, its modules and its data files. It ends in a separator.
 const std::u16string& GetLibraryFolder();
 
+// The system's handle of the loaded module that holds `address`. It adds no reference.
+void* ModuleHandleOf(const void* address);
+
 // A loaded module. Destroy whatever it made before this object unloads it.
 class Module {
  public:

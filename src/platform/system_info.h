@@ -1,6 +1,7 @@
 // Facts about the operating system and the machine.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,9 +57,20 @@ struct ShellVersion {
 // Nothing where there is no Windows shell.
 std::optional<ShellVersion> GetShellVersion();
 
+// Physical memory in bytes; zeros when the system does not tell.
+struct MemoryStatus {
+  uint64_t total = 0;
+  uint64_t available = 0;
+};
+MemoryStatus GetMemoryStatus();
+
 // In bytes; 4 GiB and more read as the greatest value.
-uint32_t GetTotalPhysicalMemory();
-uint32_t GetAvailablePhysicalMemory();
+inline uint32_t GetTotalPhysicalMemory() {
+  return std::min<uint64_t>(GetMemoryStatus().total, UINT32_MAX);
+}
+inline uint32_t GetAvailablePhysicalMemory() {
+  return std::min<uint64_t>(GetMemoryStatus().available, UINT32_MAX);
+}
 
 // True when the ANSI code page has characters of several bytes, which on Linux it always has, or
 // the system's language is Russian, Greek or Thai.

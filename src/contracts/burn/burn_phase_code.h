@@ -60,6 +60,8 @@ enum class BurnPhase : int32_t {
   CopyImageDone = 121,
   AutoPilotActive = 154,
   DriveInUse = 156,
+  SimulationDoneWithWarnings = 159,
+  WriteDoneWithWarnings = 160,
   WriteDoneWithErrors = 161,
   SimulationDoneWithErrors = 162,
   SessionLeftOpen = 167,

@@ -30,6 +30,14 @@ const std::u16string& GetLibraryFolder() {
   return folder;
 }
 
+void* ModuleHandleOf(const void* address) {
+  Dl_info info;
+  if (dladdr(address, &info) == 0) return nullptr;
+  void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle;
+}
+
 Module Module::LoadFromPath(const std::u16string& path) {
   Module module;
   if (!path.empty()) module.handle_.reset(dlopen(ToNameBytes(path).c_str(), RTLD_NOW | RTLD_LOCAL));

@@ -16,8 +16,8 @@ utsname SystemNames() {
   return names;
 }
 
-uint32_t PagesToBytes(long pages) {
-  return std::clamp<int64_t>(int64_t{pages} * sysconf(_SC_PAGESIZE), 0, UINT32_MAX);
+uint64_t PagesToBytes(long pages) {
+  return pages > 0 ? uint64_t(pages) * sysconf(_SC_PAGESIZE) : 0;
 }
 
 }  // namespace
@@ -35,8 +35,9 @@ bool IsProcessorAMD64() { return std::string_view(SystemNames().machine) == "x86
 
 std::optional<ShellVersion> GetShellVersion() { return std::nullopt; }
 
-uint32_t GetTotalPhysicalMemory() { return PagesToBytes(sysconf(_SC_PHYS_PAGES)); }
-uint32_t GetAvailablePhysicalMemory() { return PagesToBytes(sysconf(_SC_AVPHYS_PAGES)); }
+MemoryStatus GetMemoryStatus() {
+  return {PagesToBytes(sysconf(_SC_PHYS_PAGES)), PagesToBytes(sysconf(_SC_AVPHYS_PAGES))};
+}
 
 bool IsMultiByteOrSpecialLanguageSystem() { return true; }
 

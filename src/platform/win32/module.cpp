@@ -24,6 +24,11 @@ const std::u16string& GetLibraryFolder() {
   return folder;
 }
 
+void* ModuleHandleOf(const void* address) {
+  MEMORY_BASIC_INFORMATION region;
+  return VirtualQuery(address, &region, sizeof region) != 0 ? region.AllocationBase : nullptr;
+}
+
 Module Module::LoadFromPath(const std::u16string& path) {
   Module module;
   // The flag makes the module's own imports resolve from its folder, not from the program's.

@@ -31,11 +31,6 @@ std::optional<WORD> NativeArchitecture() {
   return info.wProcessorArchitecture;
 }
 
-uint32_t MemoryFigure(DWORDLONG MEMORYSTATUSEX::*figure) {
-  MEMORYSTATUSEX status{.dwLength = sizeof status};
-  return GlobalMemoryStatusEx(&status) ? std::min<DWORDLONG>(status.*figure, UINT32_MAX) : 0;
-}
-
 }  // namespace
 
 WindowsVersion GetWindowsVersion() {
@@ -72,10 +67,10 @@ std::optional<ShellVersion> GetShellVersion() {
   return ShellVersion{info.dwMajorVersion, info.dwMinorVersion};
 }
 
-uint32_t GetTotalPhysicalMemory() { return MemoryFigure(&MEMORYSTATUSEX::ullTotalPhys); }
-
-uint32_t GetAvailablePhysicalMemory() {
-  return std::min(MemoryFigure(&MEMORYSTATUSEX::ullAvailPhys), GetTotalPhysicalMemory());
+MemoryStatus GetMemoryStatus() {
+  MEMORYSTATUSEX status{.dwLength = sizeof status};
+  if (!GlobalMemoryStatusEx(&status)) return {};
+  return {status.ullTotalPhys, std::min(status.ullAvailPhys, status.ullTotalPhys)};
 }
 
 bool IsMultiByteOrSpecialLanguageSystem() {

@@ -23,6 +23,11 @@ constexpr std::string_view UpToTerminator(std::string_view field) {
   return field.substr(0, field.find('\0'));
 }
 
+template <size_t kSize>
+constexpr std::string_view FieldText(const char (&field)[kSize]) {
+  return UpToTerminator(std::string_view(field, kSize));
+}
+
 // Copies as much as fits in front of a terminator. Answers the number of characters copied.
 size_t CopyText(std::span<char16_t> field, std::u16string_view text);
 size_t CopyText(std::span<char> field, std::string_view text);

@@ -8,6 +8,7 @@
 #include "platform/flags.h"
 #include "platform/optical_drives.h"
 #include "platform/unicode.h"
+#include "tests/support/environment.h"
 #include "tests/support/shell.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
@@ -26,13 +27,7 @@ std::string VariableValue() {
   return value;
 }
 
-void PublishDrives() {
-#ifdef _WIN32
-  _putenv_s(platform::kSimulatedDrivesVariable, VariableValue().c_str());
-#else
-  setenv(platform::kSimulatedDrivesVariable, VariableValue().c_str(), 1);
-#endif
-}
+void PublishDrives() { SetEnvironmentText(platform::kSimulatedDrivesVariable, VariableValue()); }
 
 std::string Hex(uint32_t value, int digits) {
   char text[16];

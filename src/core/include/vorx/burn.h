@@ -15,8 +15,8 @@ enum {
   VORX_LOG_ERROR = 1,
   VORX_LOG_WARNING = 2,
   VORX_LOG_QUESTION = 3,
-  VORX_LOG_DRIVE = 4,
-  VORX_LOG_FILE = 5,
+  VORX_LOG_PROGRESS = 4,
+  VORX_LOG_NOTE = 5,
   VORX_LOG_UNKNOWN = 6
 };
 
@@ -53,9 +53,8 @@ enum {
   VORX_PHASE_VERIFY_DONE = 80,
   VORX_PHASE_VERIFY_FAILED = 81,
   VORX_PHASE_BURN_REFUSED = 169,
-  /* The recorder reported one of two conditions that its log line describes. */
-  VORX_PHASE_RECORDER_NOTICE_1 = 180,
-  VORX_PHASE_RECORDER_NOTICE_2 = 181
+  VORX_PHASE_SPEED_LOWERED = 180,
+  VORX_PHASE_SPEED_RESTORED = 181
 };
 
 /* The functions run on the thread that burns, and each may be null. A non-zero answer asks the
@@ -83,14 +82,14 @@ VORX_API VORX_PROGRESS* VorxCreateProgress(void);
 
 /* Requests of the VORX_DIALOG_CALLBACK. Without a callback every answer is VORX_ANSWER_NO. */
 enum {
-  VORX_DIALOG_NON_EMPTY_DISC = 12,    /* by default VORX_ANSWER_EJECT */
-  VORX_DIALOG_OVERBURN = 13,          /* data: VORX_OVERBURN_INFO*. Yes or no; by default no */
-  VORX_DIALOG_AUDIO_PROBLEMS = 14,    /* correct them and go on? By default no */
-  VORX_DIALOG_WAIT_FOR_DISC = 15,     /* data: a VORX_WAIT_ value. Show it and return at once */
-  VORX_DIALOG_WAIT_REMINDER = 16,     /* the wait has lasted a minute */
-  VORX_DIALOG_WAIT_DONE = 17,         /* take the prompt down */
-  VORX_DIALOG_RETRY_QUESTION = 18,    /* yes or no; by default no */
-  VORX_DIALOG_CONTINUE_QUESTION = 19, /* yes or no; by default no */
+  VORX_DIALOG_NON_EMPTY_DISC = 12, /* by default VORX_ANSWER_EJECT */
+  VORX_DIALOG_OVERBURN = 13,       /* data: VORX_OVERBURN_INFO*. Yes or no; by default no */
+  VORX_DIALOG_AUDIO_PROBLEMS = 14, /* correct them and go on? By default no */
+  VORX_DIALOG_WAIT_FOR_DISC = 15,  /* data: a VORX_WAIT_ value. Show it and return at once */
+  VORX_DIALOG_WAIT_REMINDER = 16,  /* the wait has lasted a minute */
+  VORX_DIALOG_WAIT_DONE = 17,      /* take the prompt down */
+  VORX_DIALOG_RECONNECT = 18,      /* yes or no; by default no */
+  VORX_DIALOG_RESTART_SYSTEM = 19, /* yes or no; by default no */
   /* data: a buffer of `extra` VORX_WCHARs for the image's file name. Yes when it was filled. */
   VORX_DIALOG_IMAGE_FILE_NAME = 20,
   VORX_DIALOG_NO_SPACE_FOR_IMAGE = 21,

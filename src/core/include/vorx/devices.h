@@ -2,6 +2,7 @@
 #ifndef VORX_DEVICES_H
 #define VORX_DEVICES_H
 
+#include "vorx/calendar_time.h"
 #include "vorx/media.h"
 #include "vorx/types.h"
 
@@ -30,6 +31,9 @@ VORX_API void VorxGetLastDriveError(int32_t* state);
 
 #define VORX_MAX_SPEEDS 64
 
+/* Ends the list of usual speeds that stands in when a drive names none of its own. */
+#define VORX_SPEED_MAXIMUM 0xFFFFFFu
+
 /* Speeds are in KB/s (1024 bytes), the slowest first. */
 typedef struct VORX_SPEED_INFO {
   uint32_t count;
@@ -44,7 +48,11 @@ enum { VORX_ACCESS_WRITE = 0, VORX_ACCESS_READ = 1 };
 
 /* ---- Listing and opening drives ---- */
 
-enum { VORX_DEVICE_TYPE_RECORDER = 1, VORX_DEVICE_TYPE_READER = 2, VORX_DEVICE_TYPE_OTHER = 3 };
+enum {
+  VORX_DEVICE_TYPE_RECORDER = 1,
+  VORX_DEVICE_TYPE_CD_READER = 2,
+  VORX_DEVICE_TYPE_DVD_READER = 3
+};
 
 #define VORX_IMAGE_RECORDER_HOST (-1)
 
@@ -53,7 +61,7 @@ enum { VORX_DEVICE_TYPE_RECORDER = 1, VORX_DEVICE_TYPE_READER = 2, VORX_DEVICE_T
 #define VORX_CAP_DISC_AT_ONCE 0x2u
 #define VORX_CAP_READ_CD_TEXT 0x4u
 #define VORX_CAP_WRITE_CD_TEXT 0x10u
-#define VORX_CAP_VENDOR_FEATURE 0x20u
+#define VORX_CAP_VARIABLE_PAUSES 0x20u
 #define VORX_CAP_IMAGE_RECORDER 0x40u
 #define VORX_CAP_BUS_ATAPI 0x100u
 #define VORX_CAP_BUS_SCSI 0x200u
@@ -66,7 +74,7 @@ enum { VORX_DEVICE_TYPE_RECORDER = 1, VORX_DEVICE_TYPE_READER = 2, VORX_DEVICE_T
 #define VORX_CAP_MINIMUM_RADIUS 0x20000u
 #define VORX_CAP_SPEED_PROBE 0x40000u /* finds the best speed before writing */
 #define VORX_CAP_RAW_96 0x80000u
-#define VORX_CAP_DVD_P_R9_EXTENDED_CLOSE 0x100000u
+#define VORX_CAP_DUAL_LAYER_OPTIONS 0x100000u
 #define VORX_CAP_LAYER_JUMP 0x200000u
 
 /* Bits of VORX_DEVICE_INFO.extra_flags. */
@@ -173,13 +181,13 @@ VORX_API int32_t VorxUpdateDeviceInfo(VORX_DEVICE_INFO* device, VORX_MEDIA_TYPE 
 
 /* The driver's own description of a drive. A field that the driver does not know is 0. */
 typedef struct VORX_EXTENDED_DEVICE_INFO {
-  uint32_t write_modes;      /* bits 1 to 6 */
-  uint32_t read_modes;       /* bits 1 to 5 */
-  uint32_t cd_text_modes;    /* bits 1 to 4 */
-  uint32_t speed_control;    /* 0, 3, 4, 5 or 8 */
-  uint32_t raw_96_modes;     /* 0 to 3 */
-  uint32_t overburn_modes;   /* 0, 15 or 16 */
-  char speed_technology[64]; /* the maker's name for its speed probe or speed control */
+  uint32_t disc_at_once_abilities;  /* bits 1 to 6 */
+  uint32_t track_at_once_abilities; /* bits 1 to 5 */
+  uint32_t cd_text_modes;           /* bits 1 to 4 */
+  uint32_t speed_control;           /* 0, 3, 4, 5 or 8 */
+  uint32_t raw_96_modes;            /* 0 to 3 */
+  uint32_t overburn_modes;          /* 0, 15 or 16 */
+  char speed_technology[64];        /* the maker's name for its speed probe or speed control */
   uint32_t reserved[42];
 } VORX_EXTENDED_DEVICE_INFO;
 VORX_ASSERT_SIZE(VORX_EXTENDED_DEVICE_INFO, 256);
@@ -206,18 +214,18 @@ enum {
   VORX_DEVICE_OPTION_DEFECT_MANAGEMENT = 4,  /* reads the disc's state */
   VORX_DEVICE_OPTION_STREAM_RECORDING = 5,
   VORX_DEVICE_OPTION_NEXT_DEFECT_MANAGEMENT = 6, /* reads what was set */
-  VORX_DEVICE_OPTION_DRIVER_VALUE = 7,
-  VORX_DEVICE_OPTION_DRIVER_SWITCH = 8,
+  VORX_DEVICE_OPTION_READ_RETRIES = 7,
+  VORX_DEVICE_OPTION_QUALITY_MODE = 8,
   VORX_DEVICE_OPTION_DRIVE_LOCK = 1000,
   VORX_DEVICE_OPTION_TRAY_LOCK = 1001,
   VORX_DEVICE_OPTION_BURN_LOCK = 1002,
-  VORX_DEVICE_OPTION_EXCLUSIVE_ACCESS = 1003,
+  VORX_DEVICE_OPTION_MEDIUM_CHANGE_LOCK = 1003,
   VORX_DEVICE_OPTION_NO_OPERATION = 1004,
   VORX_DEVICE_OPTION_KEEP_ALIVE_LOCK = 1005,
   VORX_DEVICE_OPTION_SPEED_PROBE = 1006,
   VORX_DEVICE_OPTION_SPEED_CONTROL = 1007,
-  VORX_DEVICE_OPTION_DVD_P_R9_EXTENDED_CLOSE = 1008,
-  VORX_DEVICE_OPTION_DRIVER_STATE = 1009 /* read only */
+  VORX_DEVICE_OPTION_DUAL_LAYER_OPTIONS = 1008,
+  VORX_DEVICE_OPTION_MEDIUM_PROTECTION = 1009 /* read only */
 };
 
 enum {
@@ -340,16 +348,10 @@ typedef struct VORX_CD_TEXT_INFO {
 } VORX_CD_TEXT_INFO;
 VORX_ASSERT_OFFSET(VORX_CD_TEXT_INFO, tracks, 272);
 
-/* A time in UTC, with the fields of C's struct tm. */
-typedef struct VORX_UTC_TIME {
-  int32_t second, minute, hour, day_of_month, month, years_since_1900;
-  int32_t day_of_week, day_of_year, is_daylight_time;
-} VORX_UTC_TIME;
-
 /* The sessions that a disc without real ones (DVD+RW, DVD-RAM, BD-RE) keeps in its file system. */
 typedef struct VORX_VMS_SESSION {
   char name[256];
-  VORX_UTC_TIME created;
+  VORX_CALENDAR_TIME created; /* UTC */
   uint32_t next_writable_block;
   uint32_t reserved[32];
 } VORX_VMS_SESSION;

@@ -1,0 +1,95 @@
+#include "core/api/vorx_api.h"
+
+#include "core/errors/error_texts.h"
+#include "core/text/message_file.h"
+#include "foundation/paths/file_system.h"
+#include "platform/diagnostics.h"
+#include "platform/format.h"
+#include "platform/module.h"
+#include "platform/user_folders.h"
+#include "support/text/text.h"
+
+namespace vorx {
+namespace {
+
+// Not a smart pointer: unloading the library must not run a shutdown that waits for threads.
+CVorxAPI* api = nullptr;
+
+// Empty when the user has no place for application data.
+std::u16string MakeUserDataFolder() {
+  const std::u16string application_data = platform::ApplicationDataFolder();
+  if (application_data.empty()) return {};
+  const std::u16string folder = JoinPath(application_data, u"Vorx");
+  CreateDirectoryTree(folder);
+  return folder;
+}
+
+void ReportUnbalancedLocks(std::u16string_view what, int32_t count) {
+  if (count == 0) return;
+  platform::WriteDebugOutput(
+      FormatStringW(u"VorxAPI: Unbalanced locking of %s detected: %d\n", what, count));
+}
+
+}  // namespace
+
+void CVorxAPI::Init(const VORX_SETTINGS& init) {
+  initialized_ = true;
+  application_path_ = FormatStringW(u"%s\\%s", TextOrEmpty(init.vendor), TextOrEmpty(init.product));
+  dialog_handler_ = init.dialog;
+  idle_handler_ = init.idle;
+  settings().overburn.switches = init.overburn;
+  settings().overburn.absolute_size = init.overburn_blocks;
+
+  StartUp(TextOrEmpty(init.data_folder));
+  SelectLanguage(TextOrEmpty(init.language));
+  if (std::u16string folder = MakeUserDataFolder(); !folder.empty()) {
+    settings().user_data_folder = std::move(folder);
+  }
+}
+
+void CVorxAPI::ReleaseCallerState() {
+  initialized_ = false;
+  image_output_.Detach();
+  ReportUnbalancedLocks(u"drives", drive_locks_);
+  ReportUnbalancedLocks(u"trays", tray_locks_);
+}
+
+void CVorxAPI::ClearLastError() {
+  ERRClearErrors();
+  last_error_text_.clear();
+  last_drive_error_ = DriveError::Ok;
+}
+
+void CVorxAPI::SetLastErrorText(std::u16string_view text) {
+  last_error_text_ = WithLineFeeds(text);
+}
+
+const char* CVorxAPI::KeepText(std::string text) {
+  std::lock_guard lock(kept_texts_mutex_);
+  return kept_texts_.insert(std::move(text)).first->c_str();
+}
+
+CVorxAPI& GetVorxAPI() {
+  if (api == nullptr) api = new CVorxAPI;
+  return *api;
+}
+
+CVorxAPI* FindVorxAPI() { return api; }
+
+void DestroyVorxAPI() {
+  delete api;
+  api = nullptr;
+}
+
+InterfaceVersion ExpectedVersion() {
+  return api != nullptr ? api->GetExpectedVersion() : kCurrentInterfaceVersion;
+}
+
+const std::u16string& GetAPIDirectory() { return platform::GetLibraryFolder(); }
+
+std::u16string GetUserDataDirectory() {
+  const std::u16string& folder = GetVorxAPI().settings().user_data_folder;
+  return folder.empty() ? GetAPIDirectory() : folder;
+}
+
+}  // namespace vorx

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+
+#include "contracts/drive/drive_driver.h"
+#include "contracts/drive/drive_lock_service.h"
+#include "core/devices/drive_names.h"
+#include "foundation/time/stopwatch.h"
+#include "platform/module.h"
+
+namespace vorx {
+
+// Bits of CDriveLocker::GetLockFlags().
+namespace lock_flag {
+inline constexpr uint32_t kDrive = 0x10;
+inline constexpr uint32_t kBurn = 0x20;
+}  // namespace lock_flag
+
+// Keeps other programs off the drives that this process uses; CVorxGlobal::GetDriveLocker() has the
+// one instance. Most code wants the scope objects of lock_helpers.h instead. Any thread may call
+// it.
+//
+// Locking succeeds without effect for the image recorder, for a drive without a letter, and when
+// the locking module is missing.
+class CDriveLocker {
+ public:
+  CDriveLocker();
+
+  // 0 for A; -1 when it has none. The answer is kept for a few seconds.
+  int32_t GetDriveLetterIndex(DeviceAddress address);
+
+  // The drive lock. It nests: the drive is free again when every taker has released it.
+  DriveLockResult Lock(CDRDriver& driver, bool on);
+  // The service's burn lock. It does not nest: a second taker gets AlreadyHeld.
+  DriveLockResult LockForBurn(CDRDriver& driver, bool on);
+  // Marks the drive as burning, for as long as any taker remains.
+  DriveLockResult SetBurnLock(CDRDriver& driver, bool on);
+  // Keeps the system from reacting to a new medium.
+  DriveLockResult SetMCNLock(CDRDriver& driver, bool on);
+
+  uint32_t GetLockFlags(CDRDriver& driver);
+  // Who had the drive when a lock was last refused.
+  DriveLockHolder GetHolder(CDRDriver& driver);
+  // By either LockForBurn() or SetBurnLock().
+  bool IsAnyDriveBurnLocked();
+
+  // Opens the tray, unless another program holds the drive. False when it stays shut.
+  bool EjectDrive(CDRDriver& driver);
+
+  // Drops what is known of the drive with that letter, or of all drives. Held locks stay. False
+  // when there was no such drive.
+  bool ForgetDrives(std::optional<int32_t> letter_index = std::nullopt);
+
+  // A block of bytes that the service keeps for this client.
+  DriveLockResult SupplyDriveData(uint32_t id, std::span<const uint8_t> data);
+  DriveLockResult QueryDriveData(uint32_t id, std::span<uint8_t> buffer, uint32_t& size);
+
+  // Counts the scope objects that share one switch of a driver, so that an inner one does not undo
+  // an outer one. LeaveScope() is true for the last to leave.
+  void EnterScope(CDRDriver& driver, DriveProperty shared_switch);
+  bool LeaveScope(CDRDriver& driver, DriveProperty shared_switch);
+
+ private:
+  struct Record {
+    bool IsBurning() const { return service_burn_lock || burn_locks > 0; }
+
+    int32_t letter_index;
+    std::optional<CStopwatch> letter_age;  // none when the letter must be looked up again
+    int32_t drive_locks = 0;
+    int32_t burn_locks = 0;
+    bool service_burn_lock = false;
+    DriveLockHolder holder;
+  };
+
+  Record* FindOrCreateRecord(DeviceAddress address);
+  DriveLockResult CallService(DeviceAddress address, Record& record, DriveLockKind kind, bool on);
+  bool CountBurnLock(DeviceAddress address, bool on);
+
+  platform::Module module_;
+  std::unique_ptr<IDriveLockService> service_;
+
+  std::mutex burn_lock_mutex_;  // held while the driver is told; taken before `mutex_`
+  std::mutex mutex_;            // never held during a call to a driver
+  std::map<DeviceAddress, Record> records_;
+  std::map<std::pair<CDRDriver*, DriveProperty>, int32_t> scopes_;
+};
+
+}  // namespace vorx

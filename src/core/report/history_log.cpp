@@ -1,0 +1,98 @@
+#include "core/report/history_log.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/api/vorx_api.h"
+#include "core/errors/error_texts.h"
+#include "foundation/files/temp_files.h"
+#include "foundation/paths/path_syntax.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/unicode.h"
+#include "support/text/text.h"
+
+namespace vorx {
+namespace {
+
+using platform::kErrorFileNotFound;
+using platform::kSuccess;
+
+constexpr std::u16string_view kFileName = u"VorxHistory.log";
+constexpr std::u16string_view kWorkFilePrefix = u"VDW";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kRecordEnd = "====== *** VorxAPI, History File *** ======";
+constexpr int kRecordEndLines = 3;  // the mark's own and two empty ones
+constexpr size_t kMaxRecords = 10;
+
+// Empty for a missing file; nothing for one that cannot be read, which must not be replaced.
+std::optional<std::string> ReadHistory(const std::u16string& path) {
+  platform::File file;
+  const platform::SystemError error = file.Open(path);
+  if (error == kErrorFileNotFound) return "";
+  uint64_t size = 0;
+  if (error != kSuccess || file.GetSize(&size) != kSuccess || size > INT32_MAX) return std::nullopt;
+
+  std::string text(static_cast<size_t>(size), '\0');
+  size_t read = 0;
+  if (file.ReadAt(0, text.data(), text.size(), &read) != kSuccess) return std::nullopt;
+  text.resize(read);
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  return text;
+}
+
+size_t SkipLines(std::string_view text, size_t position, int count) {
+  for (; count > 0; --count) {
+    position = text.find('\n', position);
+    if (position++ == text.npos) return text.size();
+  }
+  return position;
+}
+
+std::string_view NewestRecords(std::string_view history, size_t count) {
+  std::vector<size_t> ends;
+  for (size_t at = history.find(kRecordEnd); at != history.npos;
+       at = history.find(kRecordEnd, SkipLines(history, at, 1))) {
+    ends.push_back(at);
+  }
+  if (ends.size() <= count) return history;
+  return history.substr(SkipLines(history, ends[ends.size() - count - 1], kRecordEndLines));
+}
+
+std::string MakeRecord(std::u16string_view report) {
+  std::u16string record = WithLineFeeds(report) + FromUtf8(kRecordEnd);
+  record.append(kRecordEndLines, u'\n');
+  ReplaceAll(record, u"\n", u"\r\n");
+  return ToUtf8(record);
+}
+
+bool WriteWholeFile(const std::u16string& path, std::string_view content) {
+  platform::File file;
+  size_t written = 0;
+  return file.Open(path, {.access = platform::FileAccess::Write}) == kSuccess &&
+         file.WriteAt(0, content.data(), content.size(), &written) == kSuccess &&
+         file.Close() == kSuccess;
+}
+
+}  // namespace
+
+bool AppendHistoryLog(std::u16string_view report) {
+  const std::u16string folder = GetUserDataDirectory();
+  const std::u16string path = JoinPath(folder, kFileName);
+  const std::optional<std::string> history = ReadHistory(path);
+  if (!history) return false;
+
+  std::string content(kByteOrderMark);
+  content.append(NewestRecords(*history, kMaxRecords - 1)).append(MakeRecord(report));
+
+  const std::u16string work_path = CreateEmptyTempFile(folder, kWorkFilePrefix);
+  if (work_path.empty()) return false;
+  if (WriteWholeFile(work_path, content) && platform::RenameFile(work_path, path) == kSuccess) {
+    return true;
+  }
+  platform::RemoveFile(work_path);
+  return false;
+}
+
+}  // namespace vorx

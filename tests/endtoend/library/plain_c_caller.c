@@ -1,0 +1,166 @@
+/* An application in plain C, from loading the library to leaving it. */
+#include <stdio.h>
+#include <string.h>
+
+#include "vorx/vorx.h"
+
+#ifdef _WIN32
+#include <windows.h>
+/* Needs windows.h first. */
+#include <tlhelp32.h>
+
+static int CountThreads(void) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 thread = {.dwSize = sizeof thread};
+  int count = 0;
+  for (BOOL more = Thread32First(snapshot, &thread); more; more = Thread32Next(snapshot, &thread)) {
+    count += thread.th32OwnerProcessID == GetCurrentProcessId();
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+#else
+static int CountThreads(void) {
+  FILE* status = fopen("/proc/self/status", "r");
+  char line[256];
+  int count = 0;
+  while (fgets(line, sizeof line, status) && sscanf(line, "Threads: %d", &count) != 1) continue;
+  fclose(status);
+  return count;
+}
+#endif
+
+/* The system may still list a thread for a moment after it was joined. */
+static int ThreadsFallTo(int count) {
+  for (int attempt = 0; attempt < 5000; ++attempt) {
+    if (CountThreads() <= count) return 1;
+  }
+  return 0;
+}
+
+static int failures = 0;
+
+#define CHECK(condition) \
+  ((condition) ? (void)0 : (void)(++failures, printf("line %d: %s\n", __LINE__, #condition)))
+
+/* Frees the text. */
+static int TakeAndFind(VORX_WCHAR* text, const char* wanted) {
+  char narrow[8192] = "";
+  for (size_t i = 0; text && text[i] && i + 1 < sizeof narrow; ++i) narrow[i] = (char)text[i];
+  VorxFreeMem(text);
+  return strstr(narrow, wanted) != NULL;
+}
+
+static const VORX_SETTINGS kSettings = {0};
+
+static void NothingBeforeTheStart(void) {
+  int32_t state = -1;
+  VorxGetLastDriveError(&state);
+  VorxClearErrors();
+  CHECK(state == -1);
+  CHECK(VorxGetLastError() == NULL);
+  CHECK(VorxGetErrorLog() == NULL);
+  CHECK(VorxDone() == 0);
+}
+
+static void StartsAndStops(void) {
+  CHECK(VorxInit(NULL, NULL) == VORX_INIT_INVALID_ARGUMENTS);
+  NothingBeforeTheStart();
+
+  CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
+  CHECK(VorxInitEx(&kSettings, NULL, 0, NULL) == VORX_INIT_ALREADY_STARTED);
+  VorxSetExpectedAPIVersion(5523);
+  CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
+  VorxSetExpectedAPIVersion(5548);
+  CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_UNSUPPORTED_VERSION);
+  for (int remaining = 3; remaining >= 0; --remaining) CHECK(VorxDone() == (remaining > 0));
+  NothingBeforeTheStart();
+}
+
+static void Versions(void) {
+  uint16_t part[4];
+  CHECK(VorxGetAPIVersion() == 9090);
+  CHECK(VorxGetAPIVersionEx(part, part + 1, part + 2, part + 3));
+  CHECK(part[0] == 15 && part[1] == 0 && part[2] == 27 && part[3] == 0);
+  CHECK(VorxSetExpectedAPIVersionEx(7, 0, 0, 0, part));
+  CHECK(part[0] == 10 && part[1] == 1 && part[2] == 0 && part[3] == 0);
+  CHECK(VorxAPIGlueGetModuleHandle() != NULL);
+}
+
+static void OptionsErrorsAndTexts(void) {
+  int32_t size = VORX_MAX_WRITE_BUFFER_SIZE;
+  CHECK(VorxSetOption(VORX_OPTION_WRITE_BUFFER_SIZE, &size) == 0);
+  ++size;
+  CHECK(VorxSetOption(VORX_OPTION_WRITE_BUFFER_SIZE, &size) == -1);
+  CHECK(VorxGetLimitation(VORX_LIMITATION_RELAXED_VOLUME_NAMES, NULL) == 0);
+  CHECK(VorxSetOption(VORX_OPTION_RELAX_VOLUME_NAMES, &size) == 0);
+  CHECK(VorxGetLimitation(VORX_LIMITATION_RELAXED_VOLUME_NAMES, NULL) == 1);
+
+  CHECK(VorxOpenDevice(NULL) == NULL);
+  CHECK(TakeAndFind(VorxGetLastErrors(1, VORX_ERRORS_DETAILED), "invalid arguments"));
+  CHECK(TakeAndFind(VorxGetErrorLog(), "VorxOpenDevice(): invalid arguments"));
+  VorxClearErrors();
+  CHECK(!TakeAndFind(VorxGetErrorLog(), "invalid arguments"));
+
+  CHECK(TakeAndFind(VorxGetLocalizedWaitCDTexts(VORX_WAIT_WRITE), "disc"));
+  CHECK(VorxGetLocalizedWaitCDTexts(999) == NULL);
+  CHECK(TakeAndFind(VorxGetTypeNameOfMedia(VORX_MEDIA_DVD_P_RW), "DVD+RW"));
+}
+
+static void CurrentCallerOpensTheImageRecorder(void) {
+  VORX_DEVICE_LIST* list = VorxGetAvailableDrives();
+  const VORX_DEVICE_INFO* last = list->devices + list->count - 1;
+  CHECK(sizeof(void*) != 4 || sizeof *last == 1720);
+  CHECK(strcmp(last->name, "Image Recorder") == 0);
+  CHECK(strcmp(last->driver_name, "kelimage.dll") == 0);
+  CHECK(last->host == VORX_IMAGE_RECORDER_HOST && last->type == VORX_DEVICE_TYPE_RECORDER);
+  CHECK(last->capabilities & VORX_CAP_IMAGE_RECORDER);
+  CHECK(last->state == VORX_DEVICE_OK);
+
+  VORX_DEVICE_HANDLE device = VorxOpenDevice(last);
+  VorxFreeMem(list);
+  VorxCloseDevice(device);
+  VORX_DEVICE_INFO* info = VorxGetDeviceInfo(device, 0);
+  CHECK(info != NULL && info->host == VORX_IMAGE_RECORDER_HOST);
+  VorxFreeMem(info);
+}
+
+static void OldCallerOpensTheImageRecorder(void) {
+  VorxSetExpectedAPIVersion(5554);
+  VORX_OLD_DEVICE_LIST* list = (VORX_OLD_DEVICE_LIST*)VorxGetAvailableDrives();
+  VORX_OLD_DEVICE_INFO* last = list->devices + list->count - 1;
+  CHECK(sizeof(void*) != 4 || sizeof *last == 360);
+  CHECK(strcmp(last->name, "Image Recorder") == 0);
+  CHECK(strcmp(last->driver_name, "kelimage.dll") == 0);
+  CHECK(last->host == VORX_IMAGE_RECORDER_HOST && last->read_speeds.count == 0);
+
+  last->write_speeds.count = 100000;
+  CHECK(VorxOpenDevice((VORX_DEVICE_INFO*)last) != NULL);
+  CHECK(VorxOpenDevice(NULL) == NULL);
+  VorxFreeMem(list);
+}
+
+static void KeptBlockIsReported(void) {
+  CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
+  VORX_PROGRESS* kept = VorxCreateProgress();
+  CHECK(VorxDone() == 1);
+  VorxFreeMem(kept);
+}
+
+int main(void) {
+  const int threads = CountThreads();
+  NothingBeforeTheStart();
+  for (int round = 0; round < 3; ++round) {
+    StartsAndStops();
+    KeptBlockIsReported();
+
+    CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
+    CurrentCallerOpensTheImageRecorder();
+    Versions();
+    OptionsErrorsAndTexts();
+    OldCallerOpensTheImageRecorder();
+    CHECK(VorxDone() == 0);
+    CHECK(ThreadsFallTo(threads));
+  }
+  return failures != 0;
+}
