@@ -8,7 +8,7 @@
 
 namespace vorx {
 
-// Both views of the volume. Each text that it answers lasts until it is asked for again.
+// Both views of the volume. Each text that it answers lasts until that name changes.
 class CCompilationContentConverter::VolumeView final
     : public FileSystemContent::IFileSystemDescContainerVolume,
       public FileSystemContent::IFileSystemDescContainerUDFRev {
@@ -35,23 +35,28 @@ class CCompilationContentConverter::VolumeView final
   }
 
   const char16_t* GetWideIsoVolumeName() {
-    Use([&] { wide_iso_name_ = volume_->GetIsoVolumeName(); });
+    Use([&] { Update(wide_iso_name_, volume_->GetIsoVolumeName()); });
     return wide_iso_name_.c_str();
   }
   const char* GetIsoVolumeName() override {
-    Use([&] { iso_name_ = ConvertToNarrow(volume_->GetIsoVolumeName()); });
+    Use([&] { Update(iso_name_, ConvertToNarrow(volume_->GetIsoVolumeName())); });
     return iso_name_.c_str();
   }
   const char16_t* GetJolietVolumeName() override {
-    Use([&] { joliet_name_ = volume_->GetJolietVolumeName(); });
+    Use([&] { Update(joliet_name_, volume_->GetJolietVolumeName()); });
     return joliet_name_.c_str();
   }
   const char16_t* GetUDFVolumeName() override {
-    Use([&] { udf_name_ = volume_->GetUDFVolumeName(); });
+    Use([&] { Update(udf_name_, volume_->GetUDFVolumeName()); });
     return udf_name_.c_str();
   }
 
  private:
+  template <typename Text>
+  static void Update(Text& held, Text current) {
+    if (held != current) held = std::move(current);
+  }
+
   template <typename Action>
   void Use(Action action) {
     if (volume_) GuardExport(action);
