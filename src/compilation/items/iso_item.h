@@ -127,8 +127,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   int CompareTo(const CBaseIsoItemInfo& other, SortKind kind) const;
 
   // These copy an item with all below it, or only what is below a directory, into this directory.
-  // Directories are copied before files, and each copy becomes the first child. On failure they answer
-  // false, with an error entry when the source is at fault; what was copied so far stays.
+  // Directories are copied before files, and each copy becomes the first child. On failure they
+  // answer false, with an error entry when the source is at fault; what was copied so far stays.
   bool AddItemFrom(CFileSystemItem& source);
   bool AddItemsFrom(CFileSystemItem& directory, bool alternate_tree = false);
   bool AddEntryFromFileSystem(IVorxFileSystemEntry& entry);

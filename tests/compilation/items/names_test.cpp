@@ -159,5 +159,52 @@ TEST(NameMakers, FailOnAnAbortAndOnAnItemWithoutAName) {
   EXPECT_NE(GetLatestErrorDescription(false).find(u"no name"), std::u16string::npos);
 }
 
+TEST(ConvertToValidFileSystemName, AppliesTheRulesOfEachFileSystem) {
+  const std::string long_name = Repeat("n", 300);
+  const struct {
+    std::string name;
+    int32_t type;
+    int32_t file_system;
+    std::string expected;
+  } cases[] = {
+      {"Report 2014.final.docx", VORX_NAME_OF_FILE, VORX_NAMES_ISO9660, "REPORT_2.DOC"},
+      {"README.TXT", VORX_NAME_OF_FILE, VORX_NAMES_ISO9660, "README.TXT"},
+      {"My films.old", VORX_NAME_OF_FOLDER, VORX_NAMES_ISO9660, "MY_FILMS"},
+      {"My films.old", VORX_NAME_OF_FOLDER, VORX_NAMES_VIDEO, "MY FILMS"},
+      {long_name, VORX_NAME_OF_VOLUME, VORX_NAMES_VIDEO, Repeat("N", 32)},
+      {"a:b;c", VORX_NAME_OF_FILE, VORX_NAMES_UDF, "a_b_c"},
+      {long_name, VORX_NAME_OF_FILE, VORX_NAMES_UDF, Repeat("n", 254)},
+      {long_name, VORX_NAME_OF_FILE, VORX_NAMES_JOLIET, Repeat("n", 64)},
+      {long_name, VORX_NAME_OF_FILE, VORX_NAMES_LONG_JOLIET, Repeat("n", 101)},
+      {long_name, VORX_NAME_OF_VOLUME, VORX_NAMES_UDF, Repeat("n", 15)},
+      {long_name, VORX_NAME_OF_VOLUME, VORX_NAMES_LONG_JOLIET, Repeat("n", 16)},
+  };
+  for (const auto& [name, type, file_system, expected] : cases) {
+    const std::u16string wide = FromUtf8(name);
+    char16_t buffer[400];
+    EXPECT_EQ(
+        VorxConvertToValidFileSystemName(wide.c_str(), buffer, sizeof buffer, type, file_system),
+        1);
+    EXPECT_EQ(ToUtf8(buffer), expected);
+    EXPECT_EQ(VorxConvertToValidFileSystemName(wide.c_str(), nullptr, 0, type, file_system),
+              name != expected);
+  }
+}
+
+TEST(ConvertToValidFileSystemName, StaysInsideTheBuffer) {
+  const auto convert = [](uint32_t bytes, int32_t file_system, std::u16string_view expected) {
+    std::u16string buffer(12, u'#');
+    const int32_t result = VorxConvertToValidFileSystemName(u"abcdefghijkl", buffer.data(), bytes,
+                                                            VORX_NAME_OF_FILE, file_system);
+    EXPECT_EQ(buffer.substr(bytes / 2), std::u16string(12 - bytes / 2, u'#'));
+    EXPECT_EQ(buffer.c_str(), expected);
+    return result;
+  };
+  EXPECT_EQ(convert(20, VORX_NAMES_JOLIET, u"abcdefgh"), 1);
+  EXPECT_EQ(convert(2, VORX_NAMES_JOLIET, u""), 0);
+  EXPECT_EQ(convert(20, 99, u""), 0);
+  EXPECT_EQ(VorxConvertToValidFileSystemName(nullptr, nullptr, 0, 0, 0), 0);
+}
+
 }  // namespace
 }  // namespace vorx::test
