@@ -46,6 +46,7 @@ std::optional<Medium> Medium::Open(IVorxFileSystemBlockAccess& access, int32_t t
     medium.tracks_.push_back(track);
     medium.size_ = std::max(medium.size_, track.end);
   }
+  medium.opened_ = medium.tracks_[medium.track_index_];
   return medium;
 }
 

@@ -23,15 +23,16 @@ class Medium {
   // Nothing for a track that the access does not have, or for an unusable block size.
   static std::optional<Medium> Open(IVorxFileSystemBlockAccess& access, int32_t track_index);
 
-  // The same medium, with the opened track beginning at another address.
+  // The same medium, with the opened track beginning at another address. What lies before stays
+  // readable.
   Medium WithTrackStart(uint64_t address) const {
     Medium moved = *this;
-    moved.tracks_[track_index_].start = address;
+    moved.opened_.start = address;
     return moved;
   }
 
   // The track that the driver was asked to open, and those after it.
-  const Track& track() const { return tracks_[track_index_]; }
+  const Track& track() const { return opened_; }
   std::span<const Track> later_tracks() const {
     return std::span(tracks_).subspan(track_index_ + 1);
   }
@@ -56,6 +57,7 @@ class Medium {
   IVorxFileSystemBlockAccess* access_ = nullptr;
   std::vector<Track> tracks_;
   size_t track_index_ = 0;
+  Track opened_;
   uint64_t size_ = 0;
   uint32_t block_size_ = 0;
 };

@@ -21,7 +21,7 @@ class IsoGenerator final : public mastering::ImageGenerator {
     IsoWriter iso(compilation, tree, tree.AddTree(compilation.GetRootItem()));
     tree.ReserveFixedFiles(plan);
     iso.PlaceDescriptors(plan);
-    const bool is_virtual = IsVirtualSession(compilation);
+    const bool is_virtual = IsVirtualSession(compilation, settings());
     if (is_virtual) ReserveSessionHead(plan);
     iso.PlaceStructures(plan);
     tree.PlaceFiles(compilation, plan);
@@ -31,13 +31,6 @@ class IsoGenerator final : public mastering::ImageGenerator {
     iso.Write(plan);
     if (is_virtual) WriteSessionHead(compilation, plan);
     return plan;
-  }
-
-  bool IsVirtualSession(CISO9660Compilation& compilation) const {
-    return compilation.GetMultisessionType() != MultisessionType::None &&
-           std::ranges::any_of(settings().recorders, [](CDRDriver* recorder) {
-             return recorder && recorder->GetProperty(DriveProperty::VirtualMultisession) != 0;
-           });
   }
 };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "modules/iso9660/format/session_table.h"
 #include "modules/iso9660/reader/directory_reader.h"
 #include "modules/iso9660/reader/extensions.h"
+#include "modules/iso9660/reader/virtual_sessions.h"
 
 namespace vorx::iso9660 {
 namespace {
@@ -27,22 +27,6 @@ constexpr NameSpace kEnhanced = MakeNameSpace(VorxFSVolumeType::ISO9660, 25, 207
 constexpr NameSpace kRockRidge = MakeNameSpace(VorxFSVolumeType::RockRidge, 30, 250);
 
 const IsoNode& AsIsoNode(const fsdriver::Node& node) { return static_cast<const IsoNode&>(node); }
-
-std::optional<fsdriver::VirtualSessions> ReadVirtualSessions(const fsdriver::Medium& medium) {
-  std::vector<uint8_t> bytes(kSessionTableSize);
-  if (medium.track().start != 0 || !medium.Read(kSessionTableBlock * kSectorSize, bytes)) {
-    return std::nullopt;
-  }
-  const std::optional<SessionTable> table = SessionTable::Parse(bytes);
-  if (!table) return std::nullopt;
-  fsdriver::VirtualSessions result{.next_block = table->next_block, .chunk = table->Write()};
-  for (const SessionTable::Session& session : table->sessions) {
-    const uint64_t spare_start = uint64_t{session.first_block} + kSpareDescriptorsDistance;
-    result.sessions.push_back(
-        {session.name, session.time, session.first_block, spare_start * kSectorSize});
-  }
-  return result;
-}
 
 class IsoFileSystem final : public fsdriver::FileSystem {
  public:

@@ -44,6 +44,13 @@ void RepeatDescriptors(ImagePlan& plan) {
 
 }  // namespace
 
+bool IsVirtualSession(CISO9660Compilation& compilation, const CTransferSettings& settings) {
+  return compilation.GetMultisessionType() != MultisessionType::None &&
+         std::ranges::any_of(settings.recorders, [](CDRDriver* recorder) {
+           return recorder && recorder->GetProperty(DriveProperty::VirtualMultisession) != 0;
+         });
+}
+
 void ReserveSessionHead(ImagePlan& plan) {
   const uint32_t start = plan.cursor();
   if (plan.Allocate(kSessionHeadBlocks - (start - plan.first_block())) != start) {

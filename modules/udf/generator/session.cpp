@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "modules/iso9660/format/session_table.h"
 #include "modules/iso9660/writer/iso_writer.h"
+#include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/mastering_error.h"
 #include "modules/udf/generator/compilation_reader.h"
 #include "modules/udf/generator/region_content.h"
@@ -22,16 +24,25 @@ struct Volume {
   std::optional<VolumeWriter> writer;
 };
 
+bool IsLinked(const SourceNode& node) {
+  return node.file && node.file->GetEntryKind() == EntryKind::Linked;
+}
+
 class Session {
  public:
-  Session(CUDFCompilation& compilation, SourceTree& sources, uint32_t first_block)
+  Session(CUDFCompilation& compilation, SourceTree& sources, uint32_t first_block,
+          bool is_virtual_session)
       : compilation_(compilation),
         options_(ReadOptions(compilation)),
         sources_(sources),
         root_(sources.AddTree(compilation.GetRootItem())),
-        plan_(first_block) {}
+        plan_(first_block),
+        has_linked_files_(std::ranges::any_of(sources.nodes(), IsLinked)),
+        // Such an image does not know where a further session could begin.
+        is_virtual_session_(is_virtual_session && !has_linked_files_) {}
 
   ImagePlan LayOut() && {
+    if (is_virtual_session_) CheckVirtualSession();
     for (SourceNode& node : sources_.nodes()) TakeOutEmbeddedData(node);
     volume_->tree = ReadFileTree(sources_);
     sources_.ReserveFixedFiles(plan_);
@@ -42,11 +53,24 @@ class Session {
     RecordPlaces();
     PlaceTail();
     if (iso_) iso_->Write(plan_, static_cast<uint32_t>(layout().end));
+    if (is_virtual_session_) iso9660::WriteSessionHead(compilation_, plan_);
     return std::move(plan_);
   }
 
  private:
   const VolumeLayout& layout() const { return volume_->writer->layout(); }
+
+  // A later session is seen only through the anchor that the first one recorded.
+  void CheckVirtualSession() const {
+    if (options_.partition == PartitionKind::Virtual) {
+      throw MasteringError("A virtual partition cannot have sessions on an overwritable disc.");
+    }
+    if (plan_.first_block() > 0 &&
+        !(compilation_.GetChunkItem() && compilation_.GetImportedUDFStartBlock())) {
+      throw MasteringError(
+          "UDF can continue an overwritable disc only from an imported UDF session.");
+    }
+  }
 
   // El Torito hangs on the ISO 9660 descriptors, so a bootable disc has them in any case. Their
   // root is then empty, unless the boot loader reads its files through it.
@@ -62,6 +86,7 @@ class Session {
   // The volume's descriptors have their places; the file structure makes way for fixed files.
   void PlaceHead(uint32_t iso_descriptors) {
     SessionPlace place{plan_.first_block(), iso_descriptors, FindPartitionStart()};
+    if (is_virtual_session_) place.spare_distance = iso9660::kSpareDescriptorsDistance;
     volume_->writer.emplace(options_, place, volume_->tree);
     if (options_.partition == PartitionKind::Sparable &&
         layout().partition.first != layout().first_data) {
@@ -99,9 +124,7 @@ class Session {
       const SourceNode& node = sources_.nodes()[index];
       if (node.is_folder()) continue;
       volume_->tree[index].runs = ReadRuns(node);
-      const EntryKind kind = node.file->GetEntryKind();
-      has_linked_files_ |= kind == EntryKind::Linked;
-      if (kind == EntryKind::Imported) continue;
+      if (node.file->GetEntryKind() == EntryKind::Imported) continue;
       for (const DataRun& run : volume_->tree[index].runs) {
         if (!run.is_hole) data_end_ = std::max(data_end_, run.block + BlocksFor(run.bytes));
       }
@@ -138,17 +161,19 @@ class Session {
   const SourceNode& root_;
   SourceNode empty_root_;
   ImagePlan plan_;
+  const bool has_linked_files_;
+  const bool is_virtual_session_;
   std::optional<iso9660::IsoWriter> iso_;
   const std::shared_ptr<Volume> volume_ = std::make_shared<Volume>();
-  bool has_linked_files_ = false;
   // Of all files but the imported ones, which a first layout at block 0 finds behind itself.
   uint64_t data_end_ = 0;
 };
 
 }  // namespace
 
-ImagePlan LayOutSession(CUDFCompilation& compilation, SourceTree& sources, uint32_t first_block) {
-  return Session(compilation, sources, first_block).LayOut();
+ImagePlan LayOutSession(CUDFCompilation& compilation, SourceTree& sources, uint32_t first_block,
+                        bool is_virtual_session) {
+  return Session(compilation, sources, first_block, is_virtual_session).LayOut();
 }
 
 }  // namespace vorx::udf

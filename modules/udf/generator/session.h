@@ -11,6 +11,6 @@ namespace vorx::udf {
 // records. When somebody else writes files of the session, behind the structures, the image ends
 // with the structures and so lacks the closing anchors. Throws MasteringError.
 mastering::ImagePlan LayOutSession(CUDFCompilation& compilation, mastering::SourceTree& sources,
-                                   uint32_t first_block);
+                                   uint32_t first_block, bool is_virtual_session);
 
 }  // namespace vorx::udf

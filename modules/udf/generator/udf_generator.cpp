@@ -1,5 +1,6 @@
 #include <new>
 
+#include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/image_generator.h"
 #include "modules/mastering/mastering_error.h"
 #include "modules/udf/generator/session.h"
@@ -17,7 +18,8 @@ CUDFCompilation& AsUdf(CISO9660Compilation& compilation) {
 class UdfGenerator final : public mastering::ImageGenerator {
   mastering::ImagePlan LayOut(CISO9660Compilation& compilation, mastering::SourceTree& tree,
                               uint32_t first_block) override {
-    return LayOutSession(AsUdf(compilation), tree, first_block);
+    return LayOutSession(AsUdf(compilation), tree, first_block,
+                         iso9660::IsVirtualSession(compilation, settings()));
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/iso9660/reader/virtual_sessions.h"
 #include "modules/udf/reader/extensions.h"
 #include "modules/udf/reader/folder.h"
 #include "modules/udf/reader/logical_volume.h"
@@ -70,6 +71,10 @@ class UdfFileSystem final : public fsdriver::FileSystem {
 
   void AddVolumeExtensions(fsdriver::VolumeExtensions* extensions) override {
     DescribeVolume(*volume_, extensions);
+  }
+
+  std::optional<fsdriver::VirtualSessions> GetVirtualSessions() override {
+    return iso9660::ReadVirtualSessions(*space_.sectors().medium);
   }
 
  private:

@@ -45,7 +45,11 @@ void VolumeDescriptors::FillRecognition(uint32_t index, Block block) const {
 }
 
 void VolumeDescriptors::FillAnchor(uint32_t location, Block block) const {
-  WriteSectorRun(&block[anchor::kMainSequence], ToSectorRun(layout_.main_sequence));
+  BlockRun main = layout_.main_sequence;
+  if (location == kUdfAnchorBlock && layout_.shared_sequence.count > 0) {
+    main.first = layout_.shared_sequence.first;
+  }
+  WriteSectorRun(&block[anchor::kMainSequence], ToSectorRun(main));
   WriteSectorRun(&block[anchor::kReserveSequence], ToSectorRun(layout_.reserve_sequence));
   writer_.Seal(block.first(kDescriptorSize), TagId::Anchor, location);
 }

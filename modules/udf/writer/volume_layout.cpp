@@ -8,11 +8,12 @@ namespace vorx::udf {
 namespace {
 
 constexpr uint32_t kUnit = VolumeLayout::kUnitBlocks;
-constexpr uint32_t kSequenceBlocks = 16;  // the least that UDF 2.2.3 allows
+constexpr uint32_t kSequenceBlocks = VolumeLayout::kSequenceBlocks;
 constexpr uint32_t kIntegrityBlocks = 4;  // UDF 2.2.6 asks for 8 KiB on rewritable media
 constexpr uint32_t kSpareBlocks = 256;
 
 // From the start of the session. The two sparing tables lie in packets of their own.
+constexpr uint32_t kSharedSequenceAt = 24;
 constexpr uint32_t kMainSequenceAt = 32, kReserveSequenceAt = 48, kIntegrityAt = 64;
 constexpr uint32_t kSparingTablesAt[] = {96, 160};
 
@@ -40,16 +41,24 @@ class Cursor {
 VolumeLayout LayOutHead(const VolumeOptions& options, const SessionPlace& session,
                         uint64_t structure_blocks) {
   const uint64_t start = session.start;
+  const uint64_t later = start + session.spare_distance;
   VolumeLayout layout{
       .start = start,
       .recognition = {start + recognition::kFirstBlock + session.iso_descriptors,
                       VolumeLayout::kRecognitionBlocks},
-      .main_sequence = {start + kMainSequenceAt, kSequenceBlocks},
-      .reserve_sequence = {start + kReserveSequenceAt, kSequenceBlocks},
-      .integrity_sequence = {start + kIntegrityAt, kIntegrityBlocks},
+      .main_sequence = {later + kMainSequenceAt, kSequenceBlocks},
+      .reserve_sequence = {later + kReserveSequenceAt, kSequenceBlocks},
+      .integrity_sequence = {later + kIntegrityAt, kIntegrityBlocks},
   };
 
-  Cursor cursor(start + kUdfAnchorBlock + 1);
+  if (session.spare_distance > 0) {
+    layout.shared_sequence = {start + kSharedSequenceAt, kUnit - kSharedSequenceAt};
+    layout.spare_recognition = {layout.recognition.first + session.spare_distance,
+                                layout.recognition.count};
+    layout.spare_anchor = {later + kUdfAnchorBlock, 1};
+  }
+
+  Cursor cursor(later + kUdfAnchorBlock + 1);
   const bool sparable = options.partition == PartitionKind::Sparable;
   if (sparable || options.HasMetadataPartition()) cursor.Align(start);
   if (sparable) {

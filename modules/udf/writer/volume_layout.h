@@ -11,6 +11,11 @@
 //   end - 1        anchor
 //
 // A virtual partition reaches to the end instead, where the entry of its allocation table lies.
+// On an overwritable disc the first 32 blocks of each virtual session are copied to the start of
+// the disc (see iso9660/format/session_table.h). They include a sequence that is valid there, and
+// the disc's anchor points to it. To stay readable by itself, the session repeats its recognition
+// sequence and its anchor a little later, and its own sequences move by as much.
+//
 // The partition of a later session starts before that session, since it holds the old files too.
 #pragma once
 
@@ -32,9 +37,13 @@ struct BlockRun {
 struct VolumeLayout {
   static constexpr uint32_t kUnitBlocks = 32;  // holds whole error-correction blocks of any medium
   static constexpr uint32_t kRecognitionBlocks = 3;
+  static constexpr uint32_t kSequenceBlocks = 16;  // the least that UDF 2.2.3 allows
 
   uint64_t start = 0;
   BlockRun recognition;
+  BlockRun shared_sequence;  // this and the next two: of a virtual session
+  BlockRun spare_recognition;
+  BlockRun spare_anchor;
   BlockRun main_sequence;
   BlockRun reserve_sequence;
   BlockRun integrity_sequence;
@@ -60,9 +69,10 @@ struct VolumeLayout {
 
 struct SessionPlace {
   uint32_t start = 0;
-  uint32_t iso_descriptors = 0;             // how many precede the recognition sequence; at most 13
+  uint32_t iso_descriptors = 0;             // how many precede the recognition sequence; at most 5
   std::optional<uint32_t> partition_start;  // needed when files lie before the session
-  uint32_t earliest_head = 0;               // needed when files are fixed where the head would be
+  uint32_t spare_distance = 0;  // of a virtual session: how much later it repeats its descriptors
+  uint32_t earliest_head = 0;   // needed when files are fixed where the head would be
 };
 
 // Lays out everything up to the end of the partition's head.

@@ -75,15 +75,13 @@ std::vector<Region> VolumeWriter::Finish(const TailPlace& place) {
 }
 
 void VolumeWriter::AddVolumeRegions(std::vector<Region>* regions) {
-  regions->push_back({layout_.recognition, [this](uint32_t index, Block block) {
-                        descriptors_.FillRecognition(index, block);
-                      }});
-  for (BlockRun run : {layout_.main_sequence, layout_.reserve_sequence}) {
-    regions->push_back({run, [this, run](uint32_t index, Block block) {
-                          const auto location = static_cast<uint32_t>(run.first + index);
-                          descriptors_.FillSequence(index, location, block);
-                        }});
+  for (BlockRun run : {layout_.recognition, layout_.spare_recognition}) {
+    regions->push_back(
+        {run, [this](uint32_t index, Block block) { descriptors_.FillRecognition(index, block); }});
   }
+  regions->push_back(SequenceRegion(layout_.main_sequence, 0));
+  regions->push_back(SequenceRegion(layout_.reserve_sequence, 0));
+  regions->push_back(SequenceRegion(layout_.shared_sequence, layout_.start));
   regions->push_back({layout_.integrity_sequence, [this](uint32_t index, Block block) {
                         descriptors_.FillIntegrity(index, free_blocks_, block);
                       }});
@@ -93,6 +91,7 @@ void VolumeWriter::AddVolumeRegions(std::vector<Region>* regions) {
                         }});
   }
   regions->push_back(AnchorRegion(layout_.start + kUdfAnchorBlock));
+  if (layout_.spare_anchor.count > 0) regions->push_back(AnchorRegion(layout_.spare_anchor.first));
 }
 
 void VolumeWriter::AddFileRegions(std::vector<Region>* regions) {
@@ -135,6 +134,12 @@ void VolumeWriter::AddTrailerRegions(std::vector<Region>* regions) {
       options.revision >= Revision::V200 ? FileType::AllocationTable : FileType::Unspecified;
   regions->push_back(EntryRegion({last, 1}, type, layout_.allocation_table, table.size()));
   regions->push_back(BytesRegion(layout_.allocation_table, std::move(table)));
+}
+
+Region VolumeWriter::SequenceRegion(BlockRun run, uint64_t moves_down_by) {
+  return {run, [this, first = run.first - moves_down_by](uint32_t index, Block block) {
+            descriptors_.FillSequence(index, static_cast<uint32_t>(first + index), block);
+          }};
 }
 
 Region VolumeWriter::AnchorRegion(uint64_t location) {

@@ -36,6 +36,7 @@ class VolumeWriter {
   void AddFileRegions(std::vector<Region>* regions);
   void AddTrailerRegions(std::vector<Region>* regions);
 
+  Region SequenceRegion(BlockRun run, uint64_t moves_down_by);
   Region AnchorRegion(uint64_t block);
   // The entry of one of the volume's own files, whose data are `bytes` from `data.first` on.
   Region EntryRegion(BlockRun entry, FileType type, BlockRun data, uint64_t bytes);

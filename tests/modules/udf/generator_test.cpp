@@ -33,9 +33,6 @@ class UdfGenerator : public UdfTest {
   void ExpectExtracted(const std::string& command) {
     Run(command + " && chmod -R u+w out && diff -r in out && rm -r out");
   }
-  static std::string Libudfread() {
-    return "python3 " + Fixture("udfread_extract.py") + " a.udf out";
-  }
   static VorxUDFDataExtent OnlyExtent(MemoryItem& item) {
     VorxUDFDataExtent extent{};
     const auto* extents = FindExtensionOf<IVorxFSExtUDFFileDataExtents>(item);

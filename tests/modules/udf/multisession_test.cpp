@@ -1,5 +1,6 @@
 #include "contracts/file_system/entry_snapshots.h"
 #include "foundation/udf/descriptor_tag.h"
+#include "tests/modules/mmc/driver_fixture.h"
 #include "tests/modules/udf/udf_fixture.h"
 #include "vorx/volume_extensions.h"
 
@@ -79,6 +80,49 @@ TEST_F(UdfMultisession, LaterSessionKeepsTheBlocksOfOldFiles) {
       Run("7zz x -tudf -oout shown.udf && diff -r in out && rm -r out");
     }
     Run("rm a.udf");
+  }
+}
+
+TEST_F(UdfMultisession, OverwritableDiscShowsItsLatestSessionAndKeepsTheFirst) {
+  Rig recorder("dvd+rw-formatted:4096");
+  const auto burn = [&](MemoryCompilation& source, uint32_t start) {
+    ASSERT_EQ(Generate(source, start, recorder.operator->()), "");
+    ASSERT_OK(recorder->SetPropertyPtr(DriveProperty::VirtualSessionStart, &start));
+    const std::string image = Image();
+    ASSERT_OK(recorder.Burn(image.substr(start * kBlock), kLeaveOpen));
+    temp.Write("a.udf", recorder.drive.ReadBlocks(0, image.size() / kBlock));
+  };
+  const FileMap first = {{"dropped", "1"}, {"kept", "2"}}, second = {{"added", "3"}, {"kept", "2"}};
+  AddTree(compilation, first);
+  compilation.multisession = MultisessionType::Start;
+  burn(compilation, 0);
+
+  const Mounted before(Image());
+  const auto* record = FindExtensionOf<IVorxFSExtVirtualMultisession>(*before.mount.driver);
+  ASSERT_TRUE(record);
+  std::string chunk(record->GetChunkSize(), 0);
+  record->CopyChunk(chunk.data());
+  next.multisession = MultisessionType::Continue;
+  next.bridge = true;
+  next.udf_revision = UdfRevision::V250;
+  next.AddFile("added", "3");
+  EXPECT_TRUE(Mentions(Generate(next, record->GetNextWritableBlock(), recorder.operator->()),
+                       {"only from an imported UDF session"}));
+  temp.Write("a.udf", before.access.bytes);
+  next.chunk = &compilation.AddFile("chunk", chunk);
+  Import({"kept"});
+  burn(next, record->GetNextWritableBlock());
+
+  WriteTree(temp, "in", second);
+  Run(Libudfread() + " && diff -r in out");
+  Mounted after(Image());
+  EXPECT_EQ(after.Tree(), second);
+  auto* sessions = FindExtensionOf<IVorxFSExtVirtualMultisession>(*after.mount.driver);
+  ASSERT_EQ(sessions->GetSessionCount(), 2);
+  for (int32_t index : {0, 1}) {
+    ASSERT_EQ(sessions->SelectSession(index), FSResult::Ok);
+    after.mount.volume.reset(after.mount.driver->GetVolume(0));
+    EXPECT_EQ(after.Tree(), index == 0 ? first : second);
   }
 }
 

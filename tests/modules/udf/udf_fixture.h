@@ -37,8 +37,9 @@ class UdfTest : public testing::Test {
   UdfTest() { compilation.longest_name = 254; }
 
   std::string Generate(uint32_t session_start = 0) { return Generate(compilation, session_start); }
-  std::string Generate(MemoryCompilation& source, uint32_t session_start) {
-    return test::Generate(u"keludfgen2.dll", source, temp.Path("a.udf"), session_start);
+  std::string Generate(MemoryCompilation& source, uint32_t session_start,
+                       CDRDriver* recorder = nullptr) {
+    return test::Generate(u"keludfgen2.dll", source, temp.Path("a.udf"), session_start, recorder);
   }
   std::string Image() { return temp.Read("a.udf"); }
   std::string Run(const std::string& command) {
@@ -47,6 +48,9 @@ class UdfTest : public testing::Test {
   // A file beside the tests, as a word for Run().
   static std::string Fixture(const std::string& name) {
     return "\"$OLDPWD\"/" + SourcePath("tests/modules/udf/" + name);
+  }
+  static std::string Libudfread() {
+    return "python3 " + Fixture("udfread_extract.py") + " a.udf out";
   }
   // Made with "mkudffs -m dvdrw -r 2.01" and filled by the UDF driver of Linux 6.1, which embeds
   // small files, leaves holes, and continues long lists of extents.
