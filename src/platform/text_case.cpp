@@ -125,4 +125,29 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
   return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
+bool MatchesWildcard(std::u16string_view text, std::u16string_view pattern) {
+  size_t in_text = 0;
+  size_t in_pattern = 0;
+  // On a mismatch only the latest '*' needs to take one more character.
+  size_t after_star = pattern.npos;
+  size_t star_end = 0;
+  while (in_text < text.size()) {
+    const bool has_pattern = in_pattern < pattern.size();
+    if (has_pattern && pattern[in_pattern] == u'*') {
+      after_star = ++in_pattern;
+      star_end = in_text;
+    } else if (has_pattern && (pattern[in_pattern] == u'?' ||
+                               ToLower(pattern[in_pattern]) == ToLower(text[in_text]))) {
+      ++in_pattern;
+      ++in_text;
+    } else if (after_star != pattern.npos) {
+      in_pattern = after_star;
+      in_text = ++star_end;
+    } else {
+      return false;
+    }
+  }
+  return pattern.find_first_not_of(u'*', in_pattern) == pattern.npos;
+}
+
 }  // namespace vorx

@@ -21,6 +21,9 @@ std::u16string ToUpperAscii(std::u16string_view text);
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
 
+// '*' stands for any run of characters and '?' for one; letter case is ignored.
+bool MatchesWildcard(std::u16string_view text, std::u16string_view pattern);
+
 // The order of CompareNoCase(), for maps and sets.
 struct LessNoCase {
   using is_transparent = void;

@@ -21,15 +21,6 @@ TEST(Text, TrimsReplacesAndCopies) {
   EXPECT_EQ(std::u16string_view(field), u"abc");
 }
 
-TEST(Text, MatchesWildcards) {
-  for (const auto pattern : {u"*", u"scsi*", u"*P?rt*1", u"Scsi Port 11**", u"*1"}) {
-    EXPECT_TRUE(MatchesWildcard(u"Scsi Port 11", pattern));
-  }
-  for (const auto pattern : {u"", u"scsi", u"*11?", u"?Scsi*"}) {
-    EXPECT_FALSE(MatchesWildcard(u"Scsi Port 11", pattern));
-  }
-}
-
 TEST(Text, ParsesNumbersWithoutOverflow) {
   EXPECT_EQ(ParseInt(u" -12x3"), -12);
   EXPECT_EQ(ParseInt(u"x"), 0);

@@ -84,5 +84,14 @@ TEST(TextCase, ComparesInLowerCase) {
   EXPECT_GT(CompareNoCase(u"B", u"a"), 0);
 }
 
+TEST(TextCase, MatchesWildcards) {
+  for (const auto pattern : {u"*", u"scsi*", u"*P?rt*1", u"Scsi Port 11**", u"*1"}) {
+    EXPECT_TRUE(MatchesWildcard(u"Scsi Port 11", pattern));
+  }
+  for (const auto pattern : {u"", u"scsi", u"*11?", u"?Scsi*"}) {
+    EXPECT_FALSE(MatchesWildcard(u"Scsi Port 11", pattern));
+  }
+}
+
 }  // namespace
 }  // namespace vorx

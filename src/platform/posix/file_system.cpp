@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/posix/native_path.h"
+#include "platform/text_case.h"
 #include "platform/unicode.h"
 
 namespace vorx::platform {
@@ -51,35 +52,10 @@ bool ReadFacts(int folder, const char* name, FileFacts* facts) {
   return true;
 }
 
-char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c; }
-
-bool MatchesWildcards(std::u16string_view name, std::u16string_view pattern) {
-  size_t n = 0;
-  size_t p = 0;
-  size_t last_star = pattern.npos;
-  size_t star_end = 0;  // how far into the name the last star reaches
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      last_star = p++;
-      star_end = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == u'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (last_star != pattern.npos) {
-      p = last_star + 1;
-      n = ++star_end;
-    } else {
-      return false;
-    }
-  }
-  return pattern.find_first_not_of(u'*', p) == pattern.npos;
-}
-
 // As on Windows, a final ".*" also matches a name without a dot.
 bool Matches(std::u16string_view name, std::u16string_view pattern) {
-  if (pattern == u"*" || MatchesWildcards(name, pattern)) return true;
-  return pattern.ends_with(u".*") && MatchesWildcards(name, pattern.substr(0, pattern.size() - 2));
+  if (pattern == u"*" || MatchesWildcard(name, pattern)) return true;
+  return pattern.ends_with(u".*") && MatchesWildcard(name, pattern.substr(0, pattern.size() - 2));
 }
 
 bool IsDotName(std::u16string_view name) { return name == u"." || name == u".."; }

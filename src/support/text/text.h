@@ -46,9 +46,6 @@ inline std::vector<std::u16string> SplitLines(std::u16string_view text) {
 // Replaces from left to right, never scanning what it inserted. Answers how often it replaced.
 size_t ReplaceAll(std::u16string& text, std::u16string_view what, std::u16string_view with);
 
-// '*' stands for any run of characters and '?' for one; letter case is ignored.
-bool MatchesWildcard(std::u16string_view text, std::u16string_view pattern);
-
 // The decimal number at the start, after white space and a sign; 0 when there is none. It
 // saturates.
 int32_t ParseInt(std::u16string_view text);
