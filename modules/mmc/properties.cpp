@@ -30,6 +30,21 @@ int32_t NextBelow(const std::vector<int32_t>& fastest_first, int32_t speed) {
   return next != fastest_first.end() ? *next : 0;
 }
 
+// Track-at-once takes the data modes whose error correction the drive makes; only a DVD is written
+// at once, and its blocks are plain.
+std::optional<int32_t> TrackModeProperty(DriveProperty property, int32_t given) {
+  const auto mode = static_cast<TRACKMODE>(std::min<uint32_t>(given, TRM_ILLEGAL_MODE));
+  switch (property) {
+    case ModeBlockSize: return IsWritableCdMode(mode) ? GetTrackModeBlockSize(mode) : 0;
+    case TaoTrackMode: return IsWritableCdMode(mode) ? mode : TRM_ILLEGAL_MODE;
+    case DaoTrackMode: return mode == TRM_DATA_MODE1 ? mode : TRM_ILLEGAL_MODE;
+    case TaoTrackFlags:
+    case DaoTrackFlags: return 0;
+    case CanMixBlockSizes: return 1;
+    default: return std::nullopt;
+  }
+}
+
 int32_t ReadDiscFlags(Device& device) {
   if (ReadCurrentProfile(device) == Profile::None) return disc_flag::kNoDisc;
   const Medium medium = ReadMedium(device);
@@ -205,16 +220,17 @@ std::optional<int32_t> MmcDriver::MediumProperty(DriveProperty property) {
 }
 
 DriveError MmcDriver::QueryProperty(DriveProperty property, int32_t* value) {
+  const int32_t given = value ? *value : 0;
   std::optional<int32_t> answer = FixedProperty(property);
+  if (!answer) answer = TrackModeProperty(property, given);
   if (!answer) {
     const std::lock_guard lock(mutex_);
     if (settings_.contains(property)) {
       answer = Setting(property);
     } else {
-      const bool takes_speed = value && (property == NextReadSpeed || property == NextWriteSpeed);
       const Failure failure = Catch([&] {
         answer = AbilityProperty(property);
-        if (!answer) answer = SpeedProperty(property, takes_speed ? *value : 0);
+        if (!answer) answer = SpeedProperty(property, given);
         if (!answer) answer = MediumProperty(property);
       });
       if (failure.error != DriveError::Ok) return failure.error;

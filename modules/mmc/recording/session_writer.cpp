@@ -101,7 +101,10 @@ int32_t SessionWriter::BeginTrack(size_t index) {
     if (medium_.kind.has_write_parameters()) SetParameters(track.mode, plan_.simulate);
     const Medium now = ReadMedium(device_);
     Require(now.is_appendable(), DriveError::DiscFull);
-    pending_block_ = track_start_ = *now.last_track.next_writable;
+    track_start_ = *now.last_track.next_writable;
+    // A simulation cannot close an abandoned session, but answers the address of the real burn.
+    if (plan_.simulate) simulated_gap_ = FindNextTrackStart(device_, now) - track_start_;
+    pending_block_ = track_start_ += simulated_gap_;
     if (at_once_) ReserveBlocks(device_, RoundUp(track.blocks, medium_.kind.unit()));
   }
   next_block_ = track_start_;
@@ -120,7 +123,7 @@ int32_t SessionWriter::StartOverwriting() {
 }
 
 void SessionWriter::WritePending(size_t size) {
-  WriteBlocks(device_, pending_block_, std::span(pending_).first(size), writing_);
+  WriteBlocks(device_, pending_block_ - simulated_gap_, std::span(pending_).first(size), writing_);
   pending_.erase(pending_.begin(), pending_.begin() + size);
   pending_block_ += size / writing_.block_size;
 }

@@ -42,6 +42,7 @@ class SessionWriter {
   bool in_track_ = false;
   int32_t track_start_ = 0;
   int32_t track_end_ = 0;
+  int32_t simulated_gap_ = 0;
   int32_t next_block_;  // that the caller must bring
   int32_t pending_block_ = 0;
   Bytes pending_;  // from pending_block_ on; less than one command's worth between calls

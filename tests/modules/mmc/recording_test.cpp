@@ -194,6 +194,10 @@ TEST(MmcRecording, AFailedBurnHidesNothingAndTheNextGetsASessionOfItsOwn) {
     EXPECT_EQ(sessions[3], 1);
 
     const int32_t promised = rig.NextAddress();
+    if (rig.Property(DriveProperty::CanSimulate)) {
+      EXPECT_OK(rig.Burn(kSecond, {.simulate = true}));
+      EXPECT_EQ(rig.start, promised);
+    }
     ASSERT_OK(rig.Burn(kSecond));
     EXPECT_EQ(rig.start, promised);
     EXPECT_TRUE(rig.Holds(promised, kSecond));
