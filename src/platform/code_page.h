@@ -37,5 +37,8 @@ namespace platform {
 std::optional<std::u16string> DecodeText(std::string_view text, CodePage code_page);
 std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page);
 
+// Whether the process runs with an East Asian code page. Never on Linux.
+bool HasDoubleByteCodePage();
+
 }  // namespace platform
 }  // namespace vorx

@@ -16,7 +16,7 @@ bool IsIsolinuxImageFile(std::u16string_view path);
 // A copy of the loader in memory, so that patching it leaves the caller's file alone.
 class CIsolinuxBootImagePFile : public CMemPFile, public IBootInfoTable {
  public:
-  explicit CIsolinuxBootImagePFile(PFile* source) : CMemPFile(source) {}
+  explicit CIsolinuxBootImagePFile(PFile* source) : CMemPFile(source) { SetReadPosition(0); }
 
   // The sum of the little-endian 32-bit words from byte 64 on; a last part of one is padded.
   uint32_t ComputeBootChecksum() const;

@@ -67,4 +67,6 @@ std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_pa
   return Convert(text, kUtf16, IconvName(code_page).c_str(), '?');
 }
 
+bool HasDoubleByteCodePage() { return false; }
+
 }  // namespace vorx::platform

@@ -1,5 +1,6 @@
 #include "platform/code_page.h"
 
+#include <mbctype.h>
 #include <windows.h>
 
 #include "platform/flags.h"
@@ -27,5 +28,7 @@ std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_pa
   if (result.empty() || convert(result.data(), result.size()) == 0) return std::nullopt;
   return result;
 }
+
+bool HasDoubleByteCodePage() { return _getmbcp() != 0; }
 
 }  // namespace vorx::platform

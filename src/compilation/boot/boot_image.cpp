@@ -1,0 +1,92 @@
+#include "compilation/boot/boot_image.h"
+
+#include "compilation/boot/isolinux_boot_image.h"
+#include "compilation/data/generator_pfile.h"
+#include "foundation/files/portable_file.h"
+#include "foundation/paths/path_syntax.h"
+#include "foundation/paths/volumes.h"
+#include "platform/text_case.h"
+#include "support/errors/text_error.h"
+
+namespace vorx {
+namespace {
+
+std::unique_ptr<PFile> OpenBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
+  const BootSettings& boot = compilation.settings().boot;
+  switch (boot.image_kind) {
+    case BootImageKind::File:
+      return std::make_unique<CPortableFile>(boot.image_path, OpenMode::Read);
+    case BootImageKind::LogicalDrive:
+      AddVisibleError(u"A drive cannot serve as the boot image.");
+      return nullptr;
+    case BootImageKind::GeneratedFat:
+    case BootImageKind::SharedFat:
+      return std::make_unique<CGeneratorPFile>(progress, kFatGeneratorModule, 0, compilation);
+  }
+  return nullptr;
+}
+
+// The first of the places where ISOLINUX looks must hold a file that it can see.
+bool HasIsolinuxConfiguration(CUDFCompilationImpl& compilation) {
+  const NameKind kind = compilation.settings().name_mode == NameKind::Long
+                            ? NameKind::Long
+                            : compilation.GetIsoSettings().level;
+  const auto child = [&](const CBaseIsoItemInfo* folder, std::u16string_view name) {
+    return CIsoItemsTree::FindChild(name, kind, folder);
+  };
+  CBaseIsoItemInfo* const root = compilation.GetRootItem();
+  for (const CBaseIsoItemInfo* folder :
+       {child(child(root, u"boot"), u"isolinux"), child(root, u"isolinux"), root}) {
+    if (const CBaseIsoItemInfo* file = child(folder, u"isolinux.cfg")) {
+      return !file->IsDirectory() && !file->IsHidden();
+    }
+  }
+  return false;
+}
+
+bool AdoptIsolinux(CUDFCompilationImpl& compilation) {
+  auto loader = std::make_unique<CIsolinuxBootImagePFile>(compilation.GetBootImageFile());
+  compilation.SetBootImageFile(nullptr);
+  if (loader->GetError() != kFileOk) {
+    AddVisibleError(u"The boot image cannot be read: " + compilation.settings().boot.image_path);
+    return false;
+  }
+  if (!HasIsolinuxConfiguration(compilation)) {
+    ERRAdd(CIsolinuxError(u"APIIsoCompilation", 1168, CIsolinuxError::kNoConfigurationFile));
+    return false;
+  }
+  compilation.SetIsolinuxBootFile(std::move(loader));
+  return true;
+}
+
+}  // namespace
+
+std::optional<int> FindBootDrive(std::u16string_view path) {
+  if (!platform::kHasDriveLetters || !HasDrivePrefix(path)) return std::nullopt;
+  const std::u16string_view rest = path.substr(2);
+  const bool is_bare = rest.empty() || (rest.size() == 1 && IsPathSeparator(rest[0]));
+  if (!is_bare || GetPathDriveType(CompleteDriveRoot(path)) != platform::DriveType::Removable) {
+    return std::nullopt;
+  }
+  return ToUpper(path[0]) - u'A';
+}
+
+bool LoadBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
+  // The old image goes first, since it may hold a drive locked.
+  compilation.SetBootImageFile(nullptr);
+  std::unique_ptr<PFile> image = OpenBootImage(compilation, progress);
+  if (!image || image->GetError() != kFileOk) {
+    AddTextError(u"Could not get boot image file", u"VorxAPIBurnFS", 110);
+    return false;
+  }
+  compilation.SetBootImageFile(std::move(image));
+  return true;
+}
+
+bool PrepareBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
+  if (!LoadBootImage(compilation, progress)) return false;
+  if (compilation.settings().boot.image_kind != BootImageKind::File) return true;
+  return !IsIsolinuxImage(compilation.GetBootImageFile()) || AdoptIsolinux(compilation);
+}
+
+}  // namespace vorx

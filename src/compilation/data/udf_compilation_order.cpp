@@ -1,0 +1,123 @@
+// The order in which a data compilation's files lie on the disc.
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "compilation/data/udf_compilation.h"
+#include "compilation/items/dvd_video_order.h"
+#include "compilation/items/item_walk.h"
+#include "compilation/tracks/caller_versions.h"
+#include "contracts/progress.h"
+
+namespace vorx {
+namespace {
+
+using Item = CBaseIsoItemInfo;
+using Files = std::vector<Item*>;
+
+constexpr uint32_t kUnplacedDirectoryBlock = UINT32_MAX;
+
+// Chains the files in this order and answers the first.
+Item* Link(const Files& files) {
+  Item* next = nullptr;
+  for (auto file = files.rbegin(); file != files.rend(); ++file) {
+    (*file)->SetNextListed(std::exchange(next, *file));
+  }
+  return next;
+}
+
+bool HasLowerOrderValue(const Item* a, const Item* b) {
+  return a->GetFileOrderValue() < b->GetFileOrderValue();
+}
+
+void SortByOrderValue(Files& files) {
+  if (std::ranges::any_of(files, [](const Item* file) { return file->GetFileOrderValue() > 0; })) {
+    std::ranges::stable_sort(files, HasLowerOrderValue);
+  }
+}
+
+DvdVideoFileKind VideoKindOf(const Item* file) {
+  return GetDVDVideoFileKind(*file, /*check_location=*/true);
+}
+
+// The files of VIDEO_TS come first, as players expect them.
+void SortForDvdVideo(Files& files) {
+  const auto others = std::stable_partition(files.begin(), files.end(), [](const Item* file) {
+    return VideoKindOf(file) != DvdVideoFileKind::None;
+  });
+  std::stable_sort(files.begin(), others, [](const Item* a, const Item* b) {
+    return DVDVideoOrderBefore(*a, *b, VideoKindOf(a), VideoKindOf(b));
+  });
+  std::stable_sort(others, files.end(), HasLowerOrderValue);
+}
+
+bool HasDvdVideoName(const Item* file) {
+  return GetDVDVideoFileKind(*file, /*check_location=*/false) != DvdVideoFileKind::None;
+}
+
+}  // namespace
+
+void CUDFCompilationImpl::HarvestFileItems() {
+  first_lists_ = second_lists_ = {};
+  if (!ReportHarvestProgress(0) || UsesSharedFatBootImage()) return;
+
+  Files first = CollectFiles(EntryKind::New, /*of_second_list=*/false);
+  Files second = CollectFiles(EntryKind::New, /*of_second_list=*/true);
+  if (!ReportHarvestProgress(25)) return;
+  if (!TrackAbilities().KnowsOtherUdfModes()) settings_.udf_mode = UdfMode::DvdVideo;
+  SortForWriting(first);
+  SortByOrderValue(second);
+  if (chunk_item_) first.push_back(chunk_item_.get());
+  first_lists_.ordered = Link(first);
+  second_lists_.ordered = Link(second);
+
+  first = CollectFiles(EntryKind::Fixed, /*of_second_list=*/false);
+  second = CollectFiles(EntryKind::Fixed, /*of_second_list=*/true);
+  if (!ReportHarvestProgress(75)) return;
+  std::ranges::stable_sort(first, {}, &Item::GetStartBlock);
+  std::ranges::stable_sort(second, {}, &Item::GetStartBlock);
+  first_lists_.fixed = Link(first);
+  second_lists_.fixed = Link(second);
+
+  for (Item& item : Subtree(*GetRootItem())) {
+    if (item.IsDirectory() && item.GetStartBlock() == 0)
+      item.SetStartBlock(kUnplacedDirectoryBlock);
+  }
+  ReportHarvestProgress(100);
+}
+
+// False when the user has aborted.
+bool CUDFCompilationImpl::ReportHarvestProgress(uint32_t percent) {
+  CProgress* const progress = GetProgress();
+  if (progress == nullptr) return true;
+  if (progress->IsAborted()) return false;
+  progress->SetProgress(percent, 100);
+  return true;
+}
+
+Files CUDFCompilationImpl::CollectFiles(EntryKind kind, bool of_second_list) {
+  Files files;
+  const auto collect = [&](const Item& root) {
+    for (Item& item : Descendants(root)) {
+      if (item.IsDirectory() || item.GetEntryKind() != kind) continue;
+      item.SetFlags(ItemFlagsA::Cached, NeedsCaching(item));
+      files.push_back(&item);
+    }
+  };
+  if (!of_second_list) collect(*GetRootItem());
+  const auto wanted = of_second_list ? SecondTreeKind::OwnLists : SecondTreeKind::JoinsFirst;
+  if (second_tree_ && settings_.second_tree == wanted) collect(*GetSecondRootItem());
+  return files;
+}
+
+void CUDFCompilationImpl::SortForWriting(Files& files) {
+  if (GetContentType() == ContentType::Data || std::ranges::none_of(files, HasDvdVideoName)) {
+    return SortByOrderValue(files);
+  }
+  if (CProgress* const progress = GetProgress()) {
+    progress->SetPhase(BurnPhase::SortingDvdVideoFiles);
+  }
+  SortForDvdVideo(files);
+}
+
+}  // namespace vorx

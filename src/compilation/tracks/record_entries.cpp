@@ -1,0 +1,154 @@
+#include "compilation/tracks/record_entries.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "compilation/items/portable_rock_ridge_info.h"
+#include "compilation/tracks/import_info.h"
+#include "contracts/file_system/time_records.h"
+#include "foundation/paths/dir_entry.h"
+#include "platform/code_page.h"
+#include "support/text/text.h"
+
+namespace vorx {
+namespace {
+
+// A record has each text in three forms; the first one that is set counts.
+std::u16string ChooseText(const char16_t* wide, std::span<const char> field, const char* pointer) {
+  if (wide != nullptr) return wide;
+  if (field[0] == '\0') return AnsiPtrToWString(pointer);
+  return ConvertToWide(UpToTerminator(std::string_view(field.data(), field.size())));
+}
+
+class CCInterfaceIsoHandle : public VorxImplements<CVorxIsoHandle> {
+ public:
+  explicit CCInterfaceIsoHandle(std::u16string path) : path_(std::move(path)) {}
+
+  CVorxIsoHandle* Clone() override { return new CCInterfaceIsoHandle(path_); }
+
+  int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override {
+    if (buffer != nullptr && capacity > 0) CopyText({buffer, static_cast<size_t>(capacity)}, path_);
+    return static_cast<int32_t>(path_.size());
+  }
+
+ private:
+  const std::u16string path_;
+};
+
+// Views one record. It looks at the source file once, however much it is asked.
+class CCInterfaceIsoEntry : public CVorxIsoEntry {
+ public:
+  CCInterfaceIsoEntry(ISO_ITEM_RECORD& record, uint32_t track_flags)
+      : record_(record), track_flags_(track_flags) {}
+
+  // It lives in its iterator.
+  void* Destroy(uint32_t) override { return nullptr; }
+
+  CVorxIsoIterator* CreateIterator() override {
+    if (!record_.isDirectory) return nullptr;
+    return MakeRecordIterator(record_.firstChild, track_flags_).release();
+  }
+
+  const VORX_WCHAR* GetName() override {
+    name_ = ChooseText(record_.nameWide, record_.name, record_.longName);
+    return name_.c_str();
+  }
+
+  uint64_t GetSize() override {
+    if (record_.isDirectory) return VORX_ISO_FOLDER_SIZE;
+    if (record_.isImported) return record_.importedSize;
+    return Source().IsDirectory() ? 0 : Source().size;
+  }
+
+  CVorxIsoHandle* CreateHandle() override {
+    return new CCInterfaceIsoHandle(record_.isImported ? std::u16string() : SourcePath());
+  }
+
+  uint32_t GetImportedStartBlock() override {
+    return record_.isImported ? record_.importedStartBlock : 0;
+  }
+
+  VORX_BOOL IsImported() override { return record_.isImported; }
+
+  VORX_BOOL GetEntryTime(VORX_CALENDAR_TIME* time) override {
+    if (time == nullptr) return false;
+    *time = record_.isImported ? record_.timeStamp : ToCalendarTime(Time());
+    return true;
+  }
+
+  CImportInfo* GetImportInfo() override {
+    if (!extensions_) extensions_ = ReadExtensions();
+    return extensions_->get();
+  }
+
+  const VORX_WCHAR* GetWideName() override { return record_.nameWide; }
+
+ private:
+  std::u16string SourcePath() const {
+    return ChooseText(record_.sourcePathWide, record_.sourcePath, record_.sourcePathLong);
+  }
+
+  // Empty when there is no such file.
+  const FileInfoRecord& Source() {
+    if (!source_) {
+      source_.emplace();
+      if (const std::u16string path = SourcePath(); !path.empty()) QueryFileInfo(path, &*source_);
+    }
+    return *source_;
+  }
+
+  CPortableTime Time() {
+    // Most records are left zero, and asking the calendar is not cheap.
+    if (record_.timeStamp.year != 0) {
+      const CPortableTime given = FromCalendarTime(record_.timeStamp);
+      if (given.GetTime64() >= 0) return given;
+    }
+    return record_.isDirectory ? CPortableTime::Now() : Source().last_write_time;
+  }
+
+  VorxPtr<CImportInfo> ReadExtensions() {
+    if (record_.isImported) {
+      return record_.importInfo ? ImportInfo::CopyOf(*record_.importInfo) : nullptr;
+    }
+    if (!(track_flags_ & VORX_ISO_ROCK_RIDGE) || !Source().found) return nullptr;
+    auto info = MakeVorxPtr<ImportInfo>();
+    info->AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(
+        Source(), ChooseText(record_.nameWide, record_.name, record_.longName)));
+    return info;
+  }
+
+  ISO_ITEM_RECORD& record_;
+  const uint32_t track_flags_;
+  std::u16string name_;
+  std::optional<FileInfoRecord> source_;
+  std::optional<VorxPtr<CImportInfo>> extensions_;
+};
+
+class CCInterfaceIsoIterator : public VorxImplements<CVorxIsoIterator> {
+ public:
+  CCInterfaceIsoIterator(ISO_ITEM_RECORD* first, uint32_t track_flags)
+      : current_(first), track_flags_(track_flags) {}
+
+  CVorxIsoEntry* GetCurrent() override {
+    return current_ ? &entry_.emplace(*current_, track_flags_) : nullptr;
+  }
+
+  void* Next() override {
+    if (current_ != nullptr) current_ = current_->nextSibling;
+    return current_;
+  }
+
+ private:
+  ISO_ITEM_RECORD* current_;
+  const uint32_t track_flags_;
+  std::optional<CCInterfaceIsoEntry> entry_;
+};
+
+}  // namespace
+
+VorxPtr<CVorxIsoIterator> MakeRecordIterator(ISO_ITEM_RECORD* first, uint32_t track_flags) {
+  return MakeVorxPtr<CCInterfaceIsoIterator>(first, track_flags);
+}
+
+}  // namespace vorx

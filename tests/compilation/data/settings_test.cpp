@@ -1,0 +1,133 @@
+#include "compilation/data/verify_error.h"
+#include "compilation/data/volume_text.h"
+#include "compilation/tracks/import_info.h"
+#include "contracts/file_system/volume_snapshots.h"
+#include "tests/compilation/data/data_fixture.h"
+
+namespace vorx::test {
+namespace {
+
+using DataSettingsTest = DataCompilationTest;
+
+TEST_F(DataSettingsTest, FlagsChooseGeneratorContentAndSessions) {
+  using enum MultisessionType;
+  const struct {
+    uint32_t flags;
+    std::u16string_view generator;
+    ContentType content;
+    MultisessionType sessions;
+    bool incremental;
+  } kCases[] = {
+      {0x9, u"kelisogen.dll", ContentType::Data, Continue, false},
+      {0x18 | 0x80000, u"keludfgen2.dll", ContentType::Data, None, false},
+      {0x400, u"kelfatgen.dll", ContentType::Data, Continue, false},
+      {0x408 | 0x2000000, u"kelisogen.dll", ContentType::Data, Continue, true},
+      {0x4018, u"keludfgen2.dll", ContentType::DvdVideo, Continue, true},
+      {0x1010, u"keludfgen.dll", ContentType::DvdPlusVr, None, false},
+      {0x9010, u"keludfgen.dll", ContentType::DvdMinusVr, None, false},
+      {0x180010, u"keludfgen2.dll", ContentType::AppendableVideo, Start, false},
+      {0x20010, u"kelisogen.dll", ContentType::Data, None, false},  // the UDF flag is ignored
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.flags);
+    CAPIIsoCompilation compilation;
+    compilation.ApplyIsoFlags(c.flags);
+    EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), c.generator);
+    EXPECT_EQ(compilation.GetContentType(), c.content);
+    EXPECT_EQ(compilation.GetMultisessionType(), c.sessions);
+    EXPECT_EQ(compilation.IsIncrementalWrite(), c.incremental);
+  }
+}
+
+TEST_F(DataSettingsTest, NameModeFollowsTheNamesThatTheDiscWillHave) {
+  EXPECT_FALSE(compilation_.SetIsoSettings(compilation_.GetIsoSettings()));
+  EXPECT_TRUE(compilation_.SetIsoSettings({.joliet = false}));
+  EXPECT_EQ(compilation_.settings().name_mode, NameKind::IsoLevel1);
+  compilation_.SetIsoSettings({.level = NameKind::IsoLevel2, .joliet = false});
+  EXPECT_EQ(compilation_.settings().name_mode, NameKind::IsoLevel2);
+  compilation_.SetIsoSettings({.level = NameKind::IsoLevel1, .joliet = true});
+  EXPECT_EQ(compilation_.settings().name_mode, NameKind::Long);
+}
+
+TEST_F(DataSettingsTest, NamingTheRootNamesEveryVolumeWithinItsLimit) {
+  EXPECT_EQ(compilation_.GetIsoVolumeName(), u"NEW");
+  compilation_.SetItemName(u"My Disc: the très long story of it", *compilation_.GetRootItem());
+  EXPECT_EQ(compilation_.GetIsoVolumeName(), u"MY_DISC__THE_TR_S_LONG_STORY_OF_");
+  EXPECT_EQ(compilation_.GetJolietVolumeName(), u"My Disc_ the trè");
+  EXPECT_EQ(compilation_.GetUDFVolumeName(), u"My Disc_ the tr");
+
+  compilation_.ApplyIsoFlags(VORX_ISO_JOLIET | VORX_ISO_UDF_FOR_DVD_VIDEO);
+  compilation_.RevalidateVolumeNames();
+  EXPECT_EQ(compilation_.GetJolietVolumeName(), u"My Disc_ the tr_");
+}
+
+TEST_F(DataSettingsTest, RenamingAndRefittingKeepOnlyTheNamesThatStillHold) {
+  CBaseIsoItemInfo& item = Add(std::u16string(90, u'a'));
+  EXPECT_EQ(compilation_.GetItemName(item).size(), 64u);
+  compilation_.SetIsoSettings({.long_joliet_names = true});
+  compilation_.FitLongNames();
+  EXPECT_EQ(compilation_.GetItemName(item).size(), 90u);
+
+  EXPECT_EQ(item.GetOrMakeName(NameKind::IsoLevel1), u"AAAAAAAA");
+  compilation_.SetItemName(u"given", item);
+  EXPECT_EQ(item.GetOrMakeName(NameKind::IsoLevel1), u"GIVEN");
+
+  compilation_.settings().name_mode = NameKind::IsoLevel1;
+  for (const auto& [given, kept] : {std::pair{u"GOOD", u"GOOD"}, {u"b d", u"GIVEN"}}) {
+    compilation_.SetItemName(given, item);
+    compilation_.ResetIsoNames();
+    EXPECT_EQ(compilation_.GetItemName(item), kept);
+  }
+}
+
+TEST(VolumeText, KeepsWhatTheCharacterSetAllows) {
+  const VolumeTexts<std::string> given{
+      .volume = std::string(40, 'v'), .publisher = "A b/c", .copyright_file = "readme.TXT;1"};
+  const struct {
+    CharacterSet set;
+    const char* publisher;
+    const char* file;
+  } kCases[] = {{CharacterSet::Iso9660, "A B_C", "README_TXT_1"},
+                {CharacterSet::Ascii, "A b_c", "readme.TXT_1"},
+                {CharacterSet::Dos, "A__/_", "______.TXT;1"},
+                {CharacterSet::Multibyte, "A_b/c", "readme.TXT;1"}};
+  for (const auto& c : kCases) {
+    const VolumeTexts<std::string> made = ConvertVolumeTexts(given, c.set);
+    EXPECT_EQ(made.volume.size(), 32u);
+    EXPECT_EQ(made.publisher, c.publisher);
+    EXPECT_EQ(made.copyright_file, c.file);
+  }
+}
+
+TEST_F(DataSettingsTest, AnImportedSessionGivesRevisionPartitionAndChunk) {
+  CAPISessionVolumeInfo session{.patch_data = {1, 2, 3}, .patch_value = 4096};
+  session.extensions.push_back(
+      MakeVorxPtr<CCloneVorxFSVolumeExtUDF2>(UdfRevisionFacts{.revision = 0x20050}));
+  session.extensions.push_back(
+      MakeVorxPtr<CCloneVorxFSVolumeExtUDF>(UdfVolumeFacts{.partition_start = 257}));
+  const VorxPtr<CVorxIsoTrack> track(VorxCreateIsoTrackEx(nullptr, u"", VORX_ISO_UDF));
+
+  ASSERT_TRUE(compilation_.InitFromIsoTrack(*track, &session));
+  compilation_.ApplyImportedSession(session);
+  compilation_.HarvestFileItems();
+  EXPECT_EQ(compilation_.GetUDFRevision(), UdfRevision::V250);
+  EXPECT_EQ(compilation_.GetImportedUDFStartBlock(), 257u);
+  EXPECT_EQ(compilation_.GetExtensionCount(), 2);
+  EXPECT_EQ(Listed(compilation_.GetFirstOrderedFile()), "VMSChunkFile ");
+  EXPECT_EQ(compilation_.GetAttachedValue(), 4096u);
+  compilation_.SetMultisessionType(MultisessionType::None);
+  EXPECT_EQ(compilation_.GetAttachedValue(), 0u);
+}
+
+TEST_F(DataSettingsTest, VerifyErrorsNameTheFileAndOnlyTheSummaryIsHarmless) {
+  const CVerifyError differs(u"", 0, VerifyErrorCode::FileDiffers, u"\\A.TXT");
+  EXPECT_EQ(GetErrorDescription(differs, false),
+            u"A file on the disc differs from its source.\n\\A.TXT");
+  EXPECT_TRUE(differs.Fatal());
+  EXPECT_FALSE(CVerifyError(u"", 0, VerifyErrorCode::VerificationFailed).Fatal());
+  EXPECT_EQ(CVerifyError(u"", 0, VerifyErrorCode{99}).GetDescriptionLine(0),
+            u"Unknown verify error");
+}
+
+}  // namespace
+}  // namespace vorx::test
