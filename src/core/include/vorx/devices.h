@@ -237,6 +237,9 @@ enum {
 
 /* ---- Discs ---- */
 
+/* The kind of the disc in the drive; VORX_MEDIA_NONE when it is empty or cannot be reached. */
+VORX_API VORX_MEDIA_TYPE VorxGetCurrentMediumType(VORX_DEVICE_HANDLE device);
+
 /* What to read into a VORX_DISC_INFO beyond the table of contents. */
 #define VORX_READ_CD_TEXT 0x1u
 #define VORX_READ_ISRC 0x2u
