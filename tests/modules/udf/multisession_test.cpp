@@ -137,6 +137,9 @@ TEST_F(UdfMultisession, EmbeddedSparseAndScatteredFilesSurviveAContinuation) {
     Run("truncate -s " + std::to_string(start * kBlock) + " a.udf");
     ASSERT_EQ(Generate(next, start), "");
     EXPECT_TRUE(Mounted(Image(), kBlock, start).Tree() == expected);
+    ShowToTools(start);
+    Run("rm -rf out && " + Libudfread("shown.udf"));
+    EXPECT_TRUE(temp.Read("out/sparse.bin") == expected["sparse.bin"]);
   }
   next.bridge = true;
   EXPECT_TRUE(Mentions(Generate(next, start), {"\"/sparse.bin\" was imported in a form"}));

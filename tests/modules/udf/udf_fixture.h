@@ -49,8 +49,8 @@ class UdfTest : public testing::Test {
   static std::string Fixture(const std::string& name) {
     return "\"$OLDPWD\"/" + SourcePath("tests/modules/udf/" + name);
   }
-  static std::string Libudfread() {
-    return "python3 " + Fixture("udfread_extract.py") + " a.udf out";
+  static std::string Libudfread(const std::string& image = "a.udf") {
+    return "python3 " + Fixture("udfread_extract.py") + " " + image + " out";
   }
   // Made with "mkudffs -m dvdrw -r 2.01" and filled by the UDF driver of Linux 6.1, which embeds
   // small files, leaves holes, and continues long lists of extents.
