@@ -1,7 +1,7 @@
 #include "modules/imagerecorder/image_recorder.h"
 
+#include "contracts/compilation/image_formats.h"
 #include "contracts/compilation/transfer_item.h"
-#include "platform/text_case.h"
 #include "support/media_info.h"
 
 namespace vorx::imagerecorder {
@@ -52,12 +52,6 @@ int32_t BaseSpeedOf(DISC_MEDIA_TYPE medium) {
   constexpr int32_t kBluRay = 4602880;
   if (HasAny(medium, DISC_MEDIA_TYPE::CD)) return kCd;
   return HasAny(medium, DISC_MEDIA_TYPE::DVD_ANY) ? kDvd : kBluRay;
-}
-
-bool IsIsoName(std::u16string_view name) {
-  constexpr std::u16string_view kSuffix = u".iso";
-  return name.size() >= kSuffix.size() &&
-         EqualsNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
 }
 
 // An ISO image is the user data of one track and nothing else.
@@ -168,7 +162,7 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
     return DriveError::Ok;
   }
   if (!file_) return Failed(DriveError::ImageFileError);
-  if (!IsIsoName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
+  if (!IsIsoImageName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
   session_ = Session::Writing;
   // Emptied first: were the process to die, an old tail would pass for the rest of the new image.
   const bool emptied = file_->Seek(SeekOrigin::Start, 0) == kFileOk && file_->SetEnd() == kFileOk;

@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "contracts/drive/detached_progress.h"
 #include "modules/transfer/pass.h"
 #include "modules/transfer/transfer_error.h"
 
@@ -18,21 +19,6 @@ constexpr size_t kFewestSlots = 2;
 constexpr uint32_t kDataBlockSize = 2048;
 // Virtual sessions begin at a multiple of the largest writing unit.
 constexpr uint32_t kSessionAlignment = 32;
-
-// Keeps a driver from calling the burn's progress object while another thread drives it.
-class DetachedProgress {
- public:
-  explicit DetachedProgress(CDRDriver& driver) : driver_(driver) {
-    driver_.GetPropertyPtr(DriveProperty::Progress, &progress_);
-    driver_.SetPropertyPtr(DriveProperty::Progress, nullptr);
-  }
-  ~DetachedProgress() { driver_.SetPropertyPtr(DriveProperty::Progress, progress_); }
-  DetachedProgress(const DetachedProgress&) = delete;
-
- private:
-  CDRDriver& driver_;
-  void* progress_ = nullptr;
-};
 
 class TransferEngine final : public CAbstractTransfer {
  public:

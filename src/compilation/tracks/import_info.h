@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contracts/drive/disc_stamp.h"
 #include "vorx/file_system.h"
 #include "vorx/iso_track.h"
 
@@ -39,6 +40,7 @@ class ImportInfo : public VorxImplements<CImportInfo> {
 
 // The volume that a new session continues. Opaque to callers, who free it with VorxFreeCDStamp.
 struct CAPISessionVolumeInfo {
+  std::unique_ptr<vorx::IDiscStamp> stamp;
   std::vector<VorxPtr<vorx::IVorxFileSystemVolumeExtension>> extensions;
   // Only of a disc with virtual sessions: their record, and the block where the next one begins.
   std::vector<uint8_t> patch_data;

@@ -408,4 +408,37 @@ enum {
   VORX_BURN_RECORDER_CONDITION = 8 /* failed, for a reason that the recorder's log line gives */
 };
 
+/* Burns what the record of that format describes, and answers a VORX_BURN_ result when it is over.
+ * Only VORX_FORMAT_ISO_AUDIO without audio tracks and VORX_FORMAT_CONTAINER can be written, and
+ * both need a progress record, though it may be zeroed. `speed` is a multiple of the medium's 1x,
+ * or 0 for the fastest. A process runs one burn at a time.
+ *
+ * The reasons of a failure go to VORX_PROGRESS.on_log_line, and stay in VorxGetErrorLog's report.
+ * A burn to the image recorder that fails while it writes leaves no image. */
+VORX_API int32_t VorxBurn(VORX_DEVICE_HANDLE device, int32_t format, const void* record,
+                          uint32_t flags, int32_t speed, const VORX_PROGRESS* progress);
+
+/* An empty FileSystemContent::IFileSystemDescContainer (file_system_content.h) to fill and burn;
+ * null without memory. Give it back with its Release(). */
+VORX_API void* VorxCreateFileSystemContainer(void);
+
+/* ---- Waiting for a disc without a burn ---- */
+
+typedef struct VORX_WAIT_OPTIONS {
+  void* reserved[5];
+  CAPISessionVolumeInfo* imported_session; /* accept only its disc; or null */
+} VORX_WAIT_OPTIONS;
+VORX_ASSERT_OFFSET(VORX_WAIT_OPTIONS, imported_session, 20);
+
+#define VORX_WAIT_FOR_EMPTY_DISC 0x1u
+
+/* Prompts through the dialog callback until the recorder holds one of `media` that a burn with
+ * these flags could write to. Answers 0 when the wait was given up. The image recorder asks for a
+ * file name instead, unless it has a file. `options` may be null. */
+VORX_API VORX_BOOL VorxWaitForDisc(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media,
+                                   uint32_t burn_flags, const VORX_WAIT_OPTIONS* options,
+                                   uint32_t wait_flags, void* reserved);
+VORX_API VORX_BOOL VorxWaitForMedia(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media,
+                                    uint32_t burn_flags, const VORX_WAIT_OPTIONS* options);
+
 #endif

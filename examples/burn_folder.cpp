@@ -1,0 +1,282 @@
+// Writes a folder to a disc or to an image file.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include "example_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace example;
+
+constexpr char kUsage[] =
+    "usage: burn_folder [OPTION]... FOLDER TARGET\n"
+    "TARGET is an image file (NAME.iso) or a drive (E:).\n"
+    "  --label TEXT          the disc's name; by default the folder's\n"
+    "  --verify              read the disc back and compare it\n"
+    "  --fs iso|udf|bridge   ISO 9660 with Joliet and Rock Ridge (the default), UDF, or both\n"
+    "  --udf-revision 1.02|1.50|2.00|2.01|2.50|2.60\n"
+    "  --udf-partition physical|virtual|sparable\n"
+    "  --boot FILE           boot from this loader, without emulation\n";
+
+constexpr uint32_t kIsoFlags = VORX_ISO_ISO9660 | VORX_ISO_JOLIET | VORX_ISO_ROCK_RIDGE;
+
+using Choices = std::map<std::string, uint32_t>;
+const Choices kFileSystems = {
+    {"iso", kIsoFlags}, {"udf", VORX_ISO_UDF}, {"bridge", kIsoFlags | VORX_ISO_UDF}};
+const Choices kRevisions = {{"1.02", VORX_UDF_REVISION_102}, {"1.50", VORX_UDF_REVISION_150},
+                            {"2.00", VORX_UDF_REVISION_200}, {"2.01", VORX_UDF_REVISION_201},
+                            {"2.50", VORX_UDF_REVISION_250}, {"2.60", VORX_UDF_REVISION_260}};
+const Choices kPartitions = {{"physical", VORX_UDF_PARTITION_PHYSICAL},
+                             {"virtual", VORX_UDF_PARTITION_VIRTUAL},
+                             {"sparable", VORX_UDF_PARTITION_SPARABLE}};
+
+struct Options {
+  std::string folder;
+  std::string target;
+  std::string label;
+  std::string boot_file;
+  bool verify = false;
+  uint32_t file_system = kIsoFlags;
+  uint32_t udf_revision = VORX_UDF_REVISION_AUTOMATIC;
+  uint32_t udf_partition = VORX_UDF_PARTITION_AUTOMATIC;
+};
+
+// Throws std::out_of_range for a command line that is not as kUsage says.
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--verify") {
+      options.verify = true;
+    } else if (argument == "--label") {
+      options.label = arguments.at(++i);
+    } else if (argument == "--boot") {
+      options.boot_file = arguments.at(++i);
+    } else if (argument == "--fs") {
+      options.file_system = kFileSystems.at(arguments.at(++i));
+    } else if (argument == "--udf-revision") {
+      options.udf_revision = kRevisions.at(arguments.at(++i));
+    } else if (argument == "--udf-partition") {
+      options.udf_partition = kPartitions.at(arguments.at(++i));
+    } else if (argument.starts_with("--")) {
+      throw std::out_of_range(argument);
+    } else {
+      operands.push_back(argument);
+    }
+  }
+  if (operands.size() != 2) throw std::out_of_range("operands");
+  options.folder = operands[0];
+  options.target = operands[1];
+  return options;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+
+VORX_BOOL IsInterrupted(void*) { return interrupted; }
+
+// The items of a folder and of all below it. Links are followed.
+class ItemTree {
+ public:
+  ItemTree() = default;
+  ItemTree(const ItemTree&) = delete;
+  ~ItemTree() { VorxFreeIsoItemTree(first_); }
+
+  ISO_ITEM_RECORD* first() const { return first_; }
+
+  // `image` is left out, should it lie in the folder.
+  void Add(const fs::path& folder, const fs::path& image) {
+    image_ = image;
+    AddFolder(fs::absolute(folder), &first_);
+  }
+
+ private:
+  void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (interrupted) throw std::runtime_error("interrupted");
+      const bool is_folder = entry.is_directory();
+      if (!is_folder && !entry.is_regular_file()) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path()).c_str());
+      } else if (!IsImage(entry.path())) {
+        ISO_ITEM_RECORD* item = *link = MakeItem(entry, is_folder);
+        link = &item->nextSibling;
+        if (is_folder) AddFolder(entry.path(), &item->firstChild);
+      }
+    }
+  }
+
+  bool IsImage(const fs::path& path) const {
+    std::error_code missing;
+    return path.filename() == image_.filename() && fs::equivalent(path, image_, missing);
+  }
+
+  ISO_ITEM_RECORD* MakeItem(const fs::directory_entry& entry, bool is_folder) {
+    const Text& path = paths_.emplace_back(ToText(entry.path()));
+    ISO_ITEM_RECORD* item = VorxCreateIsoItem();
+    if (!item) throw std::bad_alloc();
+    item->sourcePathWide = path.c_str();
+    item->nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
+    item->isDirectory = is_folder;
+    // A file takes its source's time by itself.
+    if (is_folder) item->timeStamp = ToLocalTime(entry.last_write_time());
+    return item;
+  }
+
+  static VORX_CALENDAR_TIME ToLocalTime(fs::file_time_type time) {
+    using namespace std::chrono;
+    const std::time_t since_1970 =
+        floor<seconds>(file_clock::to_sys(time)).time_since_epoch().count();
+    const std::tm* t = std::localtime(&since_1970);
+    if (!t) return {};
+    return {t->tm_sec,  t->tm_min,  t->tm_hour, t->tm_mday, t->tm_mon,
+            t->tm_year, t->tm_wday, t->tm_yday, t->tm_isdst};
+  }
+
+  ISO_ITEM_RECORD* first_ = nullptr;
+  fs::path image_;
+  std::deque<Text> paths_;  // the items point into them
+};
+
+using Track = std::unique_ptr<CVorxIsoTrack, decltype(&VorxFreeIsoTrack)>;
+
+Track MakeTrack(const ItemTree& items, const Options& options) {
+  const fs::path label = options.label.empty() ? fs::canonical(ToPath(options.folder)).filename()
+                                               : ToPath(options.label);
+  Track track(VorxCreateIsoTrackEx(items.first(), ToText(label).c_str(),
+                                   options.file_system | VORX_ISO_SINGLE_SESSION),
+              VorxFreeIsoTrack);
+  if (!track) throw Failure("cannot make the track");
+  VorxSetDesiredUDFRevision(track.get(), options.udf_revision);
+  VorxSetDesiredUDFPartitionType(track.get(), options.udf_partition);
+  if (!options.boot_file.empty()) {
+    constexpr uint16_t kLoadedSectors = 4;  // one block of the disc; the loader reads its own rest
+    constexpr uint16_t kLoadSegment = 0x7C0;
+    VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_NO_EMULATION, VORX_BOOT_PLATFORM_X86,
+                               Text().c_str(), ToText(ToPath(options.boot_file)).c_str(),
+                               kLoadedSectors, kLoadSegment);
+  }
+  return track;
+}
+
+// What the user sees of a burn.
+class Display {
+ public:
+  VORX_PROGRESS Callbacks() {
+    return {.on_percent = OnPercent,
+            .is_aborted = IsInterrupted,
+            .on_log_line = OnLogLine,
+            .on_phase_text = OnPhaseText,
+            .user_data = this};
+  }
+
+  void EndLine() {
+    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
+  }
+
+  // Shows why the engine waits. Without a terminal nobody will change the disc, so it gives up.
+  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
+    auto& self = *static_cast<Display*>(display);
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
+      const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(static_cast<int32_t>(data)));
+      if (prompt) self.Print(prompt.get());
+      if (!self.on_terminal_) interrupted = 1;
+    } else if (request == VORX_DIALOG_MESSAGE_BOX) {
+      self.Print(reinterpret_cast<const VORX_MESSAGE_BOX*>(data)->text);
+    }
+    return VORX_ANSWER_DEFAULT;
+  }
+
+ private:
+  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
+    auto& self = *static_cast<Display*>(display);
+    if (self.on_terminal_) {
+      const std::string bar(percent * kBarWidth / 100, '#');
+      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
+      self.bar_shown_ = true;
+    }
+    return interrupted;
+  }
+
+  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
+    auto& self = *static_cast<Display*>(display);
+    if (self.on_terminal_) self.Print(text);
+  }
+
+  // The engine explains a failure in its log lines.
+  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
+    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
+      static_cast<Display*>(display)->Print(text);
+  }
+
+  void Print(const VORX_WCHAR* text) {
+    EndLine();
+    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+  }
+
+  static constexpr int kBarWidth = 50;
+  const bool on_terminal_ = isatty(fileno(stderr));
+  bool bar_shown_ = false;
+};
+
+// The media to burn to. An image is made for the largest, so that anything fits.
+VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
+  if (IsDriveName(target)) {
+    const VORX_MEDIA_TYPE medium = VorxGetCurrentMediumType(device);
+    if (medium == VORX_MEDIA_NONE) throw std::runtime_error("there is no disc in " + target);
+    return medium;
+  }
+  if (VorxInitImageRecorder(device, ToText(ToPath(target)).c_str(), 0, VORX_MEDIA_BD) != 0) {
+    throw Failure("cannot write " + target);
+  }
+  return VORX_MEDIA_BD;
+}
+
+void Burn(const Options& options) {
+  Display display;
+  const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
+  const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
+
+  ItemTree items;
+  items.Add(ToPath(options.folder), ToPath(options.target));
+  const Track track = MakeTrack(items, options);
+
+  const VORX_WRITE_DISC disc = {.iso_track = track.get(),
+                                .media = PrepareTarget(device, options.target)};
+  const uint32_t flags =
+      VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION | (options.verify ? VORX_BURN_VERIFY : 0);
+  VORX_PROGRESS progress = display.Callbacks();
+  const int32_t result = VorxBurn(device, VORX_FORMAT_ISO_AUDIO, &disc, flags, 0, &progress);
+  display.EndLine();
+  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the burn was aborted");
+  if (result != VORX_BURN_OK) throw Failure("the burn failed (" + std::to_string(result) + ")");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(GetArguments(argc, argv));
+  } catch (const std::out_of_range&) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  std::signal(SIGINT, [](int) { interrupted = 1; });
+  try {
+    Burn(options);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "burn_folder: %s\n", error.what());
+    return 1;
+  }
+}

@@ -1,0 +1,85 @@
+// What the C++ examples share: text conversion, starting the library and opening a drive.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "vorx/vorx.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace example {
+
+using Text = std::basic_string<VORX_WCHAR>;
+
+// The examples keep their own text in UTF-8, and let std::filesystem convert it.
+inline std::filesystem::path ToPath(const std::string& utf8) {
+  return std::u8string(utf8.begin(), utf8.end());
+}
+
+inline std::string ToUtf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return {text.begin(), text.end()};
+}
+
+inline Text ToText(const std::filesystem::path& path) { return path.string<VORX_WCHAR>(); }
+
+inline std::vector<std::string> GetArguments([[maybe_unused]] int count,
+                                             [[maybe_unused]] char** values) {
+#ifdef _WIN32
+  // main() gets them in the system's code page, which cannot hold every name.
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(ToUtf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
+#else
+  return {values + 1, values + count};
+#endif
+}
+
+// Owns a block that the library handed out.
+template <typename T>
+using Block = std::unique_ptr<T, decltype([](void* block) { VorxFreeMem(block); })>;
+
+// `what`, with the engine's latest error when there is one.
+inline std::runtime_error Failure(const std::string& what) {
+  const Block<VORX_WCHAR> error(VorxGetLastError());
+  return std::runtime_error(error ? what + ": " + ToUtf8(error.get()) : what);
+}
+
+class Library {
+ public:
+  explicit Library(const VORX_SETTINGS& settings = {}) {
+    if (VorxInit(&settings, nullptr) != VORX_INIT_OK)
+      throw std::runtime_error("the engine did not start");
+  }
+  ~Library() { VorxDone(); }
+  Library(const Library&) = delete;
+};
+
+inline bool IsDriveName(const std::string& name) {
+  return name.size() == 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+// The drive of that name ("E:"); for any other name, the image recorder.
+inline VORX_DEVICE_HANDLE OpenDevice(const std::string& name) {
+  const Block<VORX_DEVICE_LIST> list(VorxGetAvailableDrivesEx(VORX_MEDIA_NONE, 0));
+  for (int32_t i = 0; list && i < list->count; ++i) {
+    const VORX_DEVICE_INFO& drive = list->devices[i];
+    const bool matches =
+        IsDriveName(name) ? drive.drive_letter == std::tolower(name[0]) : i == list->count - 1;
+    if (!matches) continue;
+    if (VORX_DEVICE_HANDLE device = VorxOpenDevice(&drive)) return device;
+    throw Failure("cannot open " + name);
+  }
+  throw std::runtime_error("there is no drive " + name);
+}
+
+}  // namespace example

@@ -1,0 +1,37 @@
+#include "burn/call/burn_call.h"
+#include "burn/call/file_system_container.h"
+#include "burn/wait/caller_wait.h"
+#include "compilation/tracks/import_info.h"
+#include "core/devices/device_handle.h"
+#include "core/export_guard.h"
+
+using namespace vorx;
+
+int32_t VorxBurn(VORX_DEVICE_HANDLE device, int32_t format, const void* record, uint32_t flags,
+                 int32_t speed, const VORX_PROGRESS* progress) {
+  return GuardExport(VORX_BURN_FAILED, [&] {
+    return Burn(FromHandle(device), format, record, flags, speed, progress);
+  });
+}
+
+void* VorxCreateFileSystemContainer() {
+  return GuardExport(nullptr, []() -> void* {
+    return static_cast<FileSystemContent::IFileSystemDescContainer*>(new CAPIFileSystemContainer);
+  });
+}
+
+VORX_BOOL VorxWaitForDisc(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media, uint32_t burn_flags,
+                          const VORX_WAIT_OPTIONS* options, uint32_t wait_flags,
+                          void* /*reserved*/) {
+  return GuardExport(false, [&] {
+    const CAPISessionVolumeInfo* session = options ? options->imported_session : nullptr;
+    return device && WaitForDisc(*FromHandle(device), media, burn_flags,
+                                 session ? session->stamp.get() : nullptr,
+                                 wait_flags & VORX_WAIT_FOR_EMPTY_DISC);
+  });
+}
+
+VORX_BOOL VorxWaitForMedia(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media, uint32_t burn_flags,
+                           const VORX_WAIT_OPTIONS* options) {
+  return VorxWaitForDisc(device, media, burn_flags, options, 0, nullptr);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+
+#include "burn/job/image_target.h"
+#include "contracts/drive/disc_stamp.h"
+#include "core/progress/running_burn.h"
+#include "core/recorders/burn_context.h"
+#include "platform/module.h"
+
+namespace vorx {
+
+// The state of one BurnCD(). A step that fails throws BurnCDEx_t.
+class BurnJob {
+ public:
+  BurnJob(CCompilation& compilation, BurnSettings& settings, CProgress& progress,
+          const IDiscStamp* stamp)
+      : compilation_(compilation),
+        requested_(settings),
+        settings_(settings),
+        progress_(progress),
+        stamp_(stamp) {}
+
+  bool Run();
+
+ private:
+  // burn_job.cpp: the outline, the preparation and the end.
+  void Burn();
+  void SelectRecorders();
+  void ClaimRecorders();
+  void PrepareCompilation();
+  void PrepareRecorder(CRecorderStatus& recorder);
+  void ReportRequestedSpeed();
+  void OpenGeneratorAndTransfer();
+  void ConnectTransfer();
+  void ApplyFixationRule(WriteMode mode);
+  bool End(bool succeeded);
+  void EjectDiscs();
+  void WriteHistory(bool succeeded);
+
+  // write_checks.cpp: between the wait for discs and the first pass.
+  void RunChecksBeforeWriting();
+  void CheckSimulation();
+  void ChooseImageTarget();
+  void CheckWriteProposals();
+  void TakeRecorderSpeedOffers();
+  void AgreeOnSpeed();
+  void LowerSpeedTo(int32_t speed, CRecorderStatus& recorder);
+  void StartTransfer();
+  void CacheSources();
+  void TestSourceSpeed();
+  void ReportSpeed();
+
+  // burn_passes.cpp
+  struct Outcomes {
+    BurnPhase done;
+    BurnPhase failed;
+    BurnPhase aborted;
+  };
+  // Reports how a pass has ended. True when it has succeeded and the burn is to go on.
+  bool ReportOutcome(bool succeeded, const Outcomes& phases);
+  Outcomes GetWriteOutcomes() const;
+  void Simulate();
+  void ReloadAfterSimulation();
+  void AwaitSameDisc(size_t recorder);
+  void WriteCopies();
+  void WritePass(int copy);
+  void ReportSpeedControl();
+  void VerifyPass(bool is_last_copy);
+  bool CheckDiscs();
+  void ChangeDiscs(int next_copy);
+  bool WasUnderrunBridged() const;
+
+  CCompilation& compilation_;
+  BurnSettings& requested_;  // the caller's
+  BurnSettings settings_;    // as they were when the compilation had been prepared
+  CProgress& progress_;
+  const IDiscStamp* const stamp_;
+
+  std::optional<ScopedRunningBurn> running_;
+  CRecArray own_recorders_;
+  CRecArray* recorders_ = &own_recorders_;
+  CRecorderSelection selection_;
+  DISC_MEDIA_TYPE media_ = DISC_MEDIA_TYPE::NONE;
+  bool image_style_ = false;  // the passes have no speed
+  bool compilation_prepared_ = false;
+  bool written_ = false;
+
+  std::u16string generator_name_;
+  platform::Module generator_module_;
+  std::unique_ptr<CAbstractGenerator> generator_;
+  std::unique_ptr<CAbstractTransfer> transfer_;
+  std::optional<CBurnContext> context_;
+  std::optional<ImageTarget> image_;
+  std::unique_ptr<PFile> cache_file_;
+};
+
+}  // namespace vorx
