@@ -107,6 +107,7 @@ std::optional<std::string> ImageRecorder::GetText(DriveProperty property) {
   if (property == DriveProperty::ProductName || property == DriveProperty::DisplayName) {
     return "Image Recorder";
   }
+  if (property == DriveProperty::DeviceBus) return "Virtual Device";
   return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ run(${CMAKE_COMMAND} --install ${BUILD} --prefix ${WORK}/installed)
 file(RENAME ${WORK}/installed ${prefix})
 
 run(${CMAKE_COMMAND} -S ${SOURCE}/examples -B ${WORK}/examples -G ${GENERATOR}
-    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DVorx_DIR=${prefix}/lib/cmake/Vorx
+    -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DVorx_DIR=${prefix}/${LIBDIR}/cmake/Vorx
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${prefix}/bin)
 run(${CMAKE_COMMAND} --build ${WORK}/examples --target list_drives)
 

@@ -1,0 +1,211 @@
+// The drive list, the recorders of a burn and the image recorder, through the real drivers.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "core/devices/medium_filter.h"
+#include "core/errors/burn_exception.h"
+#include "core/recorders/recorder_array.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+#include "tests/support/test_clocks.h"
+#include "tests/support/test_settings.h"
+
+namespace vorx::test {
+namespace {
+
+class Devices : public LibraryTest {
+ protected:
+  // The letters of the listed drives, with '-' for the image recorder.
+  static std::string Letters() {
+    const Returned<VORX_DEVICE_LIST> list(VorxGetAvailableDrivesEx(VORX_MEDIA_NONE, 0));
+    std::string letters;
+    for (const VORX_DEVICE_INFO& info : std::span(list->devices, list->count)) {
+      letters += info.drive_letter != 0 ? info.drive_letter : '-';
+    }
+    return letters;
+  }
+  static int32_t LastDriveError() {
+    int32_t state = -1;
+    VorxGetLastDriveError(&state);
+    return state;
+  }
+  static CSourceDriveList& List() { return GetVorxAPI().GetDriveList(); }
+  static DeviceAddress AddressOf(const SimulatedDrive& drive) {
+    return {drive.host(), drive.target()};
+  }
+
+  JumpingClock clock_;
+  SimulatedDrive e_{"dvd+r:4096"};
+  SimulatedDrive f_{"empty"};
+};
+
+TEST_F(Devices, AreListedWithTheirAbilitiesAndSpeeds) {
+  const Returned<VORX_DEVICE_LIST> list(VorxGetAvailableDrivesEx(
+      VORX_MEDIA_DVD_ANY, VORX_LIST_LONG_ADAPTER_NAME | VORX_LIST_EXTRA_FLAGS));
+  ASSERT_EQ(list->count, 3);
+  const std::span devices(list->devices, 3);
+  for (VORX_DEVICE_INFO& info : devices) {
+    EXPECT_EQ(info.state, VORX_DEVICE_OK);
+    EXPECT_EQ(info.type, VORX_DEVICE_TYPE_RECORDER);
+    EXPECT_EQ(info.writable_media & VORX_MEDIA_DVD_P_R, VORX_MEDIA_DVD_P_R);
+    EXPECT_STREQ(info.adapter.short_name, "");
+    VorxFreeMem(info.adapter.long_form.name);
+  }
+  EXPECT_STREQ(devices[0].driver_name, "kelmmc.dll");
+  EXPECT_EQ(devices[1].host * 8 + devices[1].target, 9);
+  EXPECT_EQ(devices[0].write_speeds.base_speed, 1385u);
+  EXPECT_GT(devices[0].write_speeds.count, 0u);
+  EXPECT_EQ(devices[2].write_speeds.count, 0u);
+  EXPECT_EQ(e_.Refused() + f_.Refused(), "");
+
+  devices[0].name[0] ^= 1;  // as if another drive had taken its place
+  EXPECT_EQ(VorxUpdateDeviceInfo(&devices[0], VORX_MEDIA_CD), VORX_DEVICE_NOT_AVAILABLE);
+  EXPECT_EQ(VorxOpenDevice(&devices[0]), nullptr);
+  EXPECT_EQ(LastDriveError(), VORX_DEVICE_NOT_AVAILABLE);
+  EXPECT_NE(VorxOpenDevice(&devices[1]), nullptr);
+  EXPECT_EQ(LastDriveError(), VORX_DEVICE_OK);
+}
+
+TEST_F(Devices, AnOldCallersRecordIsUpdatedWithinItsBounds) {
+  VorxSetExpectedAPIVersion(5554);
+  const Returned<VORX_DEVICE_LIST> list(VorxGetAvailableDrivesEx(0, VORX_LIST_LONG_ADAPTER_NAME));
+  VORX_OLD_DEVICE_INFO* old = reinterpret_cast<VORX_OLD_DEVICE_LIST*>(list.get())->devices;
+  EXPECT_EQ(VorxUpdateDeviceInfo(reinterpret_cast<VORX_DEVICE_INFO*>(old), VORX_MEDIA_CD), 0);
+  EXPECT_GT(old[0].write_speeds.count, 0u);
+  EXPECT_EQ(old[1].drive_letter, 'f');
+  EXPECT_NE(VorxOpenDevice(reinterpret_cast<VORX_DEVICE_INFO*>(old + 1)), nullptr);
+}
+
+TEST_F(Devices, ComeAndGoWhileTheirHandlesStayValid) {
+  List().AddPendingAddress(AddressOf(e_));  // before the first scan, which finds it anyway
+  EXPECT_EQ(Letters(), "ef-");
+  List().AddPendingAddress(AddressOf(f_));
+  EXPECT_EQ(Letters(), "ef-");
+
+  VORX_DEVICE_HANDLE handle = OpenDrive('E');
+  e_.Unplug();
+  List().AddPendingAddress(AddressOf(e_));
+  List().RemoveDriveByAddress(AddressOf(e_));
+  EXPECT_EQ(Letters(), "f-");
+  EXPECT_EQ(Returned<VORX_DEVICE_INFO>(VorxGetDeviceInfo(handle, 0))->state,
+            VORX_DEVICE_NOT_AVAILABLE);
+
+  e_.Plug();
+  List().AddPendingAddress(AddressOf(e_));
+  EXPECT_EQ(Letters(), "ef-");
+}
+
+TEST_F(Devices, MayBeRemovedWhileAnotherThreadListsThem) {
+  Letters();
+  std::thread plug_and_play([&] {
+    for (int i = 0; i < 50; ++i) {
+      List().RemoveDriveByAddress(AddressOf(e_));
+      List().AddPendingAddress(AddressOf(e_));
+    }
+  });
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Letters().ends_with("f-"));
+  plug_and_play.join();
+  EXPECT_EQ(Letters(), "ef-");
+}
+
+TEST_F(Devices, TheExamplePrintsLettersMediaAndSpeeds) {
+  const std::string output = MustRun(SimulatedDrive::Environment() + Program("list_drives"));
+  for (const char* piece : {"E: ", "F: ", "writes: CD-R CD-RW", "DVD write speeds: ", "-: Image"}) {
+    EXPECT_NE(output.find(piece), output.npos) << piece << " is not in\n" << output;
+  }
+}
+
+TEST_F(Devices, TheFilterIsRestoredAndLinesNameTheFamilies) {
+  CRecorderInfo& recorder = *FromHandle(OpenDrive('E'));
+  SetMediumFilter(*recorder.GetDriver(), DISC_MEDIA_TYPE::CDR);
+  {
+    const MediaTypeFilterHelper filter(&recorder, DISC_MEDIA_TYPE::DVD_ANY, true);
+    EXPECT_EQ(GetMediumFilter(*recorder.GetDriver()), DISC_MEDIA_TYPE::DVD_P_R);
+  }
+  EXPECT_EQ(GetMediumFilter(*recorder.GetDriver()), DISC_MEDIA_TYPE::CDR);
+
+  const std::u16string line =
+      recorder.GetDisplayLine(DISC_MEDIA_TYPE::CDR | DISC_MEDIA_TYPE::DVD_P, false);
+  EXPECT_TRUE(line.starts_with(u"E: ") && line.ends_with(u"   [DVD,CD]")) << ToUtf8(line);
+}
+
+TEST_F(Devices, AStoredIdentityConnectsAgain) {
+  TestSettings store;
+  CSourceDriveInfo copy;
+  EXPECT_EQ(copy.GetDriver(), nullptr);
+  FromHandle(OpenImageRecorder())->SaveIdentity(store);
+  copy.LoadIdentity(store);
+  EXPECT_TRUE(copy.HasCapability(DriveProperty::IsImageRecorder));
+  EXPECT_EQ(copy.GetAddressAndName(), u" Image Recorder");
+}
+
+TEST_F(Devices, ABurnsRecordersAreLockedAndEjectedTogether) {
+  CRecArray recorders;
+  EXPECT_THROW(recorders.Add(nullptr), BurnCDEx_t);
+  for (char letter : {'E', 'F'}) recorders.Add(FromHandle(OpenDrive(letter)));
+
+  recorders.EjectMarked(/*check_readiness=*/true, false, /*direct=*/false);
+  EXPECT_FALSE(e_.State().tray_open);
+  EXPECT_TRUE(f_.State().tray_open);
+  f_.CloseTray();
+
+  CDriveLocker other_program;
+  ASSERT_EQ(other_program.Lock(recorders[1].driver(), true), DriveLockResult::Ok);
+  const Milliseconds start = clock_.Now();
+  recorders.LockDrives(true);
+  EXPECT_EQ(clock_.Now() - start, Milliseconds(1000));
+  EXPECT_EQ(recorders.LockTrays(), 1);
+  EXPECT_EQ(other_program.Lock(recorders[0].driver(), true), DriveLockResult::HeldByOther);
+  recorders.UnlockTrays(false);
+
+  recorders.MarkAllForEject();
+  recorders[1].participates = false;
+  recorders.EjectMarked(false, false, /*direct=*/true);
+  EXPECT_TRUE(e_.State().tray_open);
+  EXPECT_FALSE(f_.State().tray_open);
+  EXPECT_FALSE(recorders[0].eject_mark);
+}
+
+TEST_F(Devices, TheImageRecorderTakesOneFileAtATime) {
+  VORX_DEVICE_HANDLE image = OpenImageRecorder();
+  const auto attach = [&](VORX_DEVICE_HANDLE device, const char* name) {
+    return VorxInitImageRecorder(device, name ? user_data_.Path(name).c_str() : nullptr, 0,
+                                 VORX_MEDIA_CD);
+  };
+  EXPECT_EQ(attach(OpenDrive('E'), "a.iso"), VORX_DEVICE_NOT_AVAILABLE);
+  EXPECT_EQ(attach(image, nullptr), VORX_DEVICE_ERROR);
+  EXPECT_EQ(attach(image, "missing/a.iso"), VORX_DEVICE_ERROR);
+
+  user_data_.Write("a.iso", "an old image");
+  EXPECT_EQ(attach(image, "a.iso"), VORX_DEVICE_OK);
+  EXPECT_EQ(attach(image, "b.iso"), VORX_DEVICE_ERROR);
+  EXPECT_EQ(attach(image, nullptr), VORX_DEVICE_OK);
+  EXPECT_EQ(user_data_.Read("a.iso"), "an old image");
+  EXPECT_EQ(attach(image, "b.iso"), VORX_DEVICE_OK);  // left for the shutdown to close
+}
+
+TEST_F(Devices, AnImageReplacesALongerOneWithAllItsParts) {
+  const std::string block = RandomBytes(2048);
+  user_data_.Write("a.iso", RandomBytes(3 * 2048, 2));
+  user_data_.Write("a.iso.001", "more of the old image");
+  VORX_DEVICE_HANDLE image = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(image, user_data_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+
+  CDRDriver& driver = *FromHandle(image)->GetDriver();
+  int32_t first = 0;
+  ASSERT_EQ(driver.BeginSession({.tracks = {{.blocks = 1}}}), DriveError::Ok);
+  driver.BeginTrack(0, first);
+  driver.WriteSectors(block.data(), first, 1);
+  driver.EndTrack();
+  ASSERT_EQ(driver.EndSession(), DriveError::Ok);
+  ASSERT_EQ(VorxInitImageRecorder(image, nullptr, 0, 0), VORX_DEVICE_OK);
+  EXPECT_TRUE(user_data_.Read("a.iso") == block);
+  EXPECT_FALSE(Shell("test -e " + Quote(user_data_.Host("a.iso.001"))).ok());
+}
+
+}  // namespace
+}  // namespace vorx::test

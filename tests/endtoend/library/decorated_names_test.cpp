@@ -1,0 +1,54 @@
+// The members that applications built with Microsoft's compiler import by their decorated names.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "vorx/vorx.h"
+
+namespace {
+
+struct BinChar {
+  int32_t length;
+  const wchar_t* text;
+};
+
+struct FReg {
+  uint32_t reserved[2];
+  HKEY key;
+};
+
+template <typename Result, typename... Arguments>
+Result Call(const char* name, Arguments... arguments) {
+  const FARPROC member = GetProcAddress(static_cast<HMODULE>(VorxAPIGlueGetModuleHandle()), name);
+  if (member == nullptr) throw std::runtime_error(name);
+  using Member = Result(__thiscall*)(Arguments...);
+  return reinterpret_cast<Member>(reinterpret_cast<void*>(member))(arguments...);
+}
+
+TEST(DecoratedNames, BinChar) {
+  BinChar text = {2, L"ab"};
+  const BinChar twice = {4, L"abab"};
+  EXPECT_TRUE(Call<bool>("??9BinChar@@QBE_NABV0@@Z", &text, &twice));
+  EXPECT_EQ(Call<BinChar*>("??YBinChar@@QAEAAV0@ABV0@@Z", &text, &text), &text);
+  EXPECT_TRUE(Call<bool>("??8BinChar@@QBE_NABV0@@Z", &text, &twice));
+  EXPECT_TRUE(Call<bool>("??8BinChar@@QBE_NPB_W@Z", &text, L"abab"));
+  EXPECT_FALSE(Call<bool>("??9BinChar@@QBE_NPB_W@Z", &text, L"abab"));
+  EXPECT_EQ(Call<int>("?len@BinChar@@QBEHXZ", &text), 4);
+  VorxFreeMem(Call<wchar_t*>("??BBinChar@@QBEPB_WXZ", &text));
+}
+
+TEST(DecoratedNames, FReg) {
+  constexpr wchar_t kPath[] = L"Software\\VorxDecoratedNamesTest";
+  FReg key = {};
+  EXPECT_FALSE(Call<bool>("?IsValid@FReg@@QAE_NXZ", &key));
+  ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, kPath, &key.key), ERROR_SUCCESS);
+  const DWORD value = 42;
+  RegSetValueExW(key.key, L"a", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+
+  EXPECT_EQ(Call<HKEY>("??BFReg@@QAEPAUHKEY__@@XZ", &key), key.key);
+  EXPECT_EQ(Call<DWORD>("?GetInt@FReg@@QAEKPB_WK@Z", &key, L"a", 7), value);
+  EXPECT_EQ(Call<DWORD>("?GetInt@FReg@@QAEKPB_WK@Z", &key, L"b", 7), 7u);
+  RegCloseKey(key.key);
+  RegDeleteKeyW(HKEY_CURRENT_USER, kPath);
+}
+
+}  // namespace
