@@ -16,6 +16,7 @@ void CopyName(const IVorxFSExtPosix& source, PosixAttributes& copy) {
     copy.name_kinds += *kind;
     if (*kind != PosixNameKind::Text) continue;
     const std::u16string_view component = text ? text : u"";
+    copy.name_texts.reserve(copy.name_texts.size() + component.size() + 1);
     copy.name_texts.append(component).push_back(u'\0');
     if (text) text += component.size() + 1;
   }

@@ -1,8 +1,10 @@
+#include "compilation/data/track_conversion.h"
 #include "compilation/data/verify_error.h"
 #include "compilation/data/volume_text.h"
 #include "compilation/tracks/import_info.h"
 #include "contracts/file_system/volume_snapshots.h"
 #include "tests/compilation/data/data_fixture.h"
+#include "vorx/file_system_content.h"
 
 namespace vorx::test {
 namespace {
@@ -117,6 +119,24 @@ TEST_F(DataSettingsTest, AnImportedSessionGivesRevisionPartitionAndChunk) {
   EXPECT_EQ(compilation_.GetAttachedValue(), 4096u);
   compilation_.SetMultisessionType(MultisessionType::None);
   EXPECT_EQ(compilation_.GetAttachedValue(), 0u);
+}
+
+TEST_F(DataSettingsTest, OnlyTheLibrarysContainerIsTakenAndGetsTheFlags) {
+  struct Container : VorxImplements<FileSystemContent::InterfaceBase>, CompilationContainer {
+    void* GetInterface(const char*) override { return answer; }
+    CAPIIsoCompilation& GetCompilation() override { return compilation; }
+    CompilationContainer* answer = nullptr;
+    CAPIIsoCompilation compilation;
+  } container;
+  const DataSource source{.container = &container, .container_flags = VORX_ISO_UDF};
+  EXPECT_EQ(CreateApiIsoCompilation(source, compilation_).status,
+            DataPart::Status::UnknownContainer);
+
+  container.answer = &container;
+  container.compilation.SetJolietVolumeName(u"0123456789abcdef");
+  EXPECT_EQ(CreateApiIsoCompilation(source, compilation_).compilation, &container.compilation);
+  EXPECT_TRUE(container.compilation.IsUDFOnly());
+  EXPECT_EQ(container.compilation.GetJolietVolumeName(), u"0123456789abcde");
 }
 
 TEST_F(DataSettingsTest, VerifyErrorsNameTheFileAndOnlyTheSummaryIsHarmless) {

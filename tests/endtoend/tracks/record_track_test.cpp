@@ -1,6 +1,7 @@
 // Tracks that the library makes from item records.
 #include <cstring>
 
+#include "compilation/tracks/import_info.h"
 #include "tests/endtoend/tracks/track_fixture.h"
 
 namespace vorx::test {
@@ -43,6 +44,32 @@ TEST_F(RecordTrackTest, UdfHasTheRevisionAndPartitionAskedFor) {
     EXPECT_TRUE(Mentions(info, {"label=Étiquette\n"}));
     Run("rm -rf out && 7zz x -tudf -oout image && diff -r in out");
   }
+}
+
+TEST_F(RecordTrackTest, AContinuedSessionRefersToTheDataOfTheFirst) {
+  const std::string old_data = RandomBytes(5000);
+  ISO_ITEM_RECORD* old = MakeRecords({{"old", old_data}});
+  ASSERT_TRUE(MakeImage(Track(VorxCreateIsoTrack(old, u"One", true, false)).get()));
+  const std::string first = temp_.Read("image");
+
+  ISO_ITEM_RECORD* added = MakeRecords({{"added", "new data"}});
+  added->nextSibling = VorxCreateIsoItem();
+  ISO_ITEM_RECORD& imported = *added->nextSibling;
+  std::strcpy(imported.name, "old");
+  imported.isImported = true;
+  imported.importedStartBlock = static_cast<uint32_t>(first.find(old_data) / 2048);
+  imported.importedSize = old_data.size();
+  const CAPISessionVolumeInfo session{.patch_value = first.size() / 2048};
+  options_.session = &session;
+  const Track track(VorxCreateIsoTrack(added, u"Two", true, false));
+  EXPECT_EQ(VorxEstimateTrackSize(track.get(), VORX_ESTIMATE_DATA, &options_), 1u);
+  ASSERT_TRUE(MakeImage(track.get()));
+
+  const std::string second = temp_.Read("image");
+  EXPECT_EQ(second.find(old_data), std::string::npos);
+  temp_.Write("image", first + second);
+  Run("xorriso -osirrox on -load sbsector " + std::to_string(session.patch_value) +
+      " -indev image -extract / out && chmod -R u+w out && diff -r in out");
 }
 
 TEST_F(RecordTrackTest, TheFatFlagAloneGivesAFatImage) {
