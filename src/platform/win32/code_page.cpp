@@ -1,6 +1,5 @@
 #include "platform/code_page.h"
 
-#include <mbctype.h>
 #include <windows.h>
 
 #include "platform/flags.h"
@@ -29,6 +28,9 @@ std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_pa
   return result;
 }
 
-bool HasDoubleByteCodePage() { return _getmbcp() != 0; }
+bool HasDoubleByteCodePage() {
+  CPINFO info;
+  return GetCPInfo(CP_ACP, &info) && info.MaxCharSize == 2;
+}
 
 }  // namespace vorx::platform
