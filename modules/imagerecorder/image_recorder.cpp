@@ -2,6 +2,9 @@
 
 #include "contracts/compilation/image_formats.h"
 #include "contracts/compilation/transfer_item.h"
+#include "platform/format.h"
+#include "platform/system_error.h"
+#include "support/errors/text_error.h"
 #include "support/media_info.h"
 
 namespace vorx::imagerecorder {
@@ -166,8 +169,14 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   if (!IsIsoImageName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
   session_ = Session::Writing;
   // Emptied first: were the process to die, an old tail would pass for the rest of the new image.
-  const bool emptied = file_->Seek(SeekOrigin::Start, 0) == kFileOk && file_->SetEnd() == kFileOk;
-  return emptied ? DriveError::Ok : Failed(DriveError::ImageFileError);
+  const FileError error = file_->Seek(SeekOrigin::Start, 0);
+  return ReportFileResult(error ? error : file_->SetEnd());
+}
+
+DriveError ImageRecorder::ReportFileResult(FileError error) {
+  if (!error) return DriveError::Ok;
+  AddVisibleError(FormatStringW(u"%s: %s", file_->GetFileName(), platform::SystemErrorText(error)));
+  return Failed(DriveError::ImageFileError);
 }
 
 DriveError ImageRecorder::BeginTrack(size_t, int32_t& first_block) {
@@ -184,15 +193,17 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
   if (next_block_ > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
-  const bool ok =
-      file_->Write(data, count * kBlockSize, &written) == kFileOk && written == count * kBlockSize;
-  return ok ? DriveError::Ok : Failed(DriveError::ImageFileError);
+  const FileError error = file_->Write(data, count * kBlockSize, &written);
+  const bool is_short = !error && written < count * kBlockSize;
+  return ReportFileResult(is_short ? platform::kErrorWriteFault : error);
 }
 
 DriveError ImageRecorder::EndSession() {
   const std::lock_guard lock(mutex_);
-  if (session_ == Session::Writing && (file_->SetEnd() != kFileOk || file_->Close() != kFileOk)) {
-    return Failed(DriveError::ImageFileError);
+  if (session_ == Session::Writing) {
+    FileError error = file_->SetEnd();
+    if (!error) error = file_->Close();
+    if (error) return ReportFileResult(error);
   }
   session_ = Session::None;
   return DriveError::Ok;

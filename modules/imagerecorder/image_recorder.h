@@ -51,6 +51,8 @@ class ImageRecorder final : public CDRDriver {
   DISC_MEDIA_TYPE GetMedium() const;
   std::optional<int32_t> GetValue(DriveProperty property) const;
   DriveError Failed(DriveError error) { return last_error_ = error; }
+  // A failure goes on the error list with the file's name and the system's reason.
+  DriveError ReportFileResult(FileError error);
 
   std::mutex mutex_;
   PFile* file_ = nullptr;
