@@ -1,0 +1,95 @@
+// The example program, judged by tools that know nothing of the engine.
+#include <gtest/gtest.h>
+
+#include "tests/support/sample_tree.h"
+#include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+#include "tests/support/temp_folder.h"
+
+namespace vorx::test {
+namespace {
+
+class BurnFolder : public testing::Test {
+ protected:
+  std::string At(std::string_view name) const { return Quote(folder_.Host(name)); }
+
+  std::string Command(const std::string& arguments) const {
+    return "XDG_DATA_HOME=" + At("") + " " + SimulatedDrive::Environment() + " " +
+           Program("burn_folder") + " " + arguments;
+  }
+
+  // `extract` unpacks into the current folder.
+  void ExpectTree(const std::string& extract, const std::string& tree) const {
+    MustRun("rm -rf " + At("out") + " && mkdir " + At("out") + " && cd " + At("out") + " && " +
+            extract + " && chmod -R u+rwX . && diff -r . " + At(tree));
+  }
+
+  static std::string Xorriso(const std::string& image) {
+    return "xorriso -osirrox on -indev " + image + " -extract / .";
+  }
+
+  const TempFolder folder_;
+};
+
+TEST_F(BurnFolder, ATreeComesBackIdentical) {
+  const std::string tree = std::string(150, 'a') + "/" + std::string(150, 'b');
+  WriteTree(folder_, "tree", SampleTree(200));
+  MustRun("mkdir " + At(std::string(150, 'a')) + " && mv " + At("tree") + " " + At(tree));
+  MustRun(Command("--label HOLIDAY " + At(tree) + " " + At("a.iso")));
+
+  ExpectTree(Xorriso(At("a.iso")), tree);
+  ExpectTree("bsdtar -xf " + At("a.iso"), tree);
+  MustRun("isovfy " + At("a.iso") + " | grep 'No errors found'");
+  MustRun("isoinfo -d -i " + At("a.iso") + " | grep -x 'Volume id: HOLIDAY'");
+}
+
+TEST_F(BurnFolder, TheJolietViewIsRight) {
+  WriteTree(folder_, "tree", SampleTree(64));
+  MustRun(Command(At("tree") + " " + At("a.iso")));
+  ExpectTree("7zz x " + At("a.iso"), "tree");
+}
+
+TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
+  folder_.Write("tree/big", "head");
+  MustRun("truncate -s 4100M " + At("tree/big") + " && echo tail >>" + At("tree/big"));
+  MustRun(Command(At("tree") + " " + At("a.iso")));
+  MustRun("bsdtar -xOf " + At("a.iso") + " big | cmp - " + At("tree/big"));
+  MustRun("xorriso -osirrox on -indev " + At("a.iso") + " -concat overwrite - /big | cmp - " +
+          At("tree/big"));
+}
+
+TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
+  WriteTree(folder_, "tree", SampleTree(64));
+  SimulatedDrive drive("empty");
+  for (const char* medium : {"cd-r", "cd-rw", "dvd-r", "dvd-r-dl", "dvd-rw", "dvd+r", "dvd+r-dl",
+                             "dvd+rw", "dvd-ram", "bd-r", "bd-re"}) {
+    SCOPED_TRACE(medium);
+    drive.Insert(medium);
+    MustRun(Command("--verify " + At("tree") + " E:"));
+    EXPECT_EQ(drive.Refused(), "");
+    ExpectTree(Xorriso(Quote(drive.HostFile())), "tree");
+  }
+}
+
+TEST_F(BurnFolder, SaysWhyItFailed) {
+  folder_.Write("tree/file", RandomBytes(1 << 20));
+  MustRun("ln -s /dev/full " + At("full.iso"));
+  const SimulatedDrive drive("dvd+r:100");
+  const std::pair<std::string, std::string> cases[] = {
+      {At("missing") + " " + At("a.iso"), "missing"},
+      {At("tree") + " " + At("no/a.iso"), "cannot write"},
+      {At("tree") + " " + At("a.img"), ".iso"},
+      {At("tree") + " " + At("full.iso"), "full.iso"},
+      {At("tree") + " E:", "room"},
+      {At("tree") + " X:", "no drive"},
+      {"--fs", "usage"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const ShellResult result = Shell(Command(arguments));
+    EXPECT_FALSE(result.ok()) << arguments;
+    EXPECT_NE(result.output.find(reason), std::string::npos) << arguments << "\n" << result.output;
+  }
+}
+
+}  // namespace
+}  // namespace vorx::test

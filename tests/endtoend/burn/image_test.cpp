@@ -1,0 +1,194 @@
+// VorxBurn to the image recorder.
+#include "support/text/text.h"
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "vorx/file_system.h"
+#include "vorx/file_system_content.h"
+
+namespace vorx::test {
+namespace {
+
+using namespace FileSystemContent;
+
+class ImageBurn : public BurnTest {
+ protected:
+  VORX_DEVICE_HANDLE RecorderFor(std::string_view name, VORX_MEDIA_TYPE media = VORX_MEDIA_CD) {
+    const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+    VorxInitImageRecorder(recorder, nullptr, 0, 0);
+    EXPECT_EQ(VorxInitImageRecorder(recorder, folder_.Path(name).c_str(), 0, media), 0);
+    return recorder;
+  }
+
+  // Makes the dialog callback answer these names, the last one again and again.
+  void AnswerNames(std::vector<std::string> names) {
+    on_dialog_ = [=, this, next = size_t{0}](int32_t request, intptr_t data,
+                                             intptr_t size) mutable -> int32_t {
+      if (request != VORX_DIALOG_IMAGE_FILE_NAME) return VORX_ANSWER_DEFAULT;
+      CopyText({reinterpret_cast<char16_t*>(data), static_cast<size_t>(size)},
+               folder_.Path(names[std::min(next++, names.size() - 1)]));
+      return VORX_ANSWER_YES;
+    };
+  }
+
+  bool HoldsBytes(std::string_view name) {
+    return Shell("test -s " + Quote(folder_.Host(name))).ok();
+  }
+
+  void ExpectNextBurnWorks() {
+    on_percent_ = [](uint32_t) { return false; };
+    EXPECT_EQ(Burn(RecorderFor("next.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+    ExpectDataIn(folder_.Host("next.iso"));
+  }
+};
+
+// Writes its bytes, or fails after half of them.
+class Producer final : public IFileProducer {
+ public:
+  Producer(const std::string& bytes, bool fails) : bytes_(bytes), fails_(fails) {}
+
+  int32_t Produce(IDataInputStream2* stream) override {
+    stream->Write(bytes_.data(), static_cast<uint32_t>(fails_ ? bytes_.size() / 2 : bytes_.size()));
+    return fails_;
+  }
+  void Release() override {}
+  void* Destroy(uint32_t) override { return nullptr; }
+
+ private:
+  const std::string& bytes_;
+  const bool fails_;
+};
+
+TEST_F(ImageBurn, EstimateReadHandleAndImageAgree) {
+  item_->timeStamp = {.day = 1, .year = 120};
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  const TRACK_BUILD_OPTIONS options = {.device = recorder};
+  const uint32_t blocks = VorxEstimateTrackSize(track_, VORX_ESTIMATE_EXACT, &options);
+  uint64_t size = 0;
+  const VorxPtr<IVorxFileSystemFileHandle> handle(
+      VorxCreateFileSystemReadHandle(track_, &options, &size));
+  ASSERT_TRUE(handle);
+  std::string read(size, '\0');
+  ASSERT_EQ(handle->Read(read.data(), size), static_cast<int64_t>(size));
+
+  std::vector<uint32_t> percents;
+  on_percent_ = [&](uint32_t percent) {
+    if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED)) percents.push_back(percent);
+    return false;
+  };
+  ASSERT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_DONE));
+  EXPECT_TRUE(std::ranges::is_sorted(percents) && percents.back() == 100);
+  EXPECT_EQ(clock_.Now().count(), 0) << "a burn to an image has slept";
+
+  const std::string image = folder_.Read("a.iso");
+  EXPECT_EQ(image.size(), size);
+  EXPECT_EQ(image.size(), blocks * 2048u);
+  // The structures in front of the data hold the time of day.
+  const size_t data = image.find(content_);
+  ASSERT_NE(data, std::string::npos);
+  EXPECT_TRUE(image.substr(data) == read.substr(data));
+  folder_.Write("read.iso", read);
+  ExpectDataIn(folder_.Host("read.iso"));
+  EXPECT_NE(user_data_.Read("VorxHistory.log").find("Protocol of DlgWaitCD"), std::string::npos);
+}
+
+TEST_F(ImageBurn, AContainerBurnsAgainAfterItsProducerHasFailed) {
+  Producer failing(content_, /*fails=*/true);
+  Producer working(content_, /*fails=*/false);
+  auto* container = static_cast<IFileSystemDescContainer*>(VorxCreateFileSystemContainer());
+  IDirectoryContainer* root = container->GetRootContainer();
+  const VORX_WRITE_CONTAINER record = {.container = container,
+                                       .iso_flags = VORX_ISO_ISO9660 | VORX_ISO_JOLIET};
+
+  root->AddProducedFile(u"broken.bin", &failing, content_.size(), 0, 0);
+  EXPECT_EQ(BurnRecord(RecorderFor("a.iso"), VORX_FORMAT_CONTAINER, &record), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("broken.bin")) << log_;
+  EXPECT_FALSE(HoldsBytes("a.iso"));
+
+  root->RemoveEntry(u"broken.bin");
+  root->AddDirectory(u"made", 0)->AddProducedFile(u"data.bin", &working, content_.size(), 0, 0);
+  EXPECT_EQ(BurnRecord(OpenImageRecorder(), VORX_FORMAT_CONTAINER, &record), VORX_BURN_OK) << log_;
+  ExpectDataIn(folder_.Host("a.iso"), "made/data.bin");
+  container->Release();
+}
+
+TEST_F(ImageBurn, ASourceThatVanishesOrShrinksIsNamed) {
+  for (const char* damage : {"rm", "truncate -s 1000"}) {
+    on_percent_ = [&, done = false](uint32_t) mutable {
+      if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED) && !std::exchange(done, true)) {
+        MustRun(damage + (" " + Quote(folder_.Host("data.bin"))));
+      }
+      return false;
+    };
+    EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_FAILED) << damage;
+    EXPECT_TRUE(Logged("data.bin")) << log_;
+    EXPECT_NE(TakeText(VorxGetErrorLog()).find("data.bin"), std::string::npos);
+    EXPECT_FALSE(HoldsBytes("a.iso"));
+    folder_.Write("data.bin", content_);
+  }
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, AnAbortLeavesNoImage) {
+  on_percent_ = [&](uint32_t percent) {
+    return Reported(VORX_PHASE_IMAGE_WRITE_STARTED) && percent > 10;
+  };
+  AnswerNames({"a.iso"});
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_ABORTED);
+  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED) && Logged("aborted")) << log_;
+  EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("a.iso"))).ok());
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
+  MustRun("truncate -s 900M " + Quote(folder_.Host("data.bin")));
+  folder_.Write("a.iso", "an older image");
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("not enough room")) << log_;
+  EXPECT_EQ(folder_.Read("a.iso"), "an older image");
+}
+
+TEST_F(ImageBurn, AsksForTheNameAndKeepsAFileThatItCannotReplace) {
+  folder_.Write("old.img", "precious");
+  AnswerNames({"old.img"});
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_FAILED);
+  EXPECT_EQ(folder_.Read("old.img"), "precious");
+
+  AnswerNames({"no/room.iso"});
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_FAILED);
+
+  AnswerNames({"no/room.iso", "a.iso"});
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  const VORX_WRITE_DISC data = {.iso_track = track_};
+  const VORX_WRITE_DISC hd_dvd = {.iso_track = track_, .media = VORX_MEDIA_HD_DVD_R};
+  const VORX_WRITE_DISC mixed = {.iso_track = track_, .mixed_mode = true, .track_count = 1};
+  const VORX_WRITE_IMAGE image = {};
+  const VORX_WRITE_CONTAINER no_container = {};
+  const struct {
+    VORX_DEVICE_HANDLE device;
+    int32_t format;
+    const void* record;
+    int32_t result;
+  } cases[] = {
+      {recorder, 77, &data, VORX_BURN_UNKNOWN_FORMAT},
+      {recorder, VORX_FORMAT_CONTAINER, &no_container, VORX_BURN_UNKNOWN_FORMAT},
+      {nullptr, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_INVALID_DRIVE},
+      {recorder, VORX_FORMAT_BACKUP, nullptr, VORX_BURN_INVALID_DRIVE},
+      {recorder, VORX_FORMAT_EXTENDED, nullptr, VORX_BURN_INVALID_DRIVE},
+      {recorder, VORX_FORMAT_ISO_AUDIO, &hd_dvd, VORX_BURN_MEDIUM_REFUSED},
+      {recorder, VORX_FORMAT_ISO_AUDIO, &mixed, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_IMAGE, &image, VORX_BURN_FAILED},
+  };
+  for (const auto& [device, format, record, result] : cases) {
+    EXPECT_EQ(BurnRecord(device, format, record), result) << format;
+  }
+  EXPECT_FALSE(HoldsBytes("a.iso"));
+}
+
+}  // namespace
+}  // namespace vorx::test

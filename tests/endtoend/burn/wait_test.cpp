@@ -1,0 +1,95 @@
+// What the engine asks of the user while it waits for a disc.
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+using WaitForDisc = BurnTest;
+
+TEST_F(WaitForDisc, PromptsUntilTheRightDiscIsIn) {
+  SimulatedDrive drive("empty");
+  std::vector<std::string> discs = {"dvd+r", "cd-r:1000", "cd-r"};
+  std::string requests;
+  bool prompted = false;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) {
+    requests += std::to_string(request);
+    if (request == VORX_DIALOG_WAIT_FOR_DISC) {
+      requests += ":" + std::to_string(data);
+      prompted = true;
+    }
+    requests += " ";
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] {
+    if (!std::exchange(prompted, false)) return false;
+    if (discs.empty()) return true;
+    EXPECT_TRUE(drive.State().tray_open);
+    drive.Insert(discs.front());
+    discs.erase(discs.begin());
+    return false;
+  };
+
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_EQ(requests, "28 15:0 17 28 15:21 17 28 15:7 17 ");
+  ExpectDataIn(drive.HostFile());
+}
+
+TEST_F(WaitForDisc, RemindsOnceAndEndsWhenTheCallerSaysSo) {
+  SimulatedDrive drive("empty");
+  int reminders = 0;
+  on_dialog_ = [&](int32_t request, intptr_t, intptr_t) {
+    reminders += request == VORX_DIALOG_WAIT_REMINDER;
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] { return clock_.Now() > std::chrono::minutes(3); };
+  EXPECT_FALSE(VorxWaitForMedia(OpenDrive('E'), VORX_MEDIA_CD, VORX_BURN_WRITE, nullptr));
+  EXPECT_EQ(reminders, 1);
+
+  drive.Insert("cd-rw");
+  drive.StayBusy(3);
+  EXPECT_TRUE(VorxWaitForMedia(OpenDrive('E'), VORX_MEDIA_CD, VORX_BURN_WRITE, nullptr));
+}
+
+TEST_F(WaitForDisc, OverburnsOnlyWhenTheUserAgrees) {
+  SimulatedDrive drive("dvd+r:1504+800");
+  uint32_t limit = 2200;
+  ASSERT_EQ(VorxSetOption(VORX_OPTION_DVD_OVERBURN, &limit), 0);
+  int32_t answer = VORX_ANSWER_NO;
+  int questions = 0;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    if (request != VORX_DIALOG_OVERBURN) return VORX_ANSWER_DEFAULT;
+    ++questions;
+    EXPECT_EQ(reinterpret_cast<VORX_OVERBURN_INFO*>(data)->capacity, 1504u);
+    return answer;
+  };
+  const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_VERIFY | VORX_BURN_NO_EJECT;
+
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, flags), VORX_BURN_ABORTED) << log_;
+  EXPECT_EQ(drive.ReadBlocks(16, 1), std::string(2048, '\0'));
+  answer = VORX_ANSWER_YES;
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, flags), VORX_BURN_OK) << log_;
+  EXPECT_EQ(questions, 2);
+  ExpectDataIn(drive.HostFile());
+}
+
+TEST_F(WaitForDisc, NeverOverwritesAUsedRewritableDiscUnasked) {
+  SimulatedDrive drive("dvd+rw-formatted:4096", RandomBytes(64 * 2048, 2));
+  const std::string before = drive.ReadBlocks(0, 64);
+  int questions = 0;
+  on_dialog_ = [&](int32_t request, intptr_t, intptr_t) -> int32_t {
+    if (request != VORX_DIALOG_NON_EMPTY_REWRITABLE) return VORX_ANSWER_DEFAULT;
+    if (++questions == 1) return VORX_ANSWER_NO;
+    drive.Insert("dvd+rw-formatted:4096");
+    return VORX_ANSWER_CONTINUE;
+  };
+  const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_NO_EJECT;
+
+  EXPECT_NE(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, flags), VORX_BURN_OK);
+  EXPECT_TRUE(drive.ReadBlocks(0, 64) == before);
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, flags), VORX_BURN_OK) << log_;
+  ExpectDataIn(drive.HostFile());
+}
+
+}  // namespace
+}  // namespace vorx::test
