@@ -1,5 +1,6 @@
 #include "platform/unicode.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace vorx {
@@ -54,7 +55,14 @@ std::optional<char32_t> TakeUtf8Sequence(std::string_view& text) {
   return c;
 }
 
+// Most names and paths are, and they convert unit by unit.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text) {
+  return std::ranges::all_of(text, [](Char c) { return (c & ~0x7F) == 0; });
+}
+
 std::string Encode(std::u16string_view text, StrayBytes stray) {
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
@@ -72,6 +80,7 @@ std::string Encode(std::u16string_view text, StrayBytes stray) {
 }
 
 std::u16string Decode(std::string_view text, StrayBytes stray) {
+  if (IsAscii(text)) return std::u16string(text.begin(), text.end());
   std::u16string out;
   out.reserve(text.size());
   while (!text.empty()) {

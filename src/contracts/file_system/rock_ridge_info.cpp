@@ -1,5 +1,7 @@
 #include "contracts/file_system/rock_ridge_info.h"
 
+#include <cstring>
+
 #include "contracts/file_system/time_records.h"
 #include "platform/flags.h"
 
@@ -32,11 +34,17 @@ void CopyLink(const IVorxFSExtPosix& source, PosixAttributes& copy) {
 
 void CopyTimes(const IVorxFSExtPosix& source, PosixAttributes& copy) {
   const uint8_t flags = source.GetTimeFlags();
+  // A file's times are often the same, and the calendar is slow.
+  VORX_CALENDAR_TIME previous{};
+  std::optional<CPortableTime> converted;
   for (int32_t i = 0; i < kPosixTimeCount; ++i) {
     VORX_CALENDAR_TIME time{};
-    if ((flags >> i & 1) && source.GetTime(PosixTime{i}, &time)) {
-      copy.SetTime(PosixTime{i}, FromCalendarTime(time));
+    if (!(flags >> i & 1) || !source.GetTime(PosixTime{i}, &time)) continue;
+    if (!converted || std::memcmp(&time, &previous, sizeof time) != 0) {
+      converted = FromCalendarTime(time);
     }
+    previous = time;
+    copy.SetTime(PosixTime{i}, *converted);
   }
 }
 
