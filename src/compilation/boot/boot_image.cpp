@@ -5,6 +5,7 @@
 #include "foundation/files/portable_file.h"
 #include "foundation/paths/path_syntax.h"
 #include "foundation/paths/volumes.h"
+#include "fsaccess/files/partition_read_file.h"
 #include "platform/text_case.h"
 #include "support/errors/text_error.h"
 
@@ -17,8 +18,8 @@ std::unique_ptr<PFile> OpenBootImage(CUDFCompilationImpl& compilation, CProgress
     case BootImageKind::File:
       return std::make_unique<CPortableFile>(boot.image_path, OpenMode::Read);
     case BootImageKind::LogicalDrive:
-      AddVisibleError(u"A drive cannot serve as the boot image.");
-      return nullptr;
+      if (!boot.drive_index) return nullptr;
+      return CreatePartitionReadFile(*boot.drive_index, VolumeLock::WhileOpen);
     case BootImageKind::GeneratedFat:
     case BootImageKind::SharedFat:
       return std::make_unique<CGeneratorPFile>(progress, kFatGeneratorModule, 0, compilation);

@@ -225,6 +225,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // Compares the content with what `written` holds from its position on. Throws std::runtime_error
   // when there is no content to open.
   Comparison CompareWithWrittenData(PFile& written);
+  // Likewise, with the item's blocks on the disc of the burn in progress.
+  Comparison CompareWithWrittenData();
   // The first block of this file within [lowest, highest] at which a DVD may change layers without
   // the file being patched.
   std::optional<uint32_t> FindLayerBreakBlock(uint32_t lowest, uint32_t highest);

@@ -8,8 +8,11 @@
 #include "compilation/items/iso_item.h"
 #include "compilation/items/item_extras.h"
 #include "contracts/file_system/entry_snapshots.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/recorder_info.h"
 #include "foundation/files/buffered_file.h"
 #include "foundation/files/portable_file.h"
+#include "fsaccess/files/track_pfile.h"
 #include "support/text/text.h"
 
 namespace vorx {
@@ -125,6 +128,14 @@ bool CBaseIsoItemInfo::ReleasePFileFactory() {
   if (!extras().factory) return false;
   SetPFileFactory(nullptr);
   return true;
+}
+
+CBaseIsoItemInfo::Comparison CBaseIsoItemInfo::CompareWithWrittenData() {
+  constexpr uint32_t kBlockSize = 2048;
+  CRecorderInfo* recorder = GetVorxAPI().GetActiveBurnRecorder();
+  CTrackPFile written(recorder ? recorder->GetDriver() : nullptr, start_block_,
+                      start_block_ + size_ / kBlockSize, kBlockSize);
+  return CompareWithWrittenData(written);
 }
 
 CBaseIsoItemInfo::Comparison CBaseIsoItemInfo::CompareWithWrittenData(PFile& written) {
