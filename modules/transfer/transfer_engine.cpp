@@ -109,9 +109,9 @@ bool TransferEngine::PrepareRecorder(size_t recorder) {
   const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive};
   if (target != target_) {
     cached_ = false;
-    if (!generator_->SetTarget(target)) return false;
+    target_ = {};  // after a failure the tracks suit no disc
+    if (!generator_->SetTarget(target) || !RefreshTracks()) return false;
     target_ = target;
-    if (!RefreshTracks()) return false;
   }
   DiscIn(recorder).target = target;
   return true;
@@ -145,7 +145,7 @@ bool TransferEngine::Start() {
 }
 
 bool TransferEngine::Run(TransferPass pass) {
-  if (!generator_) return Fail(Failure::NoTracks);
+  if (tracks_.empty()) return Fail(Failure::NoTracks);
   switch (pass) {
     case TransferPass::Cache: return Cache();
     case TransferPass::Write: return Write(/*simulate=*/false);

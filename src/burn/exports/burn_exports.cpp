@@ -21,10 +21,9 @@ void* VorxCreateFileSystemContainer() {
 }
 
 VORX_BOOL VorxWaitForDisc(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media, uint32_t burn_flags,
-                          const VORX_WAIT_OPTIONS* options, uint32_t wait_flags,
+                          const CAPISessionVolumeInfo* session, uint32_t wait_flags,
                           void* /*reserved*/) {
   return GuardExport(false, [&] {
-    const CAPISessionVolumeInfo* session = options ? options->imported_session : nullptr;
     return device && WaitForDisc(*FromHandle(device), media, burn_flags,
                                  session ? session->stamp.get() : nullptr,
                                  wait_flags & VORX_WAIT_FOR_EMPTY_DISC);
@@ -32,6 +31,6 @@ VORX_BOOL VorxWaitForDisc(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media, uint
 }
 
 VORX_BOOL VorxWaitForMedia(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media, uint32_t burn_flags,
-                           const VORX_WAIT_OPTIONS* options) {
-  return VorxWaitForDisc(device, media, burn_flags, options, 0, nullptr);
+                           const CAPISessionVolumeInfo* session) {
+  return VorxWaitForDisc(device, media, burn_flags, session, 0, nullptr);
 }

@@ -78,8 +78,7 @@ void BurnJob::Burn() {
   progress_.ShowPhaseText(BurnPhase::CheckingDiscs);
   ApplyFixationRule(mode);
 
-  Require(WaitForDiscMulti(*context_, stamp_));
-  transfer_->OnDiscsReady();
+  WaitForFirstDiscs();
   RunChecksBeforeWriting();
 
   if (CountRecorders(*recorders_, DriveProperty::NeedsDriverUpdate) > 0) {
@@ -233,6 +232,15 @@ void BurnJob::ApplyFixationRule(WriteMode mode) {
     requested_.close_disc = close;
     context_->SetCloseDisc(close);
   }
+}
+
+void BurnJob::WaitForFirstDiscs() {
+  const ErrorMark before;
+  if (WaitForDiscMulti(*context_, stamp_)) return transfer_->OnDiscsReady();
+  if (FindLastNonEmptyError() <= before.position()) {
+    AddVisibleError(u"The wait for a suitable disc was given up.");
+  }
+  FailBurn();
 }
 
 // Every step is tried, whatever became of those before it.

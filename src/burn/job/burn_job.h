@@ -34,6 +34,7 @@ class BurnJob {
   void OpenGeneratorAndTransfer();
   void ConnectTransfer();
   void ApplyFixationRule(WriteMode mode);
+  void WaitForFirstDiscs();
   bool End(bool succeeded);
   void EjectDiscs();
   void WriteHistory(bool succeeded);

@@ -2,10 +2,13 @@
 
 #include "foundation/files/buffered_file.h"
 #include "foundation/files/temp_files.h"
+#include "foundation/paths/volumes.h"
 #include "support/errors/error_list.h"
 
 namespace vorx {
 namespace {
+
+constexpr uint64_t kFewestClusters = 5;
 
 class CacheFile final : public CWinPFile {
  public:
@@ -14,6 +17,14 @@ class CacheFile final : public CWinPFile {
 };
 
 }  // namespace
+
+uint64_t GetCacheLimit(std::u16string_view folder, uint64_t reserve) {
+  uint32_t sectors = 0, sector_size = 0, free = 0, total = 0;
+  if (!GetDiskFreeClusters(folder, &sectors, &sector_size, &free, &total)) return 0;
+  const uint64_t cluster_size = uint64_t{sectors} * sector_size;
+  const uint64_t reserved = reserve / cluster_size;
+  return free >= reserved + kFewestClusters ? (free - reserved) * cluster_size : 0;
+}
 
 std::unique_ptr<PFile> CreateCacheFile(std::u16string_view folder) {
   const ScopedErrorRollback quiet;

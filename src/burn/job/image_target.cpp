@@ -104,7 +104,8 @@ ImageNameAnswer AskForImageName() {
 
 bool CheckFreeSpaceForImage(std::u16string_view file_name, IBurnContext& context,
                             bool with_message) {
-  const uint64_t free = GetFreeDiskSpace(GetFileDirectory(file_name));
+  const std::u16string folder = GetFileDirectory(file_name);
+  const uint64_t free = GetFreeDiskSpace(folder.empty() ? u"." : folder);
   const uint64_t needed = context.GetTransfer()->GetWriteSizes(0).bytes;
   if (needed <= free) return true;
   GetVorxAPI().UserDialog(VORX_DIALOG_NO_SPACE_FOR_IMAGE);

@@ -6,7 +6,6 @@
 #include "burn/recorder_queries.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/speed_text.h"
-#include "foundation/paths/volumes.h"
 
 namespace vorx {
 namespace {
@@ -173,12 +172,11 @@ void BurnJob::CacheSources() {
   if (!(settings_.cache_sources || settings_.cache_small_files) || selection_.IsImageOnly()) return;
 
   const std::u16string folder = GetVorxAPI().GetTempDirectory();
-  const uint64_t free = GetFreeDiskSpace(folder);
-  const uint64_t reserve = GetVorxAPI().settings().cache.max_cache_size;
-  if (free > reserve) cache_file_ = CreateCacheFile(folder);
+  const uint64_t limit = GetCacheLimit(folder, GetVorxAPI().settings().cache.max_cache_size);
+  if (limit > 0) cache_file_ = CreateCacheFile(folder);
   if (!cache_file_) return;
   selection_.cache_file = cache_file_.get();
-  selection_.cache_limit = free - reserve;
+  selection_.cache_limit = limit;
 
   progress_.SetPhase(BurnPhase::CacheStarted);
   const bool cached = transfer_->Run(TransferPass::Cache);

@@ -163,7 +163,10 @@ DiscTest CDlgWaitCD::ReadDiscState() {
   SetUpVirtualSessions();
   if (auto_erase_ && !stamp_) {
     const std::unique_ptr<CTrackInfo> disc = driver_.GetDiscInfo(/*reread=*/true);
-    if (disc && disc->GetTrackCount() != 0) return Refuse(WaitStatus::RewritableNotEmpty);
+    if (disc && disc->GetTrackCount() != 0) {
+      const bool asks = in_wait_loop_ || transfer();
+      return asks ? Refuse(WaitStatus::RewritableNotEmpty) : DiscTest::Decided;
+    }
   }
 
   const auto method = UsesAddressMethod2() ? AddressMethod::DiscAtOnce : AddressMethod::TrackAtOnce;

@@ -77,7 +77,7 @@ bool CDlgWaitCD::WaitLoop() {
   struct Prompt {
     bool& showing;
     ~Prompt() {
-      ClosePrompt();
+      GuardExport(ClosePrompt);
       showing = false;
     }
   } prompt{in_wait_loop_ = true};
@@ -102,6 +102,11 @@ std::optional<bool> CDlgWaitCD::PollOnce() {
   if (result == DiscTest::Accepted && context_) result = CheckWriteConditions();
   const bool changed = std::exchange(changed_, false) || medium_known_ != was_known;
   if (result == DiscTest::Accepted) return true;
+  if (result == DiscTest::WrongDisc && recorder_ && recorder_->IsImageRecorder()) {
+    // Nobody can give it another disc.
+    AddVisibleError(DescribeWaitStatus(status_).text);
+    return false;
+  }
   if (changed) ReportStatus();
 
   if (result == DiscTest::Abort) return false;

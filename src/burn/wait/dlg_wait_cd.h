@@ -18,7 +18,8 @@ enum class DiscTest : int32_t {
   Abort = 1,
   WrongDisc = 2,
   NotReady = 3,
-  NoMedium = 4
+  NoMedium = 4,
+  Decided = 5  // a used disc that needs no erasing; only a wait without a burn takes it unasked
 };
 
 // It shows no window: the caller's dialog callback does. One thread at a time uses it, and only

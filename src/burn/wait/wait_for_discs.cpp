@@ -62,7 +62,7 @@ bool RunPass(Queue& queue, CStopwatch& patience) {
   for (auto entry = queue.begin(); entry != queue.end();) {
     const DiscTest result = entry->FinishCheck();
     const bool may_come_by_itself = result == DiscTest::NotReady && !patience.IsExpired();
-    if (result != DiscTest::Accepted) {
+    if (result != DiscTest::Accepted && result != DiscTest::Decided) {
       if (may_come_by_itself || std::exchange(prompted, true)) {
         ++entry;
         continue;

@@ -90,7 +90,10 @@ int32_t CAPIProgress::SetSubTaskProgress(int32_t value) {
 }
 
 bool CAPIProgress::IsAborted() {
-  return aborted_ || (record_->is_aborted != nullptr && record_->is_aborted(record_->user_data));
+  // Remembered, for a caller that says so only once.
+  if (!aborted_ && record_->is_aborted != nullptr)
+    aborted_ = record_->is_aborted(record_->user_data);
+  return aborted_;
 }
 
 void CAPIProgress::Update() { GetVorxAPI().Idle(); }

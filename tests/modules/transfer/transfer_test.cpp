@@ -41,12 +41,17 @@ struct MemoryTrack : CTransferItem, CAbstractGenerator {
     SetTrackInfo(TrackProperties::Of(TRM_DATA_MODE1, kBlocks));
     return true;
   }
+  // It has no layout for a DVD.
+  bool SetTarget(const TargetDisc& disc) override {
+    return laid_out = !HasAny(disc.medium, DISC_MEDIA_TYPE::DVD_ANY);
+  }
   CTransferItem* GetFirstItem() override { return this; }
   void End() override {}
 
   std::string bytes = test::RandomBytes(kBlocks * 2048);
   size_t position = 0;
   int times_opened = 0;
+  bool laid_out = true;
   std::function<void()> on_read = [] {};
 };
 
@@ -172,6 +177,16 @@ TEST_F(Transfer, AnInterruptedWriteLeavesNoImageAndTheNextWorks) {
   track_.on_read = [] {};
   ASSERT_TRUE(transfer_->Run(TransferPass::Write));
   EXPECT_TRUE(folder_.Read("a.iso") == bytes);
+}
+
+TEST_F(Transfer, TracksAreMadeAnewAfterADiscThatTheyCouldNotBeMadeFor) {
+  using enum DISC_MEDIA_TYPE;
+  AddRecorder("a.iso");
+  for (const DISC_MEDIA_TYPE medium : {CDR, DVD_P_R, CDR}) {
+    drivers_[0]->SetProperty(DriveProperty::MediumFilter, static_cast<int32_t>(medium));
+    EXPECT_EQ(transfer_->PrepareRecorder(0), medium == CDR);
+  }
+  EXPECT_TRUE(track_.laid_out);
 }
 
 TEST_F(Transfer, OneFailingRecorderFailsThePassButSpoilsNoOtherDisc) {

@@ -65,7 +65,7 @@ typedef struct VORX_PROGRESS {
   void (*on_log_line)(void* user_data, int32_t kind, const VORX_WCHAR* text);
   void (*on_phase_text)(void* user_data, const VORX_WCHAR* text);
   void* user_data;
-  /* With VORX_BURN_DISABLE_ABORT: 0 when writing starts, 1 when it has ended. */
+  /* With VORX_BURN_DISABLE_ABORT: 0 when writing to a disc starts, 1 when it has ended. */
   void (*enable_abort)(void* user_data, VORX_BOOL enable);
   /* For callers of 5.5.5.8 and later. Codes without a VORX_PHASE_ name may be ignored. */
   void (*on_phase)(void* user_data, int32_t phase, void* reserved);
@@ -98,7 +98,7 @@ enum {
   VORX_DIALOG_NON_EMPTY_REWRITABLE = 22,
   VORX_DIALOG_WAIT_MEDIUM_INFO = 28, /* data: VORX_WAIT_MEDIUM_INFO* */
   VORX_DIALOG_MESSAGE_BOX = 29,      /* data: VORX_MESSAGE_BOX*. For callers of 6.0.0.6 and later */
-  VORX_DIALOG_MEDIUM_DECISION = 31   /* the drive asks whether to use the disc; by default no */
+  VORX_DIALOG_MEDIUM_DECISION = 31   /* use an unsuitable disc all the same? By default no */
 };
 
 /* Answers of the VORX_DIALOG_CALLBACK. */
@@ -385,7 +385,7 @@ VORX_ASSERT_SIZE(VORX_WRITE_EXTENDED, 16);
 #define VORX_BURN_DISABLE_ABORT 0x80u         /* see VORX_PROGRESS.enable_abort */
 #define VORX_BURN_ASK_ABOUT_REWRITABLE 0x100u /* see VORX_DIALOG_NON_EMPTY_REWRITABLE */
 #define VORX_BURN_NO_EJECT 0x200u
-#define VORX_BURN_VERIFY 0x400u
+#define VORX_BURN_VERIFY 0x400u          /* ignored by the image recorder */
 #define VORX_BURN_SPEED_IN_KB 0x800u     /* the speed is in KB/s, not a multiple of 1x */
 #define VORX_BURN_MINIMUM_RADIUS 0x1000u /* fill a DVD to 30 mm, as some players need */
 #define VORX_BURN_JAPANESE_CD_TEXT 0x2000u
@@ -413,7 +413,12 @@ enum {
  * both need a progress record, though it may be zeroed. `speed` is a multiple of the medium's 1x,
  * or 0 for the fastest. A process runs one burn at a time.
  *
- * The reasons of a failure go to VORX_PROGRESS.on_log_line, and stay in VorxGetErrorLog's report.
+ * Without a suitable disc it prompts through the dialog callback, and waits until there is one, or
+ * until that callback, the idle callback or VORX_PROGRESS.is_aborted gives up.
+ *
+ * A call that is turned away at once (_UNKNOWN_FORMAT, _INVALID_DRIVE, _MEDIUM_REFUSED) makes no
+ * report. The reasons of any other failure go to VORX_PROGRESS.on_log_line, and stay in
+ * VorxGetErrorLog's report.
  * A burn to the image recorder that fails while it writes leaves no image. */
 VORX_API int32_t VorxBurn(VORX_DEVICE_HANDLE device, int32_t format, const void* record,
                           uint32_t flags, int32_t speed, const VORX_PROGRESS* progress);
@@ -424,21 +429,21 @@ VORX_API void* VorxCreateFileSystemContainer(void);
 
 /* ---- Waiting for a disc without a burn ---- */
 
-typedef struct VORX_WAIT_OPTIONS {
-  void* reserved[5];
-  CAPISessionVolumeInfo* imported_session; /* accept only its disc; or null */
-} VORX_WAIT_OPTIONS;
-VORX_ASSERT_OFFSET(VORX_WAIT_OPTIONS, imported_session, 20);
-
 #define VORX_WAIT_FOR_EMPTY_DISC 0x1u
 
 /* Prompts through the dialog callback until the recorder holds one of `media` that a burn with
- * these flags could write to. Answers 0 when the wait was given up. The image recorder asks for a
- * file name instead, unless it has a file. `options` may be null. */
+ * these flags could write to; the flags must name a pass, such as VORX_BURN_WRITE. A used disc that
+ * can be overwritten without erasing (DVD+RW, DVD-RAM, BD-RE) is accepted if it is in the drive
+ * from the start. With an `imported_session`, which may be null, only its disc is accepted.
+ *
+ * Answers 0 when the wait was given up. The image recorder asks for a file name instead, unless it
+ * has a file. */
 VORX_API VORX_BOOL VorxWaitForDisc(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media,
-                                   uint32_t burn_flags, const VORX_WAIT_OPTIONS* options,
+                                   uint32_t burn_flags,
+                                   const CAPISessionVolumeInfo* imported_session,
                                    uint32_t wait_flags, void* reserved);
 VORX_API VORX_BOOL VorxWaitForMedia(VORX_DEVICE_HANDLE device, VORX_MEDIA_TYPE media,
-                                    uint32_t burn_flags, const VORX_WAIT_OPTIONS* options);
+                                    uint32_t burn_flags,
+                                    const CAPISessionVolumeInfo* imported_session);
 
 #endif

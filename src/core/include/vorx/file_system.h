@@ -34,7 +34,7 @@ enum class VorxFSExtensionsType : int32_t {
   VirtualMultisession = 7,
 };
 
-// Every extension interface (see file_system_extensions.h) names its type as kType.
+// Every extension interface (entry_extensions.h, volume_extensions.h) names its type as kType.
 class IVorxFSExtensionBase {
  public:
   virtual VorxFSExtensionsType GetType() const = 0;

@@ -1,0 +1,85 @@
+// Burns that could hang, or end with the wrong result.
+#include "compilation/tracks/import_info.h"
+#include "foundation/paths/file_system.h"
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+struct Stamp : IDiscStamp {
+  bool MatchesDiscIn(CDRDriver&) const override { return matches; }
+  bool matches = false;
+};
+
+class HardBurn : public BurnTest {
+ protected:
+  void AnswerImageName(std::u16string name) {
+    on_dialog_ = [name](int32_t request, intptr_t data, intptr_t) -> int32_t {
+      EXPECT_NE(request, VORX_DIALOG_WAIT_FOR_DISC);
+      if (request != VORX_DIALOG_IMAGE_FILE_NAME) return VORX_ANSWER_DEFAULT;
+      std::ranges::copy(name, reinterpret_cast<char16_t*>(data));
+      return VORX_ANSWER_YES;
+    };
+  }
+
+  Stamp* const stamp_ = new Stamp;
+  CAPISessionVolumeInfo session_{.stamp = std::unique_ptr<IDiscStamp>(stamp_)};
+};
+
+TEST_F(HardBurn, AnImageNameNeedsNoFolder) {
+  std::u16string before;
+  ASSERT_TRUE(GetCurrentDirectoryPath(&before) && SetCurrentDirectoryPath(folder_.Path()));
+  AnswerImageName(u"here.iso");
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  SetCurrentDirectoryPath(before);
+  ExpectDataIn(folder_.Host("here.iso"));
+}
+
+TEST_F(HardBurn, TheImageRecorderNeverWaitsForAnotherDisc) {
+  AnswerImageName(folder_.Path("image.iso"));
+  const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_KEEP_DISC_OPEN | VORX_BURN_EXACT_MEDIA;
+  EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_DVD_M_R9, flags), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("in UDF format only")) << log_;
+
+  const VORX_WRITE_DISC continued = {.iso_track = track_, .imported_session = &session_};
+  EXPECT_EQ(BurnRecord(OpenImageRecorder(), VORX_FORMAT_ISO_AUDIO, &continued), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("Need correct multisession disc")) << log_;
+}
+
+TEST_F(HardBurn, AnAbortCountsThoughItIsSaidOnlyOnce) {
+  AnswerImageName(folder_.Path("image.iso"));
+  static bool clicked;
+  on_percent_ = [](uint32_t percent) {
+    clicked = percent == 0;
+    return false;
+  };
+  VORX_PROGRESS progress = progress_;
+  progress.is_aborted = [](void*) -> VORX_BOOL { return std::exchange(clicked, false); };
+  const VORX_WRITE_DISC disc = {.iso_track = track_};
+  EXPECT_EQ(
+      VorxBurn(OpenImageRecorder(), VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &progress),
+      VORX_BURN_ABORTED);
+}
+
+TEST_F(HardBurn, AWaitThatIsGivenUpSaysSo) {
+  SimulatedDrive drive("empty");
+  on_idle_ = [] { return true; };
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_CD), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("was given up")) << log_;
+}
+
+TEST_F(HardBurn, TheCallersWaitTakesAnOverwritableDiscAndOnlyTheImportedOne) {
+  SimulatedDrive drive("dvd+rw-formatted:4096", RandomBytes(64 * 2048));
+  on_idle_ = [] { return true; };
+  const auto wait = [](const CAPISessionVolumeInfo* session) {
+    return VorxWaitForMedia(OpenDrive('E'), VORX_MEDIA_DVD_ANY, VORX_BURN_WRITE, session);
+  };
+  EXPECT_TRUE(wait(nullptr));
+  EXPECT_FALSE(wait(&session_));
+  stamp_->matches = true;
+  EXPECT_TRUE(wait(&session_));
+}
+
+}  // namespace
+}  // namespace vorx::test
