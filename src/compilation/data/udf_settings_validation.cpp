@@ -163,7 +163,10 @@ bool CorrectUDFSettings(DISC_MEDIA_TYPE medium, CCompilation& compilation,
                               ? UdfChoice{ResolvePartitionType(*situation),
                                           ResolveRevision(*situation, avoid_pseudo_overwrite)}
                               : situation->validator.outside_family;
+  const Media accepted = compilation.GetMediumTypeMask() & medium;
   situation->data.SetUDFPartitionType(after.partition);
+  // A virtual partition takes DVD+RW out of the mask, but the validation must still see the disc.
+  compilation.SetMediumTypeMask(compilation.GetMediumTypeMask() | accepted);
   situation->data.settings().udf_revision = after.revision;
   LogCorrection(*situation, before);
   return after != before;
