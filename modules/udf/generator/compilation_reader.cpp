@@ -2,6 +2,8 @@
 
 #include "modules/mastering/mastering_error.h"
 #include "modules/udf/format/file_entry.h"
+#include "platform/unicode.h"
+#include "support/text/messages.h"
 
 namespace vorx::udf {
 namespace {
@@ -74,6 +76,8 @@ FileType ReadType(const SourceNode& node) {
 
 VolumeOptions ReadOptions(CUDFCompilation& compilation) {
   constexpr uint16_t kDvdPacketBlocks = 16;
+  // A burn starts the generator before it validates the settings, so both give the same reason.
+  constexpr int32_t kPartitionNeeds150Text = 119;
   VolumeDescriptorInfo descriptor;
   compilation.FillVolumeDescriptor(descriptor);
   VolumeOptions options{.revision = ToRevision(compilation.GetUDFRevision()),
@@ -85,7 +89,7 @@ VolumeOptions ReadOptions(CUDFCompilation& compilation) {
     options.packet_blocks = kDvdPacketBlocks;
   }
   if (options.revision == Revision::V102 && options.partition != PartitionKind::Physical) {
-    throw MasteringError("A virtual or sparable partition needs UDF 1.50 or later.");
+    throw MasteringError(ToUtf8(LoadApiString(kPartitionNeeds150Text)));
   }
   return options;
 }

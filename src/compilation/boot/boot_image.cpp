@@ -12,11 +12,22 @@
 namespace vorx {
 namespace {
 
+void ReportUnreadable(const std::u16string& path) {
+  AddVisibleError(u"The boot image cannot be read: " + path);
+}
+
+std::unique_ptr<PFile> OpenImageFile(const std::u16string& path) {
+  auto file = std::make_unique<CPortableFile>(path, OpenMode::Read);
+  if (file->GetError() == kFileOk) return file;
+  ReportUnreadable(path);
+  return nullptr;
+}
+
 std::unique_ptr<PFile> OpenBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
   const BootSettings& boot = compilation.settings().boot;
   switch (boot.image_kind) {
     case BootImageKind::File:
-      return std::make_unique<CPortableFile>(boot.image_path, OpenMode::Read);
+      return OpenImageFile(boot.image_path);
     case BootImageKind::LogicalDrive:
       if (!boot.drive_index) return nullptr;
       return CreatePartitionReadFile(*boot.drive_index, VolumeLock::WhileOpen);
@@ -49,7 +60,7 @@ bool AdoptIsolinux(CUDFCompilationImpl& compilation) {
   auto loader = std::make_unique<CIsolinuxBootImagePFile>(compilation.GetBootImageFile());
   compilation.SetBootImageFile(nullptr);
   if (loader->GetError() != kFileOk) {
-    AddVisibleError(u"The boot image cannot be read: " + compilation.settings().boot.image_path);
+    ReportUnreadable(compilation.settings().boot.image_path);
     return false;
   }
   if (!HasIsolinuxConfiguration(compilation)) {
