@@ -26,8 +26,7 @@ std::unique_ptr<PFile> OpenImageFile(const std::u16string& path) {
 std::unique_ptr<PFile> OpenBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
   const BootSettings& boot = compilation.settings().boot;
   switch (boot.image_kind) {
-    case BootImageKind::File:
-      return OpenImageFile(boot.image_path);
+    case BootImageKind::File: return OpenImageFile(boot.image_path);
     case BootImageKind::LogicalDrive:
       if (!boot.drive_index) return nullptr;
       return CreatePartitionReadFile(*boot.drive_index, VolumeLock::WhileOpen);

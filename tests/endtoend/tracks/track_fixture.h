@@ -17,6 +17,8 @@ namespace vorx::test {
 
 class TrackTest : public LibraryTest {
  protected:
+  using Track = VorxPtr<CVorxIsoTrack>;
+
   void SetUp() override {
     LibraryTest::SetUp();
     options_.device = OpenImageRecorder();
@@ -87,7 +89,5 @@ class TrackTest : public LibraryTest {
   std::list<ISO_ITEM_RECORD*> roots_;
   std::list<std::u16string> texts_;
 };
-
-using Track = VorxPtr<CVorxIsoTrack>;
 
 }  // namespace vorx::test
