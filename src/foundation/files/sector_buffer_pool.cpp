@@ -5,6 +5,10 @@ namespace {
 
 constexpr uint32_t kPageSize = 4096;
 
+// Made at load, to outlast the files that an application closes in its exit handlers.
+SectorBufferPool portable_pool;
+SectorBufferPool win_file_pool;
+
 }  // namespace
 
 SectorBufferPool::Lease SectorBufferPool::Acquire() {
@@ -25,16 +29,8 @@ void SectorBufferPool::Release(const uint8_t* buffer) {
   }
 }
 
-// A file asks for its pool while it is constructed, so the pool outlives even a static file.
+SectorBufferPool& PortableUnBufPool() { return portable_pool; }
 
-SectorBufferPool& PortableUnBufPool() {
-  static SectorBufferPool pool;
-  return pool;
-}
-
-SectorBufferPool& UnBufAllocator() {
-  static SectorBufferPool pool;
-  return pool;
-}
+SectorBufferPool& UnBufAllocator() { return win_file_pool; }
 
 }  // namespace vorx

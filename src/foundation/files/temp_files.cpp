@@ -54,6 +54,8 @@ class RegisteredFiles {
   std::vector<std::u16string> paths_;
 };
 
+RegisteredFiles registered_files;
+
 }  // namespace
 
 std::unique_ptr<DiskFile> CreatePortableTempFile(std::u16string_view directory, bool unbuffered) {
@@ -94,7 +96,6 @@ std::u16string MakeTempName(std::u16string_view directory, std::u16string_view p
 const std::u16string& TempFileName::MakeTempFileName() {
   if (!name_.empty()) return name_;
   name_ = CreateEmptyTempFile(GetTempDirectory(), u"Vorx");
-  static RegisteredFiles registered_files;
   if (registered_ && !name_.empty()) registered_files.Add(name_);
   return name_;
 }

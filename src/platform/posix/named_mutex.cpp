@@ -12,12 +12,15 @@ struct NamedMutex::State {
   std::condition_variable released;
   std::thread::id owner;
   int depth = 0;
+
+  // Made at load, to outlast the application's exit handlers.
+  static inline std::mutex names_mutex;
+  static inline std::map<std::u16string, std::weak_ptr<State>> names;
 };
 
 NamedMutex::NamedMutex(const std::u16string& name, bool take_if_new) {
-  static std::mutex names_mutex;
-  static std::map<std::u16string, std::weak_ptr<State>> names;
-  const std::lock_guard lock(names_mutex);
+  const std::lock_guard lock(State::names_mutex);
+  auto& names = State::names;
   std::erase_if(names, [](const auto& entry) { return entry.second.expired(); });
   if (const auto found = names.find(name); found != names.end()) state_ = found->second.lock();
   if (state_) return;

@@ -22,10 +22,7 @@ struct Store {
   std::map<RegistryRoot, std::shared_ptr<Node>> roots;
 };
 
-Store& TheStore() {
-  static Store store;
-  return store;
-}
+Store store;  // made at load, to outlast the application's exit handlers
 
 // Null when a key along the path is missing and is not to be made.
 std::shared_ptr<Node> Walk(std::shared_ptr<Node> node, std::u16string_view path, bool create) {
@@ -54,7 +51,7 @@ struct RegistryKey::Handle {
   // Runs `operation` under the store's lock, if the key may be used that way.
   static SystemError Use(const RegistryKey& key, RegistryRights needed, auto operation) {
     if (!key) return kErrorInvalidHandle;
-    const std::lock_guard lock(TheStore().mutex);
+    const std::lock_guard lock(store.mutex);
     if (key.handle_->node->deleted) return kErrorKeyDeleted;
     if (!HasAll(key.handle_->rights, needed)) return kErrorAccessDenied;
     return operation(*key.handle_->node);
@@ -75,8 +72,8 @@ struct RegistryKey::Handle {
 };
 
 RegistryKey::RegistryKey(RegistryRoot root) {
-  const std::lock_guard lock(TheStore().mutex);
-  std::shared_ptr<Node>& node = TheStore().roots[root];
+  const std::lock_guard lock(store.mutex);
+  std::shared_ptr<Node>& node = store.roots[root];
   if (!node) node = std::make_shared<Node>();
   handle_ = std::make_shared<Handle>(node, RegistryRights::Read | RegistryRights::Write);
 }

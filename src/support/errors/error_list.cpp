@@ -13,10 +13,9 @@ struct ThreadLists {
   std::list<CVorxErrorList> lists;
 };
 
-ThreadLists& AllLists() {
-  static ThreadLists all;
-  return all;
-}
+// Made when the library is loaded, not at first use: only then does it outlast the exit handlers
+// and static objects from which an application may still call us.
+ThreadLists all_threads;
 
 thread_local CVorxErrorList* my_list = nullptr;
 
@@ -84,9 +83,8 @@ CVorxErrorList::Iterator CVorxErrorList::FirstAfter(ErrorPosition position) cons
 
 CVorxErrorList& ERRMyList() {
   if (!my_list) {
-    ThreadLists& all = AllLists();
-    const std::lock_guard lock(all.mutex);
-    my_list = &all.lists.emplace_back();
+    const std::lock_guard lock(all_threads.mutex);
+    my_list = &all_threads.lists.emplace_back();
   }
   return *my_list;
 }
@@ -98,17 +96,15 @@ std::vector<CErrorClone> ERRGetAllErrors() { return ERRMyList().GetEntries(); }
 void ERRClearErrors() { ERRMyList().RemoveAll(); }
 
 void ERRClearErrorsComplete() {
-  ThreadLists& all = AllLists();
-  const std::lock_guard lock(all.mutex);
-  for (CVorxErrorList& list : all.lists) list.RemoveAll();
+  const std::lock_guard lock(all_threads.mutex);
+  for (CVorxErrorList& list : all_threads.lists) list.RemoveAll();
 }
 
 std::vector<CErrorClone> ERRReleaseMyList() {
   if (!my_list) return {};
   std::vector<CErrorClone> entries = my_list->GetEntries();
-  ThreadLists& all = AllLists();
-  const std::lock_guard lock(all.mutex);
-  all.lists.remove_if([](const CVorxErrorList& list) { return &list == my_list; });
+  const std::lock_guard lock(all_threads.mutex);
+  all_threads.lists.remove_if([](const CVorxErrorList& list) { return &list == my_list; });
   my_list = nullptr;
   return entries;
 }

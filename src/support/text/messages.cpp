@@ -56,10 +56,7 @@ struct MessageFiles {
   MessageFile in_force{english.path()};
 };
 
-MessageFiles& Files() {
-  static MessageFiles files;
-  return files;
-}
+MessageFiles files;  // made at load, to outlast the application's exit handlers
 
 std::u16string ResolveEscapes(std::u16string_view text) {
   std::u16string result;
@@ -77,21 +74,18 @@ std::u16string ResolveEscapes(std::u16string_view text) {
 
 void SetMsgFileName(std::u16string_view path) {
   const std::u16string folder(path.substr(0, path.find_last_of(u"\\/") + 1));
-  MessageFiles& files = Files();
   const std::lock_guard lock(files.mutex);
   files.in_force = MessageFile(std::u16string(path));
   files.english = MessageFile(folder + std::u16string(kEnglishMessageFile));
 }
 
 std::u16string GetMsgFileName() {
-  MessageFiles& files = Files();
   const std::lock_guard lock(files.mutex);
   return files.in_force.path();
 }
 
 std::u16string GetMessageText(std::u16string_view section, std::u16string_view key,
                               bool translated) {
-  MessageFiles& files = Files();
   const std::lock_guard lock(files.mutex);
   const bool is_foreign = translated && files.in_force.path() != files.english.path();
   const std::u16string* text = is_foreign ? files.in_force.Find(section, key) : nullptr;

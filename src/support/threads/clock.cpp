@@ -20,6 +20,7 @@ class SteadyClock final : public Clock {
   }
 };
 
+SteadyClock real_clock;  // made at load, to outlast the application's exit handlers
 std::atomic<Clock*> replacement = nullptr;
 
 }  // namespace
@@ -31,10 +32,7 @@ void Clock::SleepFor(Milliseconds duration) {
   WaitFor(never, lock, duration, [] { return false; });
 }
 
-Clock& RealClock() {
-  static SteadyClock clock;
-  return clock;
-}
+Clock& RealClock() { return real_clock; }
 
 Clock& GetClock() {
   Clock* const clock = replacement;

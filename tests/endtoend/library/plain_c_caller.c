@@ -1,5 +1,6 @@
 /* An application in plain C, from loading the library to leaving it. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "vorx/vorx.h"
@@ -147,7 +148,16 @@ static void KeptBlockIsReported(void) {
   VorxFreeMem(kept);
 }
 
+/* Registered before the library's first use, so it runs after whatever that use registered. */
+static void StopsFromAnExitHandler(void) {
+  OptionsErrorsAndTexts();
+  CHECK(VorxDone() == 0);
+  fflush(stdout);
+  if (failures != 0) _Exit(1);
+}
+
 int main(void) {
+  atexit(StopsFromAnExitHandler);
   const int threads = CountThreads();
   NothingBeforeTheStart();
   for (int round = 0; round < 3; ++round) {
@@ -162,5 +172,6 @@ int main(void) {
     CHECK(VorxDone() == 0);
     CHECK(ThreadsFallTo(threads));
   }
+  CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
   return failures != 0;
 }
