@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/posix/native_path.h"
+#include "platform/process.h"
 #include "platform/text_case.h"
 #include "platform/unicode.h"
 
@@ -62,11 +63,6 @@ bool IsDotName(std::u16string_view name) { return name == u"." || name == u"..";
 
 SystemError ErrorOf(int result, std::string_view path) {
   return result == 0 ? kSuccess : LastPathError(path);
-}
-
-std::u16string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? FromNameBytes(value) : std::u16string();
 }
 
 }  // namespace
@@ -216,12 +212,12 @@ std::u16string CurrentFolder() {
 }
 
 std::u16string TemporaryFolder() {
-  const std::u16string folder = Environment("TMPDIR");
+  const std::u16string folder = GetEnvironmentText(u"TMPDIR");
   return folder.empty() ? u"/tmp/" : folder;
 }
 
 std::u16string DocumentsFolder() {
-  const std::u16string home = Environment("HOME");
+  const std::u16string home = GetEnvironmentText(u"HOME");
   const std::u16string documents = home + u"/Documents";
   FileFacts facts;
   const bool exists =

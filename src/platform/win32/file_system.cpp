@@ -226,18 +226,11 @@ std::u16string TemporaryFolder() {
   return QueryText([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); });
 }
 
-// The shell is large and seldom needed, so it is loaded here and not with the library.
 std::u16string DocumentsFolder() {
-  const HMODULE shell =
-      LoadLibraryW(NativePath(QueryText(GetSystemDirectoryW) + u"\\shell32.dll").c_str());
-  if (!shell) return {};
-  const auto get_folder = reinterpret_cast<decltype(&SHGetFolderPathW)>(
-      reinterpret_cast<void*>(GetProcAddress(shell, "SHGetFolderPathW")));
   wchar_t folder[MAX_PATH];
-  const bool found = get_folder && get_folder(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT,
-                                              folder) == S_OK;
-  FreeLibrary(shell);
-  return found ? Text(folder) : std::u16string();
+  const HRESULT result =
+      SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder);
+  return result == S_OK ? Text(folder) : std::u16string();
 }
 
 SystemError ChangeCurrentFolder(std::u16string_view path) {

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "foundation/files/portable_file.h"
+#include "foundation/files/temp_files.h"
 #include "foundation/paths/entry_names.h"
 #include "foundation/paths/file_system.h"
 #include "foundation/paths/volumes.h"
@@ -140,6 +141,15 @@ TEST_F(Directories, RelativePathsAreResolvedAtConstruction) {
   EXPECT_TRUE(FindPathEntry(u"file")->IsValid());
   ASSERT_TRUE(SetCurrentDirectoryPath(before));
   EXPECT_EQ(Get(file, 9), "content");
+}
+
+TEST_F(Directories, TemporaryAndShortPathsLeadToTheSameFile) {
+  TempFileName temporary(/*registered=*/false);
+  const std::u16string path = temporary.MakeTempFileName();
+  EXPECT_TRUE(platform::IsSameFile(GetParentPath(path), GetTempDirectory()));
+  EXPECT_TRUE(platform::IsSameFile(GetShortPath(path), temporary.MakeTempFileName()));
+  EXPECT_TRUE(DeleteFileByName(path));
+  EXPECT_EQ(GetShortPath(path), u"");
 }
 
 TEST_F(Directories, VolumeAnswersForAFileThatIsYetToCome) {
