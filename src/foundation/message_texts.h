@@ -24,6 +24,11 @@ std::u16string LoadApiStringLine(int32_t number, size_t line, const Arguments&..
 std::u16string GetErrorDescriptionAt(const CVorxErrorList& list, ErrorPosition position,
                                      bool detail);
 
+// The first description that a search of the calling thread's list finds, newest entry first.
+inline std::u16string GetFirstErrorDescription(bool detail) {
+  return GetLatestErrorDescription(detail);
+}
+
 // With the user's digit grouping.
 std::u16string FormatFileSize(int64_t size);
 

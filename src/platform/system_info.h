@@ -43,6 +43,10 @@ inline bool IsWindowsME() { return GetWindowsVersion().IsME(); }
 inline bool IsWindows2000OrLater() { return GetWindowsVersion().Is2000OrLater(); }
 inline bool IsWindowsXPOrLater() { return GetWindowsVersion().IsXPOrLater(); }
 inline bool IsWindowsVistaOrLater() { return GetWindowsVersion().IsVistaOrLater(); }
+inline bool IsMajorVersion4OrLater() { return GetWindowsVersion().major >= 4; }
+inline bool IsWindows9xFamily() { return IsWindows9x(); }
+inline bool IsWindowsNTOrHigher() { return IsWindowsNT(); }
+inline bool IsWindows2kOrHigher() { return IsWindows2000OrLater(); }
 
 // Whether this is a 32-bit process on a 64-bit Windows.
 bool IsWow64();
@@ -68,6 +72,7 @@ MemoryStatus GetMemoryStatus();
 inline uint32_t GetTotalPhysicalMemory() {
   return std::min<uint64_t>(GetMemoryStatus().total, UINT32_MAX);
 }
+inline double GetTotalPhysicalMemoryAsDouble() { return GetTotalPhysicalMemory(); }
 inline uint32_t GetAvailablePhysicalMemory() {
   return std::min<uint64_t>(GetMemoryStatus().available, UINT32_MAX);
 }

@@ -58,6 +58,8 @@ class CPtrDynArray : public CDynArray<std::unique_ptr<T>> {
   bool InsertAtOwned(std::unique_ptr<T> element, size_t index, bool allow_null = false) {
     return (element || allow_null) && this->InsertAt(std::move(element), index);
   }
+
+  bool RemoveAtAndDelete(size_t index) { return this->RemoveAt(index); }
 };
 
 }  // namespace vorx

@@ -38,4 +38,6 @@ class CThread {
   int32_t exit_code_ = 0;
 };
 
+using CWindowsThread = CThread;  // one class serves every system
+
 }  // namespace vorx

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/named_mutex.h"
-#include "support/threads/clock.h"
+#include "support/threads/event.h"
 
 namespace vorx {
 
@@ -58,6 +58,18 @@ class CWindowsMutex final : public SyncObject {
   platform::NamedMutex mutex_;
 };
 
+// An event is waited for, never held: locking it fails at once.
+class CWindowsEvent final : public SyncObject, public Event {
+ public:
+  CWindowsEvent(bool initially_set, bool manual_reset)
+      : Event(manual_reset ? Reset::Manual : Reset::Automatic) {
+    if (initially_set) Set();
+  }
+
+  bool Lock(Milliseconds = kWaitForever) override { return false; }
+  bool Unlock() override { return true; }
+};
+
 // Releases the lock, if it holds it, at the end of its scope. With a null object it does nothing.
 class SingleLock {
  public:
@@ -76,5 +88,11 @@ class SingleLock {
   SyncObject* const object_;
   bool locked_ = false;
 };
+
+// The portable layer's names for the same classes.
+using CWindowsSyncObject = SyncObject;
+using CWindowsSemaphore = Semaphore;
+using CWindowsCriticalSection = CriticalSection;
+using CPortableSingleLock = SingleLock;
 
 }  // namespace vorx
