@@ -136,6 +136,7 @@ class MmcDriver final : public CDRDriver {
   const Abilities abilities_;
   const std::unique_ptr<DriveLockFile> lock_file_;
   std::atomic<bool> present_ = true;
+  std::atomic<bool> busy_ = false;  // the setting, for watchers who cannot wait for a long command
   std::atomic<bool> in_session_ = false;
   std::atomic<bool> occupied_ = false;
 

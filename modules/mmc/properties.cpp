@@ -129,6 +129,7 @@ std::optional<int32_t> MmcDriver::FixedProperty(DriveProperty property) const {
     case Host: return platform::HostOfCdRom(number_);
     case Target: return platform::TargetOfCdRom(number_);
     case IsPresent: return present_;
+    case Busy: return busy_;
     case CanEject: return abilities_.can_eject;
     case CanLoad: return abilities_.can_load;
     case CanWrite: return writes;
@@ -259,6 +260,7 @@ DriveError MmcDriver::SetProperty(DriveProperty property, int32_t value) {
     if (!device_.handle().SuspendPolling(value != 0) && value != 0) return DriveError::DriveInUse;
   }
   settings_[property] = value;
+  if (property == Busy) busy_ = value != 0;
   return DriveError::Ok;
 }
 

@@ -1,6 +1,7 @@
 #include "core/devices/device_handle.h"
 
 #include "core/api/vorx_api.h"
+#include "core/errors/error_texts.h"
 
 namespace vorx {
 
@@ -8,6 +9,16 @@ CDRDriver* BeginDeviceCall(VORX_DEVICE_HANDLE handle) {
   CDRDriver* driver = handle != nullptr ? FromHandle(handle)->GetDriver() : nullptr;
   GetVorxAPI().SetLastDriveError(driver != nullptr ? DriveError::Ok : DriveError::NoDrive);
   return driver;
+}
+
+int32_t KeepDriveResult(DriveError error) {
+  if (error != DriveError::Ok) GetVorxAPI().SetLastDriveError(error);
+  return ToDeviceState(error);
+}
+
+DriveError AskReadiness(CDRDriver& driver) {
+  const DriveError error = driver.TestUnitReady();
+  return error == DriveError::MediumChanged ? driver.TestUnitReady() : error;
 }
 
 DriveError WaitForDeviceReady(CRecorderInfo* recorder) {

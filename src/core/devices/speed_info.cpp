@@ -1,5 +1,6 @@
 #include "core/devices/speed_info.h"
 
+#include <algorithm>
 #include <ranges>
 
 #include "core/devices/medium_filter.h"
@@ -35,6 +36,19 @@ VORX_SPEED_INFO FillSpeedInformation(CDRDriver& driver, SpeedKind kind, VORX_MED
     info.multiples[info.count++] = entry.speed / info.base_speed;
   }
   return info;
+}
+
+VORX_SPEED_INFO GetAvailableSpeeds(CRecorderInfo& recorder, SpeedKind kind, VORX_MEDIA_TYPE media) {
+  CDRDriver* driver = recorder.GetDriver();
+  if (driver == nullptr || driver->IsImageRecorder()) return {};
+  const MediaTypeFilterHelper filter(&recorder, ConvertMediumTypeFromAPI(media));
+  if (kind == SpeedKind::Write && !recorder.IsRecorder()) return {};
+  return FillSpeedInformation(*driver, kind, media);
+}
+
+int32_t SpeedFactorToSpeed(int32_t multiple, CDRDriver& driver) {
+  const int64_t base = std::max(driver.GetProperty(DriveProperty::BaseSpeed), kCdBaseSpeed);
+  return static_cast<int32_t>(base * multiple / 1024);
 }
 
 }  // namespace vorx

@@ -73,19 +73,32 @@ DriveLockResult CDriveLocker::CallService(DeviceAddress address, Record& record,
   return result == NotLocked ? Ok : result;
 }
 
+DriveLockResult CDriveLocker::CountDriveLock(DeviceAddress address, Record& record, bool on) {
+  const int32_t count = on ? record.drive_locks + 1 : std::max(record.drive_locks - 1, 0);
+  if (count == (on ? 1 : 0)) {
+    const DriveLockResult result = CallService(address, record, DriveLockKind::Drive, on);
+    if (result != Ok && result != AlreadyHeld) return result;
+  }
+  record.drive_locks = count;
+  return Ok;
+}
+
 DriveLockResult CDriveLocker::Lock(CDRDriver& driver, bool on) {
   const DeviceAddress address = GetDeviceAddress(driver);
   std::lock_guard lock(mutex_);
   Record* record = FindOrCreateRecord(address);
-  if (record == nullptr) return Ok;
+  return record != nullptr ? CountDriveLock(address, *record, on) : Ok;
+}
 
-  const int32_t count = on ? record->drive_locks + 1 : std::max(record->drive_locks - 1, 0);
-  if (count == (on ? 1 : 0)) {
-    const DriveLockResult result = CallService(address, *record, DriveLockKind::Drive, on);
-    if (result != Ok && result != AlreadyHeld) return result;
-  }
-  record->drive_locks = count;
-  return Ok;
+DriveLockResult CDriveLocker::LockForCaller(CDRDriver& driver, bool on) {
+  const DeviceAddress address = GetDeviceAddress(driver);
+  std::lock_guard lock(mutex_);
+  Record* record = FindOrCreateRecord(address);
+  if (record == nullptr || record->caller_lock == on) return Ok;
+
+  const DriveLockResult result = CountDriveLock(address, *record, on);
+  if (result == Ok) record->caller_lock = on;
+  return result;
 }
 
 DriveLockResult CDriveLocker::LockForBurn(CDRDriver& driver, bool on) {

@@ -36,6 +36,9 @@ class CDriveLocker {
 
   // The drive lock. It nests: the drive is free again when every taker has released it.
   DriveLockResult Lock(CDRDriver& driver, bool on);
+  // The application's share of the drive lock. It does not nest, and releasing it never takes the
+  // drive from a burn.
+  DriveLockResult LockForCaller(CDRDriver& driver, bool on);
   // The service's burn lock. It does not nest: a second taker gets AlreadyHeld.
   DriveLockResult LockForBurn(CDRDriver& driver, bool on);
   // Marks the drive as burning, for as long as any taker remains.
@@ -74,11 +77,13 @@ class CDriveLocker {
     int32_t drive_locks = 0;
     int32_t burn_locks = 0;
     bool service_burn_lock = false;
+    bool caller_lock = false;  // one of `drive_locks`
     DriveLockHolder holder;
   };
 
   Record* FindOrCreateRecord(DeviceAddress address);
   DriveLockResult CallService(DeviceAddress address, Record& record, DriveLockKind kind, bool on);
+  DriveLockResult CountDriveLock(DeviceAddress address, Record& record, bool on);
   bool CountBurnLock(DeviceAddress address, bool on);
 
   platform::Module module_;

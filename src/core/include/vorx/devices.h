@@ -46,6 +46,11 @@ VORX_ASSERT_SIZE(VORX_SPEED_INFO, 648);
 
 enum { VORX_ACCESS_WRITE = 0, VORX_ACCESS_READ = 1 };
 
+/* The drive's speeds of a VORX_ACCESS_ kind for `media` (for CDs when that is VORX_MEDIA_NONE). The
+ * image recorder has none. Null for a null handle; free it with VorxFreeMem. */
+VORX_API VORX_SPEED_INFO* VorxGetAvailableSpeeds(VORX_DEVICE_HANDLE device, int32_t access,
+                                                 VORX_MEDIA_TYPE media);
+
 /* ---- Listing and opening drives ---- */
 
 enum {
@@ -235,6 +240,15 @@ enum {
   VORX_BOOK_TYPE_AUTOMATIC = 3
 };
 
+/* Answers a VORX_DEVICE_ value: VORX_DEVICE_IN_USE for a lock that another program holds, and
+ * VORX_DEVICE_ERROR for a value or an option that the drive does not take. A lock is taken with 1
+ * and released with 0; those that are still held end with the last VorxDone. */
+VORX_API int32_t VorxSetDeviceOption(VORX_DEVICE_HANDLE device, int32_t option,
+                                     const int32_t* value);
+
+/* Null when the drive cannot answer. Free it with VorxFreeMem. */
+VORX_API int32_t* VorxGetDeviceOption(VORX_DEVICE_HANDLE device, int32_t option);
+
 /* ---- Discs ---- */
 
 /* The kind of the disc in the drive; VORX_MEDIA_NONE when it is empty or cannot be reached. */
@@ -334,6 +348,13 @@ VORX_ASSERT_OFFSET(VORX_DISC_INFO, erase_modes, 144);
 VORX_ASSERT_OFFSET(VORX_DISC_INFO, freedb_id, 176);
 VORX_ASSERT_OFFSET(VORX_DISC_INFO, tracks, 276);
 
+/* The disc in the drive; `flags` are VORX_READ_ bits. Null when there is none that can be read:
+ * VorxGetLastDriveError tells why a drive was not ready. Free it with VorxFreeMem. */
+VORX_API VORX_DISC_INFO* VorxGetCDInfo(VORX_DEVICE_HANDLE device, uint32_t flags);
+
+/* 0 for a blank disc; -1 without a readable one. */
+VORX_API int32_t VorxGetNumTracks(VORX_DEVICE_HANDLE device);
+
 typedef struct VORX_CD_TEXT_TRACK {
   uint32_t size; /* of this record */
   VORX_WCHAR performer[65];
@@ -382,12 +403,36 @@ enum {
   VORX_ERASE_TIME_UNSUPPORTED = -4
 };
 
+/* Whether discs of exactly that kind can be erased. */
+VORX_API VORX_BOOL VorxIsMediaErasable(VORX_MEDIA_TYPE medium);
+
+/* How many seconds erasing in that VORX_ERASE_ mode will take, or a VORX_ERASE_TIME_ value. `speed`
+ * is in KB/s; 0, which the second function passes, is the fastest. */
+VORX_API int32_t VorxGetDiscErasingTime(VORX_DEVICE_HANDLE device, int32_t mode, uint32_t speed);
+VORX_API int32_t VorxGetCDRWErasingTime(VORX_DEVICE_HANDLE device, int32_t mode);
+
+/* Erases the disc, and returns when that is done; it cannot be interrupted. Answers a VORX_DEVICE_
+ * value, which for a disc that can be written only once is VORX_DEVICE_NOT_AVAILABLE. The second
+ * function passes no flags and the fastest speed. */
+VORX_API int32_t VorxEraseDisc(VORX_DEVICE_HANDLE device, int32_t mode, uint32_t flags,
+                               uint32_t speed);
+VORX_API int32_t VorxEraseCDRW(VORX_DEVICE_HANDLE device, int32_t mode);
+
+/* These three answer a VORX_DEVICE_ value. The wait ends at once when the drive is empty. */
+VORX_API int32_t VorxIsDeviceReady(VORX_DEVICE_HANDLE device);
+VORX_API int32_t VorxWaitForDeviceReady(VORX_DEVICE_HANDLE device, uint32_t milliseconds);
+VORX_API int32_t VorxEjectLoadCD(VORX_DEVICE_HANDLE device, VORX_BOOL eject);
+
 enum {
   VORX_DRIVE_STATUS_READY = 1,
   VORX_DRIVE_STATUS_LOCKED = 2,
   VORX_DRIVE_STATUS_NONE_KNOWN = 3,
   VORX_DRIVE_STATUS_NO_DRIVE = 5
 };
+
+/* A VORX_DRIVE_STATUS_ value: whether this program could use the drive now, with or without a disc.
+ */
+VORX_API int32_t VorxGetDriveStatus(VORX_DEVICE_HANDLE device);
 
 /* ---- Notifications ---- */
 
