@@ -35,6 +35,7 @@ enum class RecorderStage : int32_t {
   Fixating = 3,
   LeadOut = 4,
   Closing = 5,
+  Verifying = 7,
   Unknown = 10,
 };
 

@@ -76,7 +76,7 @@ class TestBlockAccess : public CExtensionCollector<VorxImplements<IVorxFileSyste
   std::vector<VorxFSBlockTrackInfo> tracks_;
 };
 
-class MemoryBlockAccess final : public TestBlockAccess {
+class MemoryBlockAccess : public TestBlockAccess {
  public:
   explicit MemoryBlockAccess(std::string image, uint32_t block_size = 2048)
       : bytes(std::move(image)) {

@@ -277,4 +277,9 @@ bool CUDFCompilationImpl::CanVerify() {
   return !is_virtual_udf && !settings_.force_incremental;
 }
 
+bool CUDFCompilationImpl::CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) {
+  if (recorders.empty() || progress == nullptr) return false;
+  return VerifyDiscs(*this, recorders, *progress, verify_counts_);
+}
+
 }  // namespace vorx

@@ -7,6 +7,7 @@
 
 #include "compilation/content/content_volume.h"
 #include "compilation/data/data_settings.h"
+#include "compilation/data/disc_verification.h"
 #include "compilation/items/iso_item_owner.h"
 #include "compilation/items/iso_items_tree.h"
 #include "contracts/compilation/data_compilation.h"
@@ -158,6 +159,9 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   bool PrepareRecorders(RecorderDrivers recorders, CProgress* progress) override;
   bool CanVerify() override;
   DiscCheckMode GetDiscCheckMode() override { return settings_.disc_check_mode; }
+  bool CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) override;
+  // Of the last such check.
+  const VerifyCounts& GetVerifyCounts() const { return verify_counts_; }
 
   // ---- For items
 
@@ -205,6 +209,7 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   std::unique_ptr<CBaseIsoItemInfo> chunk_item_;
   FileLists first_lists_;
   FileLists second_lists_;
+  VerifyCounts verify_counts_;
 
   // After the trees, since a generated image reads them until it is destroyed.
   std::unique_ptr<PFile> boot_image_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "vorx/iso.h"
 
@@ -15,5 +16,11 @@ ISO_ITEM_RECORD* CopyIsoItem(const ISO_ITEM_RECORD& source);
 // Both ignore null.
 void FreeIsoItem(ISO_ITEM_RECORD* item);
 void FreeIsoItemTree(ISO_ITEM_RECORD* first);
+
+struct IsoItemTreeDeleter {
+  void operator()(ISO_ITEM_RECORD* first) const { FreeIsoItemTree(first); }
+};
+// An item, the siblings after it and everything below them.
+using IsoItemTree = std::unique_ptr<ISO_ITEM_RECORD, IsoItemTreeDeleter>;
 
 }  // namespace vorx

@@ -9,7 +9,10 @@ namespace vorx {
 // tell its properties comes last. Null when the driver has no volume.
 VorxPtr<IVorxFileSystemVolume> SelectPreferredVolume(IVorxMediumDriver& driver);
 
-// The same among the volumes that have this extension.
+// Its index, or -1.
+int32_t FindPreferredVolume(IVorxMediumDriver& driver);
+
+// The preferred one among the volumes that have this extension.
 VorxPtr<IVorxFileSystemVolume> SelectPreferredVolumeFor(IVorxMediumDriver& driver,
                                                         VorxFSExtensionsType type);
 

@@ -6,6 +6,7 @@
 
 #include "vorx/block_access.h"
 #include "vorx/devices.h"
+#include "vorx/file_system.h"
 
 inline constexpr int32_t VORX_BLOCKS_READ_ONLY = 0;
 // To a drive: writes go to the disc. To an image: they are kept in memory, over the unchanged file.
@@ -30,3 +31,21 @@ VORX_API vorx::IVorxFileSystemBlockAccess* VorxCreateBlockWriterInterface(VORX_D
 // Likewise, but read-only. `mode` is 0 or 1, which mean the same.
 VORX_API vorx::IVorxFileSystemBlockAccess* VorxCreateBlockReaderInterface(VORX_DEVICE_HANDLE device,
                                                                           int32_t mode);
+
+// The flags of the two functions below. The low two bits are a number, of which only 2 has effect.
+// Present one volume, whose files have the best name, size and times that any volume has for them.
+inline constexpr uint32_t VORX_DRIVER_COMBINE_VOLUMES = 2;
+inline constexpr uint32_t VORX_DRIVER_CALLER_KEEPS_ACCESS = 0x80000000;
+
+// The file systems on the track with that index, from 0: those that the named module reads
+// ("kelisofs.dll", "keludffs.dll", "kelfatimport.dll"), or with a null name all of them, which alone
+// can be combined. Null when there is none. Unless the caller keeps it, the access ends with the
+// driver, or at once on failure; only a track that does not exist leaves it alone.
+VORX_API vorx::IVorxMediumDriver* VorxCreateFileSystemDriverFromBlockAccess(
+    vorx::IVorxFileSystemBlockAccess* access, int32_t track, uint32_t flags,
+    const VORX_WCHAR* module);
+
+// The same over an access of its own, as VorxCreateBlockWriterInterface makes it.
+VORX_API vorx::IVorxMediumDriver* VorxCreateFileSystemDriverFromDevicehandle(
+    VORX_DEVICE_HANDLE device, int32_t mode, int32_t track, uint32_t flags,
+    const VORX_WCHAR* module);

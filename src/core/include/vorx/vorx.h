@@ -11,6 +11,7 @@
 
 #include "vorx/burn.h"
 #include "vorx/devices.h"
+#include "vorx/import.h"
 #include "vorx/iso.h"
 #include "vorx/library.h"
 #include "vorx/media.h"

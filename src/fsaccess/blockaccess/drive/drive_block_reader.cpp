@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "fsaccess/stamp/stamp_extension.h"
 #include "fsaccess/blockaccess/drive/medium_info.h"
 #include "fsaccess/blockaccess/drive/session_step.h"
 #include "fsaccess/files/read_mode.h"
@@ -40,6 +41,7 @@ CDriveFileSystemBlockReader::CDriveFileSystemBlockReader(CDRDriver& driver) : dr
   if (MediumTypes types;
       !driver.IsImageRecorder() && driver.GetMediumTypes(types) == DriveError::Ok)
     driver.SetProperty(DriveProperty::MediumFilter, static_cast<int32_t>(types.in_drive));
+  AddExtension(MakeStampExtension(driver));
   AddExtension(MakeVorxPtr<CVorxBAExtMediumInfo>(driver));
   AddExtension(MakeVorxPtr<CVorxBAExtMediumInfo2>(driver));
   AddExtension(MakeVorxPtr<CVorxBAExtLayer0Information>(driver));

@@ -1,0 +1,100 @@
+#include "compilation/sessions/track_import.h"
+
+#include "compilation/sessions/imported_records.h"
+#include "contracts/file_system/volume_snapshots.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "fsaccess/drivers/driver_loader.h"
+#include "fsaccess/drivers/preferred_volume.h"
+#include "fsaccess/stamp/stamp_extension.h"
+#include "support/text/text.h"
+
+namespace vorx {
+namespace {
+
+using VirtualSessions = IVorxFSExtVirtualMultisession;
+
+// Far more than any list of sessions needs.
+constexpr uint32_t kMaxChunkSize = 1 << 20;
+
+// Null when the list of virtual sessions cannot be read.
+std::unique_ptr<CAPISessionVolumeInfo> DescribeSession(std::unique_ptr<CCDStamp> stamp, IVorxFileSystemVolume& volume, const VirtualSessions* sessions) {
+  auto info = std::make_unique<CAPISessionVolumeInfo>();
+  info->stamp = std::move(stamp);
+  for (int32_t i = 0; i < volume.GetExtensionCount(); ++i) {
+    if (auto copy = CloneVolumeExtension(volume.GetExtension(i))) info->extensions.push_back(std::move(copy));
+  }
+  if (sessions == nullptr) return info;
+
+  const uint32_t chunk_size = sessions->GetChunkSize();
+  if (chunk_size > kMaxChunkSize) return nullptr;
+  info->patch_data.resize(chunk_size);
+  if (chunk_size > 0 && sessions->CopyChunk(info->patch_data.data()) != FSResult::Ok) return nullptr;
+  info->patch_value = sessions->GetNextWritableBlock();
+  return info;
+}
+
+int32_t SelectVirtualSession(IVorxMediumDriver& driver, uint32_t number) {
+  auto* const sessions = FindExtensionOf<VirtualSessions>(driver);
+  if (sessions == nullptr) return VORX_IMPORT_NO_FILE_SYSTEM;
+  if (int64_t{number} >= sessions->GetSessionCount()) return VORX_IMPORT_BAD_NUMBER;
+  return sessions->SelectSession(static_cast<int32_t>(number)) == FSResult::Ok ? VORX_IMPORT_OK : VORX_IMPORT_READ_ERROR;
+}
+
+// ISO 9660 has its label in capitals only, so Joliet's goes before it.
+std::u16string ChooseVolumeName(IVorxMediumDriver& driver) {
+  const VorxPtr<IVorxFileSystemVolume> preferred = SelectPreferredVolume(driver);
+  const VorxFSVolumeType type = preferred->GetType();
+  if (type == VorxFSVolumeType::ISO9660 || type == VorxFSVolumeType::RockRidge) {
+    for (int32_t i = 1; i < driver.GetVolumeCount(); ++i) {
+      const VorxPtr<IVorxFileSystemVolume> other(driver.GetVolume(i));
+      if (other && other->GetType() == VorxFSVolumeType::Joliet) return std::u16string(TextOrEmpty(other->GetName()));
+    }
+  }
+  return std::u16string(TextOrEmpty(preferred->GetName()));
+}
+
+}  // namespace
+
+ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
+  CDRDriver* const drive = BeginDeviceCall(ToHandle(device));
+  if (drive == nullptr) return {VORX_IMPORT_DRIVE_ERROR};
+  if (const DriveError error = WaitForDeviceReady(device); error != DriveError::Ok) {
+    GetVorxAPI().SetLastDriveError(error);
+    return {VORX_IMPORT_DRIVE_ERROR};
+  }
+  const auto access = CreateDriveBlockAccess(drive, BlockAccessMode::ReadOnly);
+  if (!access) return {VORX_IMPORT_FAILED};
+
+  const bool is_virtual = flags & VORX_IMPORT_VIRTUAL_SESSION;
+  if (!is_virtual && int64_t{number} >= access->GetTrackCount()) return {VORX_IMPORT_BAD_NUMBER};
+  const auto driver = CreateDriverWrapFromDll(*access, is_virtual ? 0 : static_cast<int32_t>(number), flags & VORX_IMPORT_UDF ? kUdfImportModule : kIsoDriverModule);
+  if (!driver) return {VORX_IMPORT_NO_FILE_SYSTEM};
+  if (is_virtual) {
+    if (const int32_t result = SelectVirtualSession(*driver, number); result != VORX_IMPORT_OK) return {result};
+  }
+
+  ImportedTrack track = ImportFromMediumDriver(driver.get(), access.get());
+  if (track.result == VORX_IMPORT_OK) track.volume_name = ChooseVolumeName(*driver);
+  return track;
+}
+
+ImportedTrack ImportFromMediumDriver(IVorxMediumDriver* driver, IVorxFileSystemBlockAccess* access) {
+  GetVorxAPI().SetLastDriveError(DriveError::Ok);
+  const auto volume = driver ? SelectPreferredVolume(*driver) : nullptr;
+  if (!volume) return {VORX_IMPORT_NO_FILE_SYSTEM};
+  const VorxPtr<IVorxFileSystemEntry> root(volume->GetRootEntry());
+  if (!root) return {VORX_IMPORT_READ_ERROR};
+
+  ImportedTrack track;
+  const FSResult walked = CopyFSTreeToVorxIsoItemTree(*root, track.items);
+  if (walked != FSResult::Ok || !track.items) {
+    track.result = walked == FSResult::NoDevice ? VORX_IMPORT_NO_FILE_SYSTEM : VORX_IMPORT_READ_ERROR;
+  } else if (auto stamp = access ? TakeStampFrom(*access) : nullptr) {
+    track.session = DescribeSession(std::move(stamp), *volume, FindExtensionOf<VirtualSessions>(*driver));
+    if (!track.session) track.result = VORX_IMPORT_READ_ERROR;
+  }
+  return track;
+}
+
+}  // namespace vorx
