@@ -22,7 +22,8 @@ constexpr uint32_t kPieceSize = 32 << 10;
 
 std::u16string LabelOf(CDRDriver& drive) {
   const std::u16string name = ConvertToWide(drive.GetText(DriveProperty::DisplayName).value_or(""));
-  return FormatStringW(u"\"%s\" (H:%d, T:%d)", name.c_str(), drive.GetProperty(DriveProperty::Host), drive.GetProperty(DriveProperty::Target));
+  return FormatStringW(u"\"%s\" (H:%d, T:%d)", name.c_str(), drive.GetProperty(DriveProperty::Host),
+                       drive.GetProperty(DriveProperty::Target));
 }
 
 // Its index, or -1.
@@ -42,12 +43,16 @@ VorxFSVolumeType VolumeWrittenBy(const CUDFCompilationImpl& compilation) {
 class Verification {
  public:
   Verification(CUDFCompilationImpl& compilation, CProgress& progress, VerifyCounts& counts)
-      : compilation_(compilation), progress_(progress), counts_(counts), volume_type_(VolumeWrittenBy(compilation)) {}
+      : compilation_(compilation),
+        progress_(progress),
+        counts_(counts),
+        volume_type_(VolumeWrittenBy(compilation)) {}
 
   bool Run(RecorderDrivers recorders) {
     counts_ = {};
     for (size_t i = 0; i < recorders.size(); ++i) {
-      if (!recorders[i]->IsImageRecorder() && OpenDisc(*recorders[i])) ShowStage(i, RecorderStage::Verifying);
+      if (!recorders[i]->IsImageRecorder() && OpenDisc(*recorders[i]))
+        ShowStage(i, RecorderStage::Verifying);
     }
     total_bytes_ = MeasureFiles() * discs_.size();
     if (!discs_.empty()) CompareFolder(*compilation_.GetRootItem(), u"");
@@ -58,8 +63,10 @@ class Verification {
 
  private:
   bool OpenDisc(CDRDriver& drive) {
-    const DriverKind kind = volume_type_ == VorxFSVolumeType::UDF ? DriverKind::Udf : DriverKind::Iso9660;
-    auto disc = std::make_unique<CVorxFileSystemCDReader>(OpenDriveFileSystemByKind(&drive, FindLastDataTrack(drive), kind), &drive);
+    const DriverKind kind =
+        volume_type_ == VorxFSVolumeType::UDF ? DriverKind::Udf : DriverKind::Iso9660;
+    auto disc = std::make_unique<CVorxFileSystemCDReader>(
+        OpenDriveFileSystemByKind(&drive, FindLastDataTrack(drive), kind), &drive);
     if (disc->GetVolumeCount() == 0) {
       Report(Code::CannotOpenDisc, LabelOf(drive));
       return false;
@@ -70,7 +77,8 @@ class Verification {
 
   bool IsExcludedFromVerify(const CBaseIsoItemInfo& file) const {
     if (file.TestFlags(ItemFlagsA::ContentEntry)) return true;
-    return compilation_.GetMultisessionType() != MultisessionType::None && file.GetMsType() != MultisessionState::New;
+    return compilation_.GetMultisessionType() != MultisessionType::None &&
+           file.GetMsType() != MultisessionState::New;
   }
 
   uint64_t MeasureFiles() const {
@@ -83,7 +91,8 @@ class Verification {
 
   // False ends the verification.
   bool CompareFolder(const CBaseIsoItemInfo& folder, const std::u16string& folder_path) {
-    const NameKind name_kind = compilation_.HasLongNames() ? NameKind::Long : compilation_.GetIsoSettings().level;
+    const NameKind name_kind =
+        compilation_.HasLongNames() ? NameKind::Long : compilation_.GetIsoSettings().level;
     for (CBaseIsoItemInfo& item : Children(folder)) {
       if (!item.IsDirectory()) {
         ++counts_.checked;
@@ -98,7 +107,8 @@ class Verification {
         return false;
       }
       const std::u16string path = folder_path + name;
-      if (!(item.IsDirectory() ? CompareFolder(item, path + u'\\') : CompareFile(item, path))) return false;
+      if (!(item.IsDirectory() ? CompareFolder(item, path + u'\\') : CompareFile(item, path)))
+        return false;
     }
     return true;
   }
@@ -115,14 +125,16 @@ class Verification {
     return !aborted_;
   }
 
-  Code CompareOnDisc(CBaseIsoItemInfo& file, CVorxFileSystemCDReader& disc, const std::u16string& path) {
+  Code CompareOnDisc(CBaseIsoItemInfo& file, CVorxFileSystemCDReader& disc,
+                     const std::u16string& path) {
     const std::unique_ptr<PFile> source = file.OpenContentFile();
     const int64_t size = source && source->GetError() == kFileOk ? source->GetLength() : -1;
     if (size < 0) return Code::CannotOpenSource;
     const int32_t volume = FindVolume(disc);
     if (volume == CVorxFileSystemCDReader::kNoVolume) return Code::NoSuchVolume;
     const std::unique_ptr<PFile> written = disc.OpenVolumeFile(volume, path);
-    const int64_t written_size = written && written->GetError() == kFileOk ? written->GetLength() : -1;
+    const int64_t written_size =
+        written && written->GetError() == kFileOk ? written->GetLength() : -1;
     if (written_size < 0) return Code::CannotOpenDiscFile;
     return written_size == size ? CompareBytes(*source, *written, size) : Code::FileDiffers;
   }
@@ -132,7 +144,8 @@ class Verification {
       const auto piece = static_cast<uint32_t>(std::min<uint64_t>(size, kPieceSize));
       if (!source.ReadExactly(expected_.data(), piece)) return Code::CannotReadSource;
       if (!written.ReadExactly(found_.data(), piece)) return Code::CannotReadDiscFile;
-      if (!std::equal(expected_.begin(), expected_.begin() + piece, found_.begin())) return Code::FileDiffers;
+      if (!std::equal(expected_.begin(), expected_.begin() + piece, found_.begin()))
+        return Code::FileDiffers;
       size -= piece;
       done_bytes_ += piece;
       if (CheckAbort(progress_.SetProgress(ToBlocks(done_bytes_), ToBlocks(total_bytes_)))) break;
@@ -172,7 +185,8 @@ class Verification {
   }
 
   void ShowStage(size_t recorder, RecorderStage stage) const {
-    if (CProgress* const hook = compilation_.GetProgress()) hook->SetStage(static_cast<int32_t>(recorder), stage);
+    if (CProgress* const hook = compilation_.GetProgress())
+      hook->SetStage(static_cast<int32_t>(recorder), stage);
   }
 
   CUDFCompilationImpl& compilation_;
@@ -190,7 +204,8 @@ class Verification {
 
 }  // namespace
 
-bool VerifyDiscs(CUDFCompilationImpl& compilation, RecorderDrivers recorders, CProgress& progress, VerifyCounts& counts) {
+bool VerifyDiscs(CUDFCompilationImpl& compilation, RecorderDrivers recorders, CProgress& progress,
+                 VerifyCounts& counts) {
   return Verification(compilation, progress, counts).Run(recorders);
 }
 

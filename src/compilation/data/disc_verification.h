@@ -21,6 +21,7 @@ struct VerifyCounts {
 // Compares the files of the first tree with the last data track in each recorder but the image
 // recorder. Every finding becomes a CVerifyError, and the comparison goes on. True when there was
 // none and the user did not abort.
-bool VerifyDiscs(CUDFCompilationImpl& compilation, RecorderDrivers recorders, CProgress& progress, VerifyCounts& counts);
+bool VerifyDiscs(CUDFCompilationImpl& compilation, RecorderDrivers recorders, CProgress& progress,
+                 VerifyCounts& counts);
 
 }  // namespace vorx

@@ -17,7 +17,9 @@ ISO_ITEM_RECORD* HandOut(CAPISessionVolumeInfo** session, int32_t* result, Impor
 
 }  // namespace
 
-ISO_ITEM_RECORD* VorxImportDataTrack(VORX_DEVICE_HANDLE device, uint32_t number, CAPISessionVolumeInfo** session, IMPORT_TRACK_INFO* info, uint32_t flags, int32_t* result) {
+ISO_ITEM_RECORD* VorxImportDataTrack(VORX_DEVICE_HANDLE device, uint32_t number,
+                                     CAPISessionVolumeInfo** session, IMPORT_TRACK_INFO* info,
+                                     uint32_t flags, int32_t* result) {
   return HandOut(session, result, [&] {
     ImportedTrack track = ImportDataTrack(FromHandle(device), number, flags);
     if (info != nullptr && track.result == VORX_IMPORT_OK) {
@@ -27,14 +29,19 @@ ISO_ITEM_RECORD* VorxImportDataTrack(VORX_DEVICE_HANDLE device, uint32_t number,
   });
 }
 
-ISO_ITEM_RECORD* VorxImportDataTrackFromMediumDriver(IVorxMediumDriver* driver, IVorxFileSystemBlockAccess* access, CAPISessionVolumeInfo** session, int32_t* result) {
+ISO_ITEM_RECORD* VorxImportDataTrackFromMediumDriver(IVorxMediumDriver* driver,
+                                                     IVorxFileSystemBlockAccess* access,
+                                                     CAPISessionVolumeInfo** session,
+                                                     int32_t* result) {
   return HandOut(session, result, [&] { return ImportFromMediumDriver(driver, access); });
 }
 
-ISO_ITEM_RECORD* VorxImportIsoTrackEx(VORX_DEVICE_HANDLE device, uint32_t number, CAPISessionVolumeInfo** session, uint32_t flags) {
+ISO_ITEM_RECORD* VorxImportIsoTrackEx(VORX_DEVICE_HANDLE device, uint32_t number,
+                                      CAPISessionVolumeInfo** session, uint32_t flags) {
   return VorxImportDataTrack(device, number, session, nullptr, flags, nullptr);
 }
 
-ISO_ITEM_RECORD* VorxImportIsoTrack(VORX_DEVICE_HANDLE device, uint32_t number, CAPISessionVolumeInfo** session) {
+ISO_ITEM_RECORD* VorxImportIsoTrack(VORX_DEVICE_HANDLE device, uint32_t number,
+                                    CAPISessionVolumeInfo** session) {
   return VorxImportIsoTrackEx(device, number, session, 0);
 }

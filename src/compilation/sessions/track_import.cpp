@@ -18,18 +18,22 @@ using VirtualSessions = IVorxFSExtVirtualMultisession;
 constexpr uint32_t kMaxChunkSize = 1 << 20;
 
 // Null when the list of virtual sessions cannot be read.
-std::unique_ptr<CAPISessionVolumeInfo> DescribeSession(std::unique_ptr<CCDStamp> stamp, IVorxFileSystemVolume& volume, const VirtualSessions* sessions) {
+std::unique_ptr<CAPISessionVolumeInfo> DescribeSession(std::unique_ptr<CCDStamp> stamp,
+                                                       IVorxFileSystemVolume& volume,
+                                                       const VirtualSessions* sessions) {
   auto info = std::make_unique<CAPISessionVolumeInfo>();
   info->stamp = std::move(stamp);
   for (int32_t i = 0; i < volume.GetExtensionCount(); ++i) {
-    if (auto copy = CloneVolumeExtension(volume.GetExtension(i))) info->extensions.push_back(std::move(copy));
+    if (auto copy = CloneVolumeExtension(volume.GetExtension(i)))
+      info->extensions.push_back(std::move(copy));
   }
   if (sessions == nullptr) return info;
 
   const uint32_t chunk_size = sessions->GetChunkSize();
   if (chunk_size > kMaxChunkSize) return nullptr;
   info->patch_data.resize(chunk_size);
-  if (chunk_size > 0 && sessions->CopyChunk(info->patch_data.data()) != FSResult::Ok) return nullptr;
+  if (chunk_size > 0 && sessions->CopyChunk(info->patch_data.data()) != FSResult::Ok)
+    return nullptr;
   info->patch_value = sessions->GetNextWritableBlock();
   return info;
 }
@@ -38,7 +42,9 @@ int32_t SelectVirtualSession(IVorxMediumDriver& driver, uint32_t number) {
   auto* const sessions = FindExtensionOf<VirtualSessions>(driver);
   if (sessions == nullptr) return VORX_IMPORT_NO_FILE_SYSTEM;
   if (int64_t{number} >= sessions->GetSessionCount()) return VORX_IMPORT_BAD_NUMBER;
-  return sessions->SelectSession(static_cast<int32_t>(number)) == FSResult::Ok ? VORX_IMPORT_OK : VORX_IMPORT_READ_ERROR;
+  return sessions->SelectSession(static_cast<int32_t>(number)) == FSResult::Ok
+             ? VORX_IMPORT_OK
+             : VORX_IMPORT_READ_ERROR;
 }
 
 // ISO 9660 has its label in capitals only, so Joliet's goes before it.
@@ -48,7 +54,8 @@ std::u16string ChooseVolumeName(IVorxMediumDriver& driver) {
   if (type == VorxFSVolumeType::ISO9660 || type == VorxFSVolumeType::RockRidge) {
     for (int32_t i = 1; i < driver.GetVolumeCount(); ++i) {
       const VorxPtr<IVorxFileSystemVolume> other(driver.GetVolume(i));
-      if (other && other->GetType() == VorxFSVolumeType::Joliet) return std::u16string(TextOrEmpty(other->GetName()));
+      if (other && other->GetType() == VorxFSVolumeType::Joliet)
+        return std::u16string(TextOrEmpty(other->GetName()));
     }
   }
   return std::u16string(TextOrEmpty(preferred->GetName()));
@@ -68,10 +75,13 @@ ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t f
 
   const bool is_virtual = flags & VORX_IMPORT_VIRTUAL_SESSION;
   if (!is_virtual && int64_t{number} >= access->GetTrackCount()) return {VORX_IMPORT_BAD_NUMBER};
-  const auto driver = CreateDriverWrapFromDll(*access, is_virtual ? 0 : static_cast<int32_t>(number), flags & VORX_IMPORT_UDF ? kUdfImportModule : kIsoDriverModule);
+  const auto driver =
+      CreateDriverWrapFromDll(*access, is_virtual ? 0 : static_cast<int32_t>(number),
+                              flags & VORX_IMPORT_UDF ? kUdfImportModule : kIsoDriverModule);
   if (!driver) return {VORX_IMPORT_NO_FILE_SYSTEM};
   if (is_virtual) {
-    if (const int32_t result = SelectVirtualSession(*driver, number); result != VORX_IMPORT_OK) return {result};
+    if (const int32_t result = SelectVirtualSession(*driver, number); result != VORX_IMPORT_OK)
+      return {result};
   }
 
   ImportedTrack track = ImportFromMediumDriver(driver.get(), access.get());
@@ -79,7 +89,8 @@ ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t f
   return track;
 }
 
-ImportedTrack ImportFromMediumDriver(IVorxMediumDriver* driver, IVorxFileSystemBlockAccess* access) {
+ImportedTrack ImportFromMediumDriver(IVorxMediumDriver* driver,
+                                     IVorxFileSystemBlockAccess* access) {
   GetVorxAPI().SetLastDriveError(DriveError::Ok);
   const auto volume = driver ? SelectPreferredVolume(*driver) : nullptr;
   if (!volume) return {VORX_IMPORT_NO_FILE_SYSTEM};
@@ -89,9 +100,11 @@ ImportedTrack ImportFromMediumDriver(IVorxMediumDriver* driver, IVorxFileSystemB
   ImportedTrack track;
   const FSResult walked = CopyFSTreeToVorxIsoItemTree(*root, track.items);
   if (walked != FSResult::Ok || !track.items) {
-    track.result = walked == FSResult::NoDevice ? VORX_IMPORT_NO_FILE_SYSTEM : VORX_IMPORT_READ_ERROR;
+    track.result =
+        walked == FSResult::NoDevice ? VORX_IMPORT_NO_FILE_SYSTEM : VORX_IMPORT_READ_ERROR;
   } else if (auto stamp = access ? TakeStampFrom(*access) : nullptr) {
-    track.session = DescribeSession(std::move(stamp), *volume, FindExtensionOf<VirtualSessions>(*driver));
+    track.session =
+        DescribeSession(std::move(stamp), *volume, FindExtensionOf<VirtualSessions>(*driver));
     if (!track.session) track.result = VORX_IMPORT_READ_ERROR;
   }
   return track;

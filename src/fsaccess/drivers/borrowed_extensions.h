@@ -20,7 +20,9 @@ class BorrowedExtensions {
   }
 
   int32_t GetCount() const { return static_cast<int32_t>(loans_.size()); }
-  Extension* Get(int32_t index) const { return index >= 0 && index < GetCount() ? loans_[index].extension : nullptr; }
+  Extension* Get(int32_t index) const {
+    return index >= 0 && index < GetCount() ? loans_[index].extension : nullptr;
+  }
   // Asks the source anew, because some types are made for each caller.
   Extension* Find(VorxFSExtensionsType type) const {
     const Loan* const loan = FindLoan(type);
@@ -34,7 +36,8 @@ class BorrowedExtensions {
   };
 
   const Loan* FindLoan(VorxFSExtensionsType type) const {
-    const auto found = std::ranges::find(loans_, type, [](const Loan& loan) { return loan.extension->GetType(); });
+    const auto found =
+        std::ranges::find(loans_, type, [](const Loan& loan) { return loan.extension->GetType(); });
     return found != loans_.end() ? &*found : nullptr;
   }
 

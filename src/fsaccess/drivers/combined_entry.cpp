@@ -20,7 +20,8 @@ bool Records(const FileDescription& source, uint32_t offset_bit) {
 
 }  // namespace
 
-CCombinedFileEntry::CCombinedFileEntry(VorxPtr<IVorxFileSystemEntry> main, const FileDescriptions& files)
+CCombinedFileEntry::CCombinedFileEntry(VorxPtr<IVorxFileSystemEntry> main,
+                                       const FileDescriptions& files)
     : main_(std::move(main)), files_(files), sources_(files.Of(*main_)) {}
 
 IVorxFileSystemEntry* CCombinedFileEntry::Clone() {
@@ -89,12 +90,14 @@ const CCombinedFileEntry::Extensions& CCombinedFileEntry::extensions() {
 
 IVorxFileSystemEntry* CCombinedFileEntry::HandOut(IVorxFileSystemEntry* main_child) {
   if (main_child == nullptr) return nullptr;
-  return handed_out_.emplace_back(new CCombinedFileEntry(VorxPtr<IVorxFileSystemEntry>(main_child), files_));
+  return handed_out_.emplace_back(
+      new CCombinedFileEntry(VorxPtr<IVorxFileSystemEntry>(main_child), files_));
 }
 
 IVorxFileSystemEntry* CCombinedFileEntry::TakeBack(IVorxFileSystemEntry** child) {
   if (child == nullptr || std::erase(handed_out_, *child) == 0) return nullptr;
-  const VorxPtr<CCombinedFileEntry> wrapper(static_cast<CCombinedFileEntry*>(std::exchange(*child, nullptr)));
+  const VorxPtr<CCombinedFileEntry> wrapper(
+      static_cast<CCombinedFileEntry*>(std::exchange(*child, nullptr)));
   return wrapper->main_.release();
 }
 

@@ -24,16 +24,24 @@ class CCombinedFileEntry final : public VorxImplements<IVorxFileSystemEntry> {
 
   int32_t GetExtensionCount() override { return extensions().GetCount(); }
   IVorxFileSystemExtension* GetExtension(int32_t index) override { return extensions().Get(index); }
-  IVorxFileSystemExtension* FindExtension(VorxFSExtensionsType type) override { return extensions().Find(type); }
+  IVorxFileSystemExtension* FindExtension(VorxFSExtensionsType type) override {
+    return extensions().Find(type);
+  }
 
   FSResult GetFirstChild(IVorxFileSystemEntry** child) override;
   // Both answer OutOfRange for a child that this object did not hand out.
   FSResult GetNextChild(IVorxFileSystemEntry** child) override;
   FSResult EndChildren(IVorxFileSystemEntry** child) override;
 
-  FSResult GetModificationTime(VorxFSTime* time) override { return GetTime(&IVorxFileSystemEntry::GetModificationTime, time); }
-  FSResult GetAccessTime(VorxFSTime* time) override { return GetTime(&IVorxFileSystemEntry::GetAccessTime, time); }
-  FSResult GetCreationTime(VorxFSTime* time) override { return GetTime(&IVorxFileSystemEntry::GetCreationTime, time); }
+  FSResult GetModificationTime(VorxFSTime* time) override {
+    return GetTime(&IVorxFileSystemEntry::GetModificationTime, time);
+  }
+  FSResult GetAccessTime(VorxFSTime* time) override {
+    return GetTime(&IVorxFileSystemEntry::GetAccessTime, time);
+  }
+  FSResult GetCreationTime(VorxFSTime* time) override {
+    return GetTime(&IVorxFileSystemEntry::GetCreationTime, time);
+  }
 
  private:
   using Extensions = BorrowedExtensions<IVorxFileSystemEntry, IVorxFileSystemExtension>;

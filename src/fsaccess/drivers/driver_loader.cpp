@@ -7,7 +7,8 @@
 namespace vorx {
 namespace {
 
-VorxPtr<IVorxMediumDriver> OpenWithFirstOf(HeldAccess access, int32_t track, std::initializer_list<std::u16string_view> modules) {
+VorxPtr<IVorxMediumDriver> OpenWithFirstOf(HeldAccess access, int32_t track,
+                                           std::initializer_list<std::u16string_view> modules) {
   if (!access.HasTrack(track)) return nullptr;
   for (const std::u16string_view module : modules) {
     if (auto record = LoadDriverModule(*access.get(), track, module)) {
@@ -19,11 +20,14 @@ VorxPtr<IVorxMediumDriver> OpenWithFirstOf(HeldAccess access, int32_t track, std
   return nullptr;
 }
 
-HeldAccess ReadAccessTo(CDRDriver* drive) { return CreateDriveBlockAccess(drive, BlockAccessMode::ReadOnly); }
+HeldAccess ReadAccessTo(CDRDriver* drive) {
+  return CreateDriveBlockAccess(drive, BlockAccessMode::ReadOnly);
+}
 
 }  // namespace
 
-VorxPtr<IVorxMediumDriver> CreateDriverWrapFromDll(HeldAccess access, int32_t track, std::u16string_view module) {
+VorxPtr<IVorxMediumDriver> CreateDriverWrapFromDll(HeldAccess access, int32_t track,
+                                                   std::u16string_view module) {
   return OpenWithFirstOf(std::move(access), track, {module});
 }
 
@@ -32,25 +36,31 @@ VorxPtr<IVorxMediumDriver> LoadDriversFromFolder(HeldAccess access, int32_t trac
   IVorxFileSystemBlockAccess& blocks = *access.get();
   auto collector = MakeVorxPtr<CVolumeCollector>(std::move(access));
   for (const std::u16string_view module : kDriverModules) {
-    if (auto record = LoadDriverModule(blocks, track, module)) collector->AddDriver(std::move(*record));
+    if (auto record = LoadDriverModule(blocks, track, module))
+      collector->AddDriver(std::move(*record));
   }
   return collector->GetVolumeCount() > 0 ? std::move(collector) : nullptr;
 }
 
 VorxPtr<IVorxMediumDriver> OpenFileSystemByKind(HeldAccess access, int32_t track, DriverKind kind) {
-  if (kind == DriverKind::Iso9660) return OpenWithFirstOf(std::move(access), track, {kIsoDriverModule});
+  if (kind == DriverKind::Iso9660)
+    return OpenWithFirstOf(std::move(access), track, {kIsoDriverModule});
   return OpenWithFirstOf(std::move(access), track, {kUdfDriverModule, kUdfImportModule});
 }
 
 VorxPtr<IVorxMediumDriver> OpenFileSystemPreferUdf(HeldAccess access, int32_t track) {
-  return OpenWithFirstOf(std::move(access), track, {kUdfDriverModule, kUdfImportModule, kIsoDriverModule});
+  return OpenWithFirstOf(std::move(access), track,
+                         {kUdfDriverModule, kUdfImportModule, kIsoDriverModule});
 }
 
-VorxPtr<IVorxMediumDriver> OpenFileSystemFromPath(std::u16string_view path, int32_t track, std::u16string_view module, BlockAccessMode mode) {
+VorxPtr<IVorxMediumDriver> OpenFileSystemFromPath(std::u16string_view path, int32_t track,
+                                                  std::u16string_view module,
+                                                  BlockAccessMode mode) {
   return CreateDriverWrapFromDll(CreateBlockAccessFromPath(path, mode), track, module);
 }
 
-VorxPtr<IVorxMediumDriver> OpenDriveFileSystem(CDRDriver* drive, int32_t track, std::u16string_view module) {
+VorxPtr<IVorxMediumDriver> OpenDriveFileSystem(CDRDriver* drive, int32_t track,
+                                               std::u16string_view module) {
   return CreateDriverWrapFromDll(ReadAccessTo(drive), track, module);
 }
 
@@ -58,7 +68,8 @@ VorxPtr<IVorxMediumDriver> CollectDriveVolumes(CDRDriver* drive, int32_t track) 
   return LoadDriversFromFolder(ReadAccessTo(drive), track);
 }
 
-VorxPtr<IVorxMediumDriver> OpenDriveFileSystemByKind(CDRDriver* drive, int32_t track, DriverKind kind) {
+VorxPtr<IVorxMediumDriver> OpenDriveFileSystemByKind(CDRDriver* drive, int32_t track,
+                                                     DriverKind kind) {
   return OpenFileSystemByKind(ReadAccessTo(drive), track, kind);
 }
 

@@ -20,13 +20,14 @@ bool SpeaksOurProtocol(const platform::Module& module) {
   if (!get_interface_version || !get_type) return false;
   const uint32_t version = get_interface_version();
   const char16_t* const type = get_type();
-  return version >= kOldestInterfaceVersion && version <= kInterfaceVersion && type != nullptr && type == kType;
+  return version >= kOldestInterfaceVersion && version <= kInterfaceVersion && type != nullptr &&
+         type == kType;
 }
 
 }  // namespace
 
-std::optional<DriverModuleRecord> LoadDriverModule(IVorxFileSystemBlockAccess& access, int32_t track,
-                                                   std::u16string_view module_name) {
+std::optional<DriverModuleRecord> LoadDriverModule(IVorxFileSystemBlockAccess& access,
+                                                   int32_t track, std::u16string_view module_name) {
   if (!IsDriverModule(module_name)) return std::nullopt;
   DriverModuleRecord record{.module = platform::Module::Load(module_name)};
   const platform::Module& module = record.module;

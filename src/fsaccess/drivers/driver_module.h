@@ -26,7 +26,7 @@ struct DriverModuleRecord {
 
 // Nothing when the module is not one of kDriverModules (in any letter case), is missing, speaks
 // another protocol or does not read the track. The access must outlive the record.
-std::optional<DriverModuleRecord> LoadDriverModule(IVorxFileSystemBlockAccess& access, int32_t track,
-                                                   std::u16string_view module_name);
+std::optional<DriverModuleRecord> LoadDriverModule(IVorxFileSystemBlockAccess& access,
+                                                   int32_t track, std::u16string_view module_name);
 
 }  // namespace vorx

@@ -21,7 +21,8 @@ bool WalkVolume(const EntryOperation& operation, IVorxFileSystemVolume* volume) 
   return WalkEntryTree(operation, root.get());
 }
 
-VorxPtr<IVorxFileSystemEntry> FindChildByName(IVorxFileSystemEntry& folder, std::u16string_view name, NameCase name_case) {
+VorxPtr<IVorxFileSystemEntry> FindChildByName(IVorxFileSystemEntry& folder,
+                                              std::u16string_view name, NameCase name_case) {
   for (EntryChildren children(folder); children.Get(); children.Next()) {
     const std::u16string_view own = TextOrEmpty(children.Get()->GetName());
     if (name_case == NameCase::Significant ? own == name : EqualsNoCase(own, name)) {

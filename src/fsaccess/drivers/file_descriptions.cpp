@@ -33,7 +33,9 @@ IVorxFileSystemEntry* FileDescriptions::Volume::FileAt(uint64_t location) const 
   return found != files.end() ? found->second.get() : nullptr;
 }
 
-FileDescriptions::FileDescriptions(IVorxFileSystemVolume& main, const std::vector<IVorxFileSystemVolume*>& others) : main_(main) {
+FileDescriptions::FileDescriptions(IVorxFileSystemVolume& main,
+                                   const std::vector<IVorxFileSystemVolume*>& others)
+    : main_(main) {
   others_.reserve(others.size());
   for (IVorxFileSystemVolume* volume : others) others_.emplace_back(*volume);
 }
@@ -42,7 +44,8 @@ std::vector<FileDescription> FileDescriptions::Of(IVorxFileSystemEntry& entry) c
   std::vector<FileDescription> descriptions;
   if (HasData(entry) && main_.FileAt(entry.GetLocation())) {
     for (const Volume& volume : others_) {
-      if (IVorxFileSystemEntry* file = volume.FileAt(entry.GetLocation())) descriptions.push_back({file, volume.properties});
+      if (IVorxFileSystemEntry* file = volume.FileAt(entry.GetLocation()))
+        descriptions.push_back({file, volume.properties});
     }
   }
   descriptions.push_back({&entry, main_.properties});

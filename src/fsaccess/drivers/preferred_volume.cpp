@@ -48,9 +48,12 @@ VorxPtr<IVorxFileSystemVolume> VolumeAt(IVorxMediumDriver& driver, int32_t index
 
 int32_t FindPreferredVolume(IVorxMediumDriver& driver) { return FindBest(driver, std::nullopt); }
 
-VorxPtr<IVorxFileSystemVolume> SelectPreferredVolume(IVorxMediumDriver& driver) { return VolumeAt(driver, FindPreferredVolume(driver)); }
+VorxPtr<IVorxFileSystemVolume> SelectPreferredVolume(IVorxMediumDriver& driver) {
+  return VolumeAt(driver, FindPreferredVolume(driver));
+}
 
-VorxPtr<IVorxFileSystemVolume> SelectPreferredVolumeFor(IVorxMediumDriver& driver, VorxFSExtensionsType type) {
+VorxPtr<IVorxFileSystemVolume> SelectPreferredVolumeFor(IVorxMediumDriver& driver,
+                                                        VorxFSExtensionsType type) {
   return VolumeAt(driver, FindBest(driver, type));
 }
 

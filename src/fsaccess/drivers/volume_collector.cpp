@@ -5,7 +5,8 @@
 namespace vorx {
 
 void CVolumeCollector::AddDriver(DriverModuleRecord record) {
-  const auto known = std::ranges::find(records_, record.plugin_name, &DriverModuleRecord::plugin_name);
+  const auto known =
+      std::ranges::find(records_, record.plugin_name, &DriverModuleRecord::plugin_name);
   if (known != records_.end()) {
     if (record.version < known->version) return;
     records_.erase(known);

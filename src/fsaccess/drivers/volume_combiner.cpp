@@ -37,8 +37,12 @@ class CCombinedVolume final : public VorxImplements<IVorxFileSystemVolume> {
   VorxFSVolumeType GetType() override { return VorxFSVolumeType::Combined; }
   const VORX_WCHAR* GetName() override { return all_.preferred->GetName(); }
   int32_t GetExtensionCount() override { return all_.extensions.GetCount(); }
-  IVorxFileSystemVolumeExtension* GetExtension(int32_t index) override { return all_.extensions.Get(index); }
-  IVorxFileSystemVolumeExtension* FindExtension(VorxFSExtensionsType type) override { return all_.extensions.Find(type); }
+  IVorxFileSystemVolumeExtension* GetExtension(int32_t index) override {
+    return all_.extensions.Get(index);
+  }
+  IVorxFileSystemVolumeExtension* FindExtension(VorxFSExtensionsType type) override {
+    return all_.extensions.Find(type);
+  }
 
   IVorxFileSystemEntry* GetRootEntry() override {
     VorxPtr<IVorxFileSystemEntry> root(all_.preferred->GetRootEntry());
@@ -55,7 +59,9 @@ class CVolumeCombiner final : public VorxImplements<IVorxMediumDriver> {
     if (driver_->GetVolumeCount() > 1) combination_.emplace(*driver_);
   }
 
-  int32_t GetVolumeCount() override { return combination_ ? combination_->preferred != nullptr : driver_->GetVolumeCount(); }
+  int32_t GetVolumeCount() override {
+    return combination_ ? combination_->preferred != nullptr : driver_->GetVolumeCount();
+  }
 
   IVorxFileSystemVolume* GetVolume(int32_t /*index*/) override {
     if (GetVolumeCount() == 0) return nullptr;

@@ -24,7 +24,8 @@ struct Signature {
 };
 
 constexpr Signature kPrimaryDescriptor = {kFirstDescriptor, "\1CD001\1\0"sv};
-constexpr Signature kBootRecord = {kFirstDescriptor + kSectorSize, "\0CD001\1EL TORITO SPECIFICATION\0\0"sv};
+constexpr Signature kBootRecord = {kFirstDescriptor + kSectorSize,
+                                   "\0CD001\1EL TORITO SPECIFICATION\0\0"sv};
 constexpr Signature kFirstApplePartition = {512, "PM"};
 constexpr Signature kSecondApplePartition = {1024, "PM"};
 constexpr Signature kCdrfs = {33920, "CDRFS"};
@@ -40,7 +41,8 @@ bool HasJoliet(ByteView head) {
     const ByteView descriptor = head.Sub(at, kSectorSize);
     if (descriptor.U8(0) == kTerminatorType) break;
     if (kSupplementaryDescriptor.IsIn(descriptor) &&
-        std::ranges::any_of(kJolietLevels, [&](Signature level) { return level.IsIn(descriptor); })) {
+        std::ranges::any_of(kJolietLevels,
+                            [&](Signature level) { return level.IsIn(descriptor); })) {
       return true;
     }
   }
@@ -79,7 +81,8 @@ DiscFileSystem ProbeTrack(CDRDriver& drive, int32_t first_block) {
   using enum DiscFileSystem;
   const DiscFileSystem kind = DetectDiscFileSystem(ReadOrNothing(drive, first_block, kHeadSectors));
   // One sector only: those behind the anchor need not be recorded.
-  if (!IsUdfAnchorVolumeDescriptor(ReadOrNothing(drive, first_block + kUdfAnchorBlock, 1))) return kind;
+  if (!IsUdfAnchorVolumeDescriptor(ReadOrNothing(drive, first_block + kUdfAnchorBlock, 1)))
+    return kind;
   if (kind == Unknown) return Udf;
   return kind == Iso || kind == IsoJoliet ? IsoUdf : kind;
 }

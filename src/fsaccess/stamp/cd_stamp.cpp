@@ -43,7 +43,9 @@ CCDStampTrack StampTrack(CDRDriver& drive, const CTrackInfo& disc, int32_t index
 }
 
 bool IsSameTrack(const CCDStampTrack& a, const CCDStampTrack& b) {
-  const auto place = [](const CCDStampTrack& t) { return std::tie(t.mode, t.control, t.first_block, t.number, t.session); };
+  const auto place = [](const CCDStampTrack& t) {
+    return std::tie(t.mode, t.control, t.first_block, t.number, t.session);
+  };
   return place(a) == place(b) && (a.edc == 0 || b.edc == 0 || a.edc == b.edc);
 }
 
@@ -65,13 +67,14 @@ std::optional<CCDStamp> CCDStamp::CreateFromDrive(CDRDriver& drive) {
 
   CCDStamp stamp;
   const bool has_open_session = disc->GetDiscStatus() == DiscStatus::SessionOpen;
-  stamp.header_ = {.track_count = static_cast<uint32_t>(disc->GetTrackCount()),
-                   .session_count = static_cast<uint32_t>(disc->GetSessionCount() + has_open_session),
-                   .capacity = static_cast<uint32_t>(capacity.usable),
-                   .is_writable = (disc->GetDiscFlags() & disc_flag::kWritable) != 0,
-                   .version = kVersion,
-                   .disc_type = static_cast<uint32_t>(disc->GetSessionDiscType(1)),
-                   .reserved_c = -1};
+  stamp.header_ = {
+      .track_count = static_cast<uint32_t>(disc->GetTrackCount()),
+      .session_count = static_cast<uint32_t>(disc->GetSessionCount() + has_open_session),
+      .capacity = static_cast<uint32_t>(capacity.usable),
+      .is_writable = (disc->GetDiscFlags() & disc_flag::kWritable) != 0,
+      .version = kVersion,
+      .disc_type = static_cast<uint32_t>(disc->GetSessionDiscType(1)),
+      .reserved_c = -1};
   for (int32_t i = 0; i < disc->GetTrackCount(); ++i) {
     if (disc->IsAudioTrack(i)) {
       stamp.header_.audio_indicator = kHasAudio;
@@ -90,15 +93,18 @@ CCDStamp::CCDStamp(const VorxCDStamp& record) : header_(record) {
 
 bool CCDStamp::IsEqual(const CCDStamp& other) const {
   const auto identity = [](const VorxCDStamp& h) {
-    return std::tie(h.track_count, h.session_count, h.is_writable, h.audio_indicator, h.data_indicator, h.disc_type);
+    return std::tie(h.track_count, h.session_count, h.is_writable, h.audio_indicator,
+                    h.data_indicator, h.disc_type);
   };
   return identity(header_) == identity(other.header_) && TracksLead(other);
 }
 
 bool CCDStamp::IsContainedIn(const CCDStamp& later) const {
   const VorxCDStamp& theirs = later.header_;
-  if (header_.track_count > theirs.track_count || header_.session_count > theirs.session_count) return false;
-  const bool has_grown = header_.track_count < theirs.track_count || header_.session_count < theirs.session_count;
+  if (header_.track_count > theirs.track_count || header_.session_count > theirs.session_count)
+    return false;
+  const bool has_grown =
+      header_.track_count < theirs.track_count || header_.session_count < theirs.session_count;
   return has_grown ? TracksLead(later) : IsEqual(later);
 }
 
@@ -111,7 +117,9 @@ bool CCDStamp::MatchesDiscIn(CDRDriver& driver) const {
 std::string CCDStamp::GetHash() const {
   const VorxCDStamp& h = header_;
   std::vector<uint8_t> bytes;
-  AppendWords(bytes, {0, 0, h.track_count, h.session_count, 0, h.reserved_byte, h.capacity, h.reserved_a, h.is_writable, h.audio_indicator, h.data_indicator, h.reserved_b, h.version, h.disc_type});
+  AppendWords(bytes, {0, 0, h.track_count, h.session_count, 0, h.reserved_byte, h.capacity,
+                      h.reserved_a, h.is_writable, h.audio_indicator, h.data_indicator,
+                      h.reserved_b, h.version, h.disc_type});
   for (const CCDStampTrack& t : tracks_) {
     AppendWords(bytes, {t.mode, t.control, t.first_block, t.length, t.number, t.session, t.edc});
   }

@@ -10,7 +10,8 @@ using StampExtension = IVorxFSBlockAccessExtensionMediumCDStamp;
 
 // A record, with the tracks that it points to.
 struct StampCopy : VorxCDStamp {
-  explicit StampCopy(const CCDStamp& stamp) : VorxCDStamp(stamp.header()), own_tracks(stamp.tracks()) {
+  explicit StampCopy(const CCDStamp& stamp)
+      : VorxCDStamp(stamp.header()), own_tracks(stamp.tracks()) {
     for (const CCDStampTrack& track : own_tracks) pointers.push_back(&track);
     tracks = pointers.data();
   }
@@ -34,7 +35,9 @@ class CDriveMediumCDStamp final : public ExtensionImpl<StampExtension> {
 
 }  // namespace
 
-VorxPtr<IVorxFileSystemBlockAccessExtension> MakeStampExtension(CDRDriver& drive) { return MakeVorxPtr<CDriveMediumCDStamp>(drive); }
+VorxPtr<IVorxFileSystemBlockAccessExtension> MakeStampExtension(CDRDriver& drive) {
+  return MakeVorxPtr<CDriveMediumCDStamp>(drive);
+}
 
 std::unique_ptr<CCDStamp> TakeStampFrom(IVorxFileSystemBlockAccess& access) {
   auto* const extension = FindExtensionOf<StampExtension>(access);

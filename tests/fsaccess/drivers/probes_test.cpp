@@ -43,7 +43,8 @@ TEST(DiscProbes, NameTheKindBySignaturesWithinTheBuffer) {
   for (const auto& test : cases) {
     std::vector<uint8_t> track(32 * 2048);
     for (const auto& [offset, bytes] : test.marks) std::ranges::copy(bytes, &track[offset]);
-    EXPECT_EQ(DetectDiscFileSystem(ByteView(track).Sub(0, test.sectors * 2048)), test.kind) << "case " << &test - cases;
+    EXPECT_EQ(DetectDiscFileSystem(ByteView(track).Sub(0, test.sectors * 2048)), test.kind)
+        << "case " << &test - cases;
   }
 }
 

@@ -17,7 +17,8 @@ namespace vorx::test {
 namespace {
 
 struct Tree : MemoryFileSystem {
-  Tree(std::u16string label, std::optional<VolumeProperties> properties = {}) : label(std::move(label)), properties(properties) {}
+  Tree(std::u16string label, std::optional<VolumeProperties> properties = {})
+      : label(std::move(label)), properties(properties) {}
 
   MemoryNode& Add(std::u16string name, uint64_t location, std::string content = "x") {
     MemoryNode& file = AddFile(root(), std::move(name), std::move(content));
@@ -29,10 +30,12 @@ struct Tree : MemoryFileSystem {
   std::optional<VolumeProperties> properties;
 };
 
-class TreeVolume : public CExtensionCollector<VorxImplements<IVorxFileSystemVolume>, IVorxFileSystemVolumeExtension> {
+class TreeVolume : public CExtensionCollector<VorxImplements<IVorxFileSystemVolume>,
+                                              IVorxFileSystemVolumeExtension> {
  public:
   explicit TreeVolume(Tree& tree) : tree_(tree) {
-    if (tree.properties) AddExtension(MakeVorxPtr<CCloneVorxFSVolumeExtProperties>(*tree.properties));
+    if (tree.properties)
+      AddExtension(MakeVorxPtr<CCloneVorxFSVolumeExtProperties>(*tree.properties));
   }
   VorxFSVolumeType GetType() override { return VorxFSVolumeType::ISO9660; }
   const VORX_WCHAR* GetName() override { return tree_.label.c_str(); }
@@ -42,17 +45,22 @@ class TreeVolume : public CExtensionCollector<VorxImplements<IVorxFileSystemVolu
   Tree& tree_;
 };
 
-class TreeDriver : public CExtensionCollector<VorxImplements<IVorxMediumDriver>, IVorxFileSystemMediumExtension> {
+class TreeDriver : public CExtensionCollector<VorxImplements<IVorxMediumDriver>,
+                                              IVorxFileSystemMediumExtension> {
  public:
   explicit TreeDriver(std::vector<Tree*> trees) : trees_(std::move(trees)) {}
   int32_t GetVolumeCount() override { return static_cast<int32_t>(trees_.size()); }
-  IVorxFileSystemVolume* GetVolume(int32_t index) override { return new TreeVolume(*trees_.at(index)); }
+  IVorxFileSystemVolume* GetVolume(int32_t index) override {
+    return new TreeVolume(*trees_.at(index));
+  }
 
  private:
   std::vector<Tree*> trees_;
 };
 
-VorxPtr<IVorxMediumDriver> DriverOf(std::vector<Tree*> trees) { return MakeVorxPtr<TreeDriver>(std::move(trees)); }
+VorxPtr<IVorxMediumDriver> DriverOf(std::vector<Tree*> trees) {
+  return MakeVorxPtr<TreeDriver>(std::move(trees));
+}
 
 std::string LabelOf(IVorxMediumDriver& driver, int32_t index) {
   const VorxPtr<IVorxFileSystemVolume> volume(driver.GetVolume(index));
@@ -82,14 +90,16 @@ TEST(PreferredVolume, IsChosenByRankThenByNamesThenByOrder) {
   EXPECT_EQ(FindPreferredVolume(*DriverOf({&mute, &mute})), 0);
   EXPECT_EQ(FindPreferredVolume(*DriverOf({&mute, &low, &high, &twin, &mute})), 2);
   EXPECT_EQ(FindPreferredVolume(*DriverOf({&high, &longer})), 1);
-  EXPECT_EQ(SelectPreferredVolumeFor(*DriverOf({&mute}), VorxFSExtensionsType::VolumeProperties), nullptr);
+  EXPECT_EQ(SelectPreferredVolumeFor(*DriverOf({&mute}), VorxFSExtensionsType::VolumeProperties),
+            nullptr);
 }
 
 class CombinerTest : public testing::Test {
  protected:
   VorxPtr<IVorxFileSystemEntry> Combine(std::vector<Tree*> trees) {
     driver_ = CombineVolumes(DriverOf(std::move(trees)));
-    return VorxPtr<IVorxFileSystemEntry>(VorxPtr<IVorxFileSystemVolume>(driver_->GetVolume(0))->GetRootEntry());
+    return VorxPtr<IVorxFileSystemEntry>(
+        VorxPtr<IVorxFileSystemVolume>(driver_->GetVolume(0))->GetRootEntry());
   }
 
   static std::string List(IVorxFileSystemEntry& root) {
@@ -144,13 +154,15 @@ using ImportTest = LibraryTest;
 
 TEST_F(ImportTest, KeepsLongNamesAndFallsBackOnOtherTimes) {
   Tree tree(u"disc");
-  tree.Add(std::u16string(300, u'n'), 77, "12345").created = {.hour = 12, .day = 15, .month = 6, .year = 2001};
+  tree.Add(std::u16string(300, u'n'), 77, "12345").created = {
+      .hour = 12, .day = 15, .month = 6, .year = 2001};
   const ImportedTrack track = ImportFromMediumDriver(DriverOf({&tree}).get(), nullptr);
   ASSERT_EQ(track.result, VORX_IMPORT_OK);
   const ISO_ITEM_RECORD& item = *track.items;
   EXPECT_EQ(item.name, std::string(251, 'n'));
   EXPECT_EQ(item.longName, std::string(300, 'n'));
-  EXPECT_EQ(std::tuple(item.importedStartBlock, item.importedSize, item.timeStamp.year), std::tuple(77, 5, 101));
+  EXPECT_EQ(std::tuple(item.importedStartBlock, item.importedSize, item.timeStamp.year),
+            std::tuple(77, 5, 101));
   EXPECT_EQ(track.session, nullptr);
 }
 

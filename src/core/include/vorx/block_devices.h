@@ -38,9 +38,9 @@ inline constexpr uint32_t VORX_DRIVER_COMBINE_VOLUMES = 2;
 inline constexpr uint32_t VORX_DRIVER_CALLER_KEEPS_ACCESS = 0x80000000;
 
 // The file systems on the track with that index, from 0: those that the named module reads
-// ("kelisofs.dll", "keludffs.dll", "kelfatimport.dll"), or with a null name all of them, which alone
-// can be combined. Null when there is none. Unless the caller keeps it, the access ends with the
-// driver, or at once on failure; only a track that does not exist leaves it alone.
+// ("kelisofs.dll", "keludffs.dll", "kelfatimport.dll"), or with a null name all of them, which
+// alone can be combined. Null when there is none. Unless the caller keeps it, the access ends with
+// the driver, or at once on failure; only a track that does not exist leaves it alone.
 VORX_API vorx::IVorxMediumDriver* VorxCreateFileSystemDriverFromBlockAccess(
     vorx::IVorxFileSystemBlockAccess* access, int32_t track, uint32_t flags,
     const VORX_WCHAR* module);

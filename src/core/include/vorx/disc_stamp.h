@@ -28,8 +28,8 @@ struct VorxCDStamp {
   uint32_t audio_indicator;  // 2 when there is an audio track
   uint32_t data_indicator;   // 1 when there is a data track
   uint32_t reserved_b;
-  uint32_t version;     // 1
-  uint32_t disc_type;   // the first session's disc-type byte
+  uint32_t version;    // 1
+  uint32_t disc_type;  // the first session's disc-type byte
   int32_t reserved_c;  // -1
 };
 VORX_ASSERT_SIZE(VorxCDStamp, 60);

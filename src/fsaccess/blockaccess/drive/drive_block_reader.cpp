@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "fsaccess/stamp/stamp_extension.h"
 #include "fsaccess/blockaccess/drive/medium_info.h"
 #include "fsaccess/blockaccess/drive/session_step.h"
 #include "fsaccess/files/read_mode.h"
+#include "fsaccess/stamp/stamp_extension.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
 

@@ -1,0 +1,263 @@
+// Lists or extracts the files of a disc or of an image.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include "example_support.h"
+#include "vorx/block_devices.h"
+#include "vorx/volume_extensions.h"
+
+#ifdef _WIN32
+#include <regex>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace example;
+using vorx::FSResult;
+using Entry = vorx::IVorxFileSystemEntry;
+
+constexpr char kUsage[] =
+    "usage: read_disc SOURCE [FOLDER]\n"
+    "Lists the last session of SOURCE, an image file or a drive (E:), or extracts it into FOLDER.\n"
+    "Nothing that is in FOLDER already is replaced.\n";
+
+template <typename Extension, typename Holder>
+Extension* FindExtension(Holder& holder) {
+  return static_cast<Extension*>(holder.FindExtension(Extension::kType));
+}
+
+// The file systems of the last track that has any.
+VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAccess& access) {
+  VorxPtr<vorx::IVorxMediumDriver> driver;
+  for (int32_t track = access.GetTrackCount() - 1; track >= 0 && !driver; --track) {
+    driver.reset(VorxCreateFileSystemDriverFromBlockAccess(
+        &access, track, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr));
+  }
+  return driver;
+}
+
+// The root of the volume that keeps the most of its files' names and sizes.
+VorxPtr<Entry> OpenBestRoot(vorx::IVorxMediumDriver& driver) {
+  VorxPtr<Entry> root;
+  uint32_t best_rank = 0;
+  for (int32_t i = 0; i < driver.GetVolumeCount(); ++i) {
+    const VorxPtr<vorx::IVorxFileSystemVolume> volume(driver.GetVolume(i));
+    const auto* properties = FindExtension<vorx::IVorxFSVolumeExtProperties>(*volume);
+    const uint32_t rank = properties ? properties->GetVolumeRank() : 0;
+    if (root && rank <= best_rank) continue;
+    root.reset(volume->GetRootEntry());
+    best_rank = rank;
+  }
+  return root;
+}
+
+std::optional<std::chrono::sys_seconds> TimeOf(Entry& entry) {
+  using namespace std::chrono;
+  vorx::VorxFSTime t;
+  if (entry.GetModificationTime(&t) != FSResult::Ok) return std::nullopt;
+  return sys_days(year(t.year) / t.month / t.day) +
+         hours(t.hour - t.zone_hours - t.daylight_hours) + minutes(t.minute) + seconds(t.second);
+}
+
+// Rock Ridge also records links and devices, which have no data.
+bool IsFileOrFolder(Entry& entry) {
+  if (entry.IsDirectory() || entry.GetSize() > 0) return true;
+  const auto* posix = FindExtension<vorx::IVorxFSExtPosix>(entry);
+  return !posix || S_ISREG(posix->GetMode());
+}
+
+#ifdef _WIN32
+// Windows takes these for devices in every folder, whatever their extension.
+bool IsDeviceName(const fs::path& name) {
+  static const std::wregex devices(
+      LR"((CON|PRN|AUX|NUL|CONIN\$|CONOUT\$|(COM|LPT)[0-9\xB9\xB2\xB3]) *(\..*)?)",
+      std::regex::icase);
+  return std::regex_match(name.native(), devices);
+}
+#endif
+
+// A disc can hold any name, also one that would lead out of the folder.
+bool IsPlainName(const fs::path& name) {
+  if (name.empty() || name != name.filename() || name == "." || name == "..") return false;
+#ifdef _WIN32
+  // A colon names a stream, and dots and blanks at the end are dropped.
+  const std::wstring& text = name.native();
+  if (text.find(L':') != text.npos || text.back() == L'.' || text.back() == L' ') return false;
+  if (IsDeviceName(name)) return false;
+#endif
+  return true;
+}
+
+// Without the characters that would control the terminal.
+std::string Printable(const fs::path& path) {
+  const std::u8string utf8 = path.generic_u8string();
+  std::string text(utf8.begin(), utf8.end());
+  std::ranges::replace_if(
+      text, [](unsigned char c) { return std::iscntrl(c); }, '?');
+  return text;
+}
+
+// A file that did not exist before; so it is no link either. Unless it is completed, it is removed.
+class NewFile {
+ public:
+  explicit NewFile(const fs::path& path) : path_(path) {
+#ifdef _WIN32
+    file_ = _wopen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, S_IREAD | S_IWRITE);
+#else
+    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+#endif
+    if (file_ < 0) throw std::runtime_error(std::strerror(errno));
+  }
+  NewFile(const NewFile&) = delete;
+  ~NewFile() {
+    if (file_ >= 0) close(file_);
+    std::error_code ignored;
+    if (!complete_) fs::remove(path_, ignored);
+  }
+
+  void Write(const char* bytes, size_t count) {
+    while (count > 0) {
+      const auto written = write(file_, bytes, count);
+      if (written < 0) throw std::runtime_error(std::strerror(errno));
+      bytes += written;
+      count -= written;
+    }
+  }
+
+  void Complete() {
+    if (close(std::exchange(file_, -1)) != 0) throw std::runtime_error(std::strerror(errno));
+    complete_ = true;
+  }
+
+ private:
+  const fs::path& path_;
+  int file_;
+  bool complete_ = false;
+};
+
+// Goes on after a failure, so that all that can be read is.
+class Reader {
+ public:
+  explicit Reader(bool extracts) : extracts_(extracts) {}
+
+  // False when anything failed.
+  bool Run(Entry& root, const fs::path& path) {
+    ReadFolder(root, path);
+    return succeeded_;
+  }
+
+ private:
+  void ReadFolder(Entry& folder, const fs::path& path) {
+    Entry* child = nullptr;
+    FSResult result = folder.GetFirstChild(&child);
+    for (; child; result = folder.GetNextChild(&child)) ReadEntry(*child, path);
+    if (result != FSResult::Ok) Complain(path / "", "the folder cannot be read");
+  }
+
+  void ReadEntry(Entry& entry, const fs::path& parent) {
+    fs::path path = parent;
+    try {
+      const fs::path name = entry.GetName() ? entry.GetName() : Text();
+      if (!IsPlainName(name)) throw std::runtime_error("unusable name " + Printable(name));
+      path /= name;
+      if (extracts_) {
+        Extract(entry, path);
+      } else {
+        List(entry, path);
+      }
+    } catch (const std::exception& error) {
+      Complain(path, error.what());
+    }
+  }
+
+  void List(Entry& entry, const fs::path& path) {
+    const std::time_t seconds =
+        TimeOf(entry).value_or(std::chrono::sys_seconds()).time_since_epoch().count();
+    char time[32] = "";
+    if (const std::tm* local = std::localtime(&seconds))
+      std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", local);
+    std::printf("%12" PRIu64 "  %-19s  %s%s\n", entry.GetSize(), time, Printable(path).c_str(),
+                entry.IsDirectory() ? "/" : "");
+    if (entry.IsDirectory()) ReadFolder(entry, path);
+  }
+
+  void Extract(Entry& entry, const fs::path& path) {
+    if (!IsFileOrFolder(entry)) {
+      std::fprintf(stderr, "Left out, as it is no file: %s\n", Printable(path).c_str());
+      return;
+    }
+    if (entry.IsDirectory()) {
+      // One that is there already might be a link to anywhere.
+      if (!fs::create_directory(path)) throw std::runtime_error("it exists already");
+      ReadFolder(entry, path);
+    } else {
+      CopyData(entry, path);
+    }
+    std::error_code ignored;  // not every file system takes every time
+    if (const auto time = TimeOf(entry))
+      fs::last_write_time(path, std::chrono::file_clock::from_sys(*time), ignored);
+  }
+
+  void CopyData(Entry& entry, const fs::path& path) {
+    vorx::IVorxFileSystemFileHandle* opened = nullptr;
+    if (entry.OpenFile(&opened) != FSResult::Ok)
+      throw std::runtime_error("the file cannot be opened");
+    const VorxPtr<vorx::IVorxFileSystemFileHandle> source(opened);
+    NewFile target(path);
+    while (const int64_t count = source->Read(buffer_.data(), buffer_.size())) {
+      if (count < 0) throw std::runtime_error("the file cannot be read");
+      target.Write(buffer_.data(), static_cast<size_t>(count));
+    }
+    target.Complete();
+  }
+
+  void Complain(const fs::path& path, const char* problem) {
+    std::fprintf(stderr, "read_disc: %s: %s\n", Printable(path).c_str(), problem);
+    succeeded_ = false;
+  }
+
+  const bool extracts_;
+  std::vector<char> buffer_ = std::vector<char>(256 << 10);
+  bool succeeded_ = true;
+};
+
+bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) {
+  const Library library;
+  const VorxPtr<vorx::IVorxFileSystemBlockAccess> access(
+      IsDriveName(source)
+          ? VorxCreateBlockReaderInterface(OpenDevice(source), VORX_BLOCKS_READ_ONLY)
+          : VorxCreateBlockAccessFromImage(ToText(ToPath(source)).c_str(), VORX_BLOCKS_READ_ONLY));
+  const auto driver = access ? OpenLastSession(*access) : nullptr;
+  const auto root = driver ? OpenBestRoot(*driver) : nullptr;
+  if (!root) throw Failure("no file system can be read from " + source);
+  if (folder) fs::create_directories(*folder);
+  return Reader(folder.has_value()).Run(*root, folder.value_or(""));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = GetArguments(argc, argv);
+  if (arguments.empty() || arguments.size() > 2 || arguments[0].starts_with("--")) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    const auto folder = arguments.size() > 1 ? std::optional(ToPath(arguments[1])) : std::nullopt;
+    return ReadDisc(arguments[0], folder) ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "read_disc: %s\n", error.what());
+    return 1;
+  }
+}

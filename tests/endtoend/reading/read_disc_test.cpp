@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "platform/unicode.h"
+#include "tests/support/sample_tree.h"
+#include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+#include "tests/support/text_assertions.h"
+
+namespace vorx::test {
+namespace {
+
+class ReadDiscTest : public testing::Test {
+ protected:
+  std::string Run(const std::string& command) {
+    return MustRun("cd " + Quote(temp_.Host()) + " && " + command);
+  }
+  std::string PathOf(std::string_view name) const { return Quote(ToUtf8(temp_.Path(name))) + " "; }
+  static ShellResult ReadDisc(const std::string& arguments) {
+    return Shell(SimulatedDrive::Environment() + " " + Program("read_disc") + " " + arguments);
+  }
+
+  const TempFolder temp_;
+};
+
+TEST_F(ReadDiscTest, ExtractsAnImageAndListsADisc) {
+  WriteTree(temp_, "in", SampleTree(150));
+  Run("touch -d @1000000000 in/README && xorriso -as mkisofs -quiet -J -R -o image in");
+  const ShellResult extracted = ReadDisc(PathOf("image") + PathOf("out"));
+  ASSERT_TRUE(extracted.ok()) << extracted.output;
+  EXPECT_EQ(Run("diff -r in out && stat -c %Y out/README"), "1000000000\n");
+
+  const SimulatedDrive drive("cd-rom", temp_.Read("image"));
+  const ShellResult listed = ReadDisc("E:");
+  EXPECT_TRUE(listed.ok());
+  EXPECT_TRUE(
+      Mentions(listed.output, {"12 2001-09-0", " Größe/日本語 файл.tar.gz", " empty folder/"}));
+}
+
+TEST_F(ReadDiscTest, NeverWritesOutsideTheFolder) {
+  const FileMap hostile = {
+      {"AAAAAAAAAAAA", "../escaped.1"}, {"BBBBBBBBBBBB", "..\\escaped.2"}, {"QZ", ".."}};
+  WriteTree(temp_, "in",
+            {{"AAAAAAAAAAAA", "a"},
+             {"BBBBBBBBBBBB", "b"},
+             {"QZ/escaped.3", "c"},
+             {"file", "d"},
+             {"folder/escaped.4", "e"},
+             {"harmless", "f"}});
+  Run("ln -s .. in/link && xorriso -as mkisofs -quiet -R -o image in");
+  std::string image = temp_.Read("image");
+  for (const auto& [name, forged] : hostile) image.replace(image.rfind(name), name.size(), forged);
+  temp_.Write("image", image);
+  Run("mkdir -p top/out && echo old > top/victim && ln -s ../victim top/out/file && ln -s .. "
+      "top/out/folder");
+
+  EXPECT_EQ(ReadDisc(PathOf("image") + PathOf("top/out")).exit_code, 1);
+  EXPECT_EQ(Run("ls top && cat top/victim top/out/harmless && ! test -e top/out/link"),
+            "out\nvictim\nold\nf");
+}
+
+TEST_F(ReadDiscTest, FailsOnATruncatedImageAndLeavesNoPartOfAFile) {
+  temp_.Write("in/large", RandomBytes(1 << 20));
+  Run("genisoimage -quiet -R -no-pad -o image in && truncate -s -300000 image");
+  const ShellResult result = ReadDisc(PathOf("image") + PathOf("out"));
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(Mentions(result.output, {"out/large"}));
+  EXPECT_EQ(Run("ls out"), "");
+  EXPECT_EQ(ReadDisc(PathOf("missing")).exit_code, 1);
+}
+
+}  // namespace
+}  // namespace vorx::test
