@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/api/vorx_api.h"
 #include "core/report/device_maps.h"
 #include "core/report/history_log.h"
@@ -45,6 +48,19 @@ TEST_F(Report, ARecorderThatCannotBeReachedDoesNotCostTheLog) {
   GetVorxAPI().SetActiveBurnRecorder(&gone);
   AddTextError(u"the reason");
   EXPECT_NE(TakeText(VorxGetErrorLog()).find("the reason"), std::string::npos);
+}
+
+TEST_F(Report, IsWholeWhileAnotherThreadStoresAndClearsIt) {
+  std::atomic<bool> done = false;
+  std::jthread burn([&] {
+    while (!done) {
+      GetVorxAPI().SetLastErrorText(std::u16string(2000, u'.') + u"\nVorxAPI\n");
+      VorxClearErrors();
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(TakeText(VorxGetErrorLog()).ends_with("\nVorxAPI\n"));
+  done = true;
 }
 
 TEST(WindowsVersions, AreNamed) {

@@ -14,10 +14,16 @@ int32_t NumberOr(const void* value, int32_t fallback) {
   return value != nullptr ? *static_cast<const int32_t*>(value) : fallback;
 }
 
-template <typename Handler>
-bool Exchange(Handler& in_force, void* callers) {
-  if (callers != nullptr) std::swap(in_force, *static_cast<Handler*>(callers));
-  return callers != nullptr;
+bool Exchange(CVorxAPI& api, VORX_DIALOG_HANDLER* handler) {
+  if (handler == nullptr) return false;
+  api.SetUserDialogCallback(std::exchange(*handler, api.GetUserDialogCallback()));
+  return true;
+}
+
+bool Exchange(CVorxAPI& api, VORX_IDLE_HANDLER* handler) {
+  if (handler == nullptr) return false;
+  api.SetIdleCallback(std::exchange(*handler, api.GetIdleCallback()));
+  return true;
 }
 
 bool SetWriteBufferSize(EngineSettings& settings, int32_t size) {
@@ -54,8 +60,8 @@ bool SetOption(int32_t option, void* value) {
       if (value != nullptr) SelectLanguage(static_cast<const char16_t*>(value));
       return true;
     case VORX_OPTION_WRITE_BUFFER_SIZE: return SetWriteBufferSize(settings, NumberOr(value, -1));
-    case VORX_OPTION_DIALOG_HANDLER: return Exchange(api.dialog_handler(), value);
-    case VORX_OPTION_IDLE_HANDLER: return Exchange(api.idle_handler(), value);
+    case VORX_OPTION_DIALOG_HANDLER: return Exchange(api, static_cast<VORX_DIALOG_HANDLER*>(value));
+    case VORX_OPTION_IDLE_HANDLER: return Exchange(api, static_cast<VORX_IDLE_HANDLER*>(value));
     case VORX_OPTION_CD_OVERBURN: SetCdOverburn(settings.overburn, NumberOr(value, 0)); return true;
     case VORX_OPTION_DVD_OVERBURN:
       SetDvdOverburn(settings.overburn, NumberOr(value, 0));
@@ -88,11 +94,13 @@ bool SetOption(int32_t option, void* value) {
 int32_t GetLimitation(int32_t code, const void* argument) {
   constexpr int32_t kAllowed = 1;
   constexpr int32_t kUnknown = -1;
-  if (code >= VORX_LIMITATION_FIRST_FEATURE && code <= VORX_LIMITATION_LAST_FEATURE)
+  if (code >= VORX_LIMITATION_FIRST_FEATURE && code <= VORX_LIMITATION_LAST_FEATURE) {
     return kAllowed;
+  }
   if (code == VORX_LIMITATION_CHECK_VALUE) return NumberOr(argument, 0) != 0 ? kAllowed : kUnknown;
-  if (code == VORX_LIMITATION_RELAXED_VOLUME_NAMES)
+  if (code == VORX_LIMITATION_RELAXED_VOLUME_NAMES) {
     return GetVorxAPI().settings().relax_volume_names;
+  }
   return kUnknown;
 }
 

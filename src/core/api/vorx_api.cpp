@@ -56,11 +56,17 @@ void CVorxAPI::ReleaseCallerState() {
 
 void CVorxAPI::ClearLastError() {
   ERRClearErrors();
-  last_error_text_.clear();
+  SetLastErrorText({});
   last_drive_error_ = DriveError::Ok;
 }
 
+std::u16string CVorxAPI::GetLastErrorText() const {
+  std::lock_guard lock(last_error_text_mutex_);
+  return last_error_text_;
+}
+
 void CVorxAPI::SetLastErrorText(std::u16string_view text) {
+  std::lock_guard lock(last_error_text_mutex_);
   last_error_text_ = WithLineFeeds(text);
 }
 

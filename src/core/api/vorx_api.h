@@ -29,8 +29,10 @@ class CVorxAPI final : public CVorxGlobal {
   const std::u16string& GetApplicationPath() const { return application_path_; }
 
   // The caller's callbacks. They run on the thread that calls these.
-  VORX_IDLE_HANDLER& idle_handler() { return idle_handler_; }
-  VORX_DIALOG_HANDLER& dialog_handler() { return dialog_handler_; }
+  VORX_IDLE_HANDLER GetIdleCallback() const { return idle_handler_; }
+  void SetIdleCallback(VORX_IDLE_HANDLER handler) { idle_handler_ = handler; }
+  VORX_DIALOG_HANDLER GetUserDialogCallback() const { return dialog_handler_; }
+  void SetUserDialogCallback(VORX_DIALOG_HANDLER handler) { dialog_handler_ = handler; }
   // True when the caller wants a wait to end.
   bool Idle();
   // A VORX_DIALOG_ request. Answers VORX_ANSWER_NO without a callback, and the request's default
@@ -44,10 +46,11 @@ class CVorxAPI final : public CVorxGlobal {
   void ReportWaitCDMediumInfo(DISC_MEDIA_TYPE in_drive, DISC_MEDIA_TYPE required,
                               std::u16string_view in_drive_name, std::u16string_view required_name);
 
-  // Empties the calling thread's error list, the last error text and the last drive error.
+  // Empties the calling thread's error list, the last error text and the last drive error. Any
+  // thread may call this and the accessors down to the active recorder's.
   void ClearLastError();
   // The report that VorxGetErrorLog hands out. Its lines end in a line feed alone.
-  const std::u16string& GetLastErrorText() const { return last_error_text_; }
+  std::u16string GetLastErrorText() const;
   void SetLastErrorText(std::u16string_view text);
   DriveError GetLastDriveError() const { return last_drive_error_; }
   void SetLastDriveError(DriveError error) { last_drive_error_ = error; }
@@ -72,9 +75,10 @@ class CVorxAPI final : public CVorxGlobal {
   VORX_IDLE_HANDLER idle_handler_ = {};
   VORX_DIALOG_HANDLER dialog_handler_ = {};
 
+  mutable std::mutex last_error_text_mutex_;
   std::u16string last_error_text_;
   std::atomic<DriveError> last_drive_error_ = DriveError::Ok;
-  CRecorderInfo* active_burn_recorder_ = nullptr;
+  std::atomic<CRecorderInfo*> active_burn_recorder_ = nullptr;
   ImageOutput image_output_;
   std::atomic<int32_t> drive_locks_ = 0;
   std::atomic<int32_t> tray_locks_ = 0;

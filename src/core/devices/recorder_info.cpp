@@ -27,8 +27,9 @@ std::u16string ListMedia(DISC_MEDIA_TYPE media) {
   take(DVD_ANY, DVD_ANY);
   take(CD, CD);
   take(BD_ANY, BD);
-  for (uint32_t bit = 1; bit != 0; bit <<= 1)
+  for (uint32_t bit = 1; bit != 0; bit <<= 1) {
     take(DISC_MEDIA_TYPE{bit} & ALL, DISC_MEDIA_TYPE{bit});
+  }
   return list;
 }
 
@@ -180,12 +181,11 @@ std::u16string CRecorderInfo::GetFullName() {
 }
 
 std::u16string CRecorderInfo::GetDeviceBus(bool fresh) {
-  std::lock_guard lock(mutex_);
-  if (device_bus_ && !fresh) return *device_bus_;
-  const auto text = driver_ ? driver_->GetText(DriveProperty::DeviceBus) : std::nullopt;
-  if (!text) return {};
-  if (!fresh) device_bus_ = ConvertToWide(*text);
-  return ConvertToWide(*text);
+  if (std::lock_guard lock(mutex_); device_bus_ && !fresh) return *device_bus_;
+  // Without the lock: a busy driver must not hold up everyone who asks for the connection.
+  const std::optional<std::u16string> text = GetText(DriveProperty::DeviceBus);
+  if (std::lock_guard lock(mutex_); !fresh) device_bus_ = text;
+  return text.value_or(u"");
 }
 
 std::u16string CRecorderInfo::GetHostBus() { return GetText(DriveProperty::HostBus).value_or(u""); }

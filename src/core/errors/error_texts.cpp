@@ -61,6 +61,15 @@ std::u16string MakeErrorLog() {
   return report.GetText();
 }
 
+std::u16string GetOrMakeErrorLog() {
+  std::u16string log = GetVorxAPI().GetLastErrorText();
+  if (log.empty()) {
+    log = WithLineFeeds(MakeErrorLog());
+    GetVorxAPI().SetLastErrorText(log);
+  }
+  return log;
+}
+
 int32_t ToDeviceState(DriveError error) {
   switch (error) {
     case DriveError::Ok: return VORX_DEVICE_OK;

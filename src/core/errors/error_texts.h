@@ -26,6 +26,9 @@ std::u16string DescribeLastErrors(int32_t count, uint32_t flags);
 // The report on the system, the recorder of the burn in progress and the whole error list.
 std::u16string MakeErrorLog();
 
+// As VorxGetErrorLog: the kept report; without one, a new one is made and kept.
+std::u16string GetOrMakeErrorLog();
+
 // The VORX_DEVICE_ value for a driver's answer.
 int32_t ToDeviceState(DriveError error);
 

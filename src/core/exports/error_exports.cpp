@@ -24,10 +24,7 @@ VORX_WCHAR* VorxGetLastErrors(int32_t count, uint32_t flags) {
 
 VORX_WCHAR* VorxGetErrorLog() {
   return GuardExport(nullptr, []() -> VORX_WCHAR* {
-    CVorxAPI* api = FindVorxAPI();
-    if (api == nullptr) return nullptr;
-    if (api->GetLastErrorText().empty()) api->SetLastErrorText(MakeErrorLog());
-    return VorxMemDupW(api->GetLastErrorText(), u"VorxGetErrorLog");
+    return FindVorxAPI() ? VorxMemDupW(GetOrMakeErrorLog(), u"VorxGetErrorLog") : nullptr;
   });
 }
 
