@@ -66,8 +66,19 @@ TEST_F(Devices, AreListedWithTheirAbilitiesAndSpeeds) {
   EXPECT_EQ(VorxUpdateDeviceInfo(&devices[0], VORX_MEDIA_CD), VORX_DEVICE_NOT_AVAILABLE);
   EXPECT_EQ(VorxOpenDevice(&devices[0]), nullptr);
   EXPECT_EQ(LastDriveError(), VORX_DEVICE_NOT_AVAILABLE);
-  EXPECT_NE(VorxOpenDevice(&devices[1]), nullptr);
+}
+
+TEST_F(Devices, TheLastDriveErrorOutlastsLookingTheDriveUp) {
+  GetVorxAPI().SetLastDriveError(DriveError::DriveInUse);
+  VORX_DEVICE_HANDLE drive = OpenDrive('E');
+  VorxFreeMem(VorxGetDeviceInfo(drive, 0));
+  VorxInitImageRecorder(OpenImageRecorder(), nullptr, 0, VORX_MEDIA_NONE);
+  EXPECT_EQ(LastDriveError(), VORX_DEVICE_IN_USE);
+
+  VorxFreeMem(VorxGetExtendedDeviceInfo(drive));
   EXPECT_EQ(LastDriveError(), VORX_DEVICE_OK);
+  EXPECT_EQ(VorxGetExtendedDeviceInfo(nullptr), nullptr);
+  EXPECT_EQ(LastDriveError(), VORX_DEVICE_NOT_AVAILABLE);
 }
 
 TEST_F(Devices, AnOldCallersRecordIsUpdatedWithinItsBounds) {
@@ -168,6 +179,23 @@ TEST_F(Devices, ABurnsRecordersAreLockedAndEjectedTogether) {
   EXPECT_TRUE(e_.State().tray_open);
   EXPECT_FALSE(f_.State().tray_open);
   EXPECT_FALSE(recorders[0].eject_mark);
+}
+
+TEST_F(Devices, AWaitForReadinessEndsWithTheDriveOrWithItsLimit) {
+  CRecorderStatus loaded(FromHandle(OpenDrive('E')));
+  CRecorderStatus empty(FromHandle(OpenDrive('F')));
+  const auto waited = [&](CRecorderStatus& status) {
+    const Milliseconds start = clock_.Now();
+    status.WaitUntilReady(Milliseconds(10000));
+    return (clock_.Now() - start).count();
+  };
+  EXPECT_EQ(waited(empty), 0);
+  EXPECT_EQ(waited(loaded), 1000);  // it is asked a second time
+  e_.StayBusy(100000);
+  EXPECT_EQ(waited(loaded), 10000);
+  e_.Unplug();
+  EXPECT_LE(waited(loaded), 500);
+  EXPECT_TRUE(ERRMyList().IsEmpty()) << Errors();
 }
 
 TEST_F(Devices, TheImageRecorderTakesOneFileAtATime) {

@@ -23,8 +23,10 @@ VORX_DEVICE_HANDLE VorxOpenDevice(const VORX_DEVICE_INFO* device) {
       AddTextError(u"VorxOpenDevice(): invalid arguments", kApiErrorSource, __LINE__);
       return nullptr;
     }
-    VORX_DEVICE_HANDLE handle = ToHandle(FindRecorderForDeviceInfo(ReadDeviceRecord(device)));
-    return BeginDeviceCall(handle) != nullptr ? handle : nullptr;
+    CRecorderInfo* recorder = FindRecorderForDeviceInfo(ReadDeviceRecord(device));
+    if (recorder != nullptr && recorder->GetDriver() != nullptr) return ToHandle(recorder);
+    GetVorxAPI().SetLastDriveError(DriveError::NoDrive);
+    return nullptr;
   });
 }
 
@@ -32,7 +34,6 @@ void VorxCloseDevice(VORX_DEVICE_HANDLE) {}
 
 VORX_DEVICE_INFO* VorxGetDeviceInfo(VORX_DEVICE_HANDLE device, uint32_t flags) {
   return GuardExport(nullptr, [&]() -> VORX_DEVICE_INFO* {
-    BeginDeviceCall(device);
     if (device == nullptr) return nullptr;
     auto info = MakeTracked<VORX_DEVICE_INFO>(u"VorxGetDeviceInfo");
     *info = DescribeDevice(*FromHandle(device), VORX_MEDIA_CD, flags, u"VorxGetDeviceInfo");
@@ -59,7 +60,7 @@ VORX_EXTENDED_DEVICE_INFO* VorxGetExtendedDeviceInfo(VORX_DEVICE_HANDLE device) 
 int32_t VorxInitImageRecorder(VORX_DEVICE_HANDLE device, const VORX_WCHAR* file_name, uint32_t,
                               VORX_MEDIA_TYPE media) {
   return GuardExport(VORX_DEVICE_ERROR, [&]() -> int32_t {
-    CDRDriver* driver = BeginDeviceCall(device);
+    CDRDriver* driver = device != nullptr ? FromHandle(device)->GetDriver() : nullptr;
     if (driver == nullptr || !driver->IsImageRecorder()) return VORX_DEVICE_NOT_AVAILABLE;
     ImageOutput& output = GetVorxAPI().image_output();
     const bool done = file_name != nullptr
