@@ -95,9 +95,7 @@ class CVorxExtendedProgress : public CProgress {
   void ReportItemText(const char16_t* text) { Call(on_.ItemTextCallback, text); }
   // Counts only during the speed test.
   void ReportWritten(uint64_t blocks) override;
-  void ReportCopy(int32_t copy, int32_t count) override {
-    Call(on_.Report35Callback, copy, 1, count);
-  }
+  void ReportCopy(int32_t copy, int32_t count) override { Report35(copy, 1, count); }
 
   void Report13(int32_t value) { Call(on_.Report13Callback, value); }
   void Report15(int32_t value, int32_t kind);
@@ -113,6 +111,7 @@ class CVorxExtendedProgress : public CProgress {
   void Report32(int32_t a, int32_t b, int32_t c) { Call(on_.Report32Callback, a, b, c); }
   void Report33(int32_t a, int32_t b) { Call(on_.Report33Callback, a, b); }
   void Report34(int32_t a, int32_t b) { Call(on_.Report34Callback, a, b); }
+  void Report35(int32_t a, int32_t b, int32_t c) { Call(on_.Report35Callback, a, b, c); }
 
  private:
   static void Call(auto callback, auto... arguments) {

@@ -21,7 +21,6 @@ constexpr AtipVendor kVendors[] = {
     {26, 40, "Fuji Photo Film Co., Ltd."},
     {26, 60, "CMC Magnetics Corporation"},
     {27, 10, "Plasmon Data Systems Ltd."},
-    {27, 40, "Kodak Japan Limited"},
     {27, 50, "Mitsui Chemicals, Inc."},
     {27, 60, "Ricoh Company Limited"},
     {31, 0, "Ritek Corporation"},

@@ -100,17 +100,17 @@ SpecialWriteMode GetSpecialWriteMode(WriteMode mode) {
 }
 
 std::u16string GetSpecialWriteModeNameW(WriteMode mode) {
-  return ConvertToWide(GetSpecialWriteMode(mode).name);
+  return ConvertToWide(GetSpecialWriteModeName(mode));
 }
 
 DISC_MEDIA_TYPE GetSpecialWriteModeMedia(WriteMode mode) {
   if (mode == DiscAtOnce) return ~DISC_MEDIA_TYPE::NONE;
-  const bool dvd = mode == kDvdVariRec || GetSpecialWriteMode(mode).base == kDvdVariRec;
+  const bool dvd = mode == kDvdVariRec || GetSpecialWriteModeBase(mode) == kDvdVariRec;
   return dvd ? DISC_MEDIA_TYPE::DVD_ANY : DISC_MEDIA_TYPE::CD;
 }
 
 bool IsSpecialWriteModeSupported(CDRDriver* driver, WriteMode mode) {
-  const std::optional<DriveProperty> test = GetSpecialWriteMode(mode).test;
+  const std::optional<DriveProperty> test = GetSpecialWriteModeTestProperty(mode);
   if (!test || driver == nullptr) return false;
   const int32_t answer = driver->GetProperty(*test);
   return answer != 0 && !(mode == UltraRaw96 && answer == 1);

@@ -40,7 +40,15 @@ std::span<const SpecialWriteMode> GetSpecialWriteModes();
 // The mode's row. The plain modes have rows of their own, and an unknown id counts as disc-at-once.
 SpecialWriteMode GetSpecialWriteMode(WriteMode mode);
 
+// Single columns of that row.
+inline WriteMode GetSpecialWriteModeBase(WriteMode mode) { return GetSpecialWriteMode(mode).base; }
+inline std::string_view GetSpecialWriteModeName(WriteMode mode) {
+  return GetSpecialWriteMode(mode).name;
+}
 std::u16string GetSpecialWriteModeNameW(WriteMode mode);
+inline std::optional<DriveProperty> GetSpecialWriteModeTestProperty(WriteMode mode) {
+  return GetSpecialWriteMode(mode).test;
+}
 inline bool IsSpecialWriteModeDAO(WriteMode mode) {
   return GetSpecialWriteMode(mode).Has(SpecialWriteMode::kDiscAtOnce);
 }
