@@ -8,6 +8,7 @@
 #include "contracts/compilation/image_formats.h"
 #include "contracts/progress.h"
 #include "core/api/vorx_api.h"
+#include "core/errors/cd_copy_error.h"
 #include "foundation/files/split_file.h"
 #include "foundation/paths/file_system.h"
 #include "foundation/paths/volumes.h"
@@ -18,21 +19,6 @@ namespace {
 
 constexpr size_t kNameCapacity = 1040;
 constexpr int kMegabyteShift = 20;
-
-class CNoRoomForImageError : public CVorxError {
- public:
-  explicit CNoRoomForImageError(std::u16string text)
-      : CVorxError(kBurnSource, 2227, kCode), text_(std::move(text)) {
-    SetFatal(true);
-  }
-
-  std::u16string GetTypeName() const override { return u"CDCOPY"; }
-  Lines Describe(DescriptionStyle) const override { return {text_}; }
-
- private:
-  static constexpr int32_t kCode = -6;
-  std::u16string text_;
-};
 
 void DeleteImage(std::u16string_view name) {
   const ScopedErrorRollback quiet;
@@ -110,7 +96,8 @@ bool CheckFreeSpaceForImage(std::u16string_view file_name, IBurnContext& context
   if (needed <= free) return true;
   GetVorxAPI().UserDialog(VORX_DIALOG_NO_SPACE_FOR_IMAGE);
   if (with_message) {
-    ERRAdd(CNoRoomForImageError(
+    ERRAdd(CCDCopyError(
+        kBurnSource, 2227, CopyErrorCode::NoRoomForImage,
         LoadText(ApiText::NoRoomForImage, free >> kMegabyteShift, needed >> kMegabyteShift)));
   }
   return false;

@@ -45,10 +45,7 @@ FSResult CFileSystemBlockReaderCache::Write(const void* data, uint64_t first, ui
   if (!Holds(track, first, count)) return WriteDirect(data, first, count, done);
 
   if (const FSResult result = CheckCachedPosition(first, count); result != Ok) return result;
-  const FSResult result =
-      WriteToCache(*track, static_cast<const uint8_t*>(data), first, count, done);
-  if (helper_ && *done > 0) helper_->OnCachedWrite(first, *done);
-  return result;
+  return WriteToCache(*track, static_cast<const uint8_t*>(data), first, count, done);
 }
 
 FSResult CFileSystemBlockReaderCache::WriteDirect(const void* data, uint64_t first, uint64_t count,
@@ -165,6 +162,8 @@ FSResult CFileSystemBlockReaderCache::WriteToCache(const VorxFSBlockTrackInfo& t
     *done += CopyInto(*entry, data, first, count);
     entry->count = std::max(entry->count, first + *done - entry->block);
     SetPending(*entry, true);
+    // Unit by unit, since a long write evicts its own beginning.
+    if (helper_) helper_->OnCachedWrite(block, first + *done - block);
   }
   return Ok;
 }

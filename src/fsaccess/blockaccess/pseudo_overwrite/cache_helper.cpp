@@ -54,7 +54,6 @@ void Manager::OnUnitWritten(uint64_t first_block) {
     Advance(*FindTrack(first_block), first_block + kClusterBlocks);
     RemoveClosedTracks();
   }
-  rewritten_.Remove(first_block, first_block + kClusterBlocks);
 }
 
 uint32_t Manager::IsRecordedBlock(uint64_t block) {
@@ -63,9 +62,11 @@ uint32_t Manager::IsRecordedBlock(uint64_t block) {
 }
 
 void Manager::OnEntryStateChanged(uint64_t block, void* entry, uint32_t pending) {
+  const uint64_t cluster = AlignDown(block, kClusterBlocks);
+  // Only now is a rewrite paid for: a direct write of the cluster may leave its entry pending.
+  if (!pending) rewritten_.Remove(cluster, cluster + kClusterBlocks);
   Track* track = FindTrack(block);
   if (!track) return;
-  const uint64_t cluster = AlignDown(block, kClusterBlocks);
   if (!pending) {
     track->pending.erase(cluster);
   } else if (block >= track->next_writable) {
