@@ -10,12 +10,14 @@ extern int unsetenv(const char* name);
 extern int strcmp(const char* a, const char* b);
 extern long syscall(long number, ...);
 extern int sched_yield(void);
+extern int fcntl(int file, int command, ...);
 extern int pthread_key_create(unsigned* key, void (*destroy)(void*));
 extern int pthread_setspecific(unsigned key, const void* value);
 
 #define RTLD_NEXT ((void*)-1)
 #define MAP_FAILED ((void*)-1)
 #define MAP_FIXED_NOREPLACE 0x100000
+#define F_DUPFD_CLOEXEC 1030
 #define EAGAIN 11
 #define EEXIST 17
 
@@ -37,6 +39,18 @@ void* mmap64(void* address, size_t size, int protection, int flags, int file, lo
 int execv(const char* path, char* const arguments[]) {
   int (*next)(const char*, char* const[]) = dlsym(RTLD_NEXT, "execv");
   return next(strcmp(path, "/usr/lib/wine/wine") == 0 ? getenv("VORX_WINE") : path, arguments);
+}
+
+/* Wine's server kills a process that is still there half a second after it closed its socket. On a
+   busy machine QEMU takes longer than that to end, and the exit status is lost. So the socket,
+   which is the first that Wine sends a message on, is kept open to the very end. */
+long __sendmsg64(int socket, const void* message, int flags) {
+  static long (*next)(int, const void*, int);
+  if (!next) {
+    next = dlsym(RTLD_NEXT, "__sendmsg64");
+    fcntl(socket, F_DUPFD_CLOEXEC, 0);
+  }
+  return next(socket, message, flags);
 }
 
 /* QEMU 7 gives all threads one global descriptor table, so a thread that reloads FS or GS, as Wine
