@@ -23,6 +23,15 @@ fs::path NativePath(const std::string& host_path) {
 #endif
 }
 
+// MinGW's remove_all tries for ever to remove a file that cannot be.
+void RemoveTree(const fs::path& path) {
+  std::error_code ignored;
+  if (fs::is_directory(fs::symlink_status(path, ignored))) {
+    for (const auto& entry : fs::directory_iterator(path, ignored)) RemoveTree(entry.path());
+  }
+  fs::remove(path, ignored);
+}
+
 }  // namespace
 
 TempFolder::TempFolder() {
@@ -32,10 +41,7 @@ TempFolder::TempFolder() {
   } while (!fs::create_directory(NativePath(host_path_)));
 }
 
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(NativePath(host_path_), ignored);
-}
+TempFolder::~TempFolder() { RemoveTree(NativePath(host_path_)); }
 
 std::u16string TempFolder::Path(std::string_view name) const {
 #ifdef _WIN32

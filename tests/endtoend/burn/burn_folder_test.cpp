@@ -89,6 +89,7 @@ TEST_F(BurnFolder, SaysWhyItFailed) {
     EXPECT_FALSE(result.ok()) << arguments;
     EXPECT_NE(result.output.find(reason), std::string::npos) << arguments << "\n" << result.output;
   }
+  MustRun("rm -f " + At("full.iso"));  // which Wine cannot
 }
 
 }  // namespace

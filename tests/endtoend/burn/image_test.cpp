@@ -144,7 +144,7 @@ TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
   folder_.Write("a.iso", "an older image");
   EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_FAILED);
   EXPECT_TRUE(Logged("not enough room")) << log_;
-  EXPECT_EQ(folder_.Read("a.iso"), "an older image");
+  EXPECT_EQ(MustRun("cat " + Quote(folder_.Host("a.iso"))), "an older image");
 }
 
 TEST_F(ImageBurn, AsksForTheNameAndKeepsAFileThatItCannotReplace) {
