@@ -12,6 +12,7 @@ struct Field {
   size_t width;  // bytes
   bool strict;
   std::u16string_view also_allowed;  // with the DOS character set
+  bool names_file = false;
 };
 
 // ECMA-119 8.4
@@ -19,10 +20,13 @@ constexpr Field kVolumeField{32, true, u""};
 constexpr Field kSystemField{32, false, u"+,/;="};
 constexpr Field kVolumeSetField{128, true, u""};
 constexpr Field kFreeTextField{128, false, u"+,/;="};
-constexpr Field kFileField{37, true, u".;"};
+constexpr Field kFileField{37, true, u"", /*names_file=*/true};
+
+constexpr std::u16string_view kFileSeparators = u".;";
 
 std::string ConvertVolumeText(std::string_view text, const Field& field, CharacterSet set) {
-  std::u16string wide = ConvertToWide(text);
+  const std::u16string given = ConvertToWide(text);
+  std::u16string wide = given;
   if (set == CharacterSet::Iso9660 || set == CharacterSet::Ascii) {
     CNameAssignerBase assigner;
     assigner.SetUpCharacterRules(set, NameKind::IsoLevel1, field.strict);
@@ -32,6 +36,10 @@ std::string ConvertVolumeText(std::string_view text, const Field& field, Charact
       return !IsCharInRepertoire(c, set) && field.also_allowed.find(c) == std::u16string::npos;
     };
     std::ranges::replace_if(wide, is_refused, u'_');
+  }
+  // Without its separators the text would name a file that is not on the disc.
+  for (size_t i = 0; field.names_file && i < wide.size(); ++i) {
+    if (kFileSeparators.find(given[i]) != kFileSeparators.npos) wide[i] = given[i];
   }
 
   // A character may take several bytes, and the cut must not fall among them.

@@ -89,8 +89,8 @@ TEST(VolumeText, KeepsWhatTheCharacterSetAllows) {
     CharacterSet set;
     const char* publisher;
     const char* file;
-  } kCases[] = {{CharacterSet::Iso9660, "A B_C", "README_TXT_1"},
-                {CharacterSet::Ascii, "A b_c", "readme.TXT_1"},
+  } kCases[] = {{CharacterSet::Iso9660, "A B_C", "README.TXT;1"},
+                {CharacterSet::Ascii, "A b_c", "readme.TXT;1"},
                 {CharacterSet::Dos, "A__/_", "______.TXT;1"},
                 {CharacterSet::Multibyte, "A_b/c", "readme.TXT;1"}};
   for (const auto& c : kCases) {
