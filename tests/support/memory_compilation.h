@@ -82,6 +82,7 @@ class MemoryCompilation : public CUDFCompilation {
   bool mode2 = false;
   bool versions = false;
   bool deep_folders = true;
+  bool long_paths = true;
   std::optional<BootEntry> boot_entry;
   std::unique_ptr<PFile> boot_image;
   IBootInfoTable* boot_loader = nullptr;
@@ -110,6 +111,7 @@ class MemoryCompilation : public CUDFCompilation {
   bool IsRockRidge() override { return rock_ridge; }
   bool OmitsIsoVersionExtension() override { return !versions; }
   bool IsDeeperThan8() override { return deep_folders; }
+  bool IsMoreThan255Chars() override { return long_paths; }
   std::optional<BootEntry> GetBootEntry() override { return boot_entry; }
   PFile* GetBootImageFile() override { return boot_image.get(); }
   IBootInfoTable* GetIsolinuxBootFile() override { return boot_loader; }

@@ -12,6 +12,7 @@ using mastering::Extent;
 using mastering::SourceNode;
 
 constexpr uint32_t kLinksOfEmptyFolder = 2;
+constexpr size_t kLongestPath = 255;  // ECMA-119 6.8.2.1
 
 // One for each record of the file: at least one, and none larger than a record can describe.
 std::vector<Extent> SectionsOf(const SourceNode& file) {
@@ -78,6 +79,10 @@ class Encoder {
 
   void AddEntry(const Entry& entry) {
     const SourceNode& node = *entry.node;
+    if (!options_.allow_long_paths &&
+        directory_.path_length + entry.identifier.size() > kLongestPath) {
+      node.Refuse("has a longer path than the 255 characters of ISO 9660.");
+    }
     const std::string entries = options_.rock_ridge ? RockRidgeEntriesOf(entry) : "";
     DirectoryRecord record;
     if (entry.directory && entry.role != Entry::Role::ChildLink) {

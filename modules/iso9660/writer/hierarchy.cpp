@@ -81,6 +81,8 @@ void Hierarchy::NumberDirectories() {
       if (!entry.directory || entry.role == Entry::Role::ChildLink) continue;
       if (row >= UINT16_MAX) entry.node->Refuse("exceeds the number of folders in ISO 9660.");
       path_table_.push_back({entry.directory, entry.identifier, static_cast<uint16_t>(row + 1)});
+      entry.directory->path_length =
+          path_table_[row].directory->path_length + entry.identifier.size() + 1;
     }
   }
 }

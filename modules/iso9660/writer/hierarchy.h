@@ -16,6 +16,7 @@ struct HierarchyOptions {
   bool add_versions = false;  // ";1" behind the identifiers of files
   // Without it, Rock Ridge relocates what lies below the eighth level; anything else refuses it.
   bool allow_deep_folders = true;
+  bool allow_long_paths = true;  // of more than 255 bytes
 };
 
 struct Directory;
@@ -37,6 +38,7 @@ struct Entry {
 
 struct Directory {
   const mastering::SourceNode* node = nullptr;
+  size_t path_length = 0;  // the identifiers from the root down to it, each with a separator
   Directory* parent = nullptr;       // the root is its own
   Directory* true_parent = nullptr;  // differs when the directory was relocated
   std::vector<Entry> entries;        // in the order of ECMA-119 9.3

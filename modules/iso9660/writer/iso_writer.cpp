@@ -91,6 +91,7 @@ class IsoWriter::Session {
                               .rock_ridge = compilation.IsRockRidge(),
                               .add_versions = !compilation.OmitsIsoVersionExtension(),
                               .allow_deep_folders = compilation.IsDeeperThan8(),
+                              .allow_long_paths = compilation.IsMoreThan255Chars(),
                           },
                           descriptor);
     AddSupplementaryVolume(descriptor);

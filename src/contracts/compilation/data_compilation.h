@@ -76,6 +76,7 @@ class CISO9660Compilation : public CCompilation {
   virtual bool IsRockRidge() { return false; }
   virtual bool OmitsIsoVersionExtension() { return true; }
   virtual bool IsDeeperThan8() { return true; }  // folders may nest deeper than ECMA-119 allows
+  virtual bool IsMoreThan255Chars() { return true; }  // and paths may be longer
 
   virtual std::optional<BootEntry> GetBootEntry() { return std::nullopt; }  // none: not bootable
   virtual PFile* GetBootImageFile() { return nullptr; }

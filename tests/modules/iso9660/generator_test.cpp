@@ -242,5 +242,17 @@ TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
   EXPECT_TRUE(Mentions(Generate(), {"/2/3/4/5/6/7/8/9"}));
 }
 
+TEST_F(IsoGenerator, LongPathsAreRefusedOnlyWhenTheyAreSwitchedOff) {
+  std::string folder;
+  for (int level = 0; level < 8; ++level) folder += std::string(30, 'd') + "/";
+  compilation.long_paths = false;
+  compilation.AddFile(folder + "fit.255", "");
+  EXPECT_EQ(Generate(), "");
+  compilation.AddFile(folder + "over.256", "");
+  EXPECT_TRUE(Mentions(Generate(), {"/over.256"}));
+  compilation.long_paths = true;
+  EXPECT_EQ(Generate(), "");
+}
+
 }  // namespace
 }  // namespace vorx::test
