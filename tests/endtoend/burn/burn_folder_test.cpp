@@ -49,6 +49,24 @@ TEST_F(BurnFolder, TheJolietViewIsRight) {
   ExpectTree("7zz x " + At("a.iso"), "tree");
 }
 
+TEST_F(BurnFolder, TimesAreRightInHalfHourZones) {
+  folder_.Write("tree/file", "x");
+  MustRun("touch -d @1600000000 " + At("tree/file"));
+  for (const std::string zone : {"IST-5:30", "NST3:30"}) {
+    SCOPED_TRACE(zone);
+    const int64_t started = std::stoll(MustRun("date +%s"));
+    MustRun("TZ=" + zone + " " + Command(At("tree") + " " + At("a.iso")));
+
+    for (const char* extract : {"bsdtar -xf ", "7zz x "}) {  // Rock Ridge's time, and the record's
+      ExpectTree(extract + At("a.iso"), "tree");
+      EXPECT_EQ(MustRun("date +%s -r " + At("out/file")), "1600000000\n") << extract;
+    }
+    const std::string created =
+        MustRun("TZ=UTC 7zz l " + At("a.iso") + " | sed -n 's/^Created = //p' | date -uf - +%s");
+    EXPECT_LT(std::abs(std::stoll(created) - started), 15 * 60);
+  }
+}
+
 TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   folder_.Write("tree/big", "head");
   MustRun("truncate -s 4100M " + At("tree/big") + " && echo tail >>" + At("tree/big"));

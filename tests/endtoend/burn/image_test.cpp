@@ -147,6 +147,13 @@ TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
   EXPECT_EQ(MustRun("cat " + Quote(folder_.Host("a.iso"))), "an older image");
 }
 
+TEST_F(ImageBurn, AFullTargetFailsAndIsNamed) {
+  MustRun("ln -s /dev/full " + Quote(folder_.Host("full.iso")));
+  EXPECT_EQ(Burn(RecorderFor("full.iso"), VORX_MEDIA_CD), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("full.iso")) << log_;
+  ExpectNextBurnWorks();
+}
+
 TEST_F(ImageBurn, AsksForTheNameAndKeepsAFileThatItCannotReplace) {
   folder_.Write("old.img", "precious");
   AnswerNames({"old.img"});

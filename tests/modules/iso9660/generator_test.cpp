@@ -174,6 +174,8 @@ TEST_F(IsoGenerator, Mode2VolumeIsMarkedAsXa) {
   ASSERT_EQ(Generate(), "");
   EXPECT_EQ(temp.Read("a.iso").substr(16 * kBlock + 1024, 8), "CD-XA001");
   EXPECT_EQ(Run("7zz x -so a.iso 'some file'"), "content");
+  // Neither xorriso nor bsdtar looks for Rock Ridge behind an XA field, whoever wrote it.
+  EXPECT_EQ(Run("isoinfo -R -f -i a.iso 2>/dev/null"), "/some file\n");
 }
 
 TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
