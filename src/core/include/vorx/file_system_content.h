@@ -97,7 +97,7 @@ class IDirectoryEntryContainer : public IDirectoryEntry {
  public:
   // For SetFileFlags(). A file has at most one of kFixed, kImported and kLinked: the first that is
   // switched on. Switching off one of the first two makes it an ordinary file again.
-  static constexpr uint32_t kAssociated = 0x01;       // ISO 9660's associated file
+  static constexpr uint32_t kAssociated = 0x01;       // a mark that no supplied generator records
   static constexpr uint32_t kFixed = 0x02;            // it is written at its start block
   static constexpr uint32_t kImported = 0x04;         // it already lies at its start block
   static constexpr uint32_t kLinked = 0x08;           // it has no data of its own on the disc

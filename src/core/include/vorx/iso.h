@@ -94,7 +94,7 @@ enum {
   VORX_ISO_DVD_VIDEO = 0x40,               /* rearrange VIDEO_TS: not supported, refused */
   VORX_ISO_USE_DESCRIPTION = 0x80,         /* see VorxCreateIsoTrackEx */
   VORX_ISO_SECOND_TREE = 0x100,
-  VORX_ISO_USE_DISC_CAPACITY = 0x200, /* tell the generator how much the disc holds */
+  VORX_ISO_USE_DISC_CAPACITY = 0x200, /* kept for the generator; the supplied ones ignore it */
   /* Alone: a FAT image is made instead of a disc file system. With VORX_ISO_ISO9660: the second
    * tree is the content of a FAT boot image. */
   VORX_ISO_FAT = 0x400,
@@ -116,9 +116,9 @@ enum {
 /* A track with volume texts or a second tree. Every text may be null. */
 typedef struct ISO_TRACK_DESCRIPTION {
   uint32_t reserved;
-  ISO_ITEM_RECORD* rootItem; /* the first item of the root folder */
-  ISO_ITEM_RECORD* secondRootItem;
-  const char* name; /* the volume label */
+  ISO_ITEM_RECORD* rootItem;       /* the first item of the root folder */
+  ISO_ITEM_RECORD* secondRootItem; /* reaches the disc only as a generated FAT boot image */
+  const char* name;                /* the volume label */
   uint32_t flags;
   const char* systemIdentifier;
   const char* volumeSet;
