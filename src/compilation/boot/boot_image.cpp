@@ -1,5 +1,7 @@
 #include "compilation/boot/boot_image.h"
 
+#include "compilation/boot/dos_boot_image.h"
+#include "compilation/boot/dos_languages.h"
 #include "compilation/boot/isolinux_boot_image.h"
 #include "compilation/data/generator_pfile.h"
 #include "foundation/files/portable_file.h"
@@ -8,6 +10,7 @@
 #include "fsaccess/files/partition_read_file.h"
 #include "platform/text_case.h"
 #include "support/errors/text_error.h"
+#include "support/text/messages.h"
 
 namespace vorx {
 namespace {
@@ -70,6 +73,16 @@ bool AdoptIsolinux(CUDFCompilationImpl& compilation) {
   return true;
 }
 
+void AdoptDosFloppy(CUDFCompilationImpl& compilation) {
+  const BootSettings& boot = compilation.settings().boot;
+  compilation.SetBootImageFile(nullptr);
+  auto floppy = std::make_unique<CDOSBootimagePFile>(boot.image_path);
+  floppy->PatchConfigSysLanguage(LoadApiString(GetDefaultDosLanguage().text_number),
+                                 /*from_locale=*/false);
+  floppy->ApplyEmulation(boot.emulation);
+  compilation.SetBootImageFile(std::move(floppy));
+}
+
 }  // namespace
 
 std::optional<int> FindBootDrive(std::u16string_view path) {
@@ -96,8 +109,11 @@ bool LoadBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
 
 bool PrepareBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {
   if (!LoadBootImage(compilation, progress)) return false;
-  if (compilation.settings().boot.image_kind != BootImageKind::File) return true;
-  return !IsIsolinuxImage(compilation.GetBootImageFile()) || AdoptIsolinux(compilation);
+  const BootSettings& boot = compilation.settings().boot;
+  if (boot.image_kind != BootImageKind::File) return true;
+  if (IsIsolinuxImage(compilation.GetBootImageFile())) return AdoptIsolinux(compilation);
+  if (IsDosBootImagePath(boot.image_path)) AdoptDosFloppy(compilation);
+  return true;
 }
 
 }  // namespace vorx

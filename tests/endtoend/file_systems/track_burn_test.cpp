@@ -1,5 +1,6 @@
 // Burns of tracks that the example program does not make.
 #include "tests/endtoend/tracks/track_fixture.h"
+#include "tests/support/dos_floppy.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "tests/support/test_clocks.h"
 
@@ -93,6 +94,29 @@ TEST_F(TrackBurn, AFatBootImageIsMadeOfEitherTree) {
       ExpectFat("boot.img", shared ? "first" : "second");
     }
   }
+}
+
+TEST_F(TrackBurn, ADosFloppyIsAdaptedOnTheDiscOnly) {
+  const std::u16string floppy = MakeDosFloppy(temp_, "DosBootimage.IMA");
+  Run("cp DosBootimage.IMA before");
+  const Track track(VorxCreateIsoTrackEx(MakeRecords({{"file", "content"}}), u"Boot", kIso));
+
+  VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_FLOPPY_1440, 0, nullptr, floppy.c_str(), 1,
+                             0x7C0);
+  ASSERT_EQ(BurnToImage(track), VORX_BURN_OK) << log_;
+  ExtractBootImage();
+  Run("cmp boot.img before");
+
+  VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_HARD_DISK, 0, nullptr, floppy.c_str(), 1,
+                             0x7C0);
+  ASSERT_EQ(BurnToDisc(track, "cd-r", VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(Mentions(Run("isoinfo -d -i image"), {"Hard Disk Emulation"}));
+  // Without a partition table, 7-Zip cannot tell how long the image is.
+  Run("dd if=image of=boot.img bs=2048 count=720 skip=$(isoinfo -d -i image | awk '/Bootoff/ "
+      "{print $3}')");
+  EXPECT_EQ(ReadFromFloppy(temp_, "boot.img", "AUTODOS7.BAT"),
+            "PATH C:\\;C:\\DOS\r\nREM STARTQX.COM\r\n");
+  Run("cmp DosBootimage.IMA before");
 }
 
 TEST_F(TrackBurn, AMultisessionBluRayGetsUdf260Unasked) {

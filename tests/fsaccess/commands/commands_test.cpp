@@ -123,7 +123,8 @@ TEST_F(CommandsTest, DirectoriesComeAndGoButTheCurrentPathStays) {
   EXPECT_EQ(commands_.DeleteFile(u"DEEP"), OutOfRange);
 
   ASSERT_EQ(commands_.ChangeDirectory(u"../.."), Ok);
-  for (const auto* name : {u"", u"..", u"dos"}) EXPECT_EQ(commands_.MakeDirectory(name), OutOfRange);
+  for (const auto* name : {u"", u"..", u"dos"})
+    EXPECT_EQ(commands_.MakeDirectory(name), OutOfRange);
   EXPECT_EQ(commands_.MakeDirectory(u"NEW"), Ok);
   EXPECT_EQ(commands_.MakeDirectory(u"GONE"), Ok);
   EXPECT_EQ(commands_.RemoveDirectory(u"GONE"), Ok);

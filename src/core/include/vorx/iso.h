@@ -166,10 +166,13 @@ enum {
 };
 
 /* Makes the disc bootable. `imagePath` is an image file, or a removable drive ("A:") whose whole
- * medium is the image; null or empty, a FAT image is made from the second tree. An ISOLINUX loader
- * is recognised and adapted to the disc, which must hold its isolinux.cfg. The firmware loads
+ * medium is the image; null or empty, a FAT image is made from the second tree. The firmware loads
  * `sectorCount` sectors of 512 bytes to `loadSegment` (usually 0x7C0). Does nothing to a track
- * that the library did not make, or for callers of an interface version before 5.5.9.15. */
+ * that the library did not make, or for callers of an interface version before 5.5.9.15.
+ *
+ * Two kinds of image are adapted on the disc; the file itself never changes. An ISOLINUX loader is
+ * told where it lies, and the disc must hold its isolinux.cfg. A DOS floppy of 1.44 MB that is
+ * named DosBootimage.IMA and holds AUTODOS7.BAT becomes drive C: for VORX_BOOT_HARD_DISK. */
 VORX_API void VorxIsoTrackSetBootOptions(CVorxIsoTrack* track, uint32_t emulation,
                                          uint32_t platform, const VORX_WCHAR* idText,
                                          const VORX_WCHAR* imagePath, uint16_t sectorCount,
@@ -192,7 +195,11 @@ enum {
   VORX_UDF_PARTITION_SPARABLE = 3
 };
 
-/* Both answer whether the wish was stored: not in a track that the library did not make, and not
+/* A virtual or sparable partition needs revision 1.50 or later, and a sparable one also
+ * VORX_ISO_SINGLE_SESSION: the burn fails otherwise. Left automatic, a disc gets 1.02, a continued
+ * one the revision it has, and a multisession BD-R 2.60.
+ *
+ * Both answer whether the wish was stored: not in a track that the library did not make, and not
  * for callers of an interface version before 6.6.0.13. */
 VORX_API VORX_BOOL VorxSetDesiredUDFRevision(CVorxIsoTrack* track, uint32_t revision);
 VORX_API VORX_BOOL VorxSetDesiredUDFPartitionType(CVorxIsoTrack* track, uint32_t type);

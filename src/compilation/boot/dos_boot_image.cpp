@@ -1,0 +1,213 @@
+#include "compilation/boot/dos_boot_image.h"
+
+#include <algorithm>
+#include <array>
+#include <clocale>
+
+#include "compilation/boot/dos_languages.h"
+#include "foundation/bytes/endian.h"
+#include "foundation/paths/path_syntax.h"
+#include "fsaccess/drivers/driver_loader.h"
+#include "platform/text_case.h"
+#include "vorx/iso.h"
+
+namespace vorx {
+namespace {
+
+constexpr std::u16string_view kImageName = u"DosBootimage.IMA";
+constexpr int64_t kImageKilobytes = 1440;
+constexpr std::u16string_view kConfigFile = u"DCONFIG.SYS";
+constexpr std::u16string_view kBatchFile = u"AUTODOS7.BAT";
+
+constexpr uint32_t kSectorSize = 512;
+using Sector = std::array<uint8_t, kSectorSize>;
+
+// The boot sector (ECMA-107 9.2).
+constexpr uint8_t kShortJump = 0xEB;
+constexpr size_t kAfterJumpAt = 2;
+constexpr uint8_t kNoOperation = 0x90;
+constexpr size_t kSectorSizeAt = 11;
+constexpr size_t kSectorsPerClusterAt = 13;
+constexpr size_t kReservedSectorsAt = 14;
+constexpr size_t kTableCountAt = 16;
+constexpr size_t kMediumAt = 21;
+constexpr size_t kSectorsPerTableAt = 22;
+constexpr size_t kSignatureAt = 510;
+constexpr uint16_t kSignature = 0xAA55;
+constexpr uint8_t kTableCount = 2;
+constexpr uint8_t kFloppyMedium = 0xF0;
+constexpr uint8_t kHardDiskMedium = 0xF8;
+
+bool IsFloppyBootSector(const Sector& sector) {
+  return sector[0] == kShortJump && sector[kAfterJumpAt] == kNoOperation &&
+         ReadLittleEndian16(&sector[kSectorSizeAt]) == kSectorSize &&
+         sector[kSectorsPerClusterAt] == 1 && sector[kTableCountAt] == kTableCount &&
+         sector[kMediumAt] == kFloppyMedium &&
+         ReadLittleEndian16(&sector[kSignatureAt]) == kSignature;
+}
+
+bool ReadSector(IVorxFileSystemBlockAccess& access, uint64_t number, Sector& sector) {
+  uint64_t done = 0;
+  return access.Read(sector.data(), number, 1, &done) == FSResult::Ok && done == 1;
+}
+
+bool SetByte(IVorxFileSystemBlockAccess& access, uint64_t number, size_t at, uint8_t value) {
+  Sector sector;
+  if (!ReadSector(access, number, sector)) return false;
+  sector[at] = value;
+  uint64_t done = 0;
+  return access.Write(sector.data(), number, 1, &done) == FSResult::Ok && done == 1;
+}
+
+// Each allocation table begins with a copy of the boot sector's medium descriptor.
+bool SetMedium(IVorxFileSystemBlockAccess& access, const Sector& boot, uint8_t medium) {
+  const uint32_t first_table = ReadLittleEndian16(&boot[kReservedSectorsAt]);
+  const uint32_t second_table = first_table + ReadLittleEndian16(&boot[kSectorsPerTableAt]);
+  return SetByte(access, 0, kMediumAt, medium) && SetByte(access, first_table, 0, medium) &&
+         SetByte(access, second_table, 0, medium);
+}
+
+}  // namespace
+
+bool IsDosBootImagePath(std::u16string_view path) {
+  return path.size() >= kImageName.size() &&
+         EqualsNoCase(path.substr(path.size() - kImageName.size()), kImageName);
+}
+
+CDOSBootimagePFile::CDOSBootimagePFile(std::u16string_view path)
+    : path_(path), plain_(path, OpenMode::Read) {
+  if (EqualsNoCase(LeafOf(path), kImageName) && plain_.GetLength() / 1024 == kImageKilobytes) {
+    OpenFloppy();
+  }
+}
+
+void CDOSBootimagePFile::OpenFloppy() {
+  access_ = CreateBlockAccessFromPath(path_, BlockAccessMode::WriteToMemory);
+  if (access_) driver_ = CreateDriverWrapFromDll(*access_, 0, kFatImportModule);
+  if (driver_) {
+    commands_.emplace(VorxPtr<IVorxFileSystemVolume>(driver_->GetVolume(0)), access_.get());
+    if (commands_->FindEntry(kBatchFile)) return;
+  }
+  commands_.reset();
+  driver_.reset();
+  access_.reset();
+}
+
+void CDOSBootimagePFile::PatchConfigSysLanguage(std::u16string_view key, bool from_locale) {
+  const DosLanguageSettings* const unchanged = &GetDefaultDosLanguage();
+  const DosLanguageSettings* language = unchanged;
+  if (from_locale) language = &GetDosLanguageOfLocale(std::setlocale(LC_CTYPE, nullptr));
+  if (language == unchanged) language = &LookupDosLanguageSettings(key, /*by_localized_name=*/true);
+  if (language == unchanged) return;
+
+  const std::pair<std::string_view, std::string_view> settings[] = {
+      {"COUNTRY=", language->country},
+      {"SET CODE_PAGE=", language->code_page},
+      {"SET KEYB_LO=", language->keyboard}};
+  for (const auto& [name, value] : settings) {
+    if (!WriteAtText(kConfigFile, name, name.size(), value)) break;
+  }
+}
+
+bool CDOSBootimagePFile::EnableStartProgram() {
+  if (!WriteAtText(kConfigFile, "GOTO o_alldrv", 0, "REM  ")) return false;
+  const int64_t at = commands_->FindText("REM STARTQX.COM", kBatchFile);
+  return commands_->WriteText(kBatchFile, at, "STARTQX.COM    ") == FSResult::Ok;
+}
+
+bool CDOSBootimagePFile::ApplyEmulation(uint32_t emulation) {
+  if (!commands_) return false;
+  if (emulation == VORX_BOOT_HARD_DISK) return ConvertToHardDiskImage();
+  return emulation == VORX_BOOT_FLOPPY_1440;
+}
+
+// Writes `skipped` bytes behind the start of the first `found`, which must not begin the file.
+bool CDOSBootimagePFile::WriteAtText(std::u16string_view file, std::string_view found,
+                                     size_t skipped, std::string_view text) {
+  const int64_t at = commands_ ? commands_->FindText(found, file) : -1;
+  return at > 0 &&
+         commands_->WriteText(file, at + static_cast<int64_t>(skipped), text) == FSResult::Ok;
+}
+
+// The image gets no partition table: DOS finds the volume in the disk's first sector.
+bool CDOSBootimagePFile::ConvertToHardDiskImage() {
+  Sector boot;
+  if (!ReadSector(*access_, 0, boot) || !IsFloppyBootSector(boot)) return false;
+  if (!SetMedium(*access_, boot, kHardDiskMedium)) {
+    SetMedium(*access_, boot, kFloppyMedium);
+    return false;
+  }
+  MoveToDriveC(kConfigFile);
+  MoveToDriveC(kBatchFile);
+  return true;
+}
+
+void CDOSBootimagePFile::MoveToDriveC(std::u16string_view file) {
+  constexpr std::string_view kFloppyRoot = "A:\\";
+  std::string text = commands_->ReadWholeFile(file).value_or("");
+  size_t at = text.find(kFloppyRoot, 1);
+  if (at == text.npos) return;
+  for (; at != text.npos; at = text.find(kFloppyRoot, at)) text[at] = 'C';
+  commands_->WriteText(file, 0, text);
+}
+
+FileError CDOSBootimagePFile::Read(void* buffer, uint32_t count, uint32_t* read) {
+  if (!commands_) return plain_.Read(buffer, count, read);
+  if (buffer == nullptr || read == nullptr || count == 0) return kFileFailed;
+  auto* const out = static_cast<uint8_t*>(buffer);
+  std::fill_n(out, count, 0);
+  *read = 0;
+  const uint64_t size = commands_->GetCapacity();
+  while (*read < count && position_ < size) {
+    Sector sector;
+    if (!ReadSector(*access_, position_ / kSectorSize, sector)) return kFileFailed;
+    const auto skipped = static_cast<uint32_t>(position_ % kSectorSize);
+    const uint32_t taken = std::min(kSectorSize - skipped, count - *read);
+    std::copy_n(&sector[skipped], taken, out + *read);
+    *read += taken;
+    position_ += taken;
+  }
+  return kFileOk;
+}
+
+FileError CDOSBootimagePFile::GetError() {
+  if (path_.empty()) return kFileFailed;
+  return commands_ ? kFileOk : plain_.GetError();
+}
+
+FileError CDOSBootimagePFile::GetPosition(uint64_t* position) {
+  if (!commands_) return plain_.GetPosition(position);
+  if (position == nullptr) return kFileFailed;
+  *position = position_;
+  return kFileOk;
+}
+
+FileError CDOSBootimagePFile::Seek(SeekOrigin origin, int64_t offset) {
+  if (!commands_) return plain_.Seek(origin, offset);
+  uint64_t base = 0;
+  switch (origin) {
+    case SeekOrigin::None: return kFileOk;
+    case SeekOrigin::Start: break;
+    case SeekOrigin::End: base = commands_->GetCapacity(); break;
+    case SeekOrigin::Current: base = position_; break;
+    default: return kFileFailed;
+  }
+  const uint64_t target = base + static_cast<uint64_t>(offset);
+  if (target > INT64_MAX) return kFileFailed;  // before the start, too
+  position_ = target;
+  return kFileOk;
+}
+
+FileError CDOSBootimagePFile::Close() {
+  position_ = 0;
+  return plain_.Close();
+}
+
+FileError CDOSBootimagePFile::GetSize(uint64_t* size) {
+  if (size == nullptr) return kFileFailed;
+  if (!commands_) return plain_.GetSize(size);
+  *size = commands_->GetCapacity();
+  return kFileOk;
+}
+
+}  // namespace vorx
