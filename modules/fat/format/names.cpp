@@ -15,6 +15,11 @@ constexpr size_t kLongestKeptExtension = 32;
 
 bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
+bool IsForbidden(char16_t c) {
+  constexpr char16_t kPadding = 0xFFFF;  // fills the rest of a long name's last entry
+  return c < u' ' || c == kPadding || kForbidden.find(c) != kForbidden.npos;
+}
+
 char ToShortNameCharacter(char16_t c) {
   c = ToUpperAscii(c);
   const bool is_allowed = (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -57,8 +62,7 @@ std::u16string FitName(std::u16string_view name, std::u16string_view insert) {
 
 std::u16string MakeValidName(std::u16string_view name) {
   std::u16string result = name.empty() ? u"_" : FitName(name, {});
-  std::ranges::replace_if(
-      result, [](char16_t c) { return c < u' ' || kForbidden.find(c) != kForbidden.npos; }, u'_');
+  std::ranges::replace_if(result, IsForbidden, u'_');
   if (result.ends_with(u'.') || result.ends_with(u' ')) result.back() = u'_';
   return result;
 }

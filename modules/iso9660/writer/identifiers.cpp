@@ -16,6 +16,8 @@ constexpr std::string_view kVersion = ";1";
 // the first Rock Ridge entries.
 constexpr size_t kLongestPrimaryIdentifier = 128;
 constexpr size_t kLongestLongIdentifier = 207;
+// The longest name that a source can have, in UTF-8. Readers refuse a volume with far longer ones.
+constexpr size_t kLongestRockRidgeName = 255 * 3;
 constexpr size_t kLevel1Stem = 8;
 constexpr size_t kLongestLevel2Name = 31;
 constexpr size_t kLongestKeptExtension = 32;
@@ -74,7 +76,7 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   MakeUnique(entries, &Entry::identifier,
              {options.kind, is_primary ? kLongestPrimaryIdentifier : kLongestLongIdentifier});
   if (options.rock_ridge) {
-    MakeUnique(entries, &Entry::rock_ridge_name, {HierarchyKind::Enhanced, SIZE_MAX});
+    MakeUnique(entries, &Entry::rock_ridge_name, {HierarchyKind::Enhanced, kLongestRockRidgeName});
   }
   for (Entry& entry : entries) {
     if (!options.add_versions || entry.node->is_folder()) continue;

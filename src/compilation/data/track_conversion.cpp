@@ -1,6 +1,9 @@
 #include "compilation/data/track_conversion.h"
 
+#include <utility>
+
 #include "compilation/boot/boot_image.h"
+#include "compilation/names/item_names.h"
 #include "compilation/tracks/caller_versions.h"
 #include "compilation/tracks/track_proxies.h"
 #include "contracts/drive/drive_driver.h"
@@ -21,8 +24,7 @@ DataPart TakeContainer(const DataSource& source) {
   }
   CAPIIsoCompilation& compilation = container->GetCompilation();
   if (source.session != nullptr) compilation.ApplyImportedSession(*source.session);
-  compilation.ApplyIsoFlags(source.container_flags);
-  compilation.RevalidateVolumeNames();
+  container->ApplyIsoFlags(source.container_flags);
   return {.compilation = &compilation, .flags = source.container_flags};
 }
 
@@ -42,6 +44,14 @@ void TakeDiscCapacity(CAPIIsoCompilation& compilation, CDRDriver& driver, VORX_M
 CompilationContainer* CompilationContainer::From(void* container) {
   auto* const object = static_cast<FileSystemContent::InterfaceBase*>(container);
   return static_cast<CompilationContainer*>(object->GetInterface(kName));
+}
+
+void CompilationContainer::ApplyIsoFlags(uint32_t flags) {
+  CAPIIsoCompilation& compilation = GetCompilation();
+  compilation.ApplyIsoFlags(flags);
+  compilation.RevalidateVolumeNames();
+  // Names that were made for one file system are too long, or needlessly short, for another.
+  if (std::exchange(last_flags_, flags) != flags) DropMadeNames(*compilation.GetRootItem());
 }
 
 DataPart CreateApiIsoCompilation(const DataSource& source, CAPIIsoCompilation& for_track) {

@@ -18,9 +18,14 @@ class CompilationContainer {
   static CompilationContainer* From(void* container);
 
   virtual CAPIIsoCompilation& GetCompilation() = 0;
+  // Sets the compilation up for one estimate, image or burn.
+  void ApplyIsoFlags(uint32_t flags);
 
  protected:
   ~CompilationContainer() = default;
+
+ private:
+  uint32_t last_flags_ = 0;
 };
 
 // What the caller has given for the data of a disc. Every pointer may be null.

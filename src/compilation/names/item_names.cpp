@@ -5,6 +5,7 @@
 #include "compilation/items/item_walk.h"
 #include "compilation/names/name_assigner.h"
 #include "contracts/progress.h"
+#include "platform/text_case.h"
 #include "support/errors/text_error.h"
 
 namespace vorx {
@@ -60,16 +61,17 @@ class DirectoryNamer {
     bool any_given = false;
     for (const Item& child : Children(directory)) any_given |= HasGivenName(child);
 
+    const auto key_of = [&](const Item& item) { return registry_.KeyOf(item.GetHeldName(kind_)); };
     std::unordered_map<std::u16string, Item*> holders;
     for (Item& child : Children(directory)) {
       if (!HasGivenName(child)) {
         Assign(child, SourceOf(child));
       } else if (registry_.AddName(child.GetHeldName(kind_)) > 1) {
-        Item& earlier = *holders.at(child.GetHeldName(kind_));
+        Item& earlier = *holders.at(key_of(child));
         Assign(earlier, SourceOf(earlier));
-        holders[earlier.GetHeldName(kind_)] = &earlier;
+        holders[key_of(earlier)] = &earlier;
       }
-      if (any_given) holders[child.GetHeldName(kind_)] = &child;
+      if (any_given) holders[key_of(child)] = &child;
     }
   }
 
@@ -93,7 +95,9 @@ class DirectoryNamer {
   }
 
   void Assign(Item& item, std::u16string_view source) {
-    std::u16string name(source);
+    // Of the two sets without small letters, only this one has letters beyond ASCII.
+    const bool dos = kind_ != NameKind::Long && rules_.character_set == CharacterSet::Dos;
+    std::u16string name = dos ? ToUpper(source) : std::u16string(source);
     if (!name.empty()) {
       const NameRole role = !item.GetParent()    ? NameRole::Volume
                             : item.IsDirectory() ? NameRole::Directory
@@ -126,7 +130,7 @@ class DirectoryNamer {
   const NameMarks marks_;
   const NamingRules rules_;
   CNameAssignerBase assigner_;
-  NameRegistry registry_;
+  CBinarySearchTree registry_;
 };
 
 }  // namespace
@@ -134,6 +138,17 @@ class DirectoryNamer {
 void MakeNames(CBaseIsoItemInfo& item, NameKind kind) {
   DirectoryNamer namer(item.GetOwner(), kind);
   if (namer.SetUp()) namer.Name(item);
+}
+
+void DropMadeNames(CBaseIsoItemInfo& directory) {
+  for (const NameKind kind : {NameKind::IsoLevel1, NameKind::IsoLevel2, NameKind::Long}) {
+    const NameMarks marks = MarksOf(kind);
+    directory.SetFlags(marks.children_assigned, false);
+    for (Item& item : Descendants(directory)) {
+      item.SetFlags(marks.children_assigned, false);
+      if (!item.TestFlags(marks.given)) item.SetNameOfKind(kind, u"");
+    }
+  }
 }
 
 bool CMakeNames::Apply(CBaseIsoItemInfo& parent, CBaseIsoItemInfo& item) {

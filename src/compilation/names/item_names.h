@@ -13,6 +13,9 @@ class CProgress;
 // gave; later calls name the item and whichever siblings have no such name.
 void MakeNames(CBaseIsoItemInfo& item, NameKind kind);
 
+// Forgets the names that were made below the directory, so that new rules apply to them.
+void DropMadeNames(CBaseIsoItemInfo& directory);
+
 // For ForEachDescendant(): sees to it that every item has its name for one file system.
 class CMakeNames : public CBaseIsoItemInfo::UnaryOperation {
  public:

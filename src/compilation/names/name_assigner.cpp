@@ -74,6 +74,11 @@ std::u16string_view Head(std::u16string_view text, size_t limit) {
 
 void Cut(std::u16string& text, size_t limit) { text.resize(Head(text, limit).size()); }
 
+// Readers take "." and ".." for directories that exist already, and drop further dots.
+void ReplaceIfOnlyDots(std::u16string& name) {
+  if (name.find_first_not_of(u'.') == name.npos) name.assign(name.size(), kReplacement);
+}
+
 size_t RoomLeft(size_t limit, size_t used) { return limit > used ? limit - used : 0; }
 
 }  // namespace
@@ -128,6 +133,7 @@ bool CNameAssignerBase::HasExtension(NameRole role) const {
 
 void CNameAssignerBase::MakeShortName(std::u16string& name, NameRole role) const {
   if (any_characters_) return;
+  ReplaceIfOnlyDots(name);
   if (!HasExtension(role)) return MakeValidName(name, kind_, directory_limit_);
   const size_t dot = name.rfind(u'.');
   if (dot == name.npos) return MakeValidName(name, kind_, name_limit_);
@@ -141,6 +147,7 @@ void CNameAssignerBase::MakeShortName(std::u16string& name, NameRole role) const
 
 void CNameAssignerBase::MakeFittedName(std::u16string& name, NameRole role) const {
   if (any_characters_) return;
+  ReplaceIfOnlyDots(name);
   const size_t dot = HasExtension(role) ? name.rfind(u'.') : name.npos;
   if (dot == name.npos) {
     return MakeValidName(name, kind_, role == NameRole::File ? name_limit_ : directory_limit_);
@@ -176,7 +183,8 @@ std::u16string CNameAssignerBase::InsertNumber(std::u16string_view name, uint32_
 // The number to try is the count of the name that was tried last. Where many shortened names
 // compete for the same numbers (IMG_00001.JPG to IMG_20000.JPG) such guesses go round in circles,
 // so each name brings only a few of them; a directory that has used them up counts upwards instead.
-std::u16string CNameAssignerBase::MakeUniqueName(NameRegistry& registry, const std::u16string& name,
+std::u16string CNameAssignerBase::MakeUniqueName(CBinarySearchTree& registry,
+                                                 const std::u16string& name,
                                                  bool is_directory) const {
   constexpr uint32_t kGuessesPerName = 2;
   registry.spare_guesses_ += kGuessesPerName;
@@ -191,14 +199,14 @@ std::u16string CNameAssignerBase::MakeUniqueName(NameRegistry& registry, const s
 
 // Numbers of one length cut the name at the same place, so they form a run that all names with the
 // same beginning share, and that need not be searched twice.
-std::u16string CNameAssignerBase::TakeLowestFreeNumber(NameRegistry& registry,
+std::u16string CNameAssignerBase::TakeLowestFreeNumber(CBinarySearchTree& registry,
                                                        const std::u16string& name,
                                                        bool is_directory) const {
   for (uint32_t first = 2, end = 10;; first = end, end *= 10) {
     uint32_t& taken = registry.taken_numbers_[InsertNumber(name, first, is_directory)];
     while (first + taken < end) {
       std::u16string candidate = InsertNumber(name, first + taken++, is_directory);
-      if (registry.counts_.try_emplace(candidate, 1).second) return candidate;
+      if (registry.counts_.try_emplace(registry.KeyOf(candidate), 1).second) return candidate;
     }
   }
 }

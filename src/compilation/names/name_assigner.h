@@ -45,7 +45,7 @@ class CNameAssignerBase {
   std::u16string InsertNumber(std::u16string_view name, uint32_t number, bool is_directory) const;
   // Registers and answers the name itself when it is free, else a numbered form of it: README.TXT,
   // README2.TXT, README3.TXT. Naming a directory takes time in proportion to its size.
-  std::u16string MakeUniqueName(NameRegistry& registry, const std::u16string& name,
+  std::u16string MakeUniqueName(CBinarySearchTree& registry, const std::u16string& name,
                                 bool is_directory) const;
 
   // Single names, without a compilation.
@@ -54,7 +54,7 @@ class CNameAssignerBase {
 
  private:
   bool HasExtension(NameRole role) const;
-  std::u16string TakeLowestFreeNumber(NameRegistry& registry, const std::u16string& name,
+  std::u16string TakeLowestFreeNumber(CBinarySearchTree& registry, const std::u16string& name,
                                       bool is_directory) const;
 
   NameKind kind_ = NameKind::Own;

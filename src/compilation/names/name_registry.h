@@ -6,11 +6,16 @@
 
 namespace vorx {
 
-// The names in use in one directory, compared exactly, and how often each was asked for.
-class NameRegistry {
+// The names in use in one directory, and how often each was asked for. Case matters.
+class CBinarySearchTree {
  public:
   // Counts the name. Answers 1 when it is new, 2 the second time, and so on.
-  uint32_t AddName(const std::u16string& name) { return ++counts_[name]; }
+  uint32_t AddName(const std::u16string& name) { return ++counts_[KeyOf(name)]; }
+
+  // Readers drop final dots, so a file that differs only in those would hide another.
+  static std::u16string KeyOf(const std::u16string& name) {
+    return name.substr(0, name.find_last_not_of(u'.') + 1);
+  }
 
  private:
   friend class CNameAssignerBase;

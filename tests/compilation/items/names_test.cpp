@@ -25,7 +25,7 @@ TEST(Names, FollowTheCharacterSetAndTheLimitsOfTheirKind) {
     std::string expected;
   } cases[] = {
       {"Résumé.doc", IsoLevel1, Iso9660, "R_SUM_.DOC"},
-      {"Résumé.doc", IsoLevel1, Dos, "RéSUMé.DOC"},
+      {"Résumé.doc", IsoLevel1, Dos, "RÉSUMÉ.DOC"},
       {"Résumé 1.doc", IsoLevel1, Ascii, "R_sum_ 1.doc"},
       {"a b+c.doc", IsoLevel1, Multibyte, "a_b+c.doc"},
       {"archive.tar.gz", IsoLevel1, Iso9660, "ARCHIVE_.GZ"},
