@@ -35,6 +35,13 @@ Item* LookUp(IsoItemOwner& owner, std::u16string_view path) {
   return found == owner.GetContentPaths().end() ? nullptr : found->second;
 }
 
+// The root stays.
+bool Remove(Item* item) {
+  if (!item || !item->GetParent()) return false;
+  item->GetOwner()->RemoveItem(*item);
+  return true;
+}
+
 }  // namespace
 
 Self::CCompilationDirectoryContainer(Item* folder) : folder_(folder) {}
@@ -119,10 +126,7 @@ Self::Entry* Self::FindEntry(const char16_t* name) {
 
 bool Self::ContainsEntry(const char16_t* name) { return Find(name) != nullptr; }
 
-bool Self::RemoveEntry(const char16_t* name) {
-  Item* const item = Find(name);
-  return item && CIsoItemsTree::DetachItem(*item);
-}
+bool Self::RemoveEntry(const char16_t* name) { return Remove(Find(name)); }
 
 bool Self::CanAdd(const char16_t* name) const {
   return GetOwner() && folder_->IsDirectory() && !TextOrEmpty(name).empty() && !FindChild(name);
@@ -222,7 +226,7 @@ bool Self::RemovePath(const char16_t* path) {
     Item* item = LookUp(*GetOwner(), path);
     if (!item)
       item = CIsoItemsTree::FindChild(LeafName(path), NameKind::Own, FindParentOfPath(path));
-    return item && CIsoItemsTree::DetachItem(*item);
+    return Remove(item);
   });
 }
 

@@ -192,10 +192,8 @@ CBaseIsoItemInfo* CUDFCompilationImpl::GetSecondRootItem() {
 }
 
 CBaseIsoItemInfo* CUDFCompilationImpl::RemoveItem(CBaseIsoItemInfo& item) {
-  CBaseIsoItemInfo* const next = item.GetNextSibling();
   first_lists_ = {};
-  CIsoItemsTree::DetachItem(item);
-  return next;
+  return IsoItemOwner::RemoveItem(item);
 }
 
 void CUDFCompilationImpl::SortBothTrees(SortKind kind) {

@@ -73,8 +73,7 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   CIsoItemsTree* GetSecondTree() const { return second_tree_.get(); }
   CBaseIsoItemInfo* GetRootItem() override { return first_tree_->GetRoot(); }
   CBaseIsoItemInfo* GetSecondRootItem() override;
-  // Deletes an item of the first tree and answers its next sibling.
-  CBaseIsoItemInfo* RemoveItem(CBaseIsoItemInfo& item);
+  CBaseIsoItemInfo* RemoveItem(CBaseIsoItemInfo& item) override;
   void SortBothTrees(SortKind kind);
   bool HasAssociatedFile(bool in_second_tree);
   void SetChunkItem(std::unique_ptr<CBaseIsoItemInfo> item) { chunk_item_ = std::move(item); }

@@ -17,6 +17,12 @@ std::unique_ptr<CBaseIsoItemInfo> IsoItemOwner::MakeItemFromEntry(IVorxFileSyste
   return std::make_unique<CBaseIsoItemInfo>(this, entry);
 }
 
+CBaseIsoItemInfo* IsoItemOwner::RemoveItem(CBaseIsoItemInfo& item) {
+  CBaseIsoItemInfo* const next = item.GetNextSibling();
+  CIsoItemsTree::DetachItem(item);
+  return next;
+}
+
 CBaseIsoItemInfo* IsoItemOwner::InsertTreeItem(std::unique_ptr<CBaseIsoItemInfo> item,
                                                CBaseIsoItemInfo* parent, CBaseIsoItemInfo* after) {
   CIsoItemsTree* const tree = GetFirstTree();

@@ -35,6 +35,8 @@ class IsoItemOwner {
   virtual std::unique_ptr<CBaseIsoItemInfo> MakeItemCopy(CFileSystemItem& source);
   virtual std::unique_ptr<CBaseIsoItemInfo> MakeItemFromEntry(IVorxFileSystemEntry& entry);
 
+  // Deletes an item of the first tree, other than the root, and answers its next sibling.
+  virtual CBaseIsoItemInfo* RemoveItem(CBaseIsoItemInfo& item);
   // CIsoItemsTree::InsertItem() of the first tree; null without one.
   CBaseIsoItemInfo* InsertTreeItem(std::unique_ptr<CBaseIsoItemInfo> item, CBaseIsoItemInfo* parent,
                                    CBaseIsoItemInfo* after);
