@@ -33,11 +33,19 @@ std::shared_ptr<PFile> OpenSource(const Content& content) {
   return file;
 }
 
-// An empty file need not have a source, but one that is named must still be there.
+// An empty file need not have a source, but one that is named must be readable: it may be a
+// folder, or a producer that fails.
 void CheckEmptySource(const Content& content) {
   const std::shared_ptr<PFile> file = content.Open();
-  if (!file || file->GetError() == kFileOk || NameOf(file.get()).empty()) return;
-  Fail(content, file.get(), WithCode("cannot be opened", file->GetError()));
+  if (!file || NameOf(file.get()).empty()) return;
+  if (const FileError error = file->GetError(); error != kFileOk) {
+    Fail(content, file.get(), WithCode("cannot be opened", error));
+  }
+  uint8_t byte = 0;
+  uint32_t count = 0;
+  if (const FileError error = file->Read(&byte, sizeof byte, &count); error != kFileOk) {
+    Fail(content, file.get(), WithCode("cannot be read", error));
+  }
 }
 
 std::span<uint8_t> AtMost(std::span<uint8_t> buffer, uint64_t count) {

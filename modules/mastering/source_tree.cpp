@@ -51,6 +51,7 @@ std::vector<Extent> FragmentsOf(const SourceNode& node) {
 void DescribeFile(SourceNode& node) {
   node.size = node.file->GetDataLength();
   if (node.size == UINT64_MAX) node.Refuse("has no known size.");
+  if (BlocksFor(node.size) > UINT32_MAX) node.Refuse("is too large for a disc.");
   node.start_block = node.file->GetStartBlock();
   const EntryKind kind = node.file->GetEntryKind();
   const std::optional<uint32_t> fixed_block = node.file->GetFixedBlock();

@@ -113,7 +113,6 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
 }
 
 std::vector<DataRun> ReadRuns(const SourceNode& file) {
-  if (mastering::BlocksFor(file.size) > UINT32_MAX) file.Refuse("is too large for a disc.");
   std::vector<DataRun> runs;
   for (const mastering::Extent& fragment : file.Pieces()) {
     if (!runs.empty() && runs.back().bytes % kBlockSize != 0) {

@@ -96,7 +96,7 @@ class CFSCExistingFileIsoListEntry final : public CFSCFileIsoListEntry {
 // A file whose bytes a producer writes each time they are needed.
 class CFSCProducedFileIsoListEntry final : public CFSCFileIsoListEntry {
  public:
-  // Owns the producer. With none the file has a size, but reading it fails.
+  // Owns the producer. With none, only an empty file can be read.
   CFSCProducedFileIsoListEntry(IsoItemOwner* owner, const ContentFileInfo& file,
                                FileSystemContent::IFileProducer* producer)
       : CFSCFileIsoListEntry(owner, file), producer_(producer) {}

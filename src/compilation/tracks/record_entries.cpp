@@ -1,7 +1,9 @@
 #include "compilation/tracks/record_entries.h"
 
+#include <bit>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "compilation/items/portable_rock_ridge_info.h"
@@ -135,12 +137,18 @@ class CCInterfaceIsoIterator : public VorxImplements<CVorxIsoIterator> {
   }
 
   void* Next() override {
-    if (current_ != nullptr) current_ = current_->nextSibling;
+    if (current_ == nullptr) return nullptr;
+    // Brent's method: a chain that leads back into itself meets one of these ever rarer marks.
+    if (std::has_single_bit(++steps_)) mark_ = current_;
+    current_ = current_->nextSibling;
+    if (current_ == mark_) throw std::invalid_argument("An item is linked as its own sibling");
     return current_;
   }
 
  private:
   ISO_ITEM_RECORD* current_;
+  const ISO_ITEM_RECORD* mark_ = nullptr;
+  uint64_t steps_ = 0;
   const uint32_t track_flags_;
   std::optional<CCInterfaceIsoEntry> entry_;
 };

@@ -3,6 +3,8 @@
 //
 // The application gives back a container, a file content and an IDirectoryEntry2 with Release().
 // Everything else that it reaches through a container belongs to the container, and so do texts.
+// Removing an entry ends all that was reached through it, so release those objects first. Change
+// nothing while the container is being burned or has a read handle.
 #pragma once
 
 #include "vorx/object.h"
@@ -41,6 +43,7 @@ class IDataInputStream2 : public IDataInputStream {
 class IFileProducer : public InterfaceBase {
  public:
   // Writes the whole file, in pieces of any size. 0 for success, anything else for a failure.
+  // Fewer bytes than the file's size fail the burn; a write beyond that size is refused.
   virtual int32_t Produce(IDataInputStream2* stream) = 0;
   virtual void Release() = 0;
 };
