@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "TARGET is an image file (NAME.iso) or a drive (E:).\n"
     "  --label TEXT          the disc's name; by default the folder's\n"
     "  --verify              read the disc back and compare it\n"
+    "  --multisession        leave the disc open, and add to the files that it has\n"
     "  --fs iso|udf|bridge   ISO 9660 with Joliet and Rock Ridge (the default), UDF, or both\n"
     "  --udf-revision 1.02|1.50|2.00|2.01|2.50|2.60\n"
     "  --udf-partition physical|virtual|sparable\n"
@@ -45,6 +46,7 @@ struct Options {
   std::string label;
   std::string boot_file;
   bool verify = false;
+  bool multisession = false;
   uint32_t file_system = kIsoFlags;
   uint32_t udf_revision = VORX_UDF_REVISION_AUTOMATIC;
   uint32_t udf_partition = VORX_UDF_PARTITION_AUTOMATIC;
@@ -58,6 +60,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (argument == "--verify") {
       options.verify = true;
+    } else if (argument == "--multisession") {
+      options.multisession = true;
     } else if (argument == "--label") {
       options.label = arguments.at(++i);
     } else if (argument == "--boot") {
@@ -77,6 +81,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (operands.size() != 2) throw std::out_of_range("operands");
   options.folder = operands[0];
   options.target = operands[1];
+  if (options.multisession && !IsDriveName(options.target)) throw std::out_of_range("sessions");
   return options;
 }
 
@@ -84,7 +89,10 @@ volatile std::sig_atomic_t interrupted = 0;
 
 VORX_BOOL IsInterrupted(void*) { return interrupted; }
 
-// The items of a folder and of all below it. Links are followed.
+using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
+using Session = Owned<CAPISessionVolumeInfo, VorxFreeCDStamp>;
+
+// The items of a folder and of all below it, over those of an earlier session. Links are followed.
 class ItemTree {
  public:
   ItemTree() = default;
@@ -93,6 +101,19 @@ class ItemTree {
 
   ISO_ITEM_RECORD* first() const { return first_; }
 
+  // Begins with what the disc's last session holds. Null for a blank disc.
+  Session Import(VORX_DEVICE_HANDLE device, bool udf) {
+    const int32_t tracks = VorxGetNumTracks(device);
+    CAPISessionVolumeInfo* session = nullptr;
+    if (tracks != 0) {
+      first_ = VorxImportIsoTrackEx(device, tracks - 1, &session, udf ? VORX_IMPORT_UDF : 0);
+      if (!session)
+        throw Failure(std::string("the disc's last session cannot be read as ") +
+                      (udf ? "UDF" : "ISO 9660"));
+    }
+    return Session(session);
+  }
+
   // `image` is left out, should it lie in the folder.
   void Add(const fs::path& folder, const fs::path& image) {
     image_ = image;
@@ -100,7 +121,20 @@ class ItemTree {
   }
 
  private:
+  using ItemsByName = std::multimap<Text, Items>;
+
+  static ItemsByName TakeApart(ISO_ITEM_RECORD*& chain) {
+    ItemsByName items;
+    while (ISO_ITEM_RECORD* item = chain) {
+      chain = std::exchange(item->nextSibling, nullptr);
+      items.emplace(item->nameWide, Items(item));
+    }
+    return items;
+  }
+
+  // A new item replaces the imported one of its name, but a folder keeps what that one holds.
   void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
+    ItemsByName imported = TakeApart(*link);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
       if (interrupted) throw std::runtime_error("interrupted");
       const bool is_folder = entry.is_directory();
@@ -109,8 +143,15 @@ class ItemTree {
       } else if (!IsImage(entry.path())) {
         ISO_ITEM_RECORD* item = *link = MakeItem(entry, is_folder);
         link = &item->nextSibling;
+        if (const auto old = imported.extract(item->nameWide); old && is_folder) {
+          item->firstChild = std::exchange(old.mapped()->firstChild, nullptr);
+        }
         if (is_folder) AddFolder(entry.path(), &item->firstChild);
       }
+    }
+    for (auto& [name, item] : imported) {
+      *link = item.release();
+      link = &(*link)->nextSibling;
     }
   }
 
@@ -146,14 +187,13 @@ class ItemTree {
   std::deque<Text> paths_;  // the items point into them
 };
 
-using Track = std::unique_ptr<CVorxIsoTrack, decltype(&VorxFreeIsoTrack)>;
+using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
 
 Track MakeTrack(const ItemTree& items, const Options& options) {
   const fs::path label = options.label.empty() ? fs::canonical(ToPath(options.folder)).filename()
                                                : ToPath(options.label);
-  Track track(VorxCreateIsoTrackEx(items.first(), ToText(label).c_str(),
-                                   options.file_system | VORX_ISO_SINGLE_SESSION),
-              VorxFreeIsoTrack);
+  const uint32_t flags = options.file_system | (options.multisession ? 0 : VORX_ISO_SINGLE_SESSION);
+  Track track(VorxCreateIsoTrackEx(items.first(), ToText(label).c_str(), flags));
   if (!track) throw Failure("cannot make the track");
   VorxSetDesiredUDFRevision(track.get(), options.udf_revision);
   VorxSetDesiredUDFPartitionType(track.get(), options.udf_partition);
@@ -244,15 +284,19 @@ void Burn(const Options& options) {
   Display display;
   const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
+  const VORX_MEDIA_TYPE media = PrepareTarget(device, options.target);
 
   ItemTree items;
+  const Session session =
+      options.multisession ? items.Import(device, options.file_system & VORX_ISO_UDF) : nullptr;
   items.Add(ToPath(options.folder), ToPath(options.target));
   const Track track = MakeTrack(items, options);
 
-  const VORX_WRITE_DISC disc = {.iso_track = track.get(),
-                                .media = PrepareTarget(device, options.target)};
-  const uint32_t flags =
-      VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION | (options.verify ? VORX_BURN_VERIFY : 0);
+  const VORX_WRITE_DISC disc = {
+      .iso_track = track.get(), .imported_session = session.get(), .media = media};
+  const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION |
+                         (options.verify ? VORX_BURN_VERIFY : 0) |
+                         (options.multisession ? VORX_BURN_KEEP_DISC_OPEN : 0);
   VORX_PROGRESS progress = display.Callbacks();
   const int32_t result = VorxBurn(device, VORX_FORMAT_ISO_AUDIO, &disc, flags, 0, &progress);
   display.EndLine();

@@ -44,9 +44,17 @@ inline std::vector<std::string> GetArguments([[maybe_unused]] int count,
 #endif
 }
 
-// Owns a block that the library handed out.
+template <auto Free>
+struct Deleter {
+  void operator()(auto* object) const { Free(object); }
+};
+
+// Owns what the library handed out, and gives it back to the function `Free`.
+template <typename T, auto Free>
+using Owned = std::unique_ptr<T, Deleter<Free>>;
+
 template <typename T>
-using Block = std::unique_ptr<T, decltype([](void* block) { VorxFreeMem(block); })>;
+using Block = Owned<T, VorxFreeMem>;
 
 // `what`, with the engine's latest error when there is one.
 inline std::runtime_error Failure(const std::string& what) {

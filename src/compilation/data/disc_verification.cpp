@@ -106,7 +106,9 @@ class Verification {
         Report(Code::BadArguments, item.GetFullPath());
         return false;
       }
-      const std::u16string path = folder_path + name;
+      std::u16string path = folder_path + name;
+      // The driver shows an ISO 9660 name without the dot of an empty extension.
+      if (name_kind != NameKind::Long && name.size() > 1 && name.back() == u'.') path.pop_back();
       if (!(item.IsDirectory() ? CompareFolder(item, path + u'\\') : CompareFile(item, path)))
         return false;
     }

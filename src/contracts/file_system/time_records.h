@@ -7,11 +7,16 @@
 
 namespace vorx {
 
-// Local time; all zero for a time that has no calendar fields.
-inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
-  const std::tm t = time.GetLocalTm().value_or(std::tm{});
+// All zero for a time that has no calendar fields.
+inline VORX_CALENDAR_TIME ToCalendarTime(const std::optional<std::tm>& fields) {
+  const std::tm t = fields.value_or(std::tm{});
   return {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
           t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+}
+
+// In local time.
+inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
+  return ToCalendarTime(time.GetLocalTm());
 }
 
 inline CPortableTime FromCalendarTime(const VORX_CALENDAR_TIME& t) {

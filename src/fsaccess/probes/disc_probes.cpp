@@ -1,7 +1,6 @@
 #include "fsaccess/probes/disc_probes.h"
 
 #include <string_view>
-#include <vector>
 
 #include "contracts/drive/drive_driver.h"
 #include "foundation/udf/descriptor_tag.h"
@@ -15,6 +14,7 @@ constexpr uint32_t kSectorSize = 2048;
 constexpr uint32_t kHeadSectors = 32;
 constexpr uint32_t kFirstDescriptor = 16 * kSectorSize;  // ECMA-119 6.2.1
 constexpr uint8_t kTerminatorType = 255;
+constexpr uint32_t kMainSequenceLocation = 20;  // in an anchor, ECMA-167 3/10.2
 
 struct Signature {
   uint32_t offset;
@@ -75,6 +75,16 @@ DiscFileSystem DetectDiscFileSystem(ByteView head) {
 
 bool IsUdfAnchorVolumeDescriptor(ByteView sector) {
   return sector.size() >= kSectorSize && CUDF_AnchorVolumeDescriptor(sector).IsValid();
+}
+
+std::vector<uint8_t> ReadFirstUdfDescriptor(CDRDriver& drive, int32_t first_block) {
+  const uint32_t anchor_block = first_block + kUdfAnchorBlock;
+  const std::vector<uint8_t> anchor = ReadOrNothing(drive, anchor_block, 1);
+  if (!IsUdfAnchorVolumeDescriptor(anchor)) return {};
+  // Both count from the same origin, be it the disc's start or the track's.
+  const uint32_t distance =
+      ByteView(anchor).Le32(kMainSequenceLocation) - ReadUdfTag(anchor).location;
+  return ReadOrNothing(drive, anchor_block + distance, 1);
 }
 
 DiscFileSystem ProbeTrack(CDRDriver& drive, int32_t first_block) {

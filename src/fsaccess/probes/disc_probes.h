@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/bytes/byte_view.h"
 
@@ -30,6 +31,10 @@ enum class DiscFileSystem : int32_t {
 DiscFileSystem DetectDiscFileSystem(ByteView head);
 
 bool IsUdfAnchorVolumeDescriptor(ByteView sector);
+
+// The first sector of the main descriptor sequence of the UDF volume on the data track that begins
+// at that block. It names the volume and dates it. Empty when there is none.
+std::vector<uint8_t> ReadFirstUdfDescriptor(CDRDriver& drive, int32_t first_block);
 
 // Both tests, on the data track of a drive that begins at that block. What cannot be read counts as
 // holding nothing.

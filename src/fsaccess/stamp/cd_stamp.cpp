@@ -8,6 +8,7 @@
 #include "foundation/bytes/endian.h"
 #include "foundation/bytes/md5.h"
 #include "fsaccess/files/track_pfile.h"
+#include "fsaccess/probes/disc_probes.h"
 #include "support/errors/error_list.h"
 #include "support/sectors/sector_codec.h"
 
@@ -24,7 +25,13 @@ constexpr uint32_t kVersion = 1;
 uint32_t ChecksumOfStart(CDRDriver& drive, int32_t first_block, int32_t length) {
   CTrackPFile track(&drive, first_block, first_block + length, kBlockSize);
   std::vector<uint8_t> bytes(kCheckedBytes);
-  return track.ReadExactly(bytes.data(), kCheckedBytes) ? GenEDC(bytes) : 0;
+  if (!track.ReadExactly(bytes.data(), kCheckedBytes)) return 0;
+  // Volumes that are only UDF all begin alike.
+  if (DetectDiscFileSystem(bytes) == DiscFileSystem::Unknown) {
+    const std::vector<uint8_t> descriptor = ReadFirstUdfDescriptor(drive, first_block);
+    bytes.insert(bytes.end(), descriptor.begin(), descriptor.end());
+  }
+  return GenEDC(bytes);
 }
 
 CCDStampTrack StampTrack(CDRDriver& drive, const CTrackInfo& disc, int32_t index) {

@@ -83,6 +83,10 @@ TEST_F(ImagesTest, GenisoimageWithUdfAsFileAndInADrive) {
   EXPECT_EQ(
       VorxCreateFileSystemDriverFromDevicehandle(device, VORX_BLOCKS_READ_ONLY, 1, 0, nullptr),
       nullptr);
+  const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(device, VORX_READ_TRACK_FLAGS));
+  ASSERT_NE(disc, nullptr);
+  EXPECT_EQ(disc->tracks[0].flags,
+            VORX_TRACK_HAS_ISO9660 | VORX_TRACK_HAS_UDF | VORX_TRACK_IS_MODE1);
 }
 
 TEST_F(ImagesTest, Mkudffs) {

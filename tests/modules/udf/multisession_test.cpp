@@ -1,7 +1,7 @@
 #include "contracts/file_system/entry_snapshots.h"
-#include "foundation/udf/descriptor_tag.h"
 #include "tests/modules/mmc/driver_fixture.h"
 #include "tests/modules/udf/udf_fixture.h"
+#include "tests/support/udf_sessions.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::test {
@@ -29,16 +29,8 @@ class UdfMultisession : public UdfTest {
     return static_cast<uint32_t>(disc.access.bytes.size() / kBlock) + 150;
   }
 
-  // Tools that know no sessions are led to the later one by its anchor.
   void ShowToTools(uint32_t session_start) {
-    std::string image = Image();
-    const std::span anchor(reinterpret_cast<uint8_t*>(&image[kUdfAnchorBlock * kBlock]), 512);
-    std::ranges::copy(image.substr((session_start + kUdfAnchorBlock) * kBlock, 512),
-                      anchor.begin());
-    UdfTagFields tag = ReadUdfTag(anchor);
-    tag.location = kUdfAnchorBlock;
-    WriteUdfTag(anchor, tag);
-    temp.Write("shown.udf", image);
+    temp.Write("shown.udf", ShowUdfSession(Image(), session_start));
   }
 
   MemoryCompilation next;

@@ -376,7 +376,7 @@ VORX_ASSERT_OFFSET(VORX_CD_TEXT_INFO, tracks, 272);
 typedef struct VORX_VMS_SESSION {
   char name[256];
   VORX_CALENDAR_TIME created; /* UTC */
-  uint32_t next_writable_block;
+  uint32_t first_block;
   uint32_t reserved[32];
 } VORX_VMS_SESSION;
 VORX_ASSERT_SIZE(VORX_VMS_SESSION, 424);
@@ -388,6 +388,10 @@ typedef struct VORX_VMS_INFO {
   VORX_VMS_SESSION sessions[1]; /* `session_count` of them */
 } VORX_VMS_INFO;
 VORX_ASSERT_OFFSET(VORX_VMS_INFO, sessions, 136);
+
+/* Oldest first; none when this library has not recorded any. Null for other kinds of disc and for a
+ * drive that is not ready. Free it with VorxFreeMem. */
+VORX_API VORX_VMS_INFO* VorxGetVMSInfo(VORX_DEVICE_HANDLE device);
 
 /* ---- Erasing and the drive's status ---- */
 
