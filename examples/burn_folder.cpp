@@ -104,6 +104,7 @@ class ItemTree {
   // Begins with what the disc's last session holds. Null for a blank disc.
   Session Import(VORX_DEVICE_HANDLE device, bool udf) {
     const int32_t tracks = VorxGetNumTracks(device);
+    if (tracks < 0) throw std::runtime_error("the drive has no disc that can be read");
     CAPISessionVolumeInfo* session = nullptr;
     if (tracks != 0) {
       first_ = VorxImportIsoTrackEx(device, tracks - 1, &session, udf ? VORX_IMPORT_UDF : 0);
@@ -284,7 +285,6 @@ void Burn(const Options& options) {
   Display display;
   const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
-  const VORX_MEDIA_TYPE media = PrepareTarget(device, options.target);
 
   ItemTree items;
   const Session session =
@@ -292,8 +292,9 @@ void Burn(const Options& options) {
   items.Add(ToPath(options.folder), ToPath(options.target));
   const Track track = MakeTrack(items, options);
 
-  const VORX_WRITE_DISC disc = {
-      .iso_track = track.get(), .imported_session = session.get(), .media = media};
+  const VORX_WRITE_DISC disc = {.iso_track = track.get(),
+                                .imported_session = session.get(),
+                                .media = PrepareTarget(device, options.target)};
   const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION |
                          (options.verify ? VORX_BURN_VERIFY : 0) |
                          (options.multisession ? VORX_BURN_KEEP_DISC_OPEN : 0);
