@@ -32,6 +32,17 @@ std::optional<OpticalDrive> FindOpticalDrive(int number) {
   return drive != drives.end() ? std::optional(*drive) : std::nullopt;
 }
 
+std::optional<int> CdRomNumberOfLetter(char letter) {
+  const auto find_in = [&](const auto& drives) -> std::optional<int> {
+    for (const auto& drive : drives) {
+      if (drive.letter == letter) return drive.number;
+    }
+    return std::nullopt;
+  };
+  const std::vector<SimulatedDriveSpec> specs = SimulatedDriveSpecs();
+  return specs.empty() ? find_in(ListSystemDrives()) : find_in(specs);
+}
+
 std::unique_ptr<ScsiTransport> OpenOpticalDrive(int number) {
   if (number < 0) return nullptr;
   const std::vector<SimulatedDriveSpec> specs = SimulatedDriveSpecs();

@@ -22,6 +22,8 @@ struct OpticalDrive {
 // The drives that are attached now, by rising number.
 std::vector<OpticalDrive> ListOpticalDrives();
 std::optional<OpticalDrive> FindOpticalDrive(int number);
+// None for a letter that is not an optical drive's.
+std::optional<int> CdRomNumberOfLetter(char letter);
 
 // Null when the drive is not there or may not be opened.
 std::unique_ptr<ScsiTransport> OpenOpticalDrive(int number);

@@ -34,6 +34,7 @@ int32_t Start(const VORX_SETTINGS* settings) {
   }
   api.Init(*settings);
   api.GetImageRecorder();
+  api.GetPnP();
   return VORX_INIT_OK;
 }
 

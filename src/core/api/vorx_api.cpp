@@ -48,6 +48,7 @@ void CVorxAPI::Init(const VORX_SETTINGS& init) {
 }
 
 void CVorxAPI::ReleaseCallerState() {
+  notifications_.Reset();
   initialized_ = false;
   image_output_.Detach();
   ReportUnbalancedLocks(u"drives", drive_locks_);

@@ -7,6 +7,7 @@
 
 #include "core/api/vorx_global.h"
 #include "core/devices/image_output.h"
+#include "core/notifications/notifications.h"
 #include "vorx/burn.h"
 #include "vorx/library.h"
 
@@ -60,6 +61,7 @@ class CVorxAPI final : public CVorxGlobal {
   void SetActiveBurnRecorder(CRecorderInfo* recorder) { active_burn_recorder_ = recorder; }
 
   ImageOutput& image_output() { return image_output_; }
+  CAPINotifications& notifications() { return notifications_; }
 
   // For each lock that the caller takes (true) or releases.
   void CountDriveLock(bool taken) { drive_locks_ += taken ? 1 : -1; }
@@ -85,6 +87,8 @@ class CVorxAPI final : public CVorxGlobal {
 
   std::mutex kept_texts_mutex_;
   std::set<std::string> kept_texts_;
+
+  CAPINotifications notifications_;
 };
 
 // The process's API object. The first call makes it, without a lock: callers make their first calls

@@ -1,6 +1,7 @@
 #include "core/api/vorx_global.h"
 
 #include "core/api/vorx_api.h"
+#include "core/pnp/plug_and_play.h"
 #include "foundation/files/file_error.h"
 #include "foundation/files/portable_file.h"
 #include "foundation/files/temp_files.h"
@@ -13,6 +14,8 @@ namespace vorx {
 
 CVorxGlobal::CVorxGlobal() { SetVorxPortab(this); }
 
+CVorxGlobal::~CVorxGlobal() = default;
+
 void CVorxGlobal::StartUp(std::u16string_view data_folder) {
   CreateDeviceHandleContainer();
   settings_.data_folder = WithTrailingSeparator(data_folder);
@@ -21,6 +24,7 @@ void CVorxGlobal::StartUp(std::u16string_view data_folder) {
 }
 
 void CVorxGlobal::ShutDown() {
+  pnp_.reset();
   drive_list_.Clear();
   DestroyDeviceHandleContainer();
   image_recorder_.reset();
@@ -59,6 +63,11 @@ CDriveLocker& CVorxGlobal::GetDriveLocker() {
   std::lock_guard lock(drive_locker_mutex_);
   if (!drive_locker_) drive_locker_ = std::make_unique<CDriveLocker>();
   return *drive_locker_;
+}
+
+CVorxPnP& CVorxGlobal::GetPnP() {
+  if (!pnp_) pnp_ = std::make_unique<CVorxPnP>(*this);
+  return *pnp_;
 }
 
 std::u16string CVorxGlobal::GetTempDirectory() {

@@ -15,6 +15,8 @@
 
 namespace vorx {
 
+class CVorxPnP;
+
 // The settings object: the engine's settings and the services that all its parts share. Its only
 // instance is the base of the API object (see GetVorxAPI()). It stores nothing: a read by section
 // and key answers the default, and a write is dropped.
@@ -22,6 +24,7 @@ class CVorxGlobal : public CVorxPortab {
  public:
   // Registers the object for GetVorxPortab().
   CVorxGlobal();
+  ~CVorxGlobal() override;
 
   // `data_folder` may be empty.
   void StartUp(std::u16string_view data_folder);
@@ -54,6 +57,9 @@ class CVorxGlobal : public CVorxPortab {
   // Made on first use, by any thread.
   CDriveLocker& GetDriveLocker();
 
+  // Made on first use, which starts the watching for drives and discs.
+  CVorxPnP& GetPnP();
+
   CAbstractUnspecProgress& GetDummyProgress() { return dummy_progress_; }
 
   // Both are found once and then kept. The folder ends in a separator.
@@ -67,6 +73,7 @@ class CVorxGlobal : public CVorxPortab {
   std::unique_ptr<CDriveLocker> drive_locker_;
   CSourceDriveList drive_list_;
   std::unique_ptr<CSourceDriveInfo> image_recorder_;
+  std::unique_ptr<CVorxPnP> pnp_;  // its threads use the locker and the list
   std::u16string temp_directory_;
   std::u16string default_image_path_;
 };

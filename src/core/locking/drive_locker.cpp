@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/locking/power_window.h"
+
 namespace vorx {
 namespace {
 
@@ -43,6 +45,8 @@ CDriveLocker::CDriveLocker() : module_(platform::Module::Load(kDriveLockModule))
     service_.reset(service);
   }
 }
+
+CDriveLocker::~CDriveLocker() = default;
 
 CDriveLocker::Record* CDriveLocker::FindOrCreateRecord(DeviceAddress address) {
   if (const auto found = records_.find(address); found != records_.end()) return &found->second;
@@ -127,7 +131,22 @@ DriveLockResult CDriveLocker::SetBurnLock(CDRDriver& driver, bool on) {
   if (!CountBurnLock(address, on)) return Ok;
   const DriveLockResult result = Switch(driver, DriveProperty::BurnLock, on);
   if (on && result != Ok) CountBurnLock(address, false);
+  EnableKeepAliveThread(HasBurnLocks());
   return result;
+}
+
+bool CDriveLocker::HasBurnLocks() {
+  std::lock_guard lock(mutex_);
+  return std::ranges::any_of(records_,
+                             [](const auto& entry) { return entry.second.burn_locks > 0; });
+}
+
+void CDriveLocker::EnableKeepAliveThread(bool on) {
+  if (!on) {
+    keep_alive_.reset();
+  } else if (!keep_alive_) {
+    keep_alive_ = CAPMWinThread::Create([this] { return IsAnyDriveBurnLocked(); });
+  }
 }
 
 DriveLockResult CDriveLocker::SetMCNLock(CDRDriver& driver, bool on) {

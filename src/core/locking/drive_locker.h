@@ -15,6 +15,8 @@
 
 namespace vorx {
 
+class CAPMWinThread;
+
 // Bits of CDriveLocker::GetLockFlags().
 namespace lock_flag {
 inline constexpr uint32_t kDrive = 0x10;
@@ -30,6 +32,7 @@ inline constexpr uint32_t kBurn = 0x20;
 class CDriveLocker {
  public:
   CDriveLocker();
+  ~CDriveLocker();
 
   // 0 for A; -1 when it has none. The answer is kept for a few seconds.
   int32_t GetDriveLetterIndex(DeviceAddress address);
@@ -41,7 +44,8 @@ class CDriveLocker {
   DriveLockResult LockForCaller(CDRDriver& driver, bool on);
   // The service's burn lock. It does not nest: a second taker gets AlreadyHeld.
   DriveLockResult LockForBurn(CDRDriver& driver, bool on);
-  // Marks the drive as burning, for as long as any taker remains.
+  // Marks the drive as burning, for as long as any taker remains. While any drive is so marked, the
+  // system is asked neither to sleep nor to end the session.
   DriveLockResult SetBurnLock(CDRDriver& driver, bool on);
   // Keeps the system from reacting to a new medium.
   DriveLockResult SetMCNLock(CDRDriver& driver, bool on);
@@ -85,6 +89,8 @@ class CDriveLocker {
   DriveLockResult CallService(DeviceAddress address, Record& record, DriveLockKind kind, bool on);
   DriveLockResult CountDriveLock(DeviceAddress address, Record& record, bool on);
   bool CountBurnLock(DeviceAddress address, bool on);
+  bool HasBurnLocks();
+  void EnableKeepAliveThread(bool on);
 
   platform::Module module_;
   std::unique_ptr<IDriveLockService> service_;
@@ -93,6 +99,8 @@ class CDriveLocker {
   std::mutex mutex_;            // never held during a call to a driver
   std::map<DeviceAddress, Record> records_;
   std::map<std::pair<CDRDriver*, DriveProperty>, int32_t> scopes_;
+  std::unique_ptr<CAPMWinThread>
+      keep_alive_;  // under `burn_lock_mutex_`; its thread takes `mutex_`
 };
 
 }  // namespace vorx

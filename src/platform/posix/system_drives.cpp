@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/posix/drive_nodes.h"
 #include "platform/unicode.h"
 
 namespace vorx::platform {
 namespace {
 
-constexpr int kMaxDrives = 'Z' - 'D' + 1;
 constexpr size_t kMaxTransferSize = 64 * 1024;      // what every host adapter carries
 constexpr int kOpenFlags = O_NONBLOCK | O_CLOEXEC;  // non-blocking: also without a medium
 
@@ -22,8 +22,6 @@ constexpr int kStatusCheckCondition = 0x02;
 constexpr int kStatusBusy = 0x08;
 constexpr int kHostNoConnect = 0x01;
 constexpr int kHostTimeOut = 0x03;
-
-std::string DevicePath(int number) { return "/dev/sr" + std::to_string(number); }
 
 ScsiStatus StatusOf(const sg_io_hdr_t& request) {
   if (request.host_status == kHostNoConnect) return ScsiStatus::NoDevice;
@@ -107,7 +105,7 @@ std::vector<OpticalDrive> ListSystemDrives() {
   for (int number = 0; number < kMaxDrives; ++number) {
     if (access(DevicePath(number).c_str(), F_OK) != 0) continue;
     drives.push_back({.number = number,
-                      .letter = static_cast<char>('D' + number),
+                      .letter = LetterOfDrive(number),
                       .lock_path = FromUtf8(lock_folder + "vorx-" + CdRomName(number) + ".lock")});
   }
   return drives;

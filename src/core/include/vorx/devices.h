@@ -453,7 +453,29 @@ enum {
 /* What a drive-status callback watches. */
 enum { VORX_WATCH_DISC = 0, VORX_WATCH_USE = 1 };
 
-/* Runs on a thread of the library, and must not call VorxDone. */
+/* Runs on a thread of the library, one at a time. It may list drives, and register and unregister
+ * callbacks, itself too; it must not call VorxDone. */
 typedef void (*VORX_DRIVE_CALLBACK)(int32_t host, int32_t target, int32_t event, void* user_data);
+
+/* What the functions below answer. */
+enum {
+  VORX_NOTIFY_OK = 0,
+  VORX_NOTIFY_UNAVAILABLE = 1, /* the system gives no such events, or the drive is gone */
+  VORX_NOTIFY_INVALID = -1
+};
+
+/* Reports VORX_DRIVE_ADDED and VORX_DRIVE_REMOVED. A callback and its user data are one
+ * registration, which can be made once and removed once. Unregistering, here and below, waits for a
+ * callback that is running on another thread; after it there are no more calls. */
+VORX_API int32_t VorxRegisterDriveChangeCallback(VORX_DRIVE_CALLBACK callback, void* user_data);
+VORX_API int32_t VorxUnregisterDriveChangeCallback(VORX_DRIVE_CALLBACK callback, void* user_data);
+
+/* For one listed drive. VORX_WATCH_DISC reports VORX_DRIVE_DISC_INSERTED and _DISC_REMOVED.
+ * VORX_WATCH_USE looks every four seconds, and reports changes between VORX_DRIVE_BUSY and _FREE.
+ * The image recorder is accepted, and never reports. */
+VORX_API int32_t VorxRegisterDriveStatusCallback(int32_t watch, const VORX_DEVICE_INFO* device,
+                                                 VORX_DRIVE_CALLBACK callback, void* user_data);
+VORX_API int32_t VorxUnregisterDriveStatusCallback(int32_t watch, const VORX_DEVICE_INFO* device,
+                                                   VORX_DRIVE_CALLBACK callback, void* user_data);
 
 #endif

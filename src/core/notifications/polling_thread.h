@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "contracts/drive/drive_driver.h"
+#include "support/threads/worker_thread.h"
+
+namespace vorx {
+
+// Whether another program holds the drive, or this one is burning or erasing with it.
+bool IsDriveBusy(CDRDriver* driver);
+
+// Runs `poll` every few seconds. The destructor waits for a running round.
+class CAPINotifyPollingThread {
+ public:
+  static constexpr Milliseconds kInterval{4000};
+
+  explicit CAPINotifyPollingThread(std::function<void()> poll);
+  ~CAPINotifyPollingThread() { RequestStop(); }
+
+  bool Start() { return thread_.StartThread(); }
+  void RequestStop() { stop_.Set(); }
+
+ private:
+  void Run();
+
+  const std::function<void()> poll_;
+  Event stop_;
+  WorkerThread thread_;
+};
+
+}  // namespace vorx
