@@ -18,7 +18,7 @@ CAPINotifyPollingThread::CAPINotifyPollingThread(std::function<void()> poll)
     : poll_(std::move(poll)), thread_(u"CAPINotifyPollingThread", [this] { Run(); }) {}
 
 void CAPINotifyPollingThread::Run() {
-  while (!stop_.Wait(kInterval)) {
+  while (!stop_.IsSet() && !stop_.Wait(kInterval)) {
     const ScopedErrorRollback quiet;
     GuardExport(poll_);
   }
