@@ -43,6 +43,11 @@ VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAcces
   for (int32_t track = access.GetTrackCount() - 1; track >= 0 && !driver; --track) {
     driver.reset(VorxCreateFileSystemDriverFromBlockAccess(
         &access, track, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr));
+    // It may be a damaged session, and then the files are those of an older one.
+    if (!driver && track > 0 &&
+        access.GetTrackInfo(track)->read_state == vorx::TrackReadState::Normal) {
+      std::fprintf(stderr, "Left out, as no file system can be read there: track %d\n", track + 1);
+    }
   }
   return driver;
 }
@@ -68,6 +73,14 @@ std::optional<std::chrono::sys_seconds> TimeOf(Entry& entry) {
   if (entry.GetModificationTime(&t) != FSResult::Ok) return std::nullopt;
   return sys_days(year(t.year) / t.month / t.day) +
          hours(t.hour - t.zone_hours - t.daylight_hours) + minutes(t.minute) + seconds(t.second);
+}
+
+// Not every file system takes every time, and the clocks' nanoseconds overflow outside these years.
+void TrySetTime(const fs::path& path, std::chrono::sys_seconds time) {
+  using namespace std::chrono;
+  if (time < sys_days(1900y / 1 / 1) || time > sys_days(2262y / 1 / 1)) return;
+  std::error_code ignored;
+  fs::last_write_time(path, file_clock::from_sys(time), ignored);
 }
 
 // Rock Ridge also records links and devices, which have no data.
@@ -204,9 +217,7 @@ class Reader {
     } else {
       CopyData(entry, path);
     }
-    std::error_code ignored;  // not every file system takes every time
-    if (const auto time = TimeOf(entry))
-      fs::last_write_time(path, std::chrono::file_clock::from_sys(*time), ignored);
+    if (const auto time = TimeOf(entry)) TrySetTime(path, *time);
   }
 
   void CopyData(Entry& entry, const fs::path& path) {

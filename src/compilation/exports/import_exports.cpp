@@ -12,7 +12,8 @@ ISO_ITEM_RECORD* HandOut(CAPISessionVolumeInfo** session, int32_t* result, Impor
   ImportedTrack track = GuardExport(ImportedTrack{VORX_IMPORT_FAILED}, import);
   if (session != nullptr) *session = track.session.release();
   if (result != nullptr) *result = track.result;
-  return track.items.release();
+  // Without the result, part of a tree would pass for the whole, and the rest be lost in the burn.
+  return result != nullptr || track.result == VORX_IMPORT_OK ? track.items.release() : nullptr;
 }
 
 }  // namespace

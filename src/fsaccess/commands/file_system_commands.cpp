@@ -266,7 +266,8 @@ IVorxFSExtWrite* CVorxFileSystemCmds::GetCurrentWriteExtension() const {
 
 VorxPtr<IVorxFSEntryTemplate> CVorxFileSystemCmds::CreateTemplate() const {
   if (volume_ == nullptr) return nullptr;
-  auto* const templates = FindExtensionOf<IVorxFSVolumeExtEntryTemplates>(*volume_);
+  const VorxPtr<IVorxFSVolumeExtEntryTemplates> templates(
+      FindExtensionOf<IVorxFSVolumeExtEntryTemplates>(*volume_));
   return VorxPtr<IVorxFSEntryTemplate>(templates ? templates->CreateTemplate(0) : nullptr);
 }
 

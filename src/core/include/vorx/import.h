@@ -32,14 +32,15 @@ VORX_ASSERT_OFFSET(IMPORT_TRACK_INFO, volumeName, 4);
 
 /* The files and folders of the track with that index, from 0: the first item of the root folder, to
  * be freed with VorxFreeIsoItemTree. After VORX_IMPORT_READ_ERROR it is only the part that could be
- * read, so look at `result`. `session` receives what the burn needs to continue the disc (free it
- * with VorxFreeCDStamp), or null on failure. Each of the three outputs may be null. */
+ * read, so look at `result`; without `result` it is null then. `session` receives what the burn
+ * needs to continue the disc (free it with VorxFreeCDStamp), or null on failure. Each of the three
+ * outputs may be null. */
 VORX_API ISO_ITEM_RECORD* VorxImportDataTrack(VORX_DEVICE_HANDLE device, uint32_t number,
                                               CAPISessionVolumeInfo** session,
                                               IMPORT_TRACK_INFO* info, uint32_t flags,
                                               int32_t* result);
 
-/* Older forms, which tell no result. */
+/* Older forms, which tell no result: null on any failure. */
 VORX_API ISO_ITEM_RECORD* VorxImportIsoTrack(VORX_DEVICE_HANDLE device, uint32_t number,
                                              CAPISessionVolumeInfo** session);
 VORX_API ISO_ITEM_RECORD* VorxImportIsoTrackEx(VORX_DEVICE_HANDLE device, uint32_t number,
