@@ -37,16 +37,17 @@ uint32_t ChecksumOfStart(CDRDriver& drive, int32_t first_block, int32_t length) 
 CCDStampTrack StampTrack(CDRDriver& drive, const CTrackInfo& disc, int32_t index) {
   constexpr uint8_t kUnrecorded = CTrackInfo::kBlank | CTrackInfo::kReserved;
   const bool is_readable = (disc.GetTrackInfoFlags(index) & kUnrecorded) != kUnrecorded;
-  const TRACKMODE mode = disc.GetTrackMode(index);
+  // Mode 2 as well: nothing else tells two such discs apart.
+  const bool has_checksum = is_readable && disc.IsDataTrack(index);
   const int32_t start = disc.GetTrackStart(index);
   const int32_t length = disc.GetTrackLength(index);
-  return {.mode = static_cast<uint32_t>(mode),
+  return {.mode = static_cast<uint32_t>(disc.GetTrackMode(index)),
           .control = disc.GetTrackControl(index),
           .first_block = static_cast<uint32_t>(start),
           .length = static_cast<uint32_t>(length),
           .number = static_cast<uint32_t>(disc.GetTrackNumber(index)),
           .session = static_cast<uint32_t>(disc.GetTrackSession(index)),
-          .edc = mode == TRM_DATA_MODE1 && is_readable ? ChecksumOfStart(drive, start, length) : 0};
+          .edc = has_checksum ? ChecksumOfStart(drive, start, length) : 0};
 }
 
 bool IsSameTrack(const CCDStampTrack& a, const CCDStampTrack& b) {

@@ -13,7 +13,7 @@ namespace vorx {
 // seen before, possibly with more recorded on it since. The lengths of tracks are not compared.
 class CCDStamp final : public IDiscStamp {
  public:
-  // Reads the start of every Mode 1 track. Nothing when the drive cannot describe its disc; either
+  // Reads the start of every data track. Nothing when the drive cannot describe its disc; either
   // way the error list stays as it is.
   static std::optional<CCDStamp> CreateFromDrive(CDRDriver& drive);
   explicit CCDStamp(const VorxCDStamp& record);

@@ -141,6 +141,19 @@ INSTANTIATE_TEST_SUITE_P(Media, ContinuingTest,
                                          Kind{"BridgeOnBdRe", "bd-re:8192", kBridge}),
                          [](const auto& kind) { return kind.param.name; });
 
+TEST_F(MultisessionTest, AMode2DiscIsToldFromAnother) {
+  const uint32_t flags = kIso | VORX_ISO_MODE2;
+  ASSERT_NO_FATAL_FAILURE(BurnFirst("cd-r:40000", flags));
+  Import first(device_, 0, 0);
+  const RemovedDisc own = drive_.TakeOut();
+  ASSERT_NO_FATAL_FAILURE(BurnFirst("cd-r:40000", flags, u"Other"));
+  EXPECT_EQ(Continue(first, flags, "refused"), VORX_BURN_FAILED);
+  EXPECT_EQ(prompt_, VORX_WAIT_MULTISESSION_FOR_WRITE);
+
+  drive_.Insert(own);
+  EXPECT_EQ(Continue(first, flags, "second"), VORX_BURN_OK) << Log();
+}
+
 TEST_F(MultisessionTest, VirtualSessionsAreListedAndAnEarlierOneCanBeContinued) {
   ASSERT_NO_FATAL_FAILURE(BurnFirst("dvd+rw:8192", kIso));
   Import first(device_, 0, 0);
@@ -194,6 +207,8 @@ TEST_F(MultisessionTest, ImportTellsWhyItFails) {
   const Import damaged(device_, 0, 0);
   EXPECT_EQ(damaged.result, VORX_IMPORT_READ_ERROR);
   EXPECT_EQ(damaged.session, nullptr);
+  EXPECT_NE(damaged.items, nullptr);
+  EXPECT_EQ(VorxImportIsoTrack(device_, 0, nullptr), nullptr) << "it cannot say that it is a part";
 }
 
 TEST_F(MultisessionTest, TheExamplesAddFoldersToADiscAndReadItBack) {

@@ -12,7 +12,7 @@ struct CCDStampTrack {
   uint32_t length;  // blocks
   uint32_t number;
   uint32_t session;
-  uint32_t edc;  // over the descriptors of a Mode 1 track; 0 when they were not read
+  uint32_t edc;  // over the descriptors of a data track; 0 when they were not read
 };
 VORX_ASSERT_SIZE(CCDStampTrack, 28);
 
