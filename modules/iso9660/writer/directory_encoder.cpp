@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/files/mem_pfile.h"
 #include "modules/iso9660/format/rock_ridge.h"
 #include "modules/iso9660/writer/item_facts.h"
 
@@ -44,11 +45,11 @@ class Encoder {
         options_(options),
         continuation_(directory.block + directory.size / kSectorSize) {}
 
-  EncodedDirectory Encode() {
+  EncodedDirectory Encode(const std::vector<Entry>& entries) {
     records_.reserve(directory_.size);
     AddSelf();
     AddParent();
-    for (const Entry& entry : directory_.entries) AddEntry(entry);
+    for (const Entry& entry : entries) AddEntry(entry);
     FinishSector();
     return {std::move(records_), continuation_.TakeBytes()};
   }
@@ -136,10 +137,37 @@ class Encoder {
   ContinuationWriter continuation_;
 };
 
+class DirectoryContent final : public mastering::Content {
+ public:
+  DirectoryContent(const Directory& directory, std::shared_ptr<const Hierarchy> hierarchy)
+      : directory_(directory), hierarchy_(std::move(hierarchy)) {}
+
+  std::shared_ptr<PFile> Open() const override {
+    auto [bytes, continuation] = EncodeDirectory(directory_, *hierarchy_);
+    if (bytes.size() != directory_.size || continuation.size() != directory_.continuation_size) {
+      directory_.node->Refuse("has changed since the disc was laid out.");
+    }
+    bytes.insert(bytes.end(), continuation.begin(), continuation.end());
+    return std::make_shared<CMemPFile>(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  std::u16string Describe() const override { return directory_.node->Describe(); }
+
+ private:
+  const Directory& directory_;
+  std::shared_ptr<const Hierarchy> hierarchy_;
+};
+
 }  // namespace
 
-EncodedDirectory EncodeDirectory(const Directory& directory, const HierarchyOptions& options) {
-  return Encoder(directory, options).Encode();
+EncodedDirectory EncodeDirectory(const Directory& directory, const Hierarchy& hierarchy) {
+  return Encoder(directory, hierarchy.options()).Encode(hierarchy.ListEntries(directory));
+}
+
+void PutDirectory(mastering::ImagePlan& plan, const Directory& directory,
+                  std::shared_ptr<const Hierarchy> hierarchy) {
+  plan.PutContent(directory.block, uint64_t{directory.size} + directory.continuation_size,
+                  plan.Keep(std::make_unique<DirectoryContent>(directory, std::move(hierarchy))));
 }
 
 DirectoryRecord DescribeDirectory(const Directory& directory) {

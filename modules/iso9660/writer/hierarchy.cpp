@@ -24,7 +24,7 @@ Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : 
     Fill(next, pending);
   }
   if (relocation_directory_) ListRelocationDirectory();
-  for (Directory& directory : directories_) SortEntries(directory.entries, options_.kind);
+  for (Directory& directory : directories_) SortEntries(directory.subdirectories, options_.kind);
   NumberDirectories();
 }
 
@@ -37,9 +37,10 @@ Directory& Hierarchy::AddDirectory(const SourceNode& node, Directory* parent) {
 
 void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
   Directory& directory = *at.directory;
-  directory.entries = NameEntries(*directory.node, options_);
-  for (Entry& entry : directory.entries) {
-    if (!entry.node->is_folder()) continue;
+  if (std::ranges::none_of(directory.node->children, &SourceNode::is_folder)) return;
+  for (Entry& named : NameEntries(*directory.node, options_)) {
+    if (!named.node->is_folder()) continue;
+    Entry& entry = directory.subdirectories.emplace_back(std::move(named));
     ++directory.subfolder_count;
     entry.directory = &AddDirectory(*entry.node, &directory);
     if (at.level < kDeepestLevel || options_.allow_deep_folders) {
@@ -60,24 +61,23 @@ Hierarchy::Pending Hierarchy::Relocate(Entry& entry) {
   moved.role = Entry::Role::Relocated;
   moved.identifier = std::to_string(++relocation_directory_->subfolder_count);
   moved.directory->parent = relocation_directory_;
-  relocation_directory_->entries.push_back(moved);
+  relocation_directory_->subdirectories.push_back(moved);
   entry.role = Entry::Role::ChildLink;
   return {entry.directory, kRelocatedLevel};
 }
 
 // Marked as relocated itself, it is hidden wherever Rock Ridge is understood.
 void Hierarchy::ListRelocationDirectory() {
-  std::vector<Entry>& entries = directories_.front().entries;
   UniqueIdentifiers identifiers(options_.kind, kRelocationIdentifier.size());
-  for (const Entry& entry : entries) identifiers.Claim(entry.identifier);
-  entries.push_back({root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
+  for (const Entry& entry : ListEntries(root())) identifiers.Claim(entry.identifier);
+  directories_.front().subdirectories.push_back({root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
                      std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
 }
 
 void Hierarchy::NumberDirectories() {
   path_table_ = {{&directories_.front(), kSelfIdentifier, 1}};
   for (size_t row = 0; row < path_table_.size(); ++row) {
-    for (const Entry& entry : path_table_[row].directory->entries) {
+    for (const Entry& entry : path_table_[row].directory->subdirectories) {
       if (!entry.directory || entry.role == Entry::Role::ChildLink) continue;
       if (row >= UINT16_MAX) entry.node->Refuse("exceeds the number of folders in ISO 9660.");
       path_table_.push_back({entry.directory, entry.identifier, static_cast<uint16_t>(row + 1)});
@@ -91,6 +91,15 @@ std::vector<Directory*> Hierarchy::directories() const {
   std::vector<Directory*> result;
   for (const PathTableRow& row : path_table_) result.push_back(row.directory);
   return result;
+}
+
+std::vector<Entry> Hierarchy::ListEntries(const Directory& directory) const {
+  if (&directory == relocation_directory_) return directory.subdirectories;
+  std::vector<Entry> entries = NameEntries(*directory.node, options_);
+  std::erase_if(entries, [](const Entry& entry) { return entry.node->is_folder(); });
+  entries.insert(entries.end(), directory.subdirectories.begin(), directory.subdirectories.end());
+  SortEntries(entries, options_.kind);
+  return entries;
 }
 
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {

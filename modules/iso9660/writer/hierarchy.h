@@ -41,14 +41,16 @@ struct Directory {
   size_t path_length = 0;       // the identifiers from the root down to it, each with a separator
   Directory* parent = nullptr;  // the root is its own
   Directory* true_parent = nullptr;  // differs when the directory was relocated
-  std::vector<Entry> entries;        // in the order of ECMA-119 9.3
+  std::vector<Entry> subdirectories;  // the entries that have a directory, in their recorded order
   uint32_t subfolder_count = 0;      // as Rock Ridge shows them
 
   uint32_t block = 0;
-  uint32_t size = 0;  // in bytes; its continuation areas follow
+  uint32_t size = 0;               // of its records, in bytes
+  uint32_t continuation_size = 0;  // of the areas that follow them
 };
 
-// The directories of one name space, with their identifiers and in their recorded order.
+// The directories of one name space, with their identifiers and in their recorded order. The
+// entries of files are made whenever they are asked for, so that a large tree costs little memory.
 class Hierarchy {
  public:
   // Throws mastering::MasteringError for a tree that breaks the limits.
@@ -59,6 +61,8 @@ class Hierarchy {
   const Directory& root() const { return directories_.front(); }
   // In the order of the path table (ECMA-119 6.9.1), which has parents before their children.
   std::vector<Directory*> directories() const;
+  // In the order of ECMA-119 9.3.
+  std::vector<Entry> ListEntries(const Directory& directory) const;
   std::vector<uint8_t> MakePathTable(ByteOrder order) const;
 
  private:

@@ -43,8 +43,22 @@ std::string WantedIdentifier(const SourceNode& node, HierarchyKind kind) {
   return identifier;
 }
 
+// Nearly always so, and much cheaper to see than to claim each name. May answer a wrong "no".
+bool AreAllFine(const std::vector<Entry>& entries, std::string Entry::*name,
+                const UniqueIdentifiers& rules) {
+  std::vector<size_t> hashes;
+  hashes.reserve(entries.size());
+  for (const Entry& entry : entries) {
+    if (!rules.IsUsable(entry.*name)) return false;
+    hashes.push_back(std::hash<std::string>()(entry.*name));
+  }
+  std::ranges::sort(hashes);
+  return std::ranges::adjacent_find(hashes) == hashes.end();
+}
+
 // Names that are fine are claimed first, so that a numbered one cannot displace them.
 void MakeUnique(std::vector<Entry>& entries, std::string Entry::*name, UniqueIdentifiers taken) {
+  if (AreAllFine(entries, name, taken)) return;
   std::vector<Entry*> refused;
   for (Entry& entry : entries) {
     if (!taken.Claim(entry.*name)) refused.push_back(&entry);
@@ -91,9 +105,13 @@ void SortEntries(std::vector<Entry>& entries, HierarchyKind kind) {
   std::ranges::sort(entries, {}, [kind](const Entry& entry) { return SortKey(entry, kind); });
 }
 
-bool UniqueIdentifiers::Claim(const std::string& identifier) {
+bool UniqueIdentifiers::IsUsable(std::string_view identifier) const {
   return !identifier.empty() && identifier.size() <= longest_ && identifier != kSelfIdentifier &&
-         identifier != kParentIdentifier && taken_.insert(identifier).second;
+         identifier != kParentIdentifier;
+}
+
+bool UniqueIdentifiers::Claim(const std::string& identifier) {
+  return IsUsable(identifier) && taken_.insert(identifier).second;
 }
 
 std::string UniqueIdentifiers::ClaimSimilar(const std::string& identifier) {

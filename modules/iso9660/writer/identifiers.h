@@ -21,7 +21,9 @@ class UniqueIdentifiers {
  public:
   UniqueIdentifiers(HierarchyKind kind, size_t longest) : kind_(kind), longest_(longest) {}
 
-  // False when it is taken, empty or longer than the limit.
+  // False when it is empty, reserved or longer than the limit.
+  bool IsUsable(std::string_view identifier) const;
+  // False when it is taken or not usable.
   bool Claim(const std::string& identifier);
   // Claims it as it is, or else cut and with a number before its extension.
   std::string ClaimSimilar(const std::string& identifier);

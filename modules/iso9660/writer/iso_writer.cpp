@@ -30,43 +30,41 @@ std::array<std::string, VolumeDescriptor::kTextCount> Recorded(const VolumeTexts
 class Volume {
  public:
   Volume(const SourceNode& root, const HierarchyOptions& options, VolumeDescriptor descriptor)
-      : hierarchy_(root, options), descriptor_(std::move(descriptor)) {
+      : hierarchy_(std::make_shared<Hierarchy>(root, options)), descriptor_(std::move(descriptor)) {
     descriptor_.kind = options.kind;
   }
 
   void PlacePathTables(ImagePlan& plan) {
-    const size_t size = hierarchy_.MakePathTable(ByteOrder::Little).size();
+    const size_t size = hierarchy_->MakePathTable(ByteOrder::Little).size();
     descriptor_.path_table_size = static_cast<uint32_t>(size);
     descriptor_.little_endian_path_table = plan.Allocate(BlocksFor(size));
     descriptor_.big_endian_path_table = plan.Allocate(BlocksFor(size));
   }
 
   void PlaceDirectories(ImagePlan& plan) {
-    for (Directory* directory : hierarchy_.directories()) {
-      const EncodedDirectory encoded = EncodeDirectory(*directory, hierarchy_.options());
+    for (Directory* directory : hierarchy_->directories()) {
+      const EncodedDirectory encoded = EncodeDirectory(*directory, *hierarchy_);
       directory->size = static_cast<uint32_t>(encoded.records.size());
+      directory->continuation_size = static_cast<uint32_t>(encoded.continuation.size());
       directory->block =
-          plan.Allocate(BlocksFor(directory->size) + BlocksFor(encoded.continuation.size()));
+          plan.Allocate(BlocksFor(directory->size) + BlocksFor(directory->continuation_size));
     }
   }
 
   void Write(uint32_t descriptor_block, ImagePlan& plan, uint32_t volume_end) {
-    for (const Directory* directory : hierarchy_.directories()) {
-      EncodedDirectory encoded = EncodeDirectory(*directory, hierarchy_.options());
-      plan.PutBytes(directory->block, std::move(encoded.records));
-      plan.PutBytes(directory->block + directory->size / kSectorSize,
-                    std::move(encoded.continuation));
+    for (const Directory* directory : hierarchy_->directories()) {
+      PutDirectory(plan, *directory, hierarchy_);
     }
     plan.PutBytes(descriptor_.little_endian_path_table,
-                  hierarchy_.MakePathTable(ByteOrder::Little));
-    plan.PutBytes(descriptor_.big_endian_path_table, hierarchy_.MakePathTable(ByteOrder::Big));
-    descriptor_.root = DescribeDirectory(hierarchy_.root());
+                  hierarchy_->MakePathTable(ByteOrder::Little));
+    plan.PutBytes(descriptor_.big_endian_path_table, hierarchy_->MakePathTable(ByteOrder::Big));
+    descriptor_.root = DescribeDirectory(hierarchy_->root());
     descriptor_.volume_blocks = std::max(plan.end_block(), volume_end);
     plan.PutBytes(descriptor_block, descriptor_.Write());
   }
 
  private:
-  Hierarchy hierarchy_;
+  std::shared_ptr<Hierarchy> hierarchy_;  // shared with the plan
   VolumeDescriptor descriptor_;
 };
 

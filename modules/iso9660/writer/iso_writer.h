@@ -20,7 +20,8 @@ namespace vorx::iso9660 {
 // Every step throws mastering::MasteringError when the compilation cannot be represented.
 class IsoWriter {
  public:
-  // `root` is the node of `tree` that becomes the root directory. All three outlive the writer.
+  // `root` is the node of `tree` that becomes the root directory. All three outlive the writer,
+  // and the nodes and their items also the plan, which reads them as it is streamed.
   IsoWriter(CISO9660Compilation& compilation, mastering::SourceTree& tree,
             const mastering::SourceNode& root);
   ~IsoWriter();

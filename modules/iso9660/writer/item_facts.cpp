@@ -74,7 +74,7 @@ std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
   const auto kind = hierarchy == HierarchyKind::Primary ? FileSystemNameKind::Iso9660
                                                         : FileSystemNameKind::Joliet;
   const CFileSystemNameBuffer* buffer = node.item->GetFileSystemName(kind);
-  const std::string name(buffer ? buffer->Bytes() : "");
+  std::string name(buffer ? buffer->Bytes() : "");
   node.item->ReleaseFileSystemName(kind);
   return name;
 }

@@ -77,10 +77,15 @@ class Session {
   uint32_t PlaceIsoDescriptors() {
     const bool lists_files = compilation_.IsBridge() || compilation_.GetIsolinuxBootFile();
     if (!lists_files && !compilation_.GetBootEntry()) return 0;
-    empty_root_.item = root_.item;
-    iso_.emplace(compilation_, sources_, lists_files ? root_ : empty_root_);
+    iso_.emplace(compilation_, sources_, lists_files ? root_ : MakeEmptyRoot());
     iso_->PlaceDescriptors(plan_);
     return plan_.cursor() - plan_.first_block() - recognition::kFirstBlock;
+  }
+
+  const SourceNode& MakeEmptyRoot() {
+    auto root = std::make_unique<SourceNode>();
+    root->item = root_.item;
+    return static_cast<const SourceNode&>(plan_.Keep(std::move(root)));
   }
 
   // The volume's descriptors have their places; the file structure makes way for fixed files.
@@ -159,7 +164,6 @@ class Session {
   const VolumeOptions options_;
   SourceTree& sources_;
   const SourceNode& root_;
-  SourceNode empty_root_;
   ImagePlan plan_;
   const bool has_linked_files_;
   const bool is_virtual_session_;

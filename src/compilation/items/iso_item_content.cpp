@@ -24,10 +24,10 @@ std::u16string GetPathOf(CVorxIsoHandle& handle) {
   constexpr int32_t kLongestPath = 32767;
 
   for (int32_t capacity : {kUsualCapacity, kLongestPath + 2}) {
-    std::u16string path(capacity, u'\0');
-    const int32_t length = handle.GetFileName(path.data(), capacity);
+    const auto path = std::make_unique<char16_t[]>(capacity);
+    const int32_t length = handle.GetFileName(path.get(), capacity);
     if (length <= 0) break;
-    if (length < capacity - 1) return std::u16string(UpToTerminator(path));
+    if (length < capacity - 1) return std::u16string(UpToTerminator({path.get(), static_cast<size_t>(capacity)}));
   }
   return {};
 }
