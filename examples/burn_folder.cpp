@@ -162,15 +162,28 @@ class ItemTree {
   }
 
   ISO_ITEM_RECORD* MakeItem(const fs::directory_entry& entry, bool is_folder) {
-    const Text& path = paths_.emplace_back(ToText(entry.path()));
     ISO_ITEM_RECORD* item = VorxCreateIsoItem();
     if (!item) throw std::bad_alloc();
-    item->sourcePathWide = path.c_str();
-    item->nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
+    SetSourceAndName(*item, entry.path());
     item->isDirectory = is_folder;
     // A file takes its source's time by itself.
     if (is_folder) item->timeStamp = ToLocalTime(entry.last_write_time());
     return item;
+  }
+
+  void SetSourceAndName(ISO_ITEM_RECORD& item, const fs::path& source) {
+    // The record's own fields cost no memory, but only ASCII is safe in every code page.
+    const std::string narrow = ToUtf8(source);
+    if (narrow.size() < sizeof item.sourcePath &&
+        std::ranges::all_of(narrow, [](unsigned char c) { return c < 0x80; })) {
+      narrow.copy(item.sourcePath, narrow.size());
+      narrow.copy(item.name, narrow.size(), narrow.rfind(fs::path::preferred_separator) + 1);
+    } else {
+      Text& path = paths_.emplace_back(ToText(source));
+      path.shrink_to_fit();
+      item.sourcePathWide = path.c_str();
+      item.nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
+    }
   }
 
   static VORX_CALENDAR_TIME ToLocalTime(fs::file_time_type time) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/code_page.h"
 
@@ -14,7 +14,7 @@ class AllocationRegistry {
  public:
   void Add(const TrackedBlock& block) {
     std::lock_guard lock(mutex_);
-    blocks_.insert_or_assign(block.address, block);
+    blocks_.insert_or_assign(block.address, Facts{block.size, block.tag});
   }
 
   void Remove(const void* address) {
@@ -30,13 +30,19 @@ class AllocationRegistry {
   std::vector<TrackedBlock> List() {
     std::lock_guard lock(mutex_);
     std::vector<TrackedBlock> list;
-    for (const auto& [address, block] : blocks_) list.push_back(block);
+    for (const auto& [address, facts] : blocks_) list.push_back({address, facts.size, facts.tag});
+    std::ranges::sort(list, {}, &TrackedBlock::address);
     return list;
   }
 
  private:
+  struct Facts {
+    size_t size;
+    const char16_t* tag;
+  };
+
   std::mutex mutex_;
-  std::map<const void*, TrackedBlock> blocks_;
+  std::unordered_map<const void*, Facts> blocks_;
 };
 
 AllocationRegistry registry;

@@ -70,8 +70,9 @@ Hierarchy::Pending Hierarchy::Relocate(Entry& entry) {
 void Hierarchy::ListRelocationDirectory() {
   UniqueIdentifiers identifiers(options_.kind, kRelocationIdentifier.size());
   for (const Entry& entry : ListEntries(root())) identifiers.Claim(entry.identifier);
-  directories_.front().subdirectories.push_back({root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
-                     std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
+  directories_.front().subdirectories.push_back(
+      {root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
+       std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
 }
 
 void Hierarchy::NumberDirectories() {

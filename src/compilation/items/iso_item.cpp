@@ -122,7 +122,8 @@ void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
     EditAnnotations() = std::move(annotations);
   }
   SetName(other.GetName());
-  names_ = other.names_;
+  level1_name_ = other.level1_name_;
+  rare_names_ = other.rare_names_ ? std::make_unique<RareNames>(*other.rare_names_) : nullptr;
   long_name_is_own_ = other.long_name_is_own_;
   creation_time_ = other.creation_time_;
   access_time_ = other.access_time_;
@@ -165,8 +166,22 @@ ItemAnnotations& CBaseIsoItemInfo::EditAnnotations() { return EditExtras().annot
 
 const std::u16string& CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
   static const std::u16string kNone;
-  if (kind == NameKind::Long && long_name_is_own_) return GetOwnName();
-  return ToNumber(kind) < names_.size() ? names_[ToNumber(kind)] : kNone;
+  switch (kind) {
+    case NameKind::Own: return own_name_;
+    case NameKind::IsoLevel1: return level1_name_;
+    case NameKind::IsoLevel2: return rare_names_ ? rare_names_->level2_name : kNone;
+    case NameKind::Long:
+      if (long_name_is_own_) return own_name_;
+      return rare_names_ ? rare_names_->long_name : kNone;
+  }
+  return kNone;
+}
+
+std::u16string& CBaseIsoItemInfo::EditName(NameKind kind) {
+  if (kind == NameKind::Own) return own_name_;
+  if (kind == NameKind::IsoLevel1) return level1_name_;
+  if (!rare_names_) rare_names_ = std::make_unique<RareNames>();
+  return kind == NameKind::IsoLevel2 ? rare_names_->level2_name : rare_names_->long_name;
 }
 
 const std::u16string& CBaseIsoItemInfo::GetOrMakeName(NameKind kind) {
@@ -184,13 +199,15 @@ void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
     long_name_is_own_ = !name.empty() && name == GetName();
     if (long_name_is_own_) std::u16string().swap(copy);
   } else if (kind == NameKind::Own && long_name_is_own_) {
-    names_[ToNumber(NameKind::Long)] = GetOwnName();
+    EditName(NameKind::Long) = GetOwnName();
     long_name_is_own_ = false;
   }
+  const bool is_rare = kind == NameKind::IsoLevel2 || kind == NameKind::Long;
+  if (is_rare && !rare_names_ && copy.empty()) return;
 
   ChildIndex* index = kind == NameKind::Own && parent_ ? parent_->child_index_.get() : nullptr;
   if (index) index->Remove(*this);
-  names_.at(ToNumber(kind)).swap(copy);
+  EditName(kind).swap(copy);
   if (index) index->Add(*this);
 }
 

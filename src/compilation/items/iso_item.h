@@ -84,7 +84,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   const std::u16string& GetOrMakeName(NameKind kind);
   void SetNameOfKind(NameKind kind, std::u16string_view name);
 
-  const std::u16string& GetOwnName() const { return names_[0]; }
+  const std::u16string& GetOwnName() const { return own_name_; }
   std::u16string_view GetName() const override { return GetOwnName(); }
   void SetName(std::u16string_view name) { SetNameOfKind(NameKind::Own, name); }
   void SetIsoName(std::u16string_view name) { SetNameOfKind(NameKind::IsoLevel1, name); }
@@ -245,7 +245,12 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
  private:
   friend class CIsoItemsTree;
   struct Extras;
+  struct RareNames {
+    std::u16string level2_name;
+    std::u16string long_name;
+  };
 
+  std::u16string& EditName(NameKind kind);
   const Extras& extras() const;
   Extras& EditExtras();
   CPortableTime ForWriting(CPortableTime own_time) const;
@@ -269,7 +274,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CBaseIsoItemInfo* next_listed_ = nullptr;
   mutable std::unique_ptr<ChildIndex> child_index_;  // made by the first search
 
-  std::array<std::u16string, 4> names_;  // by NameKind
+  std::u16string own_name_;
+  std::u16string level1_name_;
+  std::unique_ptr<RareNames> rare_names_;
   std::unique_ptr<CIsoFileSystemNameBuffer> iso_name_buffer_;
   std::unique_ptr<CJolietFileSystemNameBuffer> joliet_name_buffer_;
   VorxPtr<CVorxIsoHandle> content_handle_;
@@ -297,6 +304,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CheckState check_state_ = CheckState::Unchecked;
   uint8_t byte_value_ = 0;
   bool long_name_is_own_ = false;  // as it mostly is, and then it is stored only once
+  bool has_added_extents_ = false;
+  bool has_added_file_entry_ = false;
 };
 
 }  // namespace vorx

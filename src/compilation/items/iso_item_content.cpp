@@ -27,7 +27,8 @@ std::u16string GetPathOf(CVorxIsoHandle& handle) {
     const auto path = std::make_unique<char16_t[]>(capacity);
     const int32_t length = handle.GetFileName(path.get(), capacity);
     if (length <= 0) break;
-    if (length < capacity - 1) return std::u16string(UpToTerminator({path.get(), static_cast<size_t>(capacity)}));
+    if (length < capacity - 1)
+      return std::u16string(UpToTerminator({path.get(), static_cast<size_t>(capacity)}));
   }
   return {};
 }
@@ -160,9 +161,8 @@ CBaseIsoItemInfo::Comparison CBaseIsoItemInfo::CompareWithWrittenData(PFile& wri
 
 IVorxFSExtUDFFileDataExtents* CBaseIsoItemInfo::EnsureDataExtentsExtension() {
   if (!FindExtension(VorxFSExtensionsType::UDFFileDataExtents)) {
-    auto extents = MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>();
-    EditExtras().added_extents = extents.get();
-    AddExtension(std::move(extents));
+    AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+    has_added_extents_ = true;
   }
   return FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*this);
 }
@@ -170,18 +170,19 @@ IVorxFSExtUDFFileDataExtents* CBaseIsoItemInfo::EnsureDataExtentsExtension() {
 bool CBaseIsoItemInfo::AttachUDFFileEntry(const IVorxFSExtUDFFileEntry* entry) {
   if (FindExtension(VorxFSExtensionsType::UDFFileEntry)) return true;
   if (!entry) return false;
-  auto copy = MakeVorxPtr<ExtUDFFileEntryClone>(*entry);
-  EditExtras().added_file_entry = copy.get();
-  AddExtension(std::move(copy));
+  AddExtension(MakeVorxPtr<ExtUDFFileEntryClone>(*entry));
+  has_added_file_entry_ = true;
   return true;
 }
 
 void CBaseIsoItemInfo::DropDataExtentsExtension() {
-  if (extras_) RemoveExtension(std::exchange(extras_->added_extents, nullptr));
+  if (!std::exchange(has_added_extents_, false)) return;
+  RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileDataExtents));
 }
 
 void CBaseIsoItemInfo::DropUDFFileEntry() {
-  if (extras_) RemoveExtension(std::exchange(extras_->added_file_entry, nullptr));
+  if (!std::exchange(has_added_file_entry_, false)) return;
+  RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileEntry));
 }
 
 }  // namespace vorx

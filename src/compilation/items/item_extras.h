@@ -20,8 +20,6 @@ struct CBaseIsoItemInfo::Extras {
   VorxPtr<CVorxIsoHandle> second_content_handle;
   std::unique_ptr<ICodingPFileFactoryInterface, Releaser> factory;
   std::optional<uint64_t> coded_size;  // of what the factory delivers, once it has been asked
-  const IVorxFileSystemExtension* added_extents = nullptr;
-  const IVorxFileSystemExtension* added_file_entry = nullptr;
   ItemAnnotations annotations;
 };
 

@@ -87,15 +87,18 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
   const VORX_WCHAR* GetWideName() override { return record_.nameWide; }
 
  private:
-  std::u16string SourcePath() const {
-    return ChooseText(record_.sourcePathWide, record_.sourcePath, record_.sourcePathLong);
+  const std::u16string& SourcePath() {
+    if (source_path_.empty()) {
+      source_path_ = ChooseText(record_.sourcePathWide, record_.sourcePath, record_.sourcePathLong);
+    }
+    return source_path_;
   }
 
   // Empty when there is no such file.
   const FileInfoRecord& Source() {
     if (!source_) {
       source_.emplace();
-      if (const std::u16string path = SourcePath(); !path.empty()) QueryFileInfo(path, &*source_);
+      if (!SourcePath().empty()) QueryFileInfo(SourcePath(), &*source_);
     }
     return *source_;
   }
@@ -123,6 +126,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
   ISO_ITEM_RECORD& record_;
   const uint32_t track_flags_;
   std::u16string name_;
+  std::u16string source_path_;
   std::optional<FileInfoRecord> source_;
   std::optional<VorxPtr<CImportInfo>> extensions_;
 };

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint32_t kReadOnlyDirectoryMode = 0040555;
 constexpr uint32_t kReadOnlyFileMode = 0100444;
+constexpr PosixNameKind kPlainName[] = {PosixNameKind::Text, PosixNameKind::End};
 
 void CopyName(const IVorxFSExtPosix& source, PosixAttributes& copy) {
   const PosixNameKind* kind = nullptr;
@@ -76,35 +77,74 @@ void PosixAttributes::SetTime(PosixTime which, CPortableTime time) {
   time_flags |= 1 << ToNumber(which);
 }
 
-CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
-    : attributes_(std::move(attributes)) {
-  for (const auto& [type, data] : attributes_.link) {
-    records_.push_back(
-        {type, static_cast<uint32_t>(data.size()), data.empty() ? nullptr : data.data()});
+struct CEditableRockRidgeInfo::Rarities {
+  explicit Rarities(PosixAttributes all) : attributes(std::move(all)) {
+    for (const auto& [type, data] : attributes.link) {
+      records.push_back(
+          {type, static_cast<uint32_t>(data.size()), data.empty() ? nullptr : data.data()});
+    }
+    if (!records.empty()) records.push_back({VorxPosixRecord::Type::End, 0, nullptr});
   }
-  if (!records_.empty()) records_.push_back({VorxPosixRecord::Type::End, 0, nullptr});
+
+  const PosixAttributes attributes;
+  std::vector<VorxPosixRecord> records;  // point into attributes.link
+};
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
+    : mode_(attributes.mode),
+      owner_(attributes.owner),
+      group_(attributes.group),
+      time_flags_(attributes.time_flags),
+      times_(attributes.times),
+      name_texts_(std::move(attributes.name_texts)) {
+  if (attributes.device || attributes.serial_number != 0 || !attributes.link.empty() ||
+      attributes.name_kinds != kPlainName) {
+    rarities_ = std::make_unique<Rarities>(std::move(attributes));
+  }
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
+    : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
+
+CEditableRockRidgeInfo::~CEditableRockRidgeInfo() = default;
+
+uint64_t CEditableRockRidgeInfo::GetPosixValue64() const {
+  return rarities_ ? rarities_->attributes.serial_number : 0;
 }
 
 const VorxPosixRecord* CEditableRockRidgeInfo::GetExtraRecords() const {
-  return records_.empty() ? nullptr : records_.data();
+  return rarities_ && !rarities_->records.empty() ? rarities_->records.data() : nullptr;
 }
 
 const char16_t* CEditableRockRidgeInfo::GetNameComponents(const PosixNameKind** kinds) const {
-  const bool has_name = !attributes_.name_kinds.empty();
-  *kinds = has_name ? attributes_.name_kinds.c_str() : nullptr;
-  return has_name ? attributes_.name_texts.c_str() : nullptr;
+  const bool has_name = !rarities_ || !rarities_->attributes.name_kinds.empty();
+  *kinds = !has_name ? nullptr : rarities_ ? rarities_->attributes.name_kinds.c_str() : kPlainName;
+  return has_name ? name_texts_.c_str() : nullptr;
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const {
   const auto index = static_cast<size_t>(which);
-  if (index >= attributes_.times.size()) return false;
-  *time = ToCalendarTime(attributes_.times[index]);
+  if (index >= times_.size()) return false;
+  *time = ToCalendarTime(times_[index]);
   return true;
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
-  *number = attributes_.device.value_or(0);
-  return attributes_.device.has_value();
+  const std::optional<uint32_t> device = rarities_ ? rarities_->attributes.device : std::nullopt;
+  *number = device.value_or(0);
+  return device.has_value();
+}
+
+IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
+  PosixAttributes copy = rarities_ ? rarities_->attributes
+                                   : PosixAttributes{.mode = mode_,
+                                                     .owner = owner_,
+                                                     .group = group_,
+                                                     .time_flags = time_flags_,
+                                                     .times = times_,
+                                                     .name_kinds = kPlainName};
+  copy.name_texts = name_texts_;
+  return new CEditableRockRidgeInfo(std::move(copy));
 }
 
 }  // namespace vorx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace vorx {
 
-// Rock Ridge attributes as plain values. There is one for each file, so they are kept small.
+// Rock Ridge attributes as plain values.
 struct PosixAttributes {
   struct LinkComponent {
     VorxPosixRecord::Type type;
@@ -37,29 +38,37 @@ struct PosixAttributes {
   void SetTime(PosixTime which, CPortableTime time);
 };
 
+// There is one for each file, so it is kept small.
 class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
  public:
   explicit CEditableRockRidgeInfo(PosixAttributes attributes);
-  explicit CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
-      : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
+  explicit CEditableRockRidgeInfo(const IVorxFSExtPosix& source);
   CEditableRockRidgeInfo(const CEditableRockRidgeInfo&) = delete;
+  ~CEditableRockRidgeInfo();
 
-  const PosixAttributes& attributes() const { return attributes_; }
+  const std::array<CPortableTime, kPosixTimeCount>& times() const { return times_; }
 
-  uint32_t GetMode() const override { return attributes_.mode; }
-  uint32_t GetPosixValue1() const override { return attributes_.owner; }
-  uint32_t GetPosixValue2() const override { return attributes_.group; }
-  uint64_t GetPosixValue64() const override { return attributes_.serial_number; }
+  uint32_t GetMode() const override { return mode_; }
+  uint32_t GetPosixValue1() const override { return owner_; }
+  uint32_t GetPosixValue2() const override { return group_; }
+  uint64_t GetPosixValue64() const override;
   const VorxPosixRecord* GetExtraRecords() const override;
   const char16_t* GetNameComponents(const PosixNameKind** kinds) const override;
-  uint8_t GetTimeFlags() const override { return attributes_.time_flags; }
+  uint8_t GetTimeFlags() const override { return time_flags_; }
   VORX_BOOL GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const override;
   VORX_BOOL GetDeviceNumber(uint32_t* number) const override;
-  IVorxFSExtPosix* Clone() const override { return new CEditableRockRidgeInfo(attributes_); }
+  IVorxFSExtPosix* Clone() const override;
 
  private:
-  const PosixAttributes attributes_;
-  std::vector<VorxPosixRecord> records_;  // point into attributes_.link
+  struct Rarities;
+
+  uint32_t mode_;
+  uint32_t owner_;
+  uint32_t group_;
+  uint8_t time_flags_;
+  std::array<CPortableTime, kPosixTimeCount> times_;
+  std::u16string name_texts_;
+  std::unique_ptr<const Rarities> rarities_;  // null for a plain file with a plain name
 };
 
 }  // namespace vorx
