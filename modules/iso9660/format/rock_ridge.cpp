@@ -52,10 +52,16 @@ uint32_t NumberAt(ByteView body, size_t index) { return body.Le32(index * kNumbe
 void AppendTimes(std::string& out, const RockRidge& values) {
   uint8_t body[1 + RockRidge::kTimeCount * kShortTimeSize] = {};
   size_t size = 1;
+  std::optional<CPortableTime> previous;
   for (size_t i = 0; i < values.times.size(); ++i) {
     if (!values.times[i]) continue;
     body[0] |= static_cast<uint8_t>(1 << i);
-    WriteShortTime(body + size, *values.times[i]);
+    // A file's times are often the same, and the calendar is slow.
+    if (std::exchange(previous, values.times[i]) == values.times[i]) {
+      std::copy_n(body + size - kShortTimeSize, kShortTimeSize, body + size);
+    } else {
+      WriteShortTime(body + size, *values.times[i]);
+    }
     size += kShortTimeSize;
   }
   if (body[0] != 0) AppendEntry(out, "TF", ByteView(body).Text(0, size));
@@ -153,7 +159,9 @@ std::optional<uint8_t> ParseProtocolEntry(ByteView entries) {
 }
 
 std::string MakeRockRidgeEntries(const RockRidge& values) {
+  constexpr size_t kUsualSizeWithoutName = 96;
   std::string out;
+  out.reserve(kUsualSizeWithoutName + values.name.size());
   if (const auto& a = values.attributes) {
     AppendNumbers(out, "PX", {a->mode, a->links, a->user, a->group});
   }

@@ -38,8 +38,8 @@ struct Entry {
 
 struct Directory {
   const mastering::SourceNode* node = nullptr;
-  size_t path_length = 0;  // the identifiers from the root down to it, each with a separator
-  Directory* parent = nullptr;        // the root is its own
+  size_t path_length = 0;       // the identifiers from the root down to it, each with a separator
+  Directory* parent = nullptr;  // the root is its own
   Directory* true_parent = nullptr;   // differs when the directory was relocated
   std::vector<Entry> subdirectories;  // the entries that have a directory, in their recorded order
   uint32_t subfolder_count = 0;       // as Rock Ridge shows them
