@@ -239,7 +239,7 @@ TEST_F(Operations, AnotherProcessKeepsTheDriveUntilItIsKilled) {
   EXPECT_EQ(VorxEraseCDRW(device_, VORX_ERASE_QUICKLY), VORX_DEVICE_IN_USE);
   EXPECT_EQ(drive_.ReadBlocks(0, 1), data_.substr(0, 2048));
 
-  MustRun("kill -KILL " + holder);
+  MustRun("kill -KILL " + holder + "; rm " + pipe);  // Wine cannot remove a pipe
   // The system takes a moment to clear up after it.
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (VorxGetDriveStatus(device_) != VORX_DRIVE_STATUS_READY) {

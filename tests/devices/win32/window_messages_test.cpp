@@ -37,8 +37,8 @@ bool ShutdownIsRefused() { return AnyWindowAnswers(WM_QUERYENDSESSION, 0, FALSE)
 TEST_F(BurnTest, SleepAndShutdownAreRefusedDuringABurnOnly) {
   SimulatedDrive drive("dvd+r");
   int asked = 0;
-  on_percent_ = [&](uint32_t percent) {
-    if (percent > 0 && percent < 100 && asked++ == 0) {
+  on_percent_ = [&](uint32_t) {
+    if (drive.CommandCount(Opcode::Write10) > 0 && asked++ == 0) {
       EXPECT_TRUE(SleepIsRefused());
       EXPECT_TRUE(ShutdownIsRefused());
     }
