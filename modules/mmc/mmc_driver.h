@@ -119,6 +119,9 @@ class MmcDriver final : public CDRDriver {
   std::optional<int32_t> SpeedProperty(DriveProperty property, int32_t given);
   std::optional<int32_t> MediumProperty(DriveProperty property);
   int32_t Setting(DriveProperty property) const { return settings_.at(property); }
+  // Each thread has its own, so that one that lists the drives does not mislead one that burns.
+  DISC_MEDIA_TYPE Filter();
+  void SetFilter(DISC_MEDIA_TYPE media);
   // The media that a question is about: the disc in the drive when the filter lets it through,
   // else all that it lets through of `possible`.
   DISC_MEDIA_TYPE Subject(DISC_MEDIA_TYPE possible);
@@ -126,10 +129,11 @@ class MmcDriver final : public CDRDriver {
   DISC_MEDIA_TYPE SpeedSubject();
   static std::map<DriveProperty, int32_t> DefaultSettings();
 
-  std::mutex notes_mutex_;  // guards the next three, and is never held during a command
+  std::mutex notes_mutex_;  // guards the next four, and is never held during a command
   Failure last_failure_{DriveError::Ok};
   CProgress* progress_ = nullptr;
   std::thread::id progress_thread_;
+  std::map<std::thread::id, DISC_MEDIA_TYPE> filters_;  // of those that are not ALL
 
   const int number_;
   Device device_;

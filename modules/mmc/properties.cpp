@@ -79,7 +79,6 @@ int32_t ReadCapacityWithoutSpares(Device& device, const Medium& medium) {
 
 std::map<DriveProperty, int32_t> MmcDriver::DefaultSettings() {
   return {
-      {MediumFilter, static_cast<int32_t>(Media::ALL)},
       {SelectedWriteSpeed, kMaxSpeed},
       {UnderrunProtection, 1},
       {Dvd30mm, 0},
@@ -106,8 +105,20 @@ std::map<DriveProperty, int32_t> MmcDriver::DefaultSettings() {
   };
 }
 
+DISC_MEDIA_TYPE MmcDriver::Filter() {
+  const std::lock_guard lock(notes_mutex_);
+  const auto own = filters_.find(std::this_thread::get_id());
+  return own != filters_.end() ? own->second : Media::ALL;
+}
+
+void MmcDriver::SetFilter(DISC_MEDIA_TYPE media) {
+  const std::lock_guard lock(notes_mutex_);
+  filters_.erase(std::this_thread::get_id());
+  if (media != Media::ALL) filters_.emplace(std::this_thread::get_id(), media);
+}
+
 DISC_MEDIA_TYPE MmcDriver::Subject(DISC_MEDIA_TYPE possible) {
-  const Media wanted = static_cast<Media>(Setting(MediumFilter)) & possible;
+  const Media wanted = Filter() & possible;
   const Media in_drive = ReadMediumType(device_);
   return HasAny(in_drive, wanted) ? in_drive : wanted;
 }
@@ -115,7 +126,7 @@ DISC_MEDIA_TYPE MmcDriver::Subject(DISC_MEDIA_TYPE possible) {
 DISC_MEDIA_TYPE MmcDriver::SpeedSubject() {
   const Media in_drive = ReadMediumType(device_);
   const Media media = in_drive == Media::NONE ? Media::CD_FAMILY : in_drive;
-  const Media filter = static_cast<Media>(Setting(MediumFilter));
+  const Media filter = Filter();
   Require(HasAny(media, filter) ||
               (SingleSpeed(media) == SingleSpeed(filter) && in_drive != Media::NONE),
           DriveError::MediumNotSupported);
@@ -223,6 +234,7 @@ std::optional<int32_t> MmcDriver::MediumProperty(DriveProperty property) {
 DriveError MmcDriver::QueryProperty(DriveProperty property, int32_t* value) {
   const int32_t given = value ? *value : 0;
   std::optional<int32_t> answer = FixedProperty(property);
+  if (property == MediumFilter) answer = static_cast<int32_t>(Filter());
   if (!answer) answer = TrackModeProperty(property, given);
   if (!answer) {
     const std::lock_guard lock(mutex_);
@@ -245,6 +257,7 @@ DriveError MmcDriver::QueryProperty(DriveProperty property, int32_t* value) {
 DriveError MmcDriver::SetProperty(DriveProperty property, int32_t value) {
   switch (property) {
     case IsPresent: present_ = value != 0; return DriveError::Ok;
+    case MediumFilter: SetFilter(static_cast<Media>(value)); return DriveError::Ok;
     case EjectNow: return value ? Eject(true) : DriveError::Ok;
     case DriveProperty::ReserveTrack: return Change([&] { ReserveTrack(value); });
     case Overburn: return DriveError::Ok;  // the driver leaves the capacity to its caller anyway

@@ -51,7 +51,7 @@ TEST_F(Locking, ADriveThatAnotherProgramHoldsIsLeftAlone) {
   driver_.values[TrayLocked] = 1;
 
   EXPECT_EQ(DrvLockHelper(&driver_, {.lock_medium = true}).result(), DriveError::DriveInUse);
-  EXPECT_FALSE(Ours().EjectDrive(driver_));
+  EXPECT_FALSE(Ours().CheckDriveAvailable(driver_));
   EXPECT_EQ(driver_.values[TrayLocked], 1);
   EXPECT_EQ(driver_.values[EjectNow], 0);
   EXPECT_EQ(Ours().GetHolder(driver_).name, "VORX");

@@ -29,7 +29,7 @@ void AddActiveRecorder(CRecArray& recorders) {
   }
 }
 
-void SetMediumFilters(const CRecArray& recorders, DISC_MEDIA_TYPE media) {
+void SetMediaTypeFilterOnAllRecorders(const CRecArray& recorders, DISC_MEDIA_TYPE media) {
   SetOnAllRecorders(recorders, DriveProperty::MediumFilter, static_cast<int32_t>(media));
 }
 
@@ -115,7 +115,7 @@ void BurnJob::SelectRecorders() {
 void BurnJob::ClaimRecorders() {
   media_ = compilation_.GetMediumTypeMask();
   if (HasAny(media_, DISC_MEDIA_TYPE::DVD_ANY)) media_ = DISC_MEDIA_TYPE::DVD_ANY;
-  SetMediumFilters(*recorders_, media_);
+  SetMediaTypeFilterOnAllRecorders(*recorders_, media_);
   recorders_->LockDrives(true);
   recorders_->LockMCN(true);
 
@@ -212,7 +212,7 @@ void BurnJob::ConnectTransfer() {
 
   if (compilation_.GetMediumTypeMask() != media_) {
     media_ = compilation_.GetMediumTypeMask();
-    SetMediumFilters(*recorders_, media_);
+    SetMediaTypeFilterOnAllRecorders(*recorders_, media_);
   }
 }
 

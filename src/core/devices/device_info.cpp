@@ -1,8 +1,10 @@
 #include "core/devices/device_info.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/api/vorx_api.h"
+#include "core/devices/medium_filter.h"
 #include "core/devices/speed_info.h"
 #include "core/devices/underrun_protection.h"
 #include "core/errors/error_texts.h"
@@ -125,6 +127,9 @@ void UpdateDeviceInfo(VORX_DEVICE_INFO& info, CRecorderInfo& recorder, VORX_MEDI
   std::ranges::fill(info.firmware, '\0');
 
   CDRDriver* driver = recorder.GetDriver();
+  // A callback may list the drives in the middle of a burn, whose filter must outlast that.
+  std::optional<MediaTypeFilterHelper> filter;
+  if (driver && !driver->IsImageRecorder()) filter.emplace(&recorder, GetMediumFilter(*driver));
   const DriveError readiness = driver ? ReadFromDriver(info, *driver, media) : DriveError::NoDrive;
   info.state = IsNoMedium(readiness) ? VORX_DEVICE_OK : ToDeviceState(readiness);
 }

@@ -24,15 +24,21 @@ List* MakeList(const std::vector<CRecorderInfo*>& recorders, Describe describe) 
   return list.release();
 }
 
-}  // namespace
-
-VORX_DEVICE_LIST* ListDevices(VORX_MEDIA_TYPE media, uint32_t flags) {
+// The list is not kept locked while they are described: a drive may be held up by a burn whose
+// idle callback lists the drives too.
+std::vector<CRecorderInfo*> GetPresentRecorders() {
   CVorxAPI& api = GetVorxAPI();
   api.GetDriveList().Refresh();
   const LockedDrives drives = api.LockDriveList();
   std::vector<CRecorderInfo*> recorders(drives.begin(), drives.end());
   recorders.push_back(&api.GetImageRecorder());
+  return recorders;
+}
 
+}  // namespace
+
+VORX_DEVICE_LIST* ListDevices(VORX_MEDIA_TYPE media, uint32_t flags) {
+  const std::vector<CRecorderInfo*> recorders = GetPresentRecorders();
   if (CallerUsesOldDeviceInfo()) {
     // The old record has no place for what the flags ask for.
     return reinterpret_cast<VORX_DEVICE_LIST*>(

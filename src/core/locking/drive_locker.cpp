@@ -126,8 +126,21 @@ bool CDriveLocker::CountBurnLock(DeviceAddress address, bool on) {
 }
 
 DriveLockResult CDriveLocker::SetBurnLock(CDRDriver& driver, bool on) {
-  const DeviceAddress address = GetDeviceAddress(driver);
   std::lock_guard lock(burn_lock_mutex_);
+  return SwitchBurnLock(driver, on);
+}
+
+DriveLockResult CDriveLocker::SetBurnLockForCaller(CDRDriver& driver, bool on) {
+  std::lock_guard lock(burn_lock_mutex_);
+  int32_t& held = caller_burn_locks_[GetDeviceAddress(driver)];
+  if (!on && held == 0) return Ok;
+  const DriveLockResult result = SwitchBurnLock(driver, on);
+  if (!on || result == Ok) held += on ? 1 : -1;
+  return result;
+}
+
+DriveLockResult CDriveLocker::SwitchBurnLock(CDRDriver& driver, bool on) {
+  const DeviceAddress address = GetDeviceAddress(driver);
   if (!CountBurnLock(address, on)) return Ok;
   const DriveLockResult result = Switch(driver, DriveProperty::BurnLock, on);
   if (on && result != Ok) CountBurnLock(address, false);
@@ -153,6 +166,17 @@ DriveLockResult CDriveLocker::SetMCNLock(CDRDriver& driver, bool on) {
   return Switch(driver, DriveProperty::MediumChangeLock, on);
 }
 
+DriveLockResult CDriveLocker::SetMCNLockForCaller(CDRDriver& driver, bool on) {
+  if (on && SetMCNLock(driver, true) != Ok) return Failed;
+  std::unique_lock lock(mutex_);
+  int32_t& holders = scopes_[{&driver, DriveProperty::MediumChangeLock}];
+  if (on && caller_mcn_locks_.insert(&driver).second) ++holders;
+  if (!on && caller_mcn_locks_.erase(&driver) > 0) --holders;
+  if (holders > 0) return Ok;
+  lock.unlock();
+  return SetMCNLock(driver, false);
+}
+
 uint32_t CDriveLocker::GetLockFlags(CDRDriver& driver) {
   const DeviceAddress address = GetDeviceAddress(driver);
   std::lock_guard lock(mutex_);
@@ -174,7 +198,7 @@ bool CDriveLocker::IsAnyDriveBurnLocked() {
   return std::ranges::any_of(records_, [](const auto& entry) { return entry.second.IsBurning(); });
 }
 
-bool CDriveLocker::EjectDrive(CDRDriver& driver) {
+bool CDriveLocker::CheckDriveAvailable(CDRDriver& driver) {
   if (Lock(driver, true) != Ok) return false;
   const bool ejected =
       driver.IsImageRecorder() || Switch(driver, DriveProperty::EjectNow, true) == Ok;
@@ -217,6 +241,11 @@ void CDriveLocker::EnterScope(CDRDriver& driver, DriveProperty shared_switch) {
 bool CDriveLocker::LeaveScope(CDRDriver& driver, DriveProperty shared_switch) {
   std::lock_guard lock(mutex_);
   return --scopes_[{&driver, shared_switch}] == 0;
+}
+
+bool CDriveLocker::IsInScope(CDRDriver& driver, DriveProperty shared_switch) {
+  std::lock_guard lock(mutex_);
+  return scopes_[{&driver, shared_switch}] > 0;
 }
 
 }  // namespace vorx

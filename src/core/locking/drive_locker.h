@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 
 #include "contracts/drive/drive_driver.h"
@@ -49,6 +50,10 @@ class CDriveLocker {
   DriveLockResult SetBurnLock(CDRDriver& driver, bool on);
   // Keeps the system from reacting to a new medium.
   DriveLockResult SetMCNLock(CDRDriver& driver, bool on);
+  // The application's shares of those two; only the first nests. Neither the application nor a burn
+  // can release what the other holds.
+  DriveLockResult SetBurnLockForCaller(CDRDriver& driver, bool on);
+  DriveLockResult SetMCNLockForCaller(CDRDriver& driver, bool on);
 
   uint32_t GetLockFlags(CDRDriver& driver);
   // Who had the drive when a lock was last refused.
@@ -57,7 +62,7 @@ class CDriveLocker {
   bool IsAnyDriveBurnLocked();
 
   // Opens the tray, unless another program holds the drive. False when it stays shut.
-  bool EjectDrive(CDRDriver& driver);
+  bool CheckDriveAvailable(CDRDriver& driver);
 
   // Drops what is known of the drive with that letter, or of all drives. Held locks stay. False
   // when there was no such drive.
@@ -71,6 +76,7 @@ class CDriveLocker {
   // an outer one. LeaveScope() is true for the last to leave.
   void EnterScope(CDRDriver& driver, DriveProperty shared_switch);
   bool LeaveScope(CDRDriver& driver, DriveProperty shared_switch);
+  bool IsInScope(CDRDriver& driver, DriveProperty shared_switch);
 
  private:
   struct Record {
@@ -89,6 +95,7 @@ class CDriveLocker {
   DriveLockResult CallService(DeviceAddress address, Record& record, DriveLockKind kind, bool on);
   DriveLockResult CountDriveLock(DeviceAddress address, Record& record, bool on);
   bool CountBurnLock(DeviceAddress address, bool on);
+  DriveLockResult SwitchBurnLock(CDRDriver& driver, bool on);
   bool HasBurnLocks();
   void EnableKeepAliveThread(bool on);
 
@@ -99,8 +106,11 @@ class CDriveLocker {
   std::mutex mutex_;            // never held during a call to a driver
   std::map<DeviceAddress, Record> records_;
   std::map<std::pair<CDRDriver*, DriveProperty>, int32_t> scopes_;
-  std::unique_ptr<CAPMWinThread>
-      keep_alive_;  // under `burn_lock_mutex_`; its thread takes `mutex_`
+  std::set<CDRDriver*> caller_mcn_locks_;  // each is one of `scopes_`
+
+  // Under `burn_lock_mutex_`.
+  std::map<DeviceAddress, int32_t> caller_burn_locks_;  // among the records' `burn_locks`
+  std::unique_ptr<CAPMWinThread> keep_alive_;           // its thread takes `mutex_`
 };
 
 }  // namespace vorx

@@ -7,7 +7,7 @@
 
 namespace vorx {
 
-// Whether another program holds the drive, or this one is burning or erasing with it.
+// Whether another program holds the drive, or this one has marked it busy, as an erase does.
 bool IsDriveBusy(CDRDriver* driver);
 
 // Runs `poll` every few seconds. The destructor waits for a running round.

@@ -118,7 +118,9 @@ int32_t CountDriveLock(DriveLockResult result, bool on) {
 }
 
 int32_t LockTray(CDRDriver& driver, bool on) {
-  const DriveError error = driver.LockMedium(on);
+  // A burn or an erase keeps its tray shut, and unlocks it when it ends.
+  const bool left_to_burn = !on && Locker().IsInScope(driver, TrayLocked);
+  const DriveError error = left_to_burn ? DriveError::Ok : driver.LockMedium(on);
   if (error == DriveError::Ok) GetVorxAPI().CountTrayLock(on);
   return KeepDriveResult(error);
 }
@@ -147,9 +149,9 @@ int32_t SetValue(CDRDriver& driver, int32_t option, int32_t value) {
     case VORX_DEVICE_OPTION_TRAY_LOCK: return LockTray(driver, on);
     case VORX_DEVICE_OPTION_BURN_LOCK: return CountDriveLock(Locker().LockForBurn(driver, on), on);
     case VORX_DEVICE_OPTION_MEDIUM_CHANGE_LOCK:
-      return KeepLockResult(Locker().SetMCNLock(driver, on));
+      return KeepLockResult(Locker().SetMCNLockForCaller(driver, on));
     case VORX_DEVICE_OPTION_KEEP_ALIVE_LOCK:
-      return CountDriveLock(Locker().SetBurnLock(driver, on), on);
+      return CountDriveLock(Locker().SetBurnLockForCaller(driver, on), on);
     case VORX_DEVICE_OPTION_SPEED_PROBE: return Set(driver, SpeedTestWanted, value);
     case VORX_DEVICE_OPTION_SPEED_CONTROL: return Set(driver, SpeedControlWanted, value);
     case VORX_DEVICE_OPTION_DUAL_LAYER_OPTIONS: return Set(driver, DualLayerOptions, value);

@@ -49,7 +49,7 @@ void EjectErasedDisc(CDRDriver& driver) {
 }  // namespace
 
 DriveError EjectDisc(CDRDriver& driver) {
-  if (GetVorxAPI().GetDriveLocker().EjectDrive(driver)) return DriveError::Ok;
+  if (GetVorxAPI().GetDriveLocker().CheckDriveAvailable(driver)) return DriveError::Ok;
   return driver.Eject(/*immediate=*/false);
 }
 

@@ -96,7 +96,7 @@ void CRecArray::EjectMarked(bool check_readiness, bool immediate, bool direct) {
     if (direct) {
       driver.Eject(immediate);
     } else {
-      GetVorxAPI().GetDriveLocker().EjectDrive(driver);
+      GetVorxAPI().GetDriveLocker().CheckDriveAvailable(driver);
     }
     status->eject_mark = false;
   }

@@ -79,8 +79,9 @@ TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   WriteTree(folder_, "tree", SampleTree(64));
   SimulatedDrive drive("empty");
-  for (const char* medium : {"cd-r", "cd-rw", "dvd-r", "dvd-r-dl", "dvd-rw", "dvd+r", "dvd+r-dl",
-                             "dvd+rw", "dvd-ram", "bd-r", "bd-re"}) {
+  for (const char* medium :
+       {"cd-r", "cd-rw", "dvd-r", "dvd-r-dl", "dvd-rw", "dvd+r", "dvd+r-dl", "dvd+rw", "dvd-ram",
+        "bd-r", "bd-r-dl", "bd-re", "bd-re-dl", "dvd-rw-formatted"}) {
     SCOPED_TRACE(medium);
     drive.Insert(medium);
     MustRun(Command("--verify " + At("tree") + " E:"));
