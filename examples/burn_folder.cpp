@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "example_support.h"
+#include "folder_listing.h"
 
 namespace {
 
@@ -133,23 +133,26 @@ class ItemTree {
     return items;
   }
 
+  static Items TakeNamesake(ItemsByName& items, const fs::path& path) {
+    auto found = items.empty() ? ItemsByName::node_type() : items.extract(ToText(path.filename()));
+    return found ? std::move(found.mapped()) : nullptr;
+  }
+
   // A new item replaces the imported one of its name, but a folder keeps what that one holds.
   void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
     ItemsByName imported = TakeApart(*link);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    ListFolder(folder, [&](const FolderEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
-      const bool is_folder = entry.is_directory();
-      if (!is_folder && !entry.is_regular_file()) {
-        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path()).c_str());
-      } else if (!IsImage(entry.path())) {
-        ISO_ITEM_RECORD* item = *link = MakeItem(entry, is_folder);
+      if (!entry.is_folder && !entry.is_file) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
+      } else if (!IsImage(entry.path)) {
+        ISO_ITEM_RECORD* item = *link = MakeItem(entry);
         link = &item->nextSibling;
-        if (const auto old = imported.extract(item->nameWide); old && is_folder) {
-          item->firstChild = std::exchange(old.mapped()->firstChild, nullptr);
-        }
-        if (is_folder) AddFolder(entry.path(), &item->firstChild);
+        const Items old = TakeNamesake(imported, entry.path);
+        if (old && entry.is_folder) item->firstChild = std::exchange(old->firstChild, nullptr);
+        if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
       }
-    }
+    });
     for (auto& [name, item] : imported) {
       *link = item.release();
       link = &(*link)->nextSibling;
@@ -161,13 +164,13 @@ class ItemTree {
     return path.filename() == image_.filename() && fs::equivalent(path, image_, missing);
   }
 
-  ISO_ITEM_RECORD* MakeItem(const fs::directory_entry& entry, bool is_folder) {
+  ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
     ISO_ITEM_RECORD* item = VorxCreateIsoItem();
     if (!item) throw std::bad_alloc();
-    SetSourceAndName(*item, entry.path());
-    item->isDirectory = is_folder;
+    SetSourceAndName(*item, entry.path);
+    item->isDirectory = entry.is_folder;
     // A file takes its source's time by itself.
-    if (is_folder) item->timeStamp = ToLocalTime(entry.last_write_time());
+    if (entry.is_folder) item->timeStamp = ToLocalTime(entry.folder_time);
     return item;
   }
 
@@ -186,11 +189,8 @@ class ItemTree {
     }
   }
 
-  static VORX_CALENDAR_TIME ToLocalTime(fs::file_time_type time) {
-    using namespace std::chrono;
-    const std::time_t since_1970 =
-        floor<seconds>(file_clock::to_sys(time)).time_since_epoch().count();
-    const std::tm* t = std::localtime(&since_1970);
+  static VORX_CALENDAR_TIME ToLocalTime(std::time_t time) {
+    const std::tm* t = std::localtime(&time);
     if (!t) return {};
     return {t->tm_sec,  t->tm_min,  t->tm_hour, t->tm_mday, t->tm_mon,
             t->tm_year, t->tm_wday, t->tm_yday, t->tm_isdst};

@@ -12,7 +12,8 @@ TEST(Guide, ItsProgramStartsADiscAndContinuesIt) {
   const TempFolder folder;
   SimulatedDrive drive("empty");
   const auto add_file = [&](const std::string& name) {
-    return Shell("XDG_DATA_HOME=" + Quote(folder.Host("")) + " " + SimulatedDrive::Environment() + " " + Program("add_file") + " E " + Quote(folder.Host(name)) + " " + name);
+    return Shell("XDG_DATA_HOME=" + Quote(folder.Host("")) + " " + SimulatedDrive::Environment() +
+                 " " + Program("add_file") + " E " + Quote(folder.Host(name)) + " " + name);
   };
   folder.Write("first", "one");
   folder.Write("second", "two");
@@ -27,8 +28,10 @@ TEST(Guide, ItsProgramStartsADiscAndContinuesIt) {
       drive.CloseTray();
     }
     const std::string image = Quote(drive.HostFile());
-    const std::string last_session = "$(grep -abo $'\\x01CD001\\x01' " + image + " | tail -1 | cut -d: -f1) / 2048 - 16";
-    MustRun("xorriso -osirrox on -load sbsector $((" + last_session + ")) -indev " + image + " -concat overwrite - /first /second | grep -x onetwo");
+    const std::string last_session =
+        "$(grep -abo $'\\x01CD001\\x01' " + image + " | tail -1 | cut -d: -f1) / 2048 - 16";
+    MustRun("xorriso -osirrox on -load sbsector $((" + last_session + ")) -indev " + image +
+            " -concat overwrite - /first /second | grep -x onetwo");
   }
 }
 

@@ -1,0 +1,64 @@
+// Lists a folder of any depth. Links are followed.
+#pragma once
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace example {
+
+struct FolderEntry {
+  const std::filesystem::path& path;
+  bool is_folder;
+  bool is_file;
+  std::time_t folder_time;  // of a folder's last change
+};
+
+#ifdef _WIN32
+// MinGW's std::filesystem takes a folder whose path is longer than MAX_PATH for an empty one.
+// `folder` is absolute. Throws when it cannot be listed to its end.
+void ListFolder(const std::filesystem::path& folder, auto visit) {
+  const std::wstring plain = (folder / "*").lexically_normal().native();
+  const std::wstring pattern = plain.starts_with(LR"(\\?\)") ? plain
+                               : plain.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + plain.substr(1)
+                                                             : LR"(\\?\)" + plain;
+  WIN32_FIND_DATAW found;
+  const std::unique_ptr<void, decltype(&FindClose)> search(FindFirstFileW(pattern.c_str(), &found),
+                                                           FindClose);
+  for (bool more = search.get() != INVALID_HANDLE_VALUE; more;
+       more = FindNextFileW(search.get(), &found)) {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    constexpr int64_t kTicksPerSecond = 10'000'000;
+    constexpr int64_t kSecondsFrom1601To1970 = 11'644'473'600;
+    const int64_t ticks =
+        int64_t{found.ftLastWriteTime.dwHighDateTime} << 32 | found.ftLastWriteTime.dwLowDateTime;
+    const bool is_folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    visit(FolderEntry{folder / name, is_folder, !is_folder,
+                      static_cast<std::time_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970)});
+  }
+  // An empty root folder has not even the two dot entries.
+  const int error = static_cast<int>(GetLastError());
+  if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return;
+  throw std::filesystem::filesystem_error("cannot list", folder, {error, std::system_category()});
+}
+#else
+// Throws when it cannot be listed to its end.
+void ListFolder(const std::filesystem::path& folder, auto visit) {
+  using namespace std::chrono;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const bool is_folder = entry.is_directory();
+    const sys_seconds time =
+        is_folder ? floor<seconds>(file_clock::to_sys(entry.last_write_time())) : sys_seconds();
+    visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(),
+                      time.time_since_epoch().count()});
+  }
+}
+#endif
+
+}  // namespace example
