@@ -1,10 +1,12 @@
 #include "compilation/data/disc_verification.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "compilation/data/udf_compilation.h"
 #include "compilation/data/verify_error.h"
+#include "compilation/items/callback_pfile.h"
 #include "compilation/items/item_walk.h"
 #include "contracts/drive/drive_driver.h"
 #include "contracts/progress.h"
@@ -40,6 +42,13 @@ VorxFSVolumeType VolumeWrittenBy(const CUDFCompilationImpl& compilation) {
   return has_joliet ? VorxFSVolumeType::Joliet : VorxFSVolumeType::ISO9660;
 }
 
+// Nothing for a file that is not usable.
+std::optional<uint64_t> SizeOf(PFile* file) {
+  uint64_t size = 0;
+  if (!file || file->GetError() != kFileOk || file->GetSize(&size) != kFileOk) return std::nullopt;
+  return size;
+}
+
 class Verification {
  public:
   Verification(CUDFCompilationImpl& compilation, CProgress& progress, VerifyCounts& counts)
@@ -55,7 +64,7 @@ class Verification {
         ShowStage(i, RecorderStage::Verifying);
     }
     total_bytes_ = MeasureFiles() * discs_.size();
-    if (!discs_.empty()) CompareFolder(*compilation_.GetRootItem(), u"");
+    if (!discs_.empty()) CompareTree(*compilation_.GetRootItem());
     if (failed_) Report(Code::VerificationFailed);
     for (size_t i = 0; i < recorders.size(); ++i) ShowStage(i, RecorderStage::Idle);
     return !failed_ && !aborted_;
@@ -89,11 +98,22 @@ class Verification {
     return bytes;
   }
 
-  // False ends the verification.
-  bool CompareFolder(const CBaseIsoItemInfo& folder, const std::u16string& folder_path) {
-    const NameKind name_kind =
-        compilation_.HasLongNames() ? NameKind::Long : compilation_.GetIsoSettings().level;
-    for (CBaseIsoItemInfo& item : Children(folder)) {
+  // As the driver shows it, which drops the dot before an ISO 9660 name's empty extension.
+  std::u16string_view NameOnDisc(CBaseIsoItemInfo& item) const {
+    if (compilation_.HasLongNames()) return item.GetOrMakeName(NameKind::Long);
+    std::u16string_view name = item.GetOrMakeName(compilation_.GetIsoSettings().level);
+    if (name.size() > 1 && name.back() == u'.') name.remove_suffix(1);
+    return name;
+  }
+
+  void CompareTree(const CBaseIsoItemInfo& root) {
+    struct Folder {
+      const CBaseIsoItemInfo* item;
+      size_t path_length;
+    };
+    std::vector<Folder> folders = {{&root, 0}};
+    std::u16string path;
+    for (CBaseIsoItemInfo& item : Descendants(root)) {
       if (!item.IsDirectory()) {
         ++counts_.checked;
         if (IsExcludedFromVerify(item)) {
@@ -101,20 +121,20 @@ class Verification {
           continue;
         }
       }
-      const std::u16string& name = item.GetOrMakeName(name_kind);
-      if (name.empty()) {
-        Report(Code::BadArguments, item.GetFullPath());
-        return false;
+      const std::u16string_view name = NameOnDisc(item);
+      if (name.empty()) return Report(Code::BadArguments, item.GetFullPath());
+      while (folders.back().item != item.GetParent()) folders.pop_back();
+      path.replace(folders.back().path_length, path.npos, name);
+      if (item.IsDirectory()) {
+        path += u'\\';
+        folders.push_back({&item, path.size()});
+      } else if (!CompareFile(item, path)) {
+        return;
       }
-      std::u16string path = folder_path + name;
-      // The driver shows an ISO 9660 name without the dot of an empty extension.
-      if (name_kind != NameKind::Long && name.size() > 1 && name.back() == u'.') path.pop_back();
-      if (!(item.IsDirectory() ? CompareFolder(item, path + u'\\') : CompareFile(item, path)))
-        return false;
     }
-    return true;
   }
 
+  // False when the user aborts.
   bool CompareFile(CBaseIsoItemInfo& file, const std::u16string& path) {
     progress_.ReportObject(&file);
     for (const auto& disc : discs_) {
@@ -130,15 +150,15 @@ class Verification {
   Code CompareOnDisc(CBaseIsoItemInfo& file, CVorxFileSystemCDReader& disc,
                      const std::u16string& path) {
     const std::unique_ptr<PFile> source = file.OpenContentFile();
-    const int64_t size = source && source->GetError() == kFileOk ? source->GetLength() : -1;
-    if (size < 0) return Code::CannotOpenSource;
+    std::optional<uint64_t> size = SizeOf(source.get());
+    if (!size) return Code::CannotOpenSource;
+    if (size == CCallbackPFile::kUnknownSize) size = file.GetDataLength();
     const int32_t volume = FindVolume(disc);
     if (volume == CVorxFileSystemCDReader::kNoVolume) return Code::NoSuchVolume;
     const std::unique_ptr<PFile> written = disc.OpenVolumeFile(volume, path);
-    const int64_t written_size =
-        written && written->GetError() == kFileOk ? written->GetLength() : -1;
-    if (written_size < 0) return Code::CannotOpenDiscFile;
-    return written_size == size ? CompareBytes(*source, *written, size) : Code::FileDiffers;
+    const std::optional<uint64_t> written_size = SizeOf(written.get());
+    if (!written_size) return Code::CannotOpenDiscFile;
+    return written_size == size ? CompareBytes(*source, *written, *size) : Code::FileDiffers;
   }
 
   Code CompareBytes(PFile& source, PFile& written, uint64_t size) {

@@ -1,9 +1,9 @@
 // A data compilation's own verification, file by file.
 #include "compilation/data/api_iso_compilation.h"
-#include "compilation/data/verify_error.h"
 #include "contracts/progress.h"
 #include "core/devices/device_handle.h"
 #include "tests/endtoend/sessions/session_fixture.h"
+#include "tests/endtoend/tracks/own_track.h"
 
 namespace vorx::test {
 namespace {
@@ -72,6 +72,16 @@ TEST_F(VerificationTest, FindsEveryFileUnderTheNameThatItsFileSystemGaveIt) {
     EXPECT_EQ(Counts()[1], Counts()[0]);
     EXPECT_TRUE(progress_.done > 0 && progress_.done == progress_.total);
   }
+}
+
+TEST_F(VerificationTest, ComparesAFileThatACallbackSupplies) {
+  drive_.Insert("dvd+r:20000");
+  const Track track(MakeOwnTrack(OWN_LAYOUT_CURRENT, temp_.Write("file", "bytes").c_str(), 5));
+  ASSERT_EQ(Burn(track.get(), nullptr, 0), VORX_BURN_OK) << Log();
+  ASSERT_EQ(WaitForDeviceReady(FromHandle(device_)), DriveError::Ok);
+  ASSERT_TRUE(compilation_.emplace().InitFromIsoTrack(*track, nullptr));
+  EXPECT_TRUE(Check({device_})) << Errors();
+  EXPECT_EQ(Counts(), std::vector<uint32_t>({2, 2, 0, 0, 0}));
 }
 
 TEST_F(VerificationTest, ReportsEveryFindingInOneRun) {
