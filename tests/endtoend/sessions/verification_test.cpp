@@ -76,7 +76,7 @@ TEST_F(VerificationTest, FindsEveryFileUnderTheNameThatItsFileSystemGaveIt) {
 
 TEST_F(VerificationTest, ComparesAFileThatACallbackSupplies) {
   drive_.Insert("dvd+r:20000");
-  const Track track(MakeOwnTrack(OWN_LAYOUT_CURRENT, temp_.Write("file", "bytes").c_str(), 5));
+  const Track track(MakeOwnTrack(OWN_LAYOUT_CURRENT, Keep(temp_.Write("file", "bytes")), 5));
   ASSERT_EQ(Burn(track.get(), nullptr, 0), VORX_BURN_OK) << Log();
   ASSERT_EQ(WaitForDeviceReady(FromHandle(device_)), DriveError::Ok);
   ASSERT_TRUE(compilation_.emplace().InitFromIsoTrack(*track, nullptr));
