@@ -296,7 +296,7 @@ DriveError MmcDriver::SetPropertyPtr(DriveProperty property, void* value) {
     const uint32_t start = value ? *static_cast<const uint32_t*>(value) : 0;
     Require(start <= INT32_MAX, DriveError::InvalidParameter);
     virtual_start_ = start;
-    FlushPackets();
+    if (packets_) packets_->Confirm();
   });
 }
 

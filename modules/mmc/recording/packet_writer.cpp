@@ -36,7 +36,18 @@ void PacketWriter::Write(const uint8_t* data, int32_t block, uint32_t count) {
 }
 
 void PacketWriter::Flush() {
-  if (std::exchange(unflushed_, false)) SynchronizeCache(device_);
+  if (!std::exchange(unflushed_, false)) return;
+  try {
+    SynchronizeCache(device_);
+  } catch (const Failure& failure) {
+    unconfirmed_failure_ = failure;
+    throw;
+  }
+}
+
+void PacketWriter::Confirm() {
+  Attempt([&] { Flush(); });
+  if (const auto failure = std::exchange(unconfirmed_failure_, std::nullopt)) throw *failure;
 }
 
 void PacketWriter::Finish() {

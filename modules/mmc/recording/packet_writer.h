@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "modules/mmc/medium/medium.h"
 #include "modules/mmc/recording/options.h"
 
@@ -15,6 +17,9 @@ class PacketWriter {
   void Write(const uint8_t* data, int32_t block, uint32_t count);
   // Puts what was written on the disc, so that it can be read and its track closed.
   void Flush();
+  // Flush() for the one who wrote. It also fails when a Flush() has, since the last Confirm(): the
+  // drive tells of lost data only once, perhaps to somebody who merely wanted to read.
+  void Confirm();
   void Finish();
 
  private:
@@ -22,6 +27,7 @@ class PacketWriter {
   const uint32_t unit_;
   bool overwritable_ = false;
   bool unflushed_ = false;
+  std::optional<Failure> unconfirmed_failure_;
 };
 
 // Readies a sequential DVD or Blu-ray disc for recording in packets; fails for a CD.

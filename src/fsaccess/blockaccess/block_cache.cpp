@@ -32,7 +32,7 @@ FSResult CFileSystemBlockReaderCache::Read(void* buffer, uint64_t first, uint64_
 FSResult CFileSystemBlockReaderCache::ReadDirect(void* buffer, uint64_t first, uint64_t count,
                                                  uint64_t* done) {
   *done = 0;
-  if (const FSResult result = Flush(); result != Ok) return result;  // the medium is out of date
+  if (const FSResult result = WriteOut(); result != Ok && IsAnyPending(first, count)) return result;
   return ReadRaw(static_cast<uint8_t*>(buffer), first, count, done);
 }
 
@@ -59,7 +59,7 @@ FSResult CFileSystemBlockReaderCache::WriteDirect(const void* data, uint64_t fir
   return result;
 }
 
-FSResult CFileSystemBlockReaderCache::Flush() {
+FSResult CFileSystemBlockReaderCache::WriteOut() {
   if (pending_.empty()) return Ok;
   Clusters clusters = ListPending();
   if (helper_) helper_->PrepareWriteBack(&clusters);
@@ -67,7 +67,7 @@ FSResult CFileSystemBlockReaderCache::Flush() {
 }
 
 FSResult CFileSystemBlockReaderCache::InitCache() {
-  if (const FSResult result = CFileSystemBlockReaderCache::Flush(); result != Ok) return result;
+  if (const FSResult result = CFileSystemBlockReaderCache::WriteOut(); result != Ok) return result;
   by_block_.clear();
   entries_.clear();
   auto* recording = GetIncrementalRecording();
@@ -115,6 +115,8 @@ FSResult CFileSystemBlockReaderCache::GetCacheEntry(const VorxFSBlockTrackInfo& 
     if (const FSResult result = ReadRaw(fresh.data.data(), start, count, &fresh.count);
         result != Ok)
       return result;
+  } else {
+    fresh.count = CopyHeldBack(start, fresh.data);  // an evicted unit may be continued
   }
   if (entries_.size() >= kMaxEntries) {
     const FSResult result = Evict();
@@ -155,7 +157,7 @@ FSResult CFileSystemBlockReaderCache::WriteToCache(const VorxFSBlockTrackInfo& t
   while (*done < count) {
     const uint64_t block = first + *done;
     const bool whole = (block - track.first_block) % unit_ == 0 && count - *done >= unit_;
-    const Fill fill = whole || appending ? Fill::WithZeros : Fill::FromMedium;
+    const Fill fill = whole || appending ? Fill::WithoutReading : Fill::FromMedium;
     Entry* entry = nullptr;
     if (const FSResult result = GetCacheEntry(track, block, fill, entry); result != Ok)
       return result;
@@ -176,7 +178,7 @@ void CFileSystemBlockReaderCache::UpdateEntries(const uint8_t* data, uint64_t fi
   if (const auto* track = FindTrack(end - 1); GetIncrementalRecording() && Holds(track, end - 1)) {
     Entry* entry = nullptr;
     if ((end - track->first_block) % unit_ != 0 &&
-        GetCacheEntry(*track, end - 1, Fill::WithZeros, entry) == Ok)
+        GetCacheEntry(*track, end - 1, Fill::WithoutReading, entry) == Ok)
       entry->count = std::max(entry->count, end - entry->block);
   }
   for (auto found = by_block_.lower_bound(first - std::min(first, unit_ - 1));
@@ -229,6 +231,11 @@ void CFileSystemBlockReaderCache::SetPending(Entry& entry, bool pending) {
     pending_.erase(entry.block);
   }
   if (helper_) helper_->OnEntryStateChanged(entry.block, &entry, pending);
+}
+
+bool CFileSystemBlockReaderCache::IsAnyPending(uint64_t first, uint64_t count) const {
+  const auto found = pending_.lower_bound(first - std::min(first, unit_ - 1));
+  return found != pending_.end() && Overlap(*found, unit_, first, count);
 }
 
 CFileSystemBlockReaderCache::Clusters CFileSystemBlockReaderCache::ListPending(uint64_t end) {

@@ -3,6 +3,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "contracts/file_system/block_access_forwarder.h"
@@ -23,11 +24,15 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   static constexpr size_t kEvictedAtOnce = 100;
 
   FSResult Read(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
+  // Fails when blocks of the range cannot be written back; others that cannot are left to Flush().
   FSResult ReadDirect(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
   // A range that does not lie within one track is written at once.
   FSResult Write(const void* data, uint64_t first, uint64_t count, uint64_t* done) override;
   FSResult WriteDirect(const void* data, uint64_t first, uint64_t count, uint64_t* done) override;
-  FSResult Flush() override;
+  FSResult Flush() override { return WriteOut(); }
+
+  // Flush() on the way to something else: it leaves its failures for Flush() to report again.
+  virtual FSResult WriteOut();
 
   // Writes back what is pending and starts afresh, with the unit of the cache helper or of an
   // active incremental recording.
@@ -44,6 +49,9 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   virtual FSResult ReadRaw(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done) = 0;
   virtual FSResult WriteRaw(const uint8_t* data, uint64_t first, uint64_t count,
                             uint64_t* done) = 0;
+  // Copies what WriteRaw() still holds back of the unit that begins at the block, without touching
+  // the medium. Answers the number of blocks.
+  virtual uint64_t CopyHeldBack(uint64_t /*block*/, std::span<uint8_t> /*unit*/) { return 0; }
 
   IBDRPOWCacheHelper* cache_helper() const { return helper_; }
   // Before the first transfer.
@@ -60,7 +68,7 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   };
   using Entries = std::list<Entry>;
   using Clusters = VorxArray<BDR_WriteBack>;
-  enum class Fill { FromMedium, WithZeros };
+  enum class Fill { FromMedium, WithoutReading };
 
   // The entry of the unit that holds the block, as the most recently used.
   FSResult GetCacheEntry(const VorxFSBlockTrackInfo& track, uint64_t block, Fill fill,
@@ -76,6 +84,7 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   FSResult PrepareDirectWrite(uint64_t first, uint64_t count);
 
   void SetPending(Entry& entry, bool pending);
+  bool IsAnyPending(uint64_t first, uint64_t count) const;
   // The pending units that begin before the block.
   Clusters ListPending(uint64_t end = kNoBlock);
   FSResult WriteBack(uint64_t block);

@@ -18,6 +18,10 @@ constexpr uint64_t AlignUp(uint64_t value, uint64_t unit) {
   return AlignDown(value + unit - 1, unit);
 }
 
+constexpr bool Overlap(uint64_t first, uint64_t count, uint64_t other_first, uint64_t other_count) {
+  return first <= other_first ? other_first - first < count : first - other_first < other_count;
+}
+
 // For blocks that are in memory, and whose size therefore fits.
 constexpr size_t BytesOf(uint64_t blocks, uint32_t block_size) {
   return static_cast<size_t>(blocks * block_size);

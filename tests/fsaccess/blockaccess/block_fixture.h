@@ -98,10 +98,6 @@ class Model {
     ASSERT_TRUE(Retry([&] { return access.Flush() == Ok; }));
   }
 
-  std::string bytes;
-  int failures = 0;
-
- private:
   bool Retry(const std::function<bool()>& operation) {
     for (int attempt = 0; attempt < 5; ++attempt, ++failures) {
       if (operation()) return true;
@@ -109,6 +105,10 @@ class Model {
     return false;
   }
 
+  std::string bytes;
+  int failures = 0;
+
+ private:
   size_t block_size_;
   std::string pool_;
   std::mt19937 random_{42};

@@ -18,7 +18,7 @@ TEST_P(RewritableTest, RandomWritesMatchAModelThoughSomeFailAtFirst) {
 
   int step = 0;
   model.Exercise(*access_, 1200, [&] {
-    if (++step % 100 != 0) return;
+    if (++step % 30 != 0) return;
     drive_.ClearFaults();
     drive_.Inject({.skip = model.Below(3)});
   });
@@ -53,12 +53,6 @@ TEST_F(DriveBlocksTest, PartsOfAUnitWaitUntilSomethingElseHappens) {
   EXPECT_NE(Errors(), "");
   EXPECT_EQ(disc.Flush(), Ok);
 
-  // What the drive failed to write in the background is not forgotten by the next Flush().
-  EXPECT_EQ(put(128, 16), Ok);
-  drive_.Inject({.opcode = Opcode::SynchronizeCache});
-  EXPECT_FALSE(Get(disc, 200, 1));
-  EXPECT_EQ(disc.Flush(), WriteFailed);
-
   EXPECT_EQ(put(250, 2), Ok);
   EXPECT_TRUE(driver().GetProperty(DriveProperty::TrayLocked));
   EXPECT_TRUE(driver().GetProperty(DriveProperty::BurnLock));
@@ -66,6 +60,44 @@ TEST_F(DriveBlocksTest, PartsOfAUnitWaitUntilSomethingElseHappens) {
   EXPECT_TRUE(Holds(0, model.bytes));
   EXPECT_FALSE(driver().GetProperty(DriveProperty::TrayLocked));
   EXPECT_FALSE(driver().GetProperty(DriveProperty::BurnLock));
+}
+
+TEST_F(DriveBlocksTest, FlushTellsWhatTheDriveLostWhoeverHeardItFirst) {
+  Insert("dvd-rw-formatted:256", Blocks(256));
+  auto& disc = Open();
+  const std::function<void()> questions[] = {
+      [&] { Get(disc, 200, 1); },
+      [&] { Get(disc, 200, 1, Path::Direct); },
+      [&] { Find<IVorxBAExtFragmentReservation>().CountOpenFragments(); },
+  };
+  for (const auto& ask : questions) {
+    SCOPED_TRACE(&ask - questions);
+    ASSERT_EQ(Put(disc, 128, Blocks(16), Path::Direct), Ok);
+    drive_.Inject({.opcode = Opcode::SynchronizeCache});
+    ask();
+    EXPECT_EQ(disc.Flush(), WriteFailed);
+    EXPECT_EQ(disc.Flush(), Ok);
+  }
+}
+
+TEST_F(DriveBlocksTest, BlocksThatCannotBeWrittenLeaveTheOthersUsable) {
+  Model model(Blocks(256), 2048);
+  Insert("bd-re-formatted:256", model.bytes);
+  auto& disc = Open();
+  EXPECT_EQ(Put(disc, 3, model.Change(3, 1)), Ok);
+  EXPECT_EQ(Put(disc, 256, Blocks(1)), WriteFailed) << "behind the end";
+  EXPECT_EQ(disc.Flush(), Ok);
+
+  for (const Path path : {Path::Cached, Path::Direct}) {
+    drive_.Inject({.block = 64, .times = 100});
+    EXPECT_EQ(Put(disc, 70, model.Change(70, 1), path), Ok);
+    EXPECT_FALSE(Get(disc, 60, 11, Path::Direct));
+    EXPECT_TRUE(Get(disc, 0, 64, Path::Direct) == model.At(0, 64));
+    EXPECT_EQ(disc.Flush(), WriteFailed);
+    drive_.ClearFaults();
+    EXPECT_EQ(disc.Flush(), Ok);
+  }
+  EXPECT_TRUE(Holds(0, model.bytes));
 }
 
 TEST_F(DriveBlocksTest, ModesFollowTheDrive) {
@@ -86,7 +118,7 @@ TEST_F(DriveBlocksTest, ModesFollowTheDrive) {
     EXPECT_FALSE(access_->GetTrackInfo(0));
     EXPECT_FALSE(Get(*access_, 0, 1));
   }
-  EXPECT_EQ(Put(Open(), 0, Blocks(32)), WriteFailed) << "a CD takes no packets";
+  EXPECT_EQ(Put(Open(), 0, Blocks(1)), WriteFailed) << "a CD takes no packets";
 }
 
 TEST_F(DriveBlocksTest, ADriveThatOnlyReadsGivesNoWriter) {
@@ -166,6 +198,33 @@ TEST_F(DriveBlocksTest, ADvdPlusRIsAppendedToThroughTheCache) {
     EXPECT_EQ(drive_.State().disc.finalized, ending == VorxCloseMode::Disc);
     EXPECT_TRUE(Holds(start, model.At(start, next - start)));
   }
+}
+
+TEST_F(DriveBlocksTest, AppendingContinuesAnEvictedUnitAndFollowsANewSession) {
+  constexpr uint64_t kUnit = 16, kRecorded = 200 * kUnit;  // as much as the cache holds
+  Insert("dvd+r:16384");
+  ASSERT_EQ(Put(Open(), 0, std::string(kRecorded * 2048, 'x')), Ok);
+  auto& disc = Open();
+  auto& recording = Find<IVorxBAExtIncrementalRecording>();
+  ASSERT_TRUE(recording.Start());
+  uint64_t next = 0;
+  const auto append = [&](const std::string& data) {
+    ASSERT_TRUE(recording.AdjustWritePosition(&next));
+    ASSERT_EQ(Put(disc, next, data), Ok);
+    next += data.size() / 2048;
+  };
+
+  append(Blocks(5, 1));
+  ASSERT_TRUE(Get(disc, 0, kRecorded));  // the last unit of this evicts the five
+  append(Blocks(3, 2));
+  ASSERT_EQ(disc.Flush(), Ok);
+  EXPECT_TRUE(Holds(kRecorded, Blocks(5, 1) + Blocks(3, 2)));
+
+  ASSERT_TRUE(recording.AdjustWritePosition(&next));
+  ASSERT_EQ(Find<IVorxBAExtSessionControl>().CloseSession(VorxCloseMode::Session), Ok);
+  append(Blocks(1, 3));
+  EXPECT_EQ(disc.Flush(), Ok);
+  EXPECT_TRUE(Holds(next - 1, Blocks(1, 3)));
 }
 
 TEST_F(DriveBlocksTest, ADvdPlusRwIsFormattedInTheBackground) {

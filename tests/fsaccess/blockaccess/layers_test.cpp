@@ -60,16 +60,16 @@ TEST_F(DriveBlocksTest, AnRsatTableMapsTheStartOfADvdPlusR) {
 }
 
 struct InvertingCodec final : ICodingBlockAccessCodec {
-  Verdict ProcessChunk(CCodingBlockAccessDataChunk& chunk) override {
+  Verdict ProcessChunk(ICodingBlockAccessCodecDataChunk& chunk) override {
     if (std::exchange(hold, false)) (held = &chunk)->AddRef();
     if (std::exchange(refuse, false)) return Verdict::Refuse;
-    for (uint8_t& byte : chunk.GetData()) byte = ~byte;
+    for (uint8_t& byte : chunk.GetDataForWrite()) byte = ~byte;
     return Verdict::PassOn;
   }
 
   bool hold = false;
   bool refuse = false;
-  CCodingBlockAccessDataChunk* held = nullptr;
+  ICodingBlockAccessCodecDataChunk* held = nullptr;
 };
 
 TEST(CodingLayer, WritesKeepTheirOrderAndRefusedOnesNeverArrive) {

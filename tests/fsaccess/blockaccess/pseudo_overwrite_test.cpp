@@ -58,12 +58,17 @@ TEST_F(PseudoOverwriteTest, SpaceIsReservedWrittenOutOfOrderRewrittenAndClosed) 
   Model model(std::string(kBlocks * 2048, 0), 2048);
   Ranges unwritten, written;
   const auto write = [&](Range range) {
-    ASSERT_EQ(Put(*access_, range.first, model.Change(range.first, range.second)), Ok)
+    const std::string data = model.Change(range.first, range.second);
+    ASSERT_TRUE(model.Retry([&] { return Put(*access_, range.first, data) == Ok; }))
         << range.first << Errors();
   };
 
   for (int step = 0; step < 900; ++step) {
     SCOPED_TRACE(step);
+    if (step % 50 == 0) {
+      drive_.ClearFaults();
+      drive_.Inject({.skip = model.Below(8)});
+    }
     const uint32_t choice = model.Below(20);
     if (choice < 9 || unwritten.empty()) {  // mostly data
       const auto tracks = Tracks(model.Below(8) ? kData : kAny);
@@ -84,14 +89,17 @@ TEST_F(PseudoOverwriteTest, SpaceIsReservedWrittenOutOfOrderRewrittenAndClosed) 
       ASSERT_NO_FATAL_FAILURE(write(range));
     } else {
       const Path path = step > 700 ? Path::Direct : Path::Cached;  // at first the cache fills
-      ASSERT_TRUE(Get(*access_, range.first, range.second, path) ==
-                  model.At(range.first, range.second));
+      std::optional<std::string> found;
+      model.Retry(
+          [&] { return (found = Get(*access_, range.first, range.second, path)).has_value(); });
+      ASSERT_TRUE(found == model.At(range.first, range.second));
     }
     if (step == 800) {
       ASSERT_EQ(space_->ReleaseSpecialSpace(64, 0, 0), Ok);
     }
   }
 
+  drive_.ClearFaults();
   drive_.Inject({});
   EXPECT_EQ(Put(*access_, written[0].first, model.Change(written[0].first, 1)), Ok);
   EXPECT_EQ(space_->CloseAllTracks(), WriteFailed) << "nothing is closed over unwritten data";

@@ -91,16 +91,30 @@ FSResult CDriveFileSystemBlockWriter::WriteDirect(const void* data, uint64_t fir
 }
 
 FSResult CDriveFileSystemBlockWriter::Flush() {
-  FSResult result = CDriveFileSystemBlockReader::Flush();
+  const FSResult result = WriteOut();
+  recording_.ClearCacheFailure();
+  return result;
+}
+
+FSResult CDriveFileSystemBlockWriter::FlushBeforeTracksChange() {
+  ForgetNextWritable();
+  return Flush();
+}
+
+FSResult CDriveFileSystemBlockWriter::WriteOut() {
+  FSResult result = CDriveFileSystemBlockReader::WriteOut();
   result = FirstFailure(result, FlushStagingUnit());
   result = FirstFailure(result, PrepareReadBack());
-  if (recording_.TakeCacheFailure()) result = FirstFailure(result, WriteFailed);
+  if (recording_.HasCacheFailed()) result = FirstFailure(result, WriteFailed);
   return result == Ok && cache_helper() ? cache_helper()->OnFlush() : result;
 }
 
 FSResult CDriveFileSystemBlockWriter::ReadRaw(uint8_t* buffer, uint64_t first, uint64_t count,
                                               uint64_t* done) {
-  if (const FSResult result = FlushStagingUnit(); result != Ok) return result;
+  // A unit that cannot be written stays for Flush() to report, and spoils only its own blocks.
+  if (const FSResult result = FlushStagingUnit();
+      result != Ok && Overlap(staged_->first_block, unit_, first, count))
+    return result;
   if (const FSResult result = PrepareReadBack(); result != Ok) return result;
   return ReadFormatted(buffer, first, count, done);
 }
@@ -122,9 +136,20 @@ FSResult CDriveFileSystemBlockWriter::ReadFormatted(uint8_t* buffer, uint64_t fi
 
 FSResult CDriveFileSystemBlockWriter::PrepareReadBack() {
   if (!written_since_read_back_) return Ok;
-  if (auto* incremental = GetIncrementalRecording()) incremental->SetNextWritable(kNoBlock);
+  ForgetNextWritable();
   written_since_read_back_ = !recording_.EmptyDriveCache();
   return written_since_read_back_ ? WriteFailed : Ok;
+}
+
+void CDriveFileSystemBlockWriter::ForgetNextWritable() {
+  if (auto* incremental = GetIncrementalRecording()) incremental->SetNextWritable(kNoBlock);
+}
+
+uint64_t CDriveFileSystemBlockWriter::CopyHeldBack(uint64_t block, std::span<uint8_t> unit) {
+  if (!staged_ || staged_->first_block != block) return 0;
+  const uint64_t count = std::min<uint64_t>(staged_->fill, unit.size() / kDiscBlockSize);
+  std::copy_n(staged_->data.data(), BytesOf(count, kDiscBlockSize), unit.data());
+  return count;
 }
 
 FSResult CDriveFileSystemBlockWriter::WriteRaw(const uint8_t* data, uint64_t first, uint64_t count,
@@ -158,6 +183,11 @@ FSResult CDriveFileSystemBlockWriter::WriteUnits(const uint8_t* data, uint64_t f
 
 FSResult CDriveFileSystemBlockWriter::Stage(const uint8_t* data, uint64_t first, uint64_t count,
                                             uint64_t* done) {
+  // A unit that the drive will never take must not be staged: every later write would wait for it.
+  if ((overwritable_ || cache_helper()) && !Holds(FindTrack(first), first, count))
+    return WriteFailed;
+  if (const FSResult result = recording_.Begin(); result != Ok) return result;
+
   const uint64_t offset = first % unit_;
   if (!staged_) staged_ = {first - offset, 0, std::vector<uint8_t>(BytesOf(unit_, kDiscBlockSize))};
   if (const FSResult result = FillStagingUnit(offset); result != Ok) {

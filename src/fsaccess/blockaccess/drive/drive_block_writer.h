@@ -25,11 +25,15 @@ class CDriveFileSystemBlockWriter final : public CDriveFileSystemBlockReader {
 
   FSResult Write(const void* data, uint64_t first, uint64_t count, uint64_t* done) override;
   FSResult WriteDirect(const void* data, uint64_t first, uint64_t count, uint64_t* done) override;
+  // What the drive itself fails to write from its cache is reported once, and cannot be retried.
   FSResult Flush() override;
+  FSResult WriteOut() override;
 
   // For its extensions.
   PacketRecording& recording() { return recording_; }
   using CDriveFileSystemBlockReader::tracks;
+  // Flush(), before a step that moves the next writable block.
+  FSResult FlushBeforeTracksChange();
 
  private:
   struct StagedUnit {
@@ -44,6 +48,7 @@ class CDriveFileSystemBlockWriter final : public CDriveFileSystemBlockReader {
 
   FSResult ReadRaw(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
   FSResult WriteRaw(const uint8_t* data, uint64_t first, uint64_t count, uint64_t* done) override;
+  uint64_t CopyHeldBack(uint64_t block, std::span<uint8_t> unit) override;
   FSResult WriteUnits(const uint8_t* data, uint64_t first, uint64_t count, uint64_t* done);
   FSResult Stage(const uint8_t* data, uint64_t first, uint64_t count, uint64_t* done);
   // Completes the staged unit up to that many blocks with what the medium holds.
@@ -56,7 +61,8 @@ class CDriveFileSystemBlockWriter final : public CDriveFileSystemBlockReader {
 
   // Puts all that was written on the disc, where it can be read back.
   FSResult PrepareReadBack();
-  // Of an overwritable disc: reads the formatted blocks, and zeros behind them.
+  void ForgetNextWritable();
+  // An overwritable disc that is not formatted yet reads as zeros.
   FSResult ReadFormatted(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done);
 
   PacketRecording recording_;

@@ -62,10 +62,10 @@ TaskKind ToTaskKind(VorxCloseMode mode, TaskKind otherwise) {
   return otherwise;
 }
 
-bool PrepareToClose(CDRDriver& driver, IVorxFileSystemBlockWriter& writer) {
+bool PrepareToClose(CDRDriver& driver, CDriveFileSystemBlockWriter& writer) {
   driver.SetTimeout(kBlockAccessTimeout);
   driver.SetPropertyPtr(DriveProperty::Progress, nullptr);
-  return writer.Flush() == FSResult::Ok;
+  return writer.FlushBeforeTracksChange() == FSResult::Ok;
 }
 
 FSResult Close(CDRDriver& driver, TaskKind kind, uint32_t track_number = 0) {
@@ -82,7 +82,8 @@ FSResult CVorxBAExtSessionControl::CloseSession(VorxCloseMode mode) {
 
 FSResult CVorxBAExtFragmentReservation::ReserveFragment(uint32_t blocks, uint32_t,
                                                         uint64_t* first_block) {
-  if (writer_.Flush() != FSResult::Ok || writer_.recording().Begin() != FSResult::Ok)
+  if (writer_.FlushBeforeTracksChange() != FSResult::Ok ||
+      writer_.recording().Begin() != FSResult::Ok)
     return FSResult::WriteFailed;
   int32_t start = 0;
   DriveError error =
@@ -96,7 +97,7 @@ FSResult CVorxBAExtFragmentReservation::ReserveFragment(uint32_t blocks, uint32_
 }
 
 FSResult CVorxBAExtFragmentReservation::CloseFragment(uint64_t first_block) {
-  if (writer_.Flush() != FSResult::Ok) return FSResult::WriteFailed;
+  if (writer_.FlushBeforeTracksChange() != FSResult::Ok) return FSResult::WriteFailed;
   const Fragments fragments = ReadFragments(driver_).value_or(Fragments());
   const auto found = std::ranges::find(fragments, first_block, &VorxFragmentInfo::first_block);
   if (found == fragments.end()) return FSResult::WriteFailed;

@@ -7,14 +7,14 @@ namespace vorx {
 
 class CVorxBAExtSessionControl final : public ExtensionImpl<IVorxBAExtSessionControl> {
  public:
-  CVorxBAExtSessionControl(CDRDriver& driver, IVorxFileSystemBlockWriter& writer)
+  CVorxBAExtSessionControl(CDRDriver& driver, CDriveFileSystemBlockWriter& writer)
       : driver_(driver), writer_(writer) {}
 
   FSResult CloseSession(VorxCloseMode mode) override;
 
  private:
   CDRDriver& driver_;
-  IVorxFileSystemBlockWriter& writer_;
+  CDriveFileSystemBlockWriter& writer_;
 };
 
 class CVorxBAExtFragmentReservation final : public ExtensionImpl<IVorxBAExtFragmentReservation> {

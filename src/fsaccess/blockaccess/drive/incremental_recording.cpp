@@ -37,7 +37,7 @@ bool ExtIncrementalRecording::SetTrackEnd(uint64_t end) {
 
 uint64_t ExtIncrementalRecording::AskNextWritable() {
   auto* blank_area = FindExtensionOf<IVorxBAExtBlankAreaControl>(writer_);
-  if (!blank_area || writer_.Flush() != FSResult::Ok) return kNoBlock;
+  if (!blank_area || writer_.WriteOut() != FSResult::Ok) return kNoBlock;
   return blank_area->GetNextWritableBlock();
 }
 

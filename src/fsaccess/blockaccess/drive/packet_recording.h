@@ -1,7 +1,5 @@
 #pragma once
 
-#include <utility>
-
 #include "contracts/drive/drive_driver.h"
 #include "vorx/block_access.h"
 
@@ -25,8 +23,9 @@ class PacketRecording {
   // Puts what the drive still caches on the disc, where it can be read and counts for the next
   // writable blocks.
   bool EmptyDriveCache();
-  // Whether that has failed since the last call. The drive says so only once, to whoever asks.
-  bool TakeCacheFailure() { return std::exchange(cache_failed_, false); }
+  // Whether that has failed. The drive says so only once, to whoever asks.
+  bool HasCacheFailed() const { return cache_failed_; }
+  void ClearCacheFailure() { cache_failed_ = false; }
 
  private:
   bool SetBurnLock(bool on);

@@ -10,7 +10,25 @@
 namespace vorx {
 
 // A copy of the blocks of one transfer. It belongs to the layer.
-class CCodingBlockAccessDataChunk {
+class ICodingBlockAccessCodecDataChunk {
+ public:
+  virtual ~ICodingBlockAccessCodecDataChunk() = default;
+
+  // A written chunk is held back, with all later ones, while a codec has a reference to it. The
+  // chunk of a read ends with the read.
+  virtual int32_t Release() = 0;
+  virtual int32_t AddRef() = 0;
+  virtual int32_t GetRefCount() const = 0;
+
+  virtual std::span<const uint8_t> GetData() const = 0;
+  virtual std::span<uint8_t> GetDataForWrite() = 0;
+  virtual bool IsWrite() const = 0;
+  virtual uint64_t GetFirstBlock() const = 0;
+  virtual uint64_t GetBlockCount() const = 0;
+  virtual uint32_t GetBlockSize() const = 0;
+};
+
+class CCodingBlockAccessDataChunk final : public ICodingBlockAccessCodecDataChunk {
  public:
   CCodingBlockAccessDataChunk(const void* data, uint64_t first_block, uint64_t count,
                               uint32_t block_size, bool is_write)
@@ -21,17 +39,16 @@ class CCodingBlockAccessDataChunk {
         block_size_(block_size),
         is_write_(is_write) {}
 
-  // A written chunk is held back, with all later ones, while a codec has a reference to it. The
-  // chunk of a read ends with the read.
-  int32_t AddRef() { return ++references_; }
-  int32_t Release() { return references_ > 0 ? --references_ : 0; }
-  int32_t GetRefCount() const { return references_; }
+  int32_t Release() override { return references_ > 0 ? --references_ : 0; }
+  int32_t AddRef() override { return ++references_; }
+  int32_t GetRefCount() const override { return references_; }
 
-  std::span<uint8_t> GetData() { return data_; }
-  bool IsWrite() const { return is_write_; }
-  uint64_t GetFirstBlock() const { return first_block_; }
-  uint64_t GetBlockCount() const { return count_; }
-  uint32_t GetBlockSize() const { return block_size_; }
+  std::span<const uint8_t> GetData() const override { return data_; }
+  std::span<uint8_t> GetDataForWrite() override { return data_; }
+  bool IsWrite() const override { return is_write_; }
+  uint64_t GetFirstBlock() const override { return first_block_; }
+  uint64_t GetBlockCount() const override { return count_; }
+  uint32_t GetBlockSize() const override { return block_size_; }
 
  private:
   std::vector<uint8_t> data_;
@@ -48,7 +65,7 @@ class ICodingBlockAccessCodec {
   enum class Verdict : int32_t { Refuse = 0, PassOn = 1, Finished = 2 };
 
   // Changes the data in place.
-  virtual Verdict ProcessChunk(CCodingBlockAccessDataChunk& chunk) = 0;
+  virtual Verdict ProcessChunk(ICodingBlockAccessCodecDataChunk& chunk) = 0;
 
  protected:
   ~ICodingBlockAccessCodec() = default;
