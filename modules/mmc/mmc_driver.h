@@ -141,6 +141,8 @@ class MmcDriver final : public CDRDriver {
   const std::unique_ptr<DriveLockFile> lock_file_;
   std::atomic<bool> present_ = true;
   std::atomic<bool> busy_ = false;  // the setting, for watchers who cannot wait for a long command
+  // Only kept. It is set under the drive list's lock, which an idle callback takes after `mutex_`.
+  std::atomic<int32_t> check_supported_media_ = 1;
   std::atomic<bool> in_session_ = false;
   std::atomic<bool> occupied_ = false;
 

@@ -93,7 +93,6 @@ std::map<DriveProperty, int32_t> MmcDriver::DefaultSettings() {
       {MediumChangeLock, 0},
       {EjectOnUnlock, 0},
       // What the engine tells every driver, and no standard command depends on.
-      {CheckSupportedMedia, 1},
       {BookTypeMode, kBookTypeAsItIs},
       {DvdVideoRecording, 0},
       {BluRayVideoRecording, 0},
@@ -141,6 +140,7 @@ std::optional<int32_t> MmcDriver::FixedProperty(DriveProperty property) const {
     case Target: return platform::TargetOfCdRom(number_);
     case IsPresent: return present_;
     case Busy: return busy_;
+    case CheckSupportedMedia: return check_supported_media_;
     case CanEject: return abilities_.can_eject;
     case CanLoad: return abilities_.can_load;
     case CanWrite: return writes;
@@ -258,6 +258,7 @@ DriveError MmcDriver::SetProperty(DriveProperty property, int32_t value) {
   switch (property) {
     case IsPresent: present_ = value != 0; return DriveError::Ok;
     case MediumFilter: SetFilter(static_cast<Media>(value)); return DriveError::Ok;
+    case CheckSupportedMedia: check_supported_media_ = value; return DriveError::Ok;
     case EjectNow: return value ? Eject(true) : DriveError::Ok;
     case DriveProperty::ReserveTrack: return Change([&] { ReserveTrack(value); });
     case Overburn: return DriveError::Ok;  // the driver leaves the capacity to its caller anyway

@@ -84,11 +84,12 @@ bool CSourceDriveList::IsChanged() const {
 }
 
 void CSourceDriveList::Clear() {
+  std::vector<std::unique_ptr<CSourceDriveInfo>> drives;  // closed when the locks are released
   std::lock_guard access(access_mutex_);
   std::lock_guard lock(mutex_);
   current_.clear();
   pending_.clear();
-  owned_.clear();
+  drives.swap(owned_);
   scanned_ = changed_ = false;
 }
 
