@@ -2,13 +2,23 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #include "vorx/vorx.h"
 
 #ifdef _WIN32
 #include <windows.h>
 /* Needs windows.h first. */
+#include <dbt.h>
 #include <tlhelp32.h>
+
+/* Wine serves device notifications from a thread of its own, which lasts as long as the process. */
+static void StartTheSystemsThreads(void) {
+  DEV_BROADCAST_DEVICEINTERFACE_W filter = {.dbcc_size = sizeof filter,
+                                            .dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE};
+  UnregisterDeviceNotification(
+      RegisterDeviceNotificationW(GetDesktopWindow(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE));
+}
 
 static int CountThreads(void) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
@@ -21,6 +31,8 @@ static int CountThreads(void) {
   return count;
 }
 #else
+static void StartTheSystemsThreads(void) {}
+
 static int CountThreads(void) {
   FILE* status = fopen("/proc/self/status", "r");
   char line[256];
@@ -33,7 +45,7 @@ static int CountThreads(void) {
 
 /* The system may still list a thread for a moment after it was joined. */
 static int ThreadsFallTo(int count) {
-  for (int attempt = 0; attempt < 5000; ++attempt) {
+  for (const time_t deadline = time(NULL) + 10; time(NULL) < deadline;) {
     if (CountThreads() <= count) return 1;
   }
   return 0;
@@ -158,6 +170,7 @@ static void StopsFromAnExitHandler(void) {
 
 int main(void) {
   atexit(StopsFromAnExitHandler);
+  StartTheSystemsThreads();
   const int threads = CountThreads();
   NothingBeforeTheStart();
   for (int round = 0; round < 3; ++round) {
