@@ -98,14 +98,12 @@ TEST_F(Devices, ComeAndGoWhileTheirHandlesStayValid) {
   EXPECT_EQ(Letters(), "ef-");
 
   VORX_DEVICE_HANDLE handle = OpenDrive('E');
-  e_.Unplug();
   List().AddPendingAddress(AddressOf(e_));
   List().RemoveDriveByAddress(AddressOf(e_));
   EXPECT_EQ(Letters(), "f-");
   EXPECT_EQ(Returned<VORX_DEVICE_INFO>(VorxGetDeviceInfo(handle, 0))->state,
             VORX_DEVICE_NOT_AVAILABLE);
 
-  e_.Plug();
   List().AddPendingAddress(AddressOf(e_));
   EXPECT_EQ(Letters(), "ef-");
 }
