@@ -330,11 +330,16 @@ int main(int argc, char** argv) {
   }
 
   std::signal(SIGINT, [](int) { interrupted = 1; });
+  const fs::path image = ToPath(options.target);
+  std::error_code ignored;
+  const bool is_new_image = !IsDriveName(options.target) && !fs::exists(image, ignored);
   try {
     Burn(options);
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "burn_folder: %s\n", error.what());
+    // The image recorder makes its file at once, also for a burn that never begins.
+    if (is_new_image && fs::file_size(image, ignored) == 0) fs::remove(image, ignored);
     return 1;
   }
 }

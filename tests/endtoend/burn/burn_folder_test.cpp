@@ -108,6 +108,7 @@ TEST_F(BurnFolder, SaysWhyItFailed) {
     EXPECT_FALSE(result.ok()) << arguments;
     EXPECT_NE(result.output.find(reason), std::string::npos) << arguments << "\n" << result.output;
   }
+  MustRun("test ! -e " + At("a.img"));
   MustRun("rm -f " + At("full.iso"));  // which Wine cannot
 }
 
