@@ -9,10 +9,22 @@
 namespace vorx::test {
 namespace {
 
+BOOL CALLBACK AddWindow(HWND window, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+
+// A snapshot: a walk from window to window ends early when another process closes one.
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
 // The top-level windows of this process whose class begins so.
 std::vector<HWND> OurWindows(std::string_view class_prefix) {
   std::vector<HWND> windows;
-  for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, nullptr, nullptr));) {
+  for (HWND window : AllWindows()) {
     DWORD process = 0;
     char name[100] = {};
     GetWindowThreadProcessId(window, &process);
@@ -22,6 +34,14 @@ std::vector<HWND> OurWindows(std::string_view class_prefix) {
     }
   }
   return windows;
+}
+
+// The engine goes on without a window that is slow to appear, as on a busy machine.
+std::vector<HWND> AwaitOurWindows(std::string_view class_prefix) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (OurWindows(class_prefix).empty() && std::chrono::steady_clock::now() < deadline)
+    SwitchToThread();
+  return OurWindows(class_prefix);
 }
 
 bool AnyWindowAnswers(UINT message, WPARAM event, LRESULT answer) {
@@ -39,6 +59,7 @@ TEST_F(BurnTest, SleepAndShutdownAreRefusedDuringABurnOnly) {
   int asked = 0;
   on_percent_ = [&](uint32_t) {
     if (drive.CommandCount(Opcode::Write10) > 0 && asked++ == 0) {
+      AwaitOurWindows("APMWINDOW_");
       EXPECT_TRUE(SleepIsRefused());
       EXPECT_TRUE(ShutdownIsRefused());
     }
@@ -60,6 +81,7 @@ TEST_F(LibraryTest, SleepIsRefusedUntilTheLastDriveIsReleased) {
   lock('E', 1);
   lock('F', 1);
   lock('E', 0);
+  AwaitOurWindows("APMWINDOW_");
   EXPECT_TRUE(SleepIsRefused());
   lock('F', 0);
   EXPECT_TRUE(OurWindows("APMWINDOW_").empty());
@@ -68,7 +90,7 @@ TEST_F(LibraryTest, SleepIsRefusedUntilTheLastDriveIsReleased) {
 TEST_F(DeviceTest, AVolumeBroadcastReachesTheCallback) {
   Watcher watcher;
   ASSERT_EQ(Watch(VORX_WATCH_DISC, watcher), VORX_NOTIFY_OK);
-  const std::vector<HWND> receivers = OurWindows("PNPNOTIFICATIONRECEIVER_");
+  const std::vector<HWND> receivers = AwaitOurWindows("PNPNOTIFICATIONRECEIVER_");
   ASSERT_EQ(receivers.size(), 1u);
   const auto send = [&](WPARAM event, const void* record) {
     return SendMessageW(receivers[0], WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(record));
