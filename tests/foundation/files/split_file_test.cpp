@@ -47,6 +47,14 @@ TEST_F(SplitFiles, EndOfAnUnsplitImageIsNoError) {
   EXPECT_TRUE(ERRMyList().IsEmpty());
 }
 
+TEST_F(SplitFiles, APartThatCannotBeCutFailsTheFile) {
+  Link("a.001", "/dev/null");  // takes every write, but cannot be cut
+  CSplittedImageFile image(folder_.Path("a"), true, 4);
+  ASSERT_EQ(Put(image, "012345"), kFileOk);
+  EXPECT_NE(image.SetEnd(), kFileOk);
+  EXPECT_NE(image.Close(), kFileOk);
+}
+
 TEST_F(SplitFiles, FileThatCannotBeOpenedSaysSo) {
   CSplittedImageFile missing(folder_.Path("missing"), false);
   EXPECT_EQ(missing.GetError(), platform::kErrorFileNotFound);
