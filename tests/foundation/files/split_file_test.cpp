@@ -1,8 +1,11 @@
 #include "foundation/files/split_file.h"
 
+#include "foundation/files/file_settings.h"
+#include "foundation/files/sector_buffer_pool.h"
 #include "foundation/files/split_cache_file.h"
 #include "foundation/paths/file_system.h"
 #include "tests/foundation/files/file_helpers.h"
+#include "tests/support/test_settings.h"
 
 namespace vorx::test {
 namespace {
@@ -64,6 +67,19 @@ TEST_F(SplitFiles, FileThatCannotBeOpenedSaysSo) {
   EXPECT_NE(CSplittedCachePFile(folder_.Path("missing"), false).GetError(), kFileOk);
   CSplittedCachePFile unwritable(folder_.Path("no/a"), true);
   EXPECT_NE(Put(unwritable, "x"), kFileOk);
+}
+
+TEST_F(SplitFiles, CacheGivesUpWhenItsPartsCannotTransfer) {
+  TestSettings settings;
+  settings.SetInt(u"Cache", u"UnBufPFileFlags", ToNumber(UnbufferedUse::CacheFiles));
+  CSplittedCachePFile cache(folder_.Write("a", "content"), true);
+  std::vector<SectorBufferPool::Lease> all_buffers;
+  while (auto buffer = PortableUnBufPool().Acquire()) all_buffers.push_back(std::move(buffer));
+  Get(cache, 7, kFileFailed);
+  EXPECT_NE(Put(cache, "new"), kFileOk);
+  all_buffers.clear();
+  EXPECT_EQ(Get(cache, 7), "content");
+  EXPECT_NE(cache.Close(), kFileOk);
 }
 
 TEST_F(SplitFiles, EmptyBaseReadsAsEmpty) {
