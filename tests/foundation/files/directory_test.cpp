@@ -85,6 +85,7 @@ TEST_F(Directories, LinksShowTheirTargetAndAreNeverFollowedIntoATree) {
   folder_.Write("tree/sub/c.txt", "89");
   Link("tree/out", "../outside");
   Link("tree/sub/loop", "..");
+  Link("tree/sub/gone.bin", "nowhere");  // an entry whose size cannot be read
 
   FileInfoRecord tree;
   ASSERT_EQ(QueryFileInfo(folder_.Path("tree"), &tree), 0u);
