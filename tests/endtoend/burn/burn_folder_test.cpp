@@ -74,6 +74,11 @@ TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   MustRun("bsdtar -xOf " + At("a.iso") + " big | cmp - " + At("tree/big"));
   MustRun("xorriso -osirrox on -indev " + At("a.iso") + " -concat overwrite - /big | cmp - " +
           At("tree/big"));
+  MustRun("7zz x -so " + At("a.iso") + " big | cmp - " + At("tree/big"));  // the Joliet view
+  // isovfy stops at the first extent of several, on the images of other makers too.
+  const std::string report = MustRun("isovfy " + At("a.iso"));
+  EXPECT_TRUE(report.starts_with("Root at extent")) << report;
+  EXPECT_EQ(report.find("**"), std::string::npos) << report;  // how it marks a fault
 }
 
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
