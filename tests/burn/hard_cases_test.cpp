@@ -1,5 +1,11 @@
 // Burns that could hang, or end with the wrong result.
+#include "burn/call/burn_preparation.h"
+#include "burn/job/burn_cd.h"
+#include "compilation/data/track_conversion.h"
 #include "compilation/tracks/import_info.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "core/progress/api_progress.h"
 #include "foundation/paths/file_system.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
@@ -10,6 +16,18 @@ namespace {
 struct Stamp : IDiscStamp {
   bool MatchesDiscIn(CDRDriver&) const override { return matches; }
   bool matches = false;
+};
+
+// A compilation whose end of the session fails.
+class BrokenAtTheEnd final : public CAPIIsoCompilation {
+ public:
+  using CAPIIsoCompilation::CAPIIsoCompilation;
+  void EndBurnSession() override { throw std::runtime_error("the session cannot end"); }
+  bool NotifyEndOfBurn() override {
+    notified = true;
+    return CAPIIsoCompilation::NotifyEndOfBurn();
+  }
+  bool notified = false;
 };
 
 class HardBurn : public BurnTest {
@@ -79,6 +97,37 @@ TEST_F(HardBurn, TheCallersWaitTakesAnOverwritableDiscAndOnlyTheImportedOne) {
   EXPECT_FALSE(wait(&session_));
   stamp_->matches = true;
   EXPECT_TRUE(wait(&session_));
+}
+
+// Also after a call that ends before any report is stored.
+TEST_F(HardBurn, ARefusedRecordLeavesNoRecorderBehind) {
+  const SimulatedDrive drive("cd-r");
+  const VORX_WRITE_CONTAINER no_container = {};
+  EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_CONTAINER, &no_container),
+            VORX_BURN_UNKNOWN_FORMAT);
+  EXPECT_EQ(GetVorxAPI().GetActiveBurnRecorder(), nullptr);
+  EXPECT_EQ(TakeText(VorxGetErrorLog()).find("FW version"), std::string::npos);
+}
+
+TEST_F(HardBurn, AStepOfTheEndThatFailsSkipsNoneAfterIt) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  CRecorderInfo& device = *FromHandle(recorder);
+  ASSERT_TRUE(PrepareRecorderForBurn(device, VORX_BURN_WRITE));
+  CAPIProgress progress(progress_);
+  BrokenAtTheEnd compilation(&progress);
+  const DataPart part = CreateApiIsoCompilation({.track = track_}, compilation);
+  ASSERT_TRUE(part.compilation &&
+              PrepareApiIsoCompilationForBurn(compilation, &progress, part.flags,
+                                              device.GetDriver(), VORX_MEDIA_CD));
+  BurnSettings settings;
+  ApplyBurnFlagsToSettings(VORX_BURN_WRITE, settings, /*copy_count=*/1);
+
+  EXPECT_FALSE(BurnCD(compilation, settings, progress, nullptr));
+  EXPECT_TRUE(compilation.notified);
+  GetVorxAPI().SetActiveBurnRecorder(nullptr);
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  ExpectDataIn(folder_.Host("a.iso"));
 }
 
 }  // namespace
