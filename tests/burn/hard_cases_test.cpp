@@ -9,6 +9,7 @@
 #include "foundation/paths/file_system.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
+#include "vorx/file_system_content.h"
 
 namespace vorx::test {
 namespace {
@@ -128,6 +129,18 @@ TEST_F(HardBurn, AStepOfTheEndThatFailsSkipsNoneAfterIt) {
   GetVorxAPI().SetActiveBurnRecorder(nullptr);
   EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
   ExpectDataIn(folder_.Host("a.iso"));
+}
+
+// The container is the caller's, and may be used again after the call.
+TEST_F(HardBurn, AContainerKeepsNoProgressOfTheCall) {
+  void* const container = VorxCreateFileSystemContainer();
+  const VORX_WRITE_CONTAINER record = {.container = container, .iso_flags = kIsoFlags};
+  AnswerImageName(folder_.Path("image.iso"));
+  EXPECT_EQ(BurnRecord(OpenImageRecorder(), VORX_FORMAT_CONTAINER, &record), VORX_BURN_OK) << log_;
+  CompilationContainer* const ours = CompilationContainer::From(container);
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(ours->GetCompilation().GetProgress(), nullptr);
+  static_cast<FileSystemContent::IFileSystemDescContainer*>(container)->Release();
 }
 
 }  // namespace
