@@ -55,6 +55,15 @@ TEST_F(HardBurn, AnImageNameNeedsNoFolder) {
   ExpectDataIn(folder_.Host("here.iso"));
 }
 
+// The file that a burn made for the image recorder goes with that burn.
+TEST_F(HardBurn, EachBurnAsksForItsOwnImage) {
+  for (const char* name : {"a.iso", "b.iso"}) {
+    AnswerImageName(folder_.Path(name));
+    EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+    ExpectDataIn(folder_.Host(name));
+  }
+}
+
 TEST_F(HardBurn, TheImageRecorderNeverWaitsForAnotherDisc) {
   AnswerImageName(folder_.Path("image.iso"));
   const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_KEEP_DISC_OPEN | VORX_BURN_EXACT_MEDIA;
