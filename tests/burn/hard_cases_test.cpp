@@ -62,6 +62,7 @@ TEST_F(HardBurn, EachBurnAsksForItsOwnImage) {
     EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
     ExpectDataIn(folder_.Host(name));
   }
+  EXPECT_EQ(clock_.Now().count(), 0) << "a burn to an image has slept";
 }
 
 TEST_F(HardBurn, TheImageRecorderNeverWaitsForAnotherDisc) {
