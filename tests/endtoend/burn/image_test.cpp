@@ -204,6 +204,9 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   for (const auto& [device, format, record, result] : cases) {
     EXPECT_EQ(BurnRecord(device, format, record), result) << format;
   }
+  // A data disc reports on its files as it is prepared.
+  EXPECT_EQ(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_WRITE, 0, nullptr),
+            VORX_BURN_FAILED);
   EXPECT_FALSE(HoldsBytes("a.iso"));
 }
 
