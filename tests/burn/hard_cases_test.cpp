@@ -1,8 +1,15 @@
 // Burns that could hang, or end with the wrong result.
+#include "burn/call/burn_preparation.h"
+#include "burn/job/burn_cd.h"
+#include "compilation/data/track_conversion.h"
 #include "compilation/tracks/import_info.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "core/progress/api_progress.h"
 #include "foundation/paths/file_system.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
+#include "vorx/file_system_content.h"
 
 namespace vorx::test {
 namespace {
@@ -10,6 +17,18 @@ namespace {
 struct Stamp : IDiscStamp {
   bool MatchesDiscIn(CDRDriver&) const override { return matches; }
   bool matches = false;
+};
+
+// A compilation whose end of the session fails.
+class BrokenAtTheEnd final : public CAPIIsoCompilation {
+ public:
+  using CAPIIsoCompilation::CAPIIsoCompilation;
+  void EndBurnSession() override { throw std::runtime_error("the session cannot end"); }
+  bool NotifyEndOfBurn() override {
+    notified = true;
+    return CAPIIsoCompilation::NotifyEndOfBurn();
+  }
+  bool notified = false;
 };
 
 class HardBurn : public BurnTest {
@@ -34,6 +53,16 @@ TEST_F(HardBurn, AnImageNameNeedsNoFolder) {
   EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
   SetCurrentDirectoryPath(before);
   ExpectDataIn(folder_.Host("here.iso"));
+}
+
+// The file that a burn made for the image recorder goes with that burn.
+TEST_F(HardBurn, EachBurnAsksForItsOwnImage) {
+  for (const char* name : {"a.iso", "b.iso"}) {
+    AnswerImageName(folder_.Path(name));
+    EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+    ExpectDataIn(folder_.Host(name));
+  }
+  EXPECT_EQ(clock_.Now().count(), 0) << "a burn to an image has slept";
 }
 
 TEST_F(HardBurn, TheImageRecorderNeverWaitsForAnotherDisc) {
@@ -79,6 +108,49 @@ TEST_F(HardBurn, TheCallersWaitTakesAnOverwritableDiscAndOnlyTheImportedOne) {
   EXPECT_FALSE(wait(&session_));
   stamp_->matches = true;
   EXPECT_TRUE(wait(&session_));
+}
+
+// Also after a call that ends before any report is stored.
+TEST_F(HardBurn, ARefusedRecordLeavesNoRecorderBehind) {
+  const SimulatedDrive drive("cd-r");
+  const VORX_WRITE_CONTAINER no_container = {};
+  EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_CONTAINER, &no_container),
+            VORX_BURN_UNKNOWN_FORMAT);
+  EXPECT_EQ(GetVorxAPI().GetActiveBurnRecorder(), nullptr);
+  EXPECT_EQ(TakeText(VorxGetErrorLog()).find("FW version"), std::string::npos);
+}
+
+TEST_F(HardBurn, AStepOfTheEndThatFailsSkipsNoneAfterIt) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  CRecorderInfo& device = *FromHandle(recorder);
+  ASSERT_TRUE(PrepareRecorderForBurn(device, VORX_BURN_WRITE));
+  CAPIProgress progress(progress_);
+  BrokenAtTheEnd compilation(&progress);
+  const DataPart part = CreateApiIsoCompilation({.track = track_}, compilation);
+  ASSERT_TRUE(part.compilation &&
+              PrepareApiIsoCompilationForBurn(compilation, &progress, part.flags,
+                                              device.GetDriver(), VORX_MEDIA_CD));
+  BurnSettings settings;
+  ApplyBurnFlagsToSettings(VORX_BURN_WRITE, settings, /*copy_count=*/1);
+
+  EXPECT_FALSE(BurnCD(compilation, settings, progress, nullptr));
+  EXPECT_TRUE(compilation.notified);
+  GetVorxAPI().SetActiveBurnRecorder(nullptr);
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  ExpectDataIn(folder_.Host("a.iso"));
+}
+
+// The container is the caller's, and may be used again after the call.
+TEST_F(HardBurn, AContainerKeepsNoProgressOfTheCall) {
+  void* const container = VorxCreateFileSystemContainer();
+  const VORX_WRITE_CONTAINER record = {.container = container, .iso_flags = kIsoFlags};
+  AnswerImageName(folder_.Path("image.iso"));
+  EXPECT_EQ(BurnRecord(OpenImageRecorder(), VORX_FORMAT_CONTAINER, &record), VORX_BURN_OK) << log_;
+  CompilationContainer* const ours = CompilationContainer::From(container);
+  ASSERT_TRUE(ours);
+  EXPECT_EQ(ours->GetCompilation().GetProgress(), nullptr);
+  static_cast<FileSystemContent::IFileSystemDescContainer*>(container)->Release();
 }
 
 }  // namespace

@@ -95,6 +95,19 @@ TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   }
 }
 
+TEST_F(BurnFolder, CtrlCEndsTheBurnAndLeavesNoImage) {
+  MustRun("mkdir " + At("tree") + " && truncate -s 2G " + At("tree/big"));
+  const std::string image = At("a.iso");
+  const std::string writing = "test -s " + image + " || ! kill -0 $burn";
+  // Stopped between the two, the burn cannot end before it has seen the interrupt.
+  const std::string interrupt = "kill -STOP $burn; kill -INT $burn; kill -CONT $burn";
+  const ShellResult result = Shell(Command(At("tree") + " " + image) + " & burn=$!\nuntil " +
+                                   writing + "; do :; done\n" + interrupt + "; wait $burn");
+  EXPECT_EQ(result.exit_code, 1) << result.output;
+  EXPECT_NE(result.output.find("aborted"), std::string::npos) << result.output;
+  MustRun("test ! -e " + image);
+}
+
 TEST_F(BurnFolder, SaysWhyItFailed) {
   folder_.Write("tree/file", RandomBytes(1 << 20));
   MustRun("ln -s /dev/full " + At("full.iso"));

@@ -175,6 +175,11 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   const VORX_WRITE_DISC hd_dvd = {.iso_track = track_, .media = VORX_MEDIA_HD_DVD_R};
   const VORX_WRITE_DISC mixed = {.iso_track = track_, .mixed_mode = true, .track_count = 1};
   const VORX_WRITE_IMAGE image = {};
+  const VORX_WRITE_VIDEO_CD video_cd = {};
+  const VORX_WRITE_FREESTYLE free_style = {};
+  const VORX_WRITE_COPY copy = {};
+  const VORX_WRITE_BACKUP backup = {};
+  const VORX_WRITE_EXTENDED extended = {};
   const VORX_WRITE_CONTAINER no_container = {};
   const struct {
     VORX_DEVICE_HANDLE device;
@@ -190,10 +195,18 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
       {recorder, VORX_FORMAT_ISO_AUDIO, &hd_dvd, VORX_BURN_MEDIUM_REFUSED},
       {recorder, VORX_FORMAT_ISO_AUDIO, &mixed, VORX_BURN_FAILED},
       {recorder, VORX_FORMAT_IMAGE, &image, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_VIDEO_CD, &video_cd, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_FREESTYLE, &free_style, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_COPY, &copy, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_BACKUP, &backup, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_EXTENDED, &extended, VORX_BURN_FAILED},
   };
   for (const auto& [device, format, record, result] : cases) {
     EXPECT_EQ(BurnRecord(device, format, record), result) << format;
   }
+  // A data disc reports on its files as it is prepared.
+  EXPECT_EQ(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_WRITE, 0, nullptr),
+            VORX_BURN_FAILED);
   EXPECT_FALSE(HoldsBytes("a.iso"));
 }
 
