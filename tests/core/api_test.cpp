@@ -122,6 +122,35 @@ TEST_F(Api, TemporaryFilesNeedRoom) {
   EXPECT_TRUE(DeleteFileByName(name));
 }
 
+TEST(Library, AskingForErrorsOrStoppingStartsNothing) {
+  ASSERT_EQ(FindVorxAPI(), nullptr);
+  int32_t state = -1;
+  VorxGetLastDriveError(&state);
+  VorxClearErrors();
+  EXPECT_EQ(VorxGetLastError(), nullptr);
+  EXPECT_EQ(VorxGetErrorLog(), nullptr);
+  EXPECT_EQ(TakeText(VorxGetLastErrors(3, VORX_ERRORS_AS_REPORT)), "");
+  EXPECT_EQ(VorxDone(), 0);
+  EXPECT_EQ(state, -1);
+  EXPECT_EQ(FindVorxAPI(), nullptr);
+
+  EXPECT_EQ(VorxInit(nullptr, nullptr), VORX_INIT_INVALID_ARGUMENTS);
+  EXPECT_EQ(FindVorxAPI(), nullptr);
+  EXPECT_EQ(VorxGetLastError(), nullptr);
+}
+
+TEST(Library, ItsFolderIsCopiedWholeOrNotAtAll) {
+  const std::u16string& folder = GetAPIDirectory();
+  ASSERT_FALSE(folder.empty());
+  std::u16string buffer(folder.size() + 2, u'x');
+  EXPECT_TRUE(CopyAPIDirectoryW(buffer.data(), folder.size() + 1));
+  EXPECT_EQ(buffer, folder + u'\0' + u'x');
+
+  buffer.assign(folder.size() + 1, u'x');
+  EXPECT_FALSE(CopyAPIDirectoryW(buffer.data(), folder.size()));
+  EXPECT_EQ(buffer, std::u16string(folder.size(), u'\0') + u'x');
+}
+
 TEST(Settings, APreviewUsesTheNextGenerationsRegistryPath) {
   EXPECT_EQ(GetSettingsRegistryPath(), u"Software\\Vorx\\Vorx 15\\Vorx Disc Writer");
   EXPECT_EQ(GetSettingsRegistryPath(u"X", {15, 98, 0, 0}), u"Software\\Vorx\\Vorx 16\\X");

@@ -30,7 +30,16 @@ static int CountThreads(void) {
   CloseHandle(snapshot);
   return count;
 }
+
+/* Windows hands the developer's messages to a debugger, which this program is not. */
+static VORX_BOOL DoneTellingTheDeveloper(char* told, size_t size) {
+  (void)size;
+  told[0] = '\0';
+  return VorxDone();
+}
 #else
+#include <unistd.h>
+
 static void StartTheSystemsThreads(void) {}
 
 static int CountThreads(void) {
@@ -40,6 +49,22 @@ static int CountThreads(void) {
   while (fgets(line, sizeof line, status) && sscanf(line, "Threads: %d", &count) != 1) continue;
   fclose(status);
   return count;
+}
+
+/* Here the developer's messages go to the standard error stream. */
+static VORX_BOOL DoneTellingTheDeveloper(char* told, size_t size) {
+  FILE* capture = tmpfile();
+  fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  const VORX_BOOL result = VorxDone();
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  rewind(capture);
+  told[fread(told, 1, size - 1, capture)] = '\0';
+  fclose(capture);
+  return result;
 }
 #endif
 
@@ -156,7 +181,12 @@ static void OldCallerOpensTheImageRecorder(void) {
 static void KeptBlockIsReported(void) {
   CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
   VORX_PROGRESS* kept = VorxCreateProgress();
-  CHECK(VorxDone() == 1);
+  char told[1024];
+  CHECK(DoneTellingTheDeveloper(told, sizeof told) == 1);
+#ifndef _WIN32
+  CHECK(strstr(told, "Detected VorxAPI memory leaks!\n") == told);
+  CHECK(strstr(told, " bytes long, allocated by VorxCreateProgress\nBlocks list complete.\n"));
+#endif
   VorxFreeMem(kept);
 }
 
