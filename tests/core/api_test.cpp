@@ -49,6 +49,26 @@ TEST_F(Api, RefusedOptionsChangeNothing) {
   EXPECT_EQ(GetVorxAPI().settings().write_buffer_size, VORX_MAX_WRITE_BUFFER_SIZE);
 }
 
+TEST_F(Api, EveryFeatureIsAllowedAndOtherCodesAreUnknown) {
+  const int32_t zero = 0;
+  const int32_t one = 1;
+  constexpr int32_t kUnknown = VORX_LIMITATION_RELAXED_VOLUME_NAMES + 1;
+  const std::tuple<int32_t, const int32_t*, int32_t> cases[] = {
+      {VORX_LIMITATION_FIRST_FEATURE, nullptr, 1},
+      {VORX_LIMITATION_LAST_FEATURE, nullptr, 1},
+      {VORX_LIMITATION_CHECK_VALUE, nullptr, -1},
+      {VORX_LIMITATION_CHECK_VALUE, &zero, -1},
+      {VORX_LIMITATION_CHECK_VALUE, &one, 1},
+      {VORX_LIMITATION_RELAXED_VOLUME_NAMES, &one, 0},
+      {kUnknown, &one, -1},
+      {-1, nullptr, -1},
+  };
+  for (const auto& [code, argument, answer] : cases) {
+    EXPECT_EQ(VorxGetLimitation(code, argument), answer) << code;
+  }
+  EXPECT_EQ(VorxSetOption(VORX_OPTION_QUERY_COUNTER, nullptr), 0);
+}
+
 TEST_F(Api, HandlersAreExchanged) {
   on_idle_ = [] { return true; };
   VORX_IDLE_HANDLER handler = {};
