@@ -49,6 +49,26 @@ TEST_F(Api, RefusedOptionsChangeNothing) {
   EXPECT_EQ(GetVorxAPI().settings().write_buffer_size, VORX_MAX_WRITE_BUFFER_SIZE);
 }
 
+TEST_F(Api, EveryFeatureIsAllowedAndOtherCodesAreUnknown) {
+  const int32_t zero = 0;
+  const int32_t one = 1;
+  constexpr int32_t kUnknown = VORX_LIMITATION_RELAXED_VOLUME_NAMES + 1;
+  const std::tuple<int32_t, const int32_t*, int32_t> cases[] = {
+      {VORX_LIMITATION_FIRST_FEATURE, nullptr, 1},
+      {VORX_LIMITATION_LAST_FEATURE, nullptr, 1},
+      {VORX_LIMITATION_CHECK_VALUE, nullptr, -1},
+      {VORX_LIMITATION_CHECK_VALUE, &zero, -1},
+      {VORX_LIMITATION_CHECK_VALUE, &one, 1},
+      {VORX_LIMITATION_RELAXED_VOLUME_NAMES, &one, 0},
+      {kUnknown, &one, -1},
+      {-1, nullptr, -1},
+  };
+  for (const auto& [code, argument, answer] : cases) {
+    EXPECT_EQ(VorxGetLimitation(code, argument), answer) << code;
+  }
+  EXPECT_EQ(VorxSetOption(VORX_OPTION_QUERY_COUNTER, nullptr), 0);
+}
+
 TEST_F(Api, HandlersAreExchanged) {
   on_idle_ = [] { return true; };
   VORX_IDLE_HANDLER handler = {};
@@ -120,6 +140,35 @@ TEST_F(Api, TemporaryFilesNeedRoom) {
   EXPECT_EQ(MakeTempFileName(name, UINT64_MAX), TempFileResult::NotEnoughSpace);
   EXPECT_EQ(MakeTempFileName(name, 1), TempFileResult::Ok);
   EXPECT_TRUE(DeleteFileByName(name));
+}
+
+TEST(Library, AskingForErrorsOrStoppingStartsNothing) {
+  ASSERT_EQ(FindVorxAPI(), nullptr);
+  int32_t state = -1;
+  VorxGetLastDriveError(&state);
+  VorxClearErrors();
+  EXPECT_EQ(VorxGetLastError(), nullptr);
+  EXPECT_EQ(VorxGetErrorLog(), nullptr);
+  EXPECT_EQ(TakeText(VorxGetLastErrors(3, VORX_ERRORS_AS_REPORT)), "");
+  EXPECT_EQ(VorxDone(), 0);
+  EXPECT_EQ(state, -1);
+  EXPECT_EQ(FindVorxAPI(), nullptr);
+
+  EXPECT_EQ(VorxInit(nullptr, nullptr), VORX_INIT_INVALID_ARGUMENTS);
+  EXPECT_EQ(FindVorxAPI(), nullptr);
+  EXPECT_EQ(VorxGetLastError(), nullptr);
+}
+
+TEST(Library, ItsFolderIsCopiedWholeOrNotAtAll) {
+  const std::u16string& folder = GetAPIDirectory();
+  ASSERT_FALSE(folder.empty());
+  std::u16string buffer(folder.size() + 2, u'x');
+  EXPECT_TRUE(CopyAPIDirectoryW(buffer.data(), folder.size() + 1));
+  EXPECT_EQ(buffer, folder + u'\0' + u'x');
+
+  buffer.assign(folder.size() + 1, u'x');
+  EXPECT_FALSE(CopyAPIDirectoryW(buffer.data(), folder.size()));
+  EXPECT_EQ(buffer, std::u16string(folder.size(), u'\0') + u'x');
 }
 
 TEST(Settings, APreviewUsesTheNextGenerationsRegistryPath) {

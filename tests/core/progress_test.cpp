@@ -122,6 +122,49 @@ TEST_F(ExtendedProgress, MeasuresOnlyDuringTheSpeedTest) {
   EXPECT_EQ(TakeText(VorxGetLastError()), "Speed test completed: 4x (600 KB/s)");
 }
 
+TEST_F(ExtendedProgress, AFlaggedSpeedIsOnlyNoted) {
+  progress_.SetSpeedCallback(
+      [](int32_t speed, int32_t base, int32_t) { Note("%d %d", speed, base); });
+  const auto speed_test_text = [this] {
+    progress_.SetPhase(BurnPhase::SpeedTestDone);  // names the current speed, for lack of data
+    return TakeText(VorxGetLastError());
+  };
+  constexpr int32_t kFlag = INT32_MIN;
+  progress_.SetSpeed(kFlag | 750, kCdBaseSpeed);
+  EXPECT_EQ(speed_test_text(), "Speed test completed: 5x (750 KB/s)");  // there was none
+  progress_.SetSpeed(600, 0);
+  progress_.SetSpeed(600, kCdBaseSpeed);
+  progress_.SetSpeed(kFlag | 900, kCdBaseSpeed);
+  EXPECT_EQ(speed_test_text(), "Speed test completed: 4x (600 KB/s)");
+  progress_.SetPhase(BurnPhase{76});  // the drive has taken the noted speed
+  EXPECT_EQ(speed_test_text(), "Speed test completed: 6x (900 KB/s)");
+  EXPECT_EQ(TakeCalls(),
+            "-2147482898 153600;phase 11;600 0;600 153600;-2147482748 153600;phase 11;phase 11;");
+}
+
+TEST_F(ExtendedProgress, KindsBeyondItsOwnArePassedAsTheLast) {
+  progress_.SetStageCallback([](int32_t, int32_t stage) { Note("stage %d", stage); });
+  progress_.SetReport15Callback([](int32_t, int32_t kind) { Note("15: %d", kind); });
+  progress_.SetReport28Callback([](int32_t, int32_t kind) { Note("28: %d", kind); });
+  progress_.SetLogLineCallback(
+      [](const char16_t*, int64_t, int32_t kind) { Note("log %d", kind); });
+  for (int32_t stage : {3, 12, -1}) progress_.SetStage(0, RecorderStage{stage});
+  progress_.Report15(0, 9);
+  progress_.Report28(0, 3);
+  progress_.Report28(0, 2);
+  struct Unknown : CVorxError {
+    Unknown() : CVorxError(u"f", 1, 0) {}
+    std::u16string GetTypeName() const override { return u"Text"; }
+    Lines Describe(DescriptionStyle) const override { return {u"odd"}; }
+    ErrorKind GetErrorIcon() const override { return ErrorKind::Unknown; }
+  };
+  progress_.AddLogLine(Unknown());
+  EXPECT_EQ(TakeCalls(), "stage 3;stage 8;stage 8;15: 0;28: 0;28: 2;log 8;");
+  EXPECT_EQ(progress_.GetValue21(), 0);
+  EXPECT_EQ(progress_.Query16(1), 0);
+  EXPECT_EQ(progress_.SetSubTaskProgress(1), 0);
+}
+
 TEST_F(ExtendedProgress, TheAbortFlagAnswersWhereNoCallbackDoes) {
   CVorxExtendedProgress* progress = CreateExtendedProgress();
   EXPECT_FALSE(progress->SetProgress(1, 2));

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "core/errors/burn_exception.h"
 #include "core/report/device_maps.h"
 #include "core/report/history_log.h"
 #include "platform/format.h"
@@ -13,6 +15,7 @@
 #include "support/registry_key.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
 
 namespace vorx::test {
 namespace {
@@ -48,6 +51,21 @@ TEST_F(Report, ARecorderThatCannotBeReachedDoesNotCostTheLog) {
   GetVorxAPI().SetActiveBurnRecorder(&gone);
   AddTextError(u"the reason");
   EXPECT_NE(TakeText(VorxGetErrorLog()).find("the reason"), std::string::npos);
+}
+
+TEST_F(Report, FindsTheListedDriveOfADriver) {
+  const SimulatedDrive drive;
+  const VORX_DEVICE_HANDLE handle = OpenDrive(drive.letter());
+  ASSERT_NE(handle, nullptr);
+  CDRDriver* driver = FromHandle(handle)->GetDriver();
+  CReport report;
+  report.WriteSystemInfoForDriver(ERRMyList(), driver, kNoErrorPosition, u"VorxAPI");
+  const std::u16string address = FormatStringW(u" - HA %d TA %d - ", drive.host(), drive.target());
+  EXPECT_NE(report.GetText().find(address), std::u16string::npos) << ToUtf8(report.GetText());
+
+  EXPECT_THROW(CReport().WriteSystemInfoForDriver(ERRMyList(), nullptr, kNoErrorPosition, u""),
+               BurnCDEx_t);
+  EXPECT_EQ(TakeText(VorxGetLastErrors(1, VORX_ERRORS_DETAILED)), "could not connect to recorder");
 }
 
 TEST_F(Report, IsWholeWhileAnotherThreadStoresAndClearsIt) {

@@ -1,5 +1,7 @@
 #include "core/api/vorx_api.h"
 
+#include <algorithm>
+
 #include "core/errors/error_texts.h"
 #include "core/text/message_file.h"
 #include "foundation/paths/file_system.h"
@@ -93,6 +95,15 @@ InterfaceVersion ExpectedVersion() {
 }
 
 const std::u16string& GetAPIDirectory() { return platform::GetLibraryFolder(); }
+
+bool CopyAPIDirectoryW(char16_t* buffer, size_t length) {
+  if (buffer == nullptr || length == 0) return false;
+  const std::u16string& folder = GetAPIDirectory();
+  const bool fits = folder.size() < length;
+  std::fill_n(buffer, length, u'\0');
+  if (fits) std::ranges::copy(folder, buffer);
+  return fits;
+}
 
 std::u16string GetUserDataDirectory() {
   const std::u16string& folder = GetVorxAPI().settings().user_data_folder;

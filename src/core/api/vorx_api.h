@@ -100,6 +100,9 @@ void DestroyVorxAPI();
 
 // The library's own folder, ending in a separator.
 const std::u16string& GetAPIDirectory();
+// That folder and its terminator, in a buffer of `length` characters. False, with the buffer
+// emptied, when it does not fit: a folder cut short would name another one.
+bool CopyAPIDirectoryW(char16_t* buffer, size_t length);
 // The folder of the burn history; the library's own when the user has none.
 std::u16string GetUserDataDirectory();
 

@@ -8,12 +8,19 @@
 
 using namespace vorx;
 
+namespace {
+
+// What the older start passes on for the newer one's reserved arguments, which are ignored.
+constexpr uint32_t kInitReserved2 = 145;
+
+}  // namespace
+
 int32_t VorxInitEx(const VORX_SETTINGS* settings, const void*, uint32_t, void*) {
   return GuardExport(VORX_INIT_FAILED, [&] { return StartLibrary(settings); });
 }
 
 int32_t VorxInit(const VORX_SETTINGS* settings, const void* reserved) {
-  return VorxInitEx(settings, reserved, 0, nullptr);
+  return VorxInitEx(settings, reserved, kInitReserved2, nullptr);
 }
 
 VORX_BOOL VorxDone() { return GuardExport(true, StopLibrary); }

@@ -30,7 +30,55 @@ static int CountThreads(void) {
   CloseHandle(snapshot);
   return count;
 }
+
+/* The developer's messages go to a debugger, or else to whoever listens on the system's
+ * debug-output buffer, as this program does while VorxDone runs. */
+typedef struct DebugOutputListener {
+  HANDLE buffer_ready, data_ready, stop, mapping;
+  const char* buffer; /* the writer's process id, then its text */
+  char* told;
+  size_t size;
+} DebugOutputListener;
+
+static DWORD WINAPI Listen(void* context) {
+  DebugOutputListener* listener = context;
+  HANDLE wake[2] = {listener->data_ready, listener->stop};
+  for (;;) {
+    SetEvent(listener->buffer_ready);
+    /* Of two events, the first is reported: text that came before the stop is still taken. */
+    if (WaitForMultipleObjects(2, wake, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
+    const size_t length = strlen(listener->told);
+    strncat(listener->told, listener->buffer + sizeof(DWORD), listener->size - length - 1);
+  }
+}
+
+static VORX_BOOL DoneTellingTheDeveloper(char* told, size_t size) {
+  enum { kBufferSize = 4096 };
+  DebugOutputListener listener = {
+      .buffer_ready = CreateEventA(NULL, FALSE, FALSE, "DBWIN_BUFFER_READY"),
+      .data_ready = CreateEventA(NULL, FALSE, FALSE, "DBWIN_DATA_READY"),
+      .stop = CreateEventA(NULL, TRUE, FALSE, NULL),
+      .mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, kBufferSize,
+                                    "DBWIN_BUFFER"),
+      .told = told,
+      .size = size};
+  told[0] = '\0';
+  listener.buffer = MapViewOfFile(listener.mapping, FILE_MAP_READ, 0, 0, kBufferSize);
+  HANDLE thread = CreateThread(NULL, 0, Listen, &listener, 0, NULL);
+  const VORX_BOOL result = VorxDone();
+  SetEvent(listener.stop);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  UnmapViewOfFile(listener.buffer);
+  CloseHandle(listener.mapping);
+  CloseHandle(listener.stop);
+  CloseHandle(listener.data_ready);
+  CloseHandle(listener.buffer_ready);
+  return result;
+}
 #else
+#include <unistd.h>
+
 static void StartTheSystemsThreads(void) {}
 
 static int CountThreads(void) {
@@ -40,6 +88,22 @@ static int CountThreads(void) {
   while (fgets(line, sizeof line, status) && sscanf(line, "Threads: %d", &count) != 1) continue;
   fclose(status);
   return count;
+}
+
+/* Here the developer's messages go to the standard error stream. */
+static VORX_BOOL DoneTellingTheDeveloper(char* told, size_t size) {
+  FILE* capture = tmpfile();
+  fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  dup2(fileno(capture), STDERR_FILENO);
+  const VORX_BOOL result = VorxDone();
+  fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  rewind(capture);
+  told[fread(told, 1, size - 1, capture)] = '\0';
+  fclose(capture);
+  return result;
 }
 #endif
 
@@ -156,7 +220,12 @@ static void OldCallerOpensTheImageRecorder(void) {
 static void KeptBlockIsReported(void) {
   CHECK(VorxInit(&kSettings, NULL) == VORX_INIT_OK);
   VORX_PROGRESS* kept = VorxCreateProgress();
-  CHECK(VorxDone() == 1);
+  char told[1024];
+  CHECK(DoneTellingTheDeveloper(told, sizeof told) == 1);
+  /* Each line is a message of its own, and other programs may write between them. */
+  CHECK(strstr(told, "Detected VorxAPI memory leaks!\n"));
+  CHECK(strstr(told, "\nBlock at 0x"));
+  CHECK(strstr(told, " bytes long, allocated by VorxCreateProgress\n"));
   VorxFreeMem(kept);
 }
 
