@@ -36,6 +36,17 @@ TEST(DecoratedNames, BinChar) {
   VorxFreeMem(Call<wchar_t*>("??BBinChar@@QBEPB_WXZ", &text));
 }
 
+// A free function, so its decorated name is another name of the plain export.
+TEST(DecoratedNames, CDStampHash) {
+  const auto module = static_cast<HMODULE>(VorxAPIGlueGetModuleHandle());
+  const FARPROC decorated =
+      GetProcAddress(module, "?VorxGetCDStampHash@@YAPADPAVCSourceDriveInfo@@@Z");
+  ASSERT_NE(decorated, nullptr);
+  EXPECT_EQ(decorated, GetProcAddress(module, "VorxGetCDStampHash"));
+  using Function = char* (*)(VORX_DEVICE_HANDLE);
+  EXPECT_EQ(reinterpret_cast<Function>(reinterpret_cast<void*>(decorated))(nullptr), nullptr);
+}
+
 TEST(DecoratedNames, FReg) {
   constexpr wchar_t kPath[] = L"Software\\VorxDecoratedNamesTest";
   FReg key = {};

@@ -196,7 +196,14 @@ TEST_F(MultisessionTest, ImportTellsWhyItFails) {
   EXPECT_EQ(Import(device_, 0, 0).result, VORX_IMPORT_BAD_NUMBER);
   EXPECT_EQ(Hash(), "");
 
+  EXPECT_EQ(VorxGetCDStampHash(nullptr), nullptr);
+  int32_t drive_error = 0;
+  VorxGetLastDriveError(&drive_error);
+  EXPECT_EQ(drive_error, VORX_DEVICE_NOT_AVAILABLE);
+
   ASSERT_NO_FATAL_FAILURE(BurnFirst("cd-r:20000", kIso));
+  const std::string hash = Hash();
+  EXPECT_TRUE(hash.size() == 32 && hash.find_first_not_of("0123456789abcdef") == hash.npos) << hash;
   EXPECT_EQ(VorxGetVMSInfo(device_), nullptr);
   EXPECT_EQ(Import(device_, UINT32_MAX, 0).result, VORX_IMPORT_BAD_NUMBER);
   EXPECT_EQ(Import(device_, 0, VORX_IMPORT_UDF).result, VORX_IMPORT_NO_FILE_SYSTEM);
