@@ -189,8 +189,8 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
   if (session_ == Session::None || block != next_block_) {
     return Failed(DriveError::InvalidWriteAddress);
   }
+  if (next_block_ + count > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
   next_block_ += count;
-  if (next_block_ > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
   const FileError error = file_->Write(data, count * kBlockSize, &written);

@@ -214,6 +214,42 @@ TEST_F(Devices, TheImageRecorderTakesOneFileAtATime) {
   EXPECT_EQ(attach(image, "b.iso"), VORX_DEVICE_OK);  // left for the shutdown to close
 }
 
+// The checks before a burn take an output file that reads 1 for none attached.
+TEST_F(Devices, TheImageRecorderHoldsAnEmptyDiscOfTheKindAskedFor) {
+  VORX_DEVICE_HANDLE image = OpenImageRecorder();
+  CDRDriver& driver = *FromHandle(image)->GetDriver();
+  EXPECT_EQ(driver.GetProperty(DriveProperty::Host), VORX_IMAGE_RECORDER_HOST);
+  const struct {
+    VORX_MEDIA_TYPE asked;
+    VORX_MEDIA_TYPE held;
+    uint32_t blocks;
+  } cases[] = {
+      {VORX_MEDIA_CD, VORX_MEDIA_CDR, 359'849},
+      {VORX_MEDIA_DVD_P_R, VORX_MEDIA_DVD_P_R, 2'295'104},
+      {VORX_MEDIA_DVD_ANY, VORX_MEDIA_DVD_P_R9, 4'173'824},
+      {VORX_MEDIA_BD_R | VORX_MEDIA_CDR, VORX_MEDIA_BD_R, 12'219'392},
+  };
+  for (const auto& [asked, held, blocks] : cases) {
+    EXPECT_EQ(driver.GetProperty(DriveProperty::OutputFile), 1);
+    ASSERT_EQ(VorxInitImageRecorder(image, user_data_.Path("a.iso").c_str(), 0, asked), 0);
+    EXPECT_NE(driver.GetProperty(DriveProperty::OutputFile), 1);
+    EXPECT_EQ(VorxGetCurrentMediumType(image), held);
+    const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(image, 0));
+    ASSERT_TRUE(disc) << asked;
+    EXPECT_EQ(disc->free_blocks, blocks);
+    EXPECT_EQ(disc->track_count, 0u);
+    ASSERT_EQ(VorxInitImageRecorder(image, nullptr, 0, 0), VORX_DEVICE_OK);
+  }
+
+  // Neither changes the disc.
+  for (const int32_t lock : {1, 0}) {
+    EXPECT_EQ(VorxSetDeviceOption(image, VORX_DEVICE_OPTION_TRAY_LOCK, &lock), VORX_DEVICE_OK);
+    EXPECT_EQ(VorxEjectLoadCD(image, true), VORX_DEVICE_OK);
+    EXPECT_EQ(VorxIsDeviceReady(image), VORX_DEVICE_OK);
+    EXPECT_EQ(VorxGetCurrentMediumType(image), VORX_MEDIA_BD_R);
+  }
+}
+
 TEST_F(Devices, AnImageReplacesALongerOneWithAllItsParts) {
   const std::string block = RandomBytes(2048);
   user_data_.Write("a.iso", RandomBytes(3 * 2048, 2));

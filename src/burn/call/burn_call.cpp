@@ -34,8 +34,7 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_EXTENDED, u"extended compilations"},
 };
 
-// The code of the entries that make a failure VORX_BURN_RECORDER_CONDITION.
-constexpr int32_t kRecorderConditionCode = -1231;
+constexpr auto kRecorderConditionCode = static_cast<int32_t>(DriveError::RecorderCondition);
 constexpr int32_t kNoBookTypes = 255;
 
 // Sets the recorder's book type for one burn.

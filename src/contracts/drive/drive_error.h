@@ -37,6 +37,9 @@ enum class DriveError : int32_t {
   TrayMechanismFailed = -1204,
   WriteSpeedLowered = -1205,
   WriteSpeedRestored = -1206,
+  // A condition of the recorder that its own log line explains. An entry with this code makes a
+  // failed burn answer VORX_BURN_RECORDER_CONDITION.
+  RecorderCondition = -1231,
 
   // Conditions that the engine does not tell apart; the error entry does.
   ReadError = -1300,

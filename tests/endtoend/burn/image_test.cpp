@@ -169,6 +169,14 @@ TEST_F(ImageBurn, AsksForTheNameAndKeepsAFileThatItCannotReplace) {
   ExpectNextBurnWorks();
 }
 
+TEST_F(ImageBurn, AnImageOfAnotherKindIsRefusedWithTheReason) {
+  folder_.Write("a.img", "precious");
+  EXPECT_EQ(Burn(RecorderFor("a.img"), VORX_MEDIA_CD), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("ends in \".iso\"")) << log_;
+  ExpectNextBurnWorks();  // which lets go of the file
+  EXPECT_EQ(folder_.Read("a.img"), "precious");
+}
+
 TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
   const VORX_WRITE_DISC data = {.iso_track = track_};
