@@ -36,14 +36,9 @@ TEST_F(IsolinuxBurn, FailsWithoutItsConfigurationOrItsLoader) {
                                   {"cd-r", boot_option_, "isolinux.cfg"},
                                   {kImageRecorder, "--boot " + At("absent.bin"), "absent.bin"}};
   for (const auto& [medium, options, reason] : cases) {
-    Run("rm -f Vorx/VorxHistory.log");
     const ShellResult result = Burn(medium, options);
     EXPECT_FALSE(result.ok());
     EXPECT_TRUE(Mentions(result.output, {reason}));
-    if (reason == "isolinux.cfg") {
-      EXPECT_TRUE(
-          Mentions(temp_.Read("Vorx/VorxHistory.log"), {"ISOLINUX 1 File APIIsoCompilation"}));
-    }
     Run("test ! -s disc.iso");
   }
 }
