@@ -85,14 +85,21 @@ void AdoptDosFloppy(CUDFCompilationImpl& compilation) {
 
 }  // namespace
 
-std::optional<int> FindBootDrive(std::u16string_view path) {
-  if (!platform::kHasDriveLetters || !HasDrivePrefix(path)) return std::nullopt;
+std::optional<int> ParseWholeDrive(std::u16string_view path) {
+  if (!HasDrivePrefix(path)) return std::nullopt;
   const std::u16string_view rest = path.substr(2);
-  const bool is_bare = rest.empty() || (rest.size() == 1 && IsPathSeparator(rest[0]));
-  if (!is_bare || GetPathDriveType(CompleteDriveRoot(path)) != platform::DriveType::Removable) {
+  const bool is_whole = rest.empty() || (rest.size() == 1 && IsPathSeparator(rest[0]));
+  if (!is_whole) return std::nullopt;
+  return ToUpper(path[0]) - u'A';
+}
+
+std::optional<int> FindBootDrive(std::u16string_view path) {
+  if (!platform::kHasDriveLetters) return std::nullopt;
+  const std::optional<int> drive = ParseWholeDrive(path);
+  if (!drive || GetPathDriveType(CompleteDriveRoot(path)) != platform::DriveType::Removable) {
     return std::nullopt;
   }
-  return ToUpper(path[0]) - u'A';
+  return drive;
 }
 
 bool LoadBootImage(CUDFCompilationImpl& compilation, CProgress* progress) {

@@ -8,7 +8,10 @@
 
 namespace vorx {
 
-// The index (0 for A:) of the removable drive that `path` names as a whole: "A:" or "A:\".
+// The index (0 for A:) of the drive that `path` names as a whole: "A:" or "A:\". A path of a file
+// on the drive, "A:\boot.img", names no drive.
+std::optional<int> ParseWholeDrive(std::u16string_view path);
+// The same, for a removable drive only.
 std::optional<int> FindBootDrive(std::u16string_view path);
 
 // Gives the compilation its boot image as it is; `progress` (may be null) goes to the generator of

@@ -11,7 +11,7 @@ namespace {
 constexpr uint8_t kValidationHeaderId = 1;
 constexpr size_t kPlatformAt = 1;
 constexpr size_t kIdTextAt = 4;
-constexpr size_t kIdTextLimit = 23;  // the field has 24 bytes
+constexpr size_t kIdTextSize = 24;
 constexpr size_t kChecksumAt = 28;
 constexpr size_t kKeyAt = 30;
 constexpr uint16_t kKey = 0xAA55;
@@ -28,7 +28,7 @@ constexpr size_t kSectorCountAt = kInitialEntryAt + 6;
 BootEntry BuildElToritoValidationEntry(std::string_view id_text, uint8_t platform) {
   BootEntry catalog{kValidationHeaderId};
   catalog[kPlatformAt] = platform;
-  std::ranges::copy(id_text.substr(0, kIdTextLimit), &catalog[kIdTextAt]);
+  std::ranges::copy(id_text.substr(0, kIdTextSize), &catalog[kIdTextAt]);
   WriteLittleEndian16(&catalog[kKeyAt], kKey);
 
   uint16_t sum = 0;

@@ -8,8 +8,8 @@
 
 namespace vorx {
 
-// The validation entry with its checksum; the initial entry is all zeros. The text is cut to 23
-// characters.
+// The validation entry with its checksum; the initial entry is all zeros. The text is cut to the
+// field's 24 bytes, which need no terminator.
 BootEntry BuildElToritoValidationEntry(std::string_view id_text, uint8_t platform);
 
 // Makes the initial entry bootable. The image's block is left for the generator to fill in.

@@ -3,6 +3,7 @@
 #include "compilation/data/udf_settings_validation.h"
 #include "contracts/drive/drive_driver.h"
 #include "tests/compilation/data/data_fixture.h"
+#include "tests/support/text_assertions.h"
 
 namespace vorx::test {
 namespace {
@@ -146,6 +147,27 @@ TEST_F(DataRecorderTest, UdfSettingsAreFittedToTheDiscAndThenChecked) {
     EXPECT_EQ(compilation.GetUDFRevision(), c.corrected);
     EXPECT_EQ(ValidateUDFSettings(c.disc, compilation).problem, c.problem);
   }
+}
+
+TEST_F(DataRecorderTest, EveryFittingIsLoggedAndAForeignDiscIsRefused) {
+  compilation_.SetMediumTypeMask(Media::CD | Media::DVD_ANY);
+  compilation_.ApplyIsoFlags(VORX_ISO_UDF | VORX_ISO_SINGLE_SESSION);
+  compilation_.SetInterfaceUDFRevision(VORX_UDF_REVISION_102);
+  compilation_.SetInterfaceUDFPartitionType(VORX_UDF_PARTITION_PHYSICAL);
+  VorxClearErrors();
+  EXPECT_FALSE(CorrectUDFSettings(Media::DVD_M_R, compilation_));
+  EXPECT_TRUE(Mentions(Errors(), {"File FilesystemSettingsValidator, Line 144",
+                                  "FS Settings: using validator 'CUDFSettingsValidatorDVD'",
+                                  "ParamMode = 'manual', changing UDF partition type from "
+                                  "'physical' to 'physical'",
+                                  "Changing UDF revision from '1.02' to '1.02'"}));
+
+  // The DVD validator is chosen by the mask, and a CD is none of its media.
+  EXPECT_TRUE(CorrectUDFSettings(Media::CDR, compilation_));
+  EXPECT_EQ(compilation_.GetUDFPartitionType(), UdfPartitionType::NotChosen);
+  EXPECT_EQ(
+      ValidateUDFSettings(Media::CDR, compilation_),
+      (UDFValidationResult{UDFValidationResult::Severity::Error, UdfProblem::IllegalParameters}));
 }
 
 }  // namespace

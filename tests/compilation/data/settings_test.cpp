@@ -3,6 +3,7 @@
 #include "compilation/data/volume_text.h"
 #include "compilation/tracks/import_info.h"
 #include "contracts/file_system/volume_snapshots.h"
+#include "foundation/bytes/byte_view.h"
 #include "tests/compilation/data/data_fixture.h"
 #include "vorx/file_system_content.h"
 
@@ -147,6 +148,48 @@ TEST_F(DataSettingsTest, VerifyErrorsNameTheFileAndOnlyTheSummaryIsHarmless) {
   EXPECT_FALSE(CVerifyError(u"", 0, VerifyErrorCode::VerificationFailed).Fatal());
   EXPECT_EQ(CVerifyError(u"", 0, VerifyErrorCode{99}).GetDescriptionLine(0),
             u"Unknown verify error");
+}
+
+TEST_F(DataSettingsTest, BootEntryHasTheCatalogsTextAndTheStandardValuesUnlessGiven) {
+  BootSettings& boot = compilation_.settings().boot;
+  EXPECT_FALSE(compilation_.GetBootEntry());
+  boot.bootable = true;
+  boot.emulation = VORX_BOOT_HARD_DISK;
+  boot.load_segment = 0x1000;
+  boot.sector_count = 4;
+  const struct {
+    std::string application;
+    BootImageKind kind;
+    bool expert;
+    std::string id_text;
+    uint8_t media;
+    uint16_t segment, sectors;
+  } kCases[] = {
+      {"", BootImageKind::File, false, "Vorx Disc Writer", VORX_BOOT_FLOPPY_1440, 0x7C0, 1},
+      {"A", BootImageKind::LogicalDrive, false, "A", VORX_BOOT_HARD_DISK, 0x7C0, 1},
+      {std::string(30, 'x'), BootImageKind::File, false, std::string(24, 'x'),
+       VORX_BOOT_FLOPPY_1440, 0x7C0, 1},
+      {"B", BootImageKind::File, true, "Vorx Boot-Loader V6.0", VORX_BOOT_HARD_DISK, 0x1000, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.application);
+    compilation_.settings().iso_texts.application = c.application;
+    boot.image_kind = c.kind;
+    boot.expert_settings = c.expert;
+    const std::optional<BootEntry> entry = compilation_.GetBootEntry();
+    ASSERT_TRUE(entry);
+    const ByteView bytes(*entry);
+    uint16_t sum = 0;
+    for (size_t at = 0; at < 32; at += 2) sum += bytes.Le16(at);
+    EXPECT_EQ(sum, 0);  // El Torito 2.1
+    EXPECT_EQ(bytes.Le16(30), 0xAA55);
+    const std::string_view id_field = bytes.Text(4, 24);
+    EXPECT_EQ(id_field.substr(0, id_field.find('\0')), c.id_text);
+    EXPECT_EQ(bytes.U8(32), 0x88);
+    EXPECT_EQ(bytes.U8(33), c.media);
+    EXPECT_EQ(bytes.Le16(34), c.segment);
+    EXPECT_EQ(bytes.Le16(38), c.sectors);
+  }
 }
 
 }  // namespace

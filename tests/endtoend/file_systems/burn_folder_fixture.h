@@ -36,8 +36,8 @@ class BurnFolderTest : public testing::Test {
   }
 
   // `extract` makes the folder "out".
-  void ExpectTree(const std::string& extract) {
-    Run("rm -rf out && " + extract + " && chmod -R u+w out && diff -r in out");
+  void ExpectTree(const std::string& extract, const std::string& diff_options = "") {
+    Run("rm -rf out && " + extract + " && chmod -R u+w out && diff -r " + diff_options + " in out");
   }
 
   std::string Run(const std::string& command) { return MustRun("cd " + At("") + " && " + command); }

@@ -119,6 +119,18 @@ TEST_F(TrackBurn, ADosFloppyIsAdaptedOnTheDiscOnly) {
   Run("cmp DosBootimage.IMA before");
 }
 
+TEST_F(TrackBurn, IsolinuxWithoutItsConfigurationFailsWithItsEntry) {
+  Run("cp /usr/lib/ISOLINUX/isolinux.bin loader");
+  const std::u16string loader = temp_.Path("loader");
+  const Track track(VorxCreateIsoTrackEx(MakeRecords({{"file", "content"}}), u"Boot", kIso));
+  VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_NO_EMULATION, VORX_BOOT_PLATFORM_X86, nullptr,
+                             loader.c_str(), 4, 0x7C0);
+  EXPECT_EQ(BurnToImage(track), VORX_BURN_FAILED);
+  EXPECT_TRUE(Mentions(user_data_.Read("VorxHistory.log"),
+                       {"ISOLINUX 1 File APIIsoCompilation", "isolinux.cfg"}));
+  Run("test ! -s image.iso");
+}
+
 TEST_F(TrackBurn, AMultisessionBluRayGetsUdf260Unasked) {
   const Track track(
       VorxCreateIsoTrackEx(MakeRecords({{"file", "content"}}), u"Data", VORX_ISO_UDF));

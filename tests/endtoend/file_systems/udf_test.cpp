@@ -7,6 +7,13 @@ namespace {
 constexpr char kThroughUdf[] = "7zz x -tudf -oout disc.iso";
 constexpr char kThroughIso9660[] = "xorriso -osirrox on -indev disc.iso -extract / out";
 
+// The only outside reader at hand of virtual and sparable partitions. It shows names beyond ASCII
+// in a form of its own, so the folder of such names is left out.
+std::string ThroughUdfClient() {
+  return "python3 \"$OLDPWD\"/" + SourcePath("tests/modules/udf/udfclient_extract.py") +
+         " disc.iso out";
+}
+
 class UdfBurn : public BurnFolderTest {
  protected:
   static std::string Options(const std::string& revision, const std::string& partition) {
@@ -19,8 +26,8 @@ class UdfBurn : public BurnFolderTest {
     EXPECT_TRUE(Mentions(info, {"label=in\n", "integrity=closed", "udfwriterev=" + revision}));
     EXPECT_EQ(info.find("vatblock=") != info.npos, partition == "virtual");
     EXPECT_EQ(info.find("type=STABLE") != info.npos, partition == "sparable");
-    // No outside reader at hand reads the files of the other partitions.
-    if (partition == "physical") ExpectTree(kThroughUdf);
+    if (partition == "physical") return ExpectTree(kThroughUdf);
+    ExpectTree(ThroughUdfClient(), "-x 'Gr*'");
   }
 };
 

@@ -44,7 +44,7 @@ TEST_F(BootTest, IsolinuxNeedsItsConfigurationFile) {
     VorxClearErrors();
     const testing::AssertionResult made = MakeImage(MakeIsolinuxTrack({{path, ""}}).get());
     EXPECT_FALSE(made);
-    EXPECT_TRUE(Mentions(made.message(), {"isolinux.cfg"}));
+    EXPECT_TRUE(Mentions(made.message(), {"ISOLINUX 1 File APIIsoCompilation", "isolinux.cfg"}));
   }
 }
 

@@ -30,8 +30,8 @@ class UdfGenerator : public UdfTest {
     AddTree(compilation, SampleTree(longest_name));
     WriteTree(temp, "in", SampleTree(longest_name));
   }
-  void ExpectExtracted(const std::string& command) {
-    Run(command + " && chmod -R u+w out && diff -r in out && rm -r out");
+  void ExpectExtracted(const std::string& command, const std::string& diff_options = "") {
+    Run(command + " && chmod -R u+w out && diff -r " + diff_options + " in out && rm -r out");
   }
   static VorxUDFDataExtent OnlyExtent(MemoryItem& item) {
     VorxUDFDataExtent extent{};
@@ -44,7 +44,8 @@ class UdfGenerator : public UdfTest {
 
 class EveryKind : public UdfGenerator, public testing::WithParamInterface<Kind> {};
 
-// Neither 7-Zip nor libudfread reads virtual or sparable partitions.
+// Neither 7-Zip nor libudfread reads virtual or sparable partitions, and udfclient gets names
+// beyond ASCII wrong.
 TEST_P(EveryKind, IsWhatWasAskedForAndHoldsTheTree) {
   const Kind& kind = GetParam();
   compilation.udf_revision = kind.revision;
@@ -62,6 +63,8 @@ TEST_P(EveryKind, IsWhatWasAskedForAndHoldsTheTree) {
   if (kind.partition == UdfPartitionType::Physical) {
     ExpectExtracted("7zz x -tudf -oout a.udf");
     ExpectExtracted(Libudfread());
+  } else {
+    ExpectExtracted(UdfClient() + " out", "-x 'Gr*'");
   }
   EXPECT_TRUE(Mounted(Image()).Tree() == SampleTree(254));
 }
@@ -89,20 +92,30 @@ TEST_F(UdfGenerator, BridgeGivesTheSameBytesThroughBothFileSystems) {
   }
 }
 
+// Only the physical partition's file is read through by an outside reader: udfclient cannot skip
+// the 4 GiB of zeros before the end.
 TEST_F(UdfGenerator, FileAboveFourGibibytesComesBack) {
   const std::string end = RandomBytes(10'000);
   const MemoryItem& big = compilation.AddHugeFile("big", end);
   const uint64_t end_at = big.size - end.size();
   compilation.udf_revision = UdfRevision::V250;
-  ASSERT_EQ(Generate(), "");
-  EXPECT_TRUE(Mentions(Run("7zz l -tudf a.udf"), {std::to_string(big.size)}));
-  Run(Libudfread() + " " + std::to_string(end_at));
-  EXPECT_TRUE(temp.Read("out/big") == end);
+  for (UdfPartitionType partition :
+       {UdfPartitionType::Physical, UdfPartitionType::Virtual, UdfPartitionType::Sparable}) {
+    SCOPED_TRACE(ToNumber(partition));
+    compilation.udf_partition = partition;
+    ASSERT_EQ(Generate(), "");
+    EXPECT_EQ(Run(UdfClient() + " --list"), std::to_string(big.size) + " big\n");
+    if (partition == UdfPartitionType::Physical) {
+      EXPECT_TRUE(Mentions(Run("7zz l -tudf a.udf"), {std::to_string(big.size)}));
+      Run(Libudfread() + " " + std::to_string(end_at) + " && mv out/big tail && rm -r out");
+      EXPECT_TRUE(temp.Read("tail") == end);
+    }
 
-  FileBlockAccess access(temp.Path("a.udf"));
-  const MountedDriver mount(u"keludffs.dll", access);
-  ASSERT_TRUE(mount);
-  EXPECT_TRUE(ReadEntry(*FindEntry(*mount.volume, "big"), end_at) == end);
+    FileBlockAccess access(temp.Path("a.udf"));
+    const MountedDriver mount(u"keludffs.dll", access);
+    ASSERT_TRUE(mount);
+    EXPECT_TRUE(ReadEntry(*FindEntry(*mount.volume, "big"), end_at) == end);
+  }
 }
 
 // Names of every length make identifiers end at every distance from the end of a block.

@@ -67,10 +67,10 @@ TEST_F(UdfMultisession, LaterSessionKeepsTheBlocksOfOldFiles) {
 
     EXPECT_TRUE(Mentions(Run("udfinfo --startblock=" + at + " a.udf"), {"numfiles=2\n"}));
     EXPECT_EQ(Run("isoinfo -J -T " + at + " -i a.udf -x /folder/kept | cmp - in/folder/kept"), "");
-    if (partition == UdfPartitionType::Physical) {
-      ShowToTools(start);
-      Run("7zz x -tudf -oout shown.udf && diff -r in out && rm -r out");
-    }
+    ShowToTools(start);
+    Run((partition == UdfPartitionType::Physical ? "7zz x -tudf -oout shown.udf"
+                                                 : UdfClient("shown.udf") + " out") +
+        " && diff -r in out && rm -r out");
     Run("rm a.udf");
   }
 }

@@ -52,6 +52,11 @@ class UdfTest : public testing::Test {
   static std::string Libudfread(const std::string& image = "a.udf") {
     return "python3 " + Fixture("udfread_extract.py") + " " + image + " out";
   }
+  // Reads every kind of partition, but shows names beyond ASCII in a form of its own. " --list"
+  // after it prints the sizes and names of the root's entries instead.
+  static std::string UdfClient(const std::string& image = "a.udf") {
+    return "python3 " + Fixture("udfclient_extract.py") + " " + image;
+  }
   // Made with "mkudffs -m dvdrw -r 2.01" and filled by the UDF driver of Linux 6.1, which embeds
   // small files, leaves holes, and continues long lists of extents.
   void UnpackLinuxImage() { Run("gunzip < " + Fixture("written_by_linux.udf.gz") + " > a.udf"); }
