@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "burn/recorder_queries.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/medium_filter.h"
 #include "core/devices/speed_info.h"
@@ -211,6 +212,27 @@ TEST_F(Operations, CountsFeaturesAndWritesOutBlockCounts) {
   const std::string text = ToUtf8(FormatBlockCountText(
       359999, {.with_pause = true, .line_break = true, .size = true, .raw_blocks = true}));
   EXPECT_TRUE(Mentions(text, {"80:01", "74\n", "807MB"}));
+}
+
+// A drive may answer a next address beyond the end of the disc, or more free blocks than it has.
+TEST(DiscUsage, AnOverfullDiscHasNoRoomLeft) {
+  struct OverfullDisc : ScriptedDriver {
+    DriveError GetCapacity(DiscCapacity& capacity) override {
+      return capacity = {.usable = 1000, .total = 1000}, DriveError::Ok;
+    }
+    DriveError GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& next) override {
+      return next = 1200, DriveError::Ok;
+    }
+  } driver;
+  driver.values[DriveProperty::FreeBlocks] = 1200;
+  const auto sequential = GetDiscFreeAndUsedBlocks(driver, DISC_MEDIA_TYPE::CDR);
+  ASSERT_TRUE(sequential);
+  EXPECT_EQ(sequential->free, 0);
+  EXPECT_EQ(sequential->used, 1200);
+  const auto overwritable = GetDiscFreeAndUsedBlocks(driver, DISC_MEDIA_TYPE::BD_R);
+  ASSERT_TRUE(overwritable);
+  EXPECT_EQ(overwritable->free, 1200);
+  EXPECT_EQ(overwritable->used, 0);
 }
 
 // The other process of the next test.
