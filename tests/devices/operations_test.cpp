@@ -125,6 +125,27 @@ TEST_F(Operations, TheDiscRecordFollowsTheSessions) {
   EXPECT_EQ(disc->freedb_id, 11u << 24 | 168 << 8 | 2);
 }
 
+TEST_F(Operations, TheEraseModesFollowTheLastSession) {
+  constexpr uint32_t kAlways = VORX_CAN_ERASE_ENTIRELY | VORX_CAN_ERASE_QUICKLY;
+  EXPECT_EQ(Disc()->erase_modes, kAlways | VORX_CAN_ERASE_AUDIO_TRACK);
+
+  drive_.FailWrite(600);
+  int32_t start = 0;
+  ASSERT_EQ(Driver().BeginSession({{{.pause_blocks = 150, .blocks = 608}}, false, false, false}),
+            DriveError::Ok);
+  ASSERT_EQ(Driver().BeginTrack(0, start), DriveError::Ok);
+  ASSERT_NE(Driver().WriteSectors(data_.data(), start, 608), DriveError::Ok);
+  Driver().AbortSession();
+  ASSERT_NE(Disc(), nullptr);
+  EXPECT_EQ(Disc()->erase_modes, kAlways);  // the session stays open
+
+  drive_.Insert("cd-rw:30000");
+  Record(data_, /*close_disc=*/false);
+  EXPECT_EQ(Disc()->erase_modes, kAlways | VORX_CAN_ERASE_UNCLOSE);
+  drive_.Insert("cd-r");
+  EXPECT_EQ(Disc()->erase_modes, 0u);
+}
+
 TEST_F(Operations, TheDiscRecordKnowsLayersAndRoomInsideTracks) {
   drive_.Insert("dvd+r-dl:8192");
   EXPECT_EQ(Disc()->layer0_blocks, 4096u);
