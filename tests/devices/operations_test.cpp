@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "burn/recorder_queries.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/medium_filter.h"
 #include "core/devices/speed_info.h"
@@ -124,6 +125,27 @@ TEST_F(Operations, TheDiscRecordFollowsTheSessions) {
   EXPECT_EQ(disc->freedb_id, 11u << 24 | 168 << 8 | 2);
 }
 
+TEST_F(Operations, TheEraseModesFollowTheLastSession) {
+  constexpr uint32_t kAlways = VORX_CAN_ERASE_ENTIRELY | VORX_CAN_ERASE_QUICKLY;
+  EXPECT_EQ(Disc()->erase_modes, kAlways | VORX_CAN_ERASE_AUDIO_TRACK);
+
+  drive_.FailWrite(600);
+  int32_t start = 0;
+  ASSERT_EQ(Driver().BeginSession({{{.pause_blocks = 150, .blocks = 608}}, false, false, false}),
+            DriveError::Ok);
+  ASSERT_EQ(Driver().BeginTrack(0, start), DriveError::Ok);
+  ASSERT_NE(Driver().WriteSectors(data_.data(), start, 608), DriveError::Ok);
+  Driver().AbortSession();
+  ASSERT_NE(Disc(), nullptr);
+  EXPECT_EQ(Disc()->erase_modes, kAlways);  // the session stays open
+
+  drive_.Insert("cd-rw:30000");
+  Record(data_, /*close_disc=*/false);
+  EXPECT_EQ(Disc()->erase_modes, kAlways | VORX_CAN_ERASE_UNCLOSE);
+  drive_.Insert("cd-r");
+  EXPECT_EQ(Disc()->erase_modes, 0u);
+}
+
 TEST_F(Operations, TheDiscRecordKnowsLayersAndRoomInsideTracks) {
   drive_.Insert("dvd+r-dl:8192");
   EXPECT_EQ(Disc()->layer0_blocks, 4096u);
@@ -211,6 +233,27 @@ TEST_F(Operations, CountsFeaturesAndWritesOutBlockCounts) {
   const std::string text = ToUtf8(FormatBlockCountText(
       359999, {.with_pause = true, .line_break = true, .size = true, .raw_blocks = true}));
   EXPECT_TRUE(Mentions(text, {"80:01", "74\n", "807MB"}));
+}
+
+// A drive may answer a next address beyond the end of the disc, or more free blocks than it has.
+TEST(DiscUsage, AnOverfullDiscHasNoRoomLeft) {
+  struct OverfullDisc : ScriptedDriver {
+    DriveError GetCapacity(DiscCapacity& capacity) override {
+      return capacity = {.usable = 1000, .total = 1000}, DriveError::Ok;
+    }
+    DriveError GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& next) override {
+      return next = 1200, DriveError::Ok;
+    }
+  } driver;
+  driver.values[DriveProperty::FreeBlocks] = 1200;
+  const auto sequential = GetDiscFreeAndUsedBlocks(driver, DISC_MEDIA_TYPE::CDR);
+  ASSERT_TRUE(sequential);
+  EXPECT_EQ(sequential->free, 0);
+  EXPECT_EQ(sequential->used, 1200);
+  const auto overwritable = GetDiscFreeAndUsedBlocks(driver, DISC_MEDIA_TYPE::BD_R);
+  ASSERT_TRUE(overwritable);
+  EXPECT_EQ(overwritable->free, 1200);
+  EXPECT_EQ(overwritable->used, 0);
 }
 
 // The other process of the next test.

@@ -15,6 +15,7 @@ using platform::PowerEvent;
 using Kind = CSCSINotificationMessage::Kind;
 
 const WindowsVersion kWindows98 = {4, 10, false};
+const WindowsVersion kWindowsNt4 = {4, 0, true};
 const WindowsVersion kWindowsXp = {5, 1, true};
 const WindowsVersion kWindowsVista = {6, 0, true};
 
@@ -101,21 +102,30 @@ TEST_F(DeviceTest, VolumeEventsNameOpticalDrivesOnlyAndKeepLocks) {
   EXPECT_EQ(GetOption(VORX_DEVICE_OPTION_DRIVE_LOCK), 1);
 }
 
-TEST_F(DeviceTest, Windows98ReportsDiscsButNoDrives) {
+TEST_F(DeviceTest, SystemsBefore2000ReportDiscsButNoDrives) {
   struct : IPnPDevNodeChanged {
     bool OnDeviceNode(platform::DeviceEvent, uint32_t) override { return false; }
   } refuser;
-  Listener listener;
-  CVorxPnP pnp(GetVorxAPI(), kWindows98);
-  pnp.GetDeviceChangeManager()->AddListener(listener);
-  EXPECT_FALSE(pnp.GetReceiver()->SetDevNodeSink(&refuser));
-  EXPECT_TRUE(pnp.GetReceiver()->OnDeviceChange({QueryRemove, DeviceType::Node}));
+  for (const WindowsVersion& system : {kWindows98, kWindowsNt4}) {
+    SCOPED_TRACE(system.is_nt ? "NT 4" : "98");
+    Listener listener;
+    CVorxPnP pnp(GetVorxAPI(), system);
+    pnp.GetDeviceChangeManager()->AddListener(listener);
+    // Only Windows 98 has a sink for device nodes, and it refuses no removal.
+    const bool has_node_sink = !pnp.GetReceiver()->SetDevNodeSink(&refuser);
+    EXPECT_EQ(has_node_sink, !system.is_nt);
+    if (!has_node_sink) pnp.GetReceiver()->SetDevNodeSink(nullptr);
+    EXPECT_TRUE(pnp.GetReceiver()->OnDeviceChange({QueryRemove, DeviceType::Node}));
 
-  drive_.Unplug();
-  drive_.Plug();
-  drive_.TakeOut();
-  for (const Kind kind : {Kind::VolumesChanged, Kind::VolumesChanged, Kind::MediumRemoved}) {
-    EXPECT_EQ(listener.Take().kind, kind);
+    drive_.Unplug();
+    drive_.Plug();
+    const RemovedDisc disc = drive_.TakeOut();
+    for (const Kind kind : {Kind::VolumesChanged, Kind::VolumesChanged, Kind::MediumRemoved}) {
+      EXPECT_EQ(listener.Take().kind, kind);
+    }
+    drive_.Insert(disc);
+    EXPECT_EQ(listener.Take().kind, Kind::MediumArrived);
+    EXPECT_TRUE(listener.IsEmpty());
   }
 }
 

@@ -68,12 +68,13 @@ bool HasDataTrack(const CTrackInfo& disc) {
   return false;
 }
 
+// Only a closed session can be opened again.
 uint32_t ReadEraseModes(CDRDriver& driver, const CTrackInfo& disc) {
-  const bool session_open = disc.GetDiscStatus() == DiscStatus::SessionOpen;
+  const bool closed = disc.GetDiscStatus() == DiscStatus::Complete;
   uint32_t modes = VORX_CAN_ERASE_ENTIRELY | VORX_CAN_ERASE_QUICKLY;
-  if (disc.IsFormatted() && !session_open) modes |= VORX_CAN_ERASE_LAST_SESSION;
+  if (disc.IsFormatted() && !closed) modes |= VORX_CAN_ERASE_LAST_SESSION;
   if (!driver.GetProperty(CanReadSessionState)) return modes;
-  if (session_open) return modes | VORX_CAN_ERASE_UNCLOSE;
+  if (closed) return modes | VORX_CAN_ERASE_UNCLOSE;
   if (disc.GetSessionCount() <= 1 && !HasDataTrack(disc)) modes |= VORX_CAN_ERASE_AUDIO_TRACK;
   return modes;
 }

@@ -51,6 +51,30 @@ TEST_F(WaitForDisc, RemindsOnceAndEndsWhenTheCallerSaysSo) {
   EXPECT_TRUE(VorxWaitForMedia(OpenDrive('E'), VORX_MEDIA_CD, VORX_BURN_WRITE, nullptr));
 }
 
+TEST_F(WaitForDisc, PausesBetweenTriesOfADriveThatIsNotReadyAndThenAsks) {
+  constexpr uint32_t kFailures = 1000;
+  SimulatedDrive drive("cd-r");
+  VORX_DEVICE_HANDLE device = OpenDrive('E');
+  // The disc must pass the look for unusable discs to eject, which comes first.
+  drive.Inject({.opcode = Opcode::TestUnitReady,
+                .sense = Sense::InternalFailure,
+                .times = kFailures,
+                .skip = 1});
+  bool prompted = false;
+  on_dialog_ = [&](int32_t request, intptr_t, intptr_t) {
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && !std::exchange(prompted, true)) {
+      drive.ClearFaults();
+    }
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [] { return false; };
+  const auto started = clock_.Now();
+  EXPECT_TRUE(VorxWaitForMedia(device, VORX_MEDIA_CD, VORX_BURN_WRITE, nullptr)) << log_;
+  EXPECT_TRUE(prompted);
+  EXPECT_GE(clock_.Now() - started, std::chrono::minutes(1));
+  EXPECT_LT(drive.CommandCount(Opcode::TestUnitReady), kFailures / 2);
+}
+
 TEST_F(WaitForDisc, OverburnsOnlyWhenTheUserAgrees) {
   SimulatedDrive drive("dvd+r:1504+800");
   uint32_t limit = 2200;
