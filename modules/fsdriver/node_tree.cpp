@@ -52,7 +52,13 @@ FSResult NodeTree::GetExtents(const CachedNode& file, std::vector<Extent>* exten
       left -= extent.length;
     }
     std::erase_if(*extents, [](const Extent& extent) { return extent.length == 0; });
-    return left == 0 ? FSResult::Ok : FSResult::ReadFailed;
+    // Runs that name the same blocks again and again would make a small medium hold a file of
+    // any size. Holes take no room, so only the recorded bytes are bounded.
+    uint64_t recorded = 0;
+    for (const Extent& extent : *extents) {
+      if (extent.address != Extent::kHole) recorded += extent.length;
+    }
+    return left == 0 && recorded <= medium_->size() ? FSResult::Ok : FSResult::ReadFailed;
   });
 }
 

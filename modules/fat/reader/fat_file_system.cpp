@@ -29,7 +29,12 @@ class FatFileSystem final : public fsdriver::FileSystem {
   bool ReadFolder(const fsdriver::Node& folder, fsdriver::NodeList* children) override {
     const auto directory = volume_.LoadDirectory(FirstClusterOf(folder));
     if (!directory) return false;
-    for (ListedEntry& entry : volume_.List(*directory)) {
+    std::vector<ListedEntry> entries = volume_.List(*directory);
+    // A subfolder begins with its dot entries, which a blank cluster lacks.
+    if (FirstClusterOf(folder) != 0 && (entries.empty() || !entries.front().is_dot())) {
+      return false;
+    }
+    for (ListedEntry& entry : entries) {
       if (entry.is_label() || entry.is_dot()) continue;
       auto node = std::make_unique<FatNode>();
       volume_.Describe(*node, std::move(entry));

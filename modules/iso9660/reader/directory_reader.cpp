@@ -1,6 +1,7 @@
 #include "modules/iso9660/reader/directory_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorx::iso9660 {
 namespace {
@@ -79,7 +80,10 @@ std::unique_ptr<IsoNode> DirectoryReader::MakeRoot() const {
 bool DirectoryReader::Read(const IsoNode& folder,
                            std::vector<std::unique_ptr<IsoNode>>& children) const {
   std::optional<std::string> unfinished;  // the identifier of a file that has more sections
+  bool is_first = true;
   const bool was_read = VisitRecords(folder.sections.front(), [&](const DirectoryRecord& record) {
+    // A directory begins with its own record (ECMA-119 6.8.2.2), which a blank sector lacks.
+    if (std::exchange(is_first, false) && record.identifier != kSelfIdentifier) return false;
     if (IsDot(record) || (record.flags & DirectoryRecord::kAssociated)) return true;
     if (!unfinished) {
       children.push_back(MakeNode(record));
@@ -95,7 +99,7 @@ bool DirectoryReader::Read(const IsoNode& folder,
     }
     return true;
   });
-  if (!was_read || unfinished) return false;
+  if (!was_read || unfinished || is_first) return false;
 
   const bool is_root = folder.folder_id == SectionOf(descriptor_.root).block;
   std::erase_if(children, [&](const auto& child) {

@@ -1,8 +1,23 @@
 #include "modules/iso9660/reader/virtual_sessions.h"
 
 #include "modules/iso9660/format/session_table.h"
+#include "modules/iso9660/format/volume_descriptor.h"
 
 namespace vorx::iso9660 {
+namespace {
+
+// The start of the disc is a copy of the newest session's first blocks. Where its descriptors are
+// not those of the newest session in the table, another system has added a session since, and the
+// blocks that the table calls free are taken.
+bool DescribesNewestSession(const SessionTable& table, const fsdriver::Medium& medium) {
+  const uint64_t newest = table.sessions.back().first_block;
+  if (newest == 0) return true;
+  std::vector<uint8_t> at_start(kSectorSize), own(kSectorSize);
+  return medium.Read(kSystemAreaBlocks * kSectorSize, at_start) &&
+         medium.Read((newest + kSystemAreaBlocks) * kSectorSize, own) && at_start == own;
+}
+
+}  // namespace
 
 std::optional<fsdriver::VirtualSessions> ReadVirtualSessions(const fsdriver::Medium& medium) {
   std::vector<uint8_t> bytes(kSessionTableSize);
@@ -10,7 +25,7 @@ std::optional<fsdriver::VirtualSessions> ReadVirtualSessions(const fsdriver::Med
     return std::nullopt;
   }
   const std::optional<SessionTable> table = SessionTable::Parse(bytes);
-  if (!table) return std::nullopt;
+  if (!table || !DescribesNewestSession(*table, medium)) return std::nullopt;
   fsdriver::VirtualSessions result{.next_block = table->next_block, .chunk = table->Write()};
   for (const SessionTable::Session& session : table->sessions) {
     const uint64_t spare_start = uint64_t{session.first_block} + kSpareDescriptorsDistance;

@@ -15,7 +15,8 @@ struct FileIdentifier {
   Address entry;
 };
 
-// The identifiers but those of the parent and of deleted files. Nothing when one is damaged.
+// The identifiers but those of the parent and of deleted files. Nothing when one is damaged, and
+// when the parent's is missing (ECMA-167 4/8.6).
 std::optional<std::vector<FileIdentifier>> ParseFolder(ByteView contents);
 
 }  // namespace vorx::udf

@@ -188,6 +188,25 @@ TEST_F(MultisessionTest, AnOverwritableDiscWithoutVirtualSessionsIsNotOverwritte
   }
 }
 
+// Another system that adds a session renews the descriptors at the start of the disc, but not the
+// list of virtual sessions, whose free blocks that session has taken.
+TEST_F(MultisessionTest, AListOfSessionsThatAnotherSystemOutdatedIsNotTrusted) {
+  for (const uint32_t flags : {kIso, kUdf}) {
+    const uint32_t import_flags = flags == kUdf ? VORX_IMPORT_UDF : 0;
+    ASSERT_NO_FATAL_FAILURE(BurnFirst("dvd+rw:8192", flags));
+    Import first(device_, 0, import_flags);
+    ASSERT_EQ(Continue(first, flags, "second"), VORX_BURN_OK) << Log();
+    ASSERT_EQ(Returned<VORX_VMS_INFO>(VorxGetVMSInfo(device_))->session_count, 2u);
+
+    drive_.FlipByte(16, 100);
+    EXPECT_EQ(Returned<VORX_VMS_INFO>(VorxGetVMSInfo(device_))->session_count, 0u);
+    const std::string before = drive_.ReadBlocks(0, 1000);
+    Import again(device_, 0, import_flags);
+    EXPECT_EQ(Continue(again, flags, "third"), VORX_BURN_FAILED);
+    EXPECT_TRUE(drive_.ReadBlocks(0, 1000) == before);
+  }
+}
+
 TEST_F(MultisessionTest, ImportTellsWhyItFails) {
   EXPECT_EQ(Import(nullptr, 0, 0).result, VORX_IMPORT_DRIVE_ERROR);
   EXPECT_EQ(Import(device_, 0, 0).result, VORX_IMPORT_DRIVE_ERROR);

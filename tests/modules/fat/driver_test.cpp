@@ -175,9 +175,11 @@ TEST_F(FatDriver, DamageGivesErrors) {
   // The folder has cluster 2 and the file 3 to 6.
   const auto table_entry = [](size_t cluster) { return 512 + 2 * cluster; };
   const size_t first_cluster_of_folder = image.find("DIR        ") + 26;
+  const size_t content_of_folder = image.find(".          ");
   const std::pair<size_t, std::string> damages[] = {
-      {table_entry(2), {2, 0}}, {table_entry(4), {3, 0}},     {table_entry(4), "\xFF\xFF"},
-      {table_entry(4), {0, 0}}, {table_entry(4), "\xF7\xFF"}, {first_cluster_of_folder, {0, 0}},
+      {table_entry(2), {2, 0}},    {table_entry(4), {3, 0}},     {table_entry(4), "\xFF\xFF"},
+      {table_entry(4), {0, 0}},    {table_entry(4), "\xF7\xFF"}, {first_cluster_of_folder, {0, 0}},
+      {content_of_folder, {0, 0}},
   };
   for (const auto& [offset, bytes] : damages) {
     MemoryBlockAccess damaged(std::string(image).replace(offset, 2, bytes), 512);

@@ -30,6 +30,8 @@ class ToyFileSystem final : public FileSystem {
     children->push_back(Folder(u"..", 1));
     children->push_back(File(u"a/b", 4200, {{1000, 4000}, {Extent::kHole, 100}, {3, 2048}}));
     children->push_back(File(u"short", 10, {{0, 9}}));
+    children->push_back(File(u"sparse", 1 << 20, {{0, 100}, {Extent::kHole, 1 << 20}}));
+    children->push_back(File(u"repeated", 8193, {{0, 8192}, {0, 8192}}));
     return true;
   }
 
@@ -80,6 +82,18 @@ TEST(FsDriver, FileIsReadAcrossBlocksTracksAndHoles) {
     EXPECT_EQ(ReadEntry(*entry, 4201), std::nullopt);
     EXPECT_EQ(ReadEntry(*FindEntry(*volume, "short")), std::nullopt);
   }
+}
+
+// A medium of 8 KiB holds a sparse file of 1 MiB, but no file with more than 8 KiB of data.
+TEST(FsDriver, FileRecordsNoMoreBytesThanTheMediumHolds) {
+  const std::string image = RandomBytes(8192);
+  MemoryBlockAccess access(image);
+  const auto volume = OpenToy(access);
+  EXPECT_EQ(ReadEntry(*FindEntry(*volume, "sparse")),
+            image.substr(0, 100) + std::string((1 << 20) - 100, 0));
+  IVorxFileSystemFileHandle* handle = nullptr;
+  EXPECT_EQ(FindEntry(*volume, "repeated")->OpenFile(&handle), FSResult::ReadFailed);
+  EXPECT_EQ(ReadEntry(*FindEntry(*volume, "repeated")), std::nullopt);
 }
 
 TEST(FsDriver, FolderIsListedInOnePlaceOnly) {

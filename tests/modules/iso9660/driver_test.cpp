@@ -228,6 +228,11 @@ TEST_F(IsoDriver, DamageGivesErrors) {
       [&] { WriteLittleEndian32(RecordOf("FILE.;1") + kRecordBlock, 0xFFFFFFFF); },
       [&] { RecordOf("FILE.;1")[kRecordIdentifier - 1] = 200; },
       [&] { RecordOf("FILE.;1")[kRecordFlags] = 0x80; },
+      [&] {
+        const uint32_t folder = ReadLittleEndian32(RecordOf("FOLDER") + kRecordBlock);
+        std::fill_n(&access->bytes[folder * kBlock], kBlock, '\0');
+      },
+      [&] { WriteLittleEndian32(RecordOf("FOLDER") + kRecordSize, 0); },
       [&] { access.emplace(access->bytes.substr(0, access->bytes.size() - kBlock)); },
   };
   for (const auto& damage : damages) {

@@ -178,8 +178,10 @@ TEST_F(UdfDriver, DamageGivesErrors) {
     const Mounted disc(damaged);
     EXPECT_TRUE(disc.mount && !disc.Tree()) << field << " = " << value;
   };
-  // The folder holds itself; the file is longer than its extent, or lies outside the partition.
+  // The folder holds itself or nothing; the file is longer than its extent, or lies outside the
+  // partition.
   expect_refused((folder + 1) * kBlock + 40, 44, 24, static_cast<uint32_t>(folder - kPartition));
+  expect_refused(folder * kBlock, kEntrySize, 56, 0);
   expect_refused(file * kBlock, kEntrySize, 56, 5001);
   expect_refused(file * kBlock, kEntrySize, kDescriptor + 4, 100);
   // Its list of extents goes on in a block that is none, or its entry is longer than a block.
