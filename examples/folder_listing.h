@@ -48,14 +48,16 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
   throw std::filesystem::filesystem_error("cannot list", folder, {error, std::system_category()});
 }
 #else
-// Throws when it cannot be listed to its end.
+// Throws when it cannot be listed to its end. A link that leads nowhere, or only through more links
+// than the system follows, is neither a folder nor a file.
 void ListFolder(const std::filesystem::path& folder, auto visit) {
   using namespace std::chrono;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const bool is_folder = entry.is_directory();
+    std::error_code unresolved;
+    const bool is_folder = entry.is_directory(unresolved);
     const sys_seconds time =
         is_folder ? floor<seconds>(file_clock::to_sys(entry.last_write_time())) : sys_seconds();
-    visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(),
+    visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(unresolved),
                       time.time_since_epoch().count()});
   }
 }
