@@ -136,6 +136,12 @@ TEST_F(ImageBurn, AnAbortLeavesNoImage) {
   EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_ABORTED);
   EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED) && Logged("aborted")) << log_;
   EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("a.iso"))).ok());
+
+  MustRun("cd " + Quote(folder_.Host()) +
+          " && echo old >elsewhere.iso && ln -s elsewhere.iso a.iso");
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_ABORTED);
+  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED)) << log_;
+  EXPECT_FALSE(HoldsBytes("elsewhere.iso")) << "the part written through the link";
   ExpectNextBurnWorks();
 }
 
