@@ -145,6 +145,16 @@ TEST_F(ImageBurn, AnAbortLeavesNoImage) {
   ExpectNextBurnWorks();
 }
 
+TEST_F(ImageBurn, ACallbackThatStopsTheLibraryStopsItAfterTheBurn) {
+  std::vector<VORX_BOOL> answers;
+  on_percent_ = [&](uint32_t) { return answers.push_back(VorxDone()), false; };
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(answers.empty());
+  EXPECT_EQ(std::ranges::count(answers, VORX_BOOL{1}), std::ssize(answers));
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
 TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
   MustRun("truncate -s 900M " + Quote(folder_.Host("data.bin")));
   folder_.Write("a.iso", "an older image");
