@@ -1,6 +1,7 @@
 #include "burn/call/burn_call.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "burn/call/burn_preparation.h"
 #include "burn/call/compilation_builder.h"
@@ -32,6 +33,24 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_COPY, u"disc copies"},
     {VORX_FORMAT_BACKUP, u"backups"},
     {VORX_FORMAT_EXTENDED, u"extended compilations"},
+};
+
+// The running burn's progress, recorder and report are the process's own: one burn at a time.
+std::atomic<bool> burn_running = false;
+
+class BurnTurn {
+ public:
+  BurnTurn() : taken_(!burn_running.exchange(true)) {}
+  ~BurnTurn() {
+    if (taken_) burn_running = false;
+  }
+  BurnTurn(const BurnTurn&) = delete;
+  BurnTurn& operator=(const BurnTurn&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  const bool taken_;
 };
 
 // The code of the entries that make a failure VORX_BURN_RECORDER_CONDITION.
@@ -136,6 +155,11 @@ int32_t Burn(CRecorderInfo* device, int32_t format_code, const void* record, uin
   if (!driver || !record) {
     AddTextError(u"Error #2010", kApiErrorSource, __LINE__);
     return VORX_BURN_INVALID_DRIVE;
+  }
+  const BurnTurn turn;
+  if (!turn.taken()) {
+    AddVisibleError(u"Another burn of this program is running.");
+    return VORX_BURN_FAILED;
   }
   if (!PrepareRecorderForBurn(*device, flags)) return VORX_BURN_INVALID_DRIVE;
   const ActiveRecorderScope active;

@@ -155,6 +155,22 @@ TEST_F(ImageBurn, ACallbackThatStopsTheLibraryStopsItAfterTheBurn) {
   ExpectNextBurnWorks();
 }
 
+TEST_F(ImageBurn, ABurnThatBeginsDuringAnotherIsRefused) {
+  std::vector<int32_t> results;
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  on_percent_ = [&](uint32_t) {
+    const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+    VORX_PROGRESS quiet = {};
+    results.push_back(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet));
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(results.empty());
+  EXPECT_EQ(std::ranges::count(results, VORX_BURN_FAILED), std::ssize(results));
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
 TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
   MustRun("truncate -s 900M " + Quote(folder_.Host("data.bin")));
   folder_.Write("a.iso", "an older image");
