@@ -100,6 +100,11 @@ TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
   MustRun(Command(At("tree") + " " + At("a.iso")));
   ExpectTree(Xorriso(At("a.iso")), "tree");
   ExpectTree("bsdtar -xf " + At("a.iso"), "tree");
+
+  // UDF names are UTF-16, where such bytes are no characters; read_disc still takes the files out.
+  MustRun(Command("--fs udf " + At("tree") + " " + At("u.iso")));
+  MustRun(Program("read_disc") + " " + At("u.iso") + " " + At("u"));
+  EXPECT_EQ(MustRun("cd " + At("u") + " && cat bad* *t*/y"), "12\n");
 }
 #endif
 
