@@ -87,6 +87,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
+// Null for a name that is no text in the system's encoding, as some names on Linux are not UTF-8.
+std::optional<Text> ToTextIfValid(const fs::path& path) {
+  try {
+    return ToText(path);
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
 volatile std::sig_atomic_t interrupted = 0;
 
 VORX_BOOL IsInterrupted(void*) { return interrupted; }
@@ -210,14 +219,6 @@ class ItemTree {
     }
   }
 
-  static std::optional<Text> ToTextIfValid(const fs::path& path) {
-    try {
-      return ToText(path);
-    } catch (const std::system_error&) {
-      return std::nullopt;
-    }
-  }
-
   static VORX_CALENDAR_TIME ToLocalTime(std::time_t time) {
     const std::tm* t = std::localtime(&time);
     if (!t) return {};
@@ -234,11 +235,20 @@ class ItemTree {
 
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
 
+// The disc's name need not be exact: what is no text becomes '_'.
+Text ToLabel(const fs::path& name) {
+  if (std::optional<Text> text = ToTextIfValid(name)) return *text;
+  std::string bytes = name.string();
+  std::ranges::replace_if(
+      bytes, [](char c) { return c & 0x80; }, '_');
+  return ToText(bytes);
+}
+
 Track MakeTrack(const ItemTree& items, const Options& options) {
   const fs::path label = options.label.empty() ? fs::canonical(ToPath(options.folder)).filename()
                                                : ToPath(options.label);
   const uint32_t flags = options.file_system | (options.multisession ? 0 : VORX_ISO_SINGLE_SESSION);
-  Track track(VorxCreateIsoTrackEx(items.first(), ToText(label).c_str(), flags));
+  Track track(VorxCreateIsoTrackEx(items.first(), ToLabel(label).c_str(), flags));
   if (!track) throw Failure("cannot make the track");
   VorxSetDesiredUDFRevision(track.get(), options.udf_revision);
   VorxSetDesiredUDFPartitionType(track.get(), options.udf_partition);
@@ -319,7 +329,9 @@ VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& targ
     if (medium == VORX_MEDIA_NONE) throw std::runtime_error("there is no disc in " + target);
     return medium;
   }
-  if (VorxInitImageRecorder(device, ToText(ToPath(target)).c_str(), 0, VORX_MEDIA_BD) != 0) {
+  const std::optional<Text> name = ToTextIfValid(ToPath(target));
+  if (!name) throw std::runtime_error("the name " + target + " is not UTF-8");
+  if (VorxInitImageRecorder(device, name->c_str(), 0, VORX_MEDIA_BD) != 0) {
     throw Failure("cannot write " + target);
   }
   return VORX_MEDIA_BD;

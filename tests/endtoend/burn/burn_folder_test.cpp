@@ -105,6 +105,12 @@ TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
   MustRun(Command("--fs udf " + At("tree") + " " + At("u.iso")));
   MustRun(Program("read_disc") + " " + At("u.iso") + " " + At("u"));
   EXPECT_EQ(MustRun("cd " + At("u") + " && cat bad* *t*/y"), "12\n");
+
+  const std::string renamed = At("") + "/$'tr\\xe9e'";
+  MustRun("mv " + At("tree") + " " + renamed + " && " + Command(renamed + " " + At("a.iso")));
+  MustRun("isoinfo -d -i " + At("a.iso") + " | grep -x 'Volume id: TR_E'");
+  const ShellResult refused = Shell(Command(renamed + " " + At("") + "/$'\\xe9.iso'"));
+  EXPECT_NE(refused.output.find("is not UTF-8"), std::string::npos) << refused.output;
 }
 #endif
 
