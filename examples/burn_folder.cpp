@@ -153,7 +153,7 @@ class ItemTree {
   // A new item replaces the imported one of its name, but a folder keeps what that one holds.
   void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
     ItemsByName imported = TakeApart(*link);
-    walked_.push_back(folder);
+    walked_.push_back(IdentifyFolder(folder));
     ListFolder(folder, [&](const FolderEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
       if (!entry.is_folder && !entry.is_file) {
@@ -178,10 +178,8 @@ class ItemTree {
 
   // Whether the folder is one of those that are being listed, which would never end.
   bool IsWalked(const fs::path& folder) const {
-    return std::ranges::any_of(walked_, [&](const fs::path& walked) {
-      std::error_code unreachable;
-      return fs::equivalent(folder, walked, unreachable);
-    });
+    const std::optional<FolderId> id = IdentifyFolder(folder);
+    return id && std::ranges::find(walked_, id) != walked_.end();
   }
 
   bool IsImage(const fs::path& path) const {
@@ -228,8 +226,8 @@ class ItemTree {
 
   ISO_ITEM_RECORD* first_ = nullptr;
   fs::path image_;
-  std::vector<fs::path> walked_;  // from the top folder down to the one being listed
-  std::deque<Text> paths_;        // the items point into them
+  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+  std::deque<Text> paths_;                       // the items point into them
   std::deque<std::string> byte_paths_;
 };
 
