@@ -100,6 +100,10 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
   const uint32_t flags = builder.AdjustFlags(request.flags);
   BurnSettings settings;
   ApplyBurnFlagsToSettings(flags, settings, /*copy_count=*/1);
+  if (!settings.speed_test && !settings.simulate && !settings.write) {
+    AddVisibleError(u"The burn was asked for no pass: neither to write nor to simulate.");
+    return ApiError::InitializationFailed;
+  }
   const BuiltCompilation built = builder.Build(settings);
   if (!built.compilation) return ApiError::InitializationFailed;
 

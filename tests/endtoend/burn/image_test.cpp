@@ -226,6 +226,8 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   for (const auto& [device, format, record, result] : cases) {
     EXPECT_EQ(BurnRecord(device, format, record), result) << format;
   }
+  EXPECT_EQ(BurnRecord(recorder, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_VERIFY), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("no pass")) << log_;
   EXPECT_FALSE(HoldsBytes("a.iso"));
 }
 
