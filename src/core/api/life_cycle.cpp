@@ -85,6 +85,7 @@ bool StopLibrary() {
   return ReportLeaks();
 }
 
+bool LibraryInUse::Any() { return uses > 0; }
 LibraryInUse::LibraryInUse() { ++uses; }
 LibraryInUse::~LibraryInUse() { --uses; }
 

@@ -18,6 +18,8 @@ bool StopLibrary();
 // stop it. Any thread.
 class LibraryInUse {
  public:
+  static bool Any();  // whether one lives now
+
   LibraryInUse();
   ~LibraryInUse();
   LibraryInUse(const LibraryInUse&) = delete;

@@ -171,6 +171,21 @@ TEST_F(ImageBurn, ABurnThatBeginsDuringAnotherIsRefused) {
   ExpectNextBurnWorks();
 }
 
+TEST_F(ImageBurn, TheImageCannotBeTakenAwayWhileItIsWritten) {
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  std::vector<int32_t> results;
+  on_percent_ = [&](uint32_t) {
+    if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED))
+      results.push_back(VorxInitImageRecorder(recorder, nullptr, 0, 0));
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(results.empty());
+  EXPECT_EQ(std::ranges::count(results, VORX_DEVICE_ERROR), std::ssize(results));
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
 TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
   MustRun("truncate -s 900M " + Quote(folder_.Host("data.bin")));
   folder_.Write("a.iso", "an older image");
