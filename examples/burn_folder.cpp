@@ -7,6 +7,8 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
+#include <system_error>
 #include <utility>
 
 #include "example_support.h"
@@ -85,6 +87,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
+// Null for a name that is no text in the system's encoding, as some names on Linux are not UTF-8.
+std::optional<Text> ToTextIfValid(const fs::path& path) {
+  try {
+    return ToText(path);
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
+
 volatile std::sig_atomic_t interrupted = 0;
 
 VORX_BOOL IsInterrupted(void*) { return interrupted; }
@@ -134,17 +145,22 @@ class ItemTree {
   }
 
   static Items TakeNamesake(ItemsByName& items, const fs::path& path) {
-    auto found = items.empty() ? ItemsByName::node_type() : items.extract(ToText(path.filename()));
+    const std::optional<Text> name = items.empty() ? std::nullopt : ToTextIfValid(path.filename());
+    auto found = name ? items.extract(*name) : ItemsByName::node_type();
     return found ? std::move(found.mapped()) : nullptr;
   }
 
   // A new item replaces the imported one of its name, but a folder keeps what that one holds.
   void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
     ItemsByName imported = TakeApart(*link);
+    walked_.push_back(IdentifyFolder(folder));
     ListFolder(folder, [&](const FolderEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
       if (!entry.is_folder && !entry.is_file) {
         std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
+      } else if (entry.is_folder && IsWalked(entry.path)) {
+        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
+                     ToUtf8(entry.path).c_str());
       } else if (!IsImage(entry.path)) {
         ISO_ITEM_RECORD* item = *link = MakeItem(entry);
         link = &item->nextSibling;
@@ -153,10 +169,17 @@ class ItemTree {
         if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
       }
     });
+    walked_.pop_back();
     for (auto& [name, item] : imported) {
       *link = item.release();
       link = &(*link)->nextSibling;
     }
+  }
+
+  // Whether the folder is one of those that are being listed, which would never end.
+  bool IsWalked(const fs::path& folder) const {
+    const std::optional<FolderId> id = IdentifyFolder(folder);
+    return id && std::ranges::find(walked_, id) != walked_.end();
   }
 
   bool IsImage(const fs::path& path) const {
@@ -165,13 +188,13 @@ class ItemTree {
   }
 
   ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
-    ISO_ITEM_RECORD* item = VorxCreateIsoItem();
+    Items item(VorxCreateIsoItem());
     if (!item) throw std::bad_alloc();
     SetSourceAndName(*item, entry.path);
     item->isDirectory = entry.is_folder;
     // A file takes its source's time by itself.
     if (entry.is_folder) item->timeStamp = ToLocalTime(entry.folder_time);
-    return item;
+    return item.release();
   }
 
   void SetSourceAndName(ISO_ITEM_RECORD& item, const fs::path& source) {
@@ -181,11 +204,16 @@ class ItemTree {
         std::ranges::all_of(narrow, [](unsigned char c) { return c < 0x80; })) {
       narrow.copy(item.sourcePath, narrow.size());
       narrow.copy(item.name, narrow.size(), narrow.rfind(fs::path::preferred_separator) + 1);
-    } else {
-      Text& path = paths_.emplace_back(ToText(source));
+    } else if (std::optional<Text> wide = ToTextIfValid(source)) {
+      Text& path = paths_.emplace_back(std::move(*wide));
       path.shrink_to_fit();
       item.sourcePathWide = path.c_str();
       item.nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
+    } else {
+      // A name that is no text in the system's encoding goes as it is, which the engine keeps.
+      std::string& path = byte_paths_.emplace_back(source.string());
+      item.sourcePathLong = path.c_str();
+      item.longName = &path[path.rfind(fs::path::preferred_separator) + 1];
     }
   }
 
@@ -198,16 +226,27 @@ class ItemTree {
 
   ISO_ITEM_RECORD* first_ = nullptr;
   fs::path image_;
-  std::deque<Text> paths_;  // the items point into them
+  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+  std::deque<Text> paths_;                       // the items point into them
+  std::deque<std::string> byte_paths_;
 };
 
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
+
+// The disc's name need not be exact: what is no text becomes '_'.
+Text ToLabel(const fs::path& name) {
+  if (std::optional<Text> text = ToTextIfValid(name)) return *text;
+  std::string bytes = name.string();
+  std::ranges::replace_if(
+      bytes, [](char c) { return c & 0x80; }, '_');
+  return ToText(bytes);
+}
 
 Track MakeTrack(const ItemTree& items, const Options& options) {
   const fs::path label = options.label.empty() ? fs::canonical(ToPath(options.folder)).filename()
                                                : ToPath(options.label);
   const uint32_t flags = options.file_system | (options.multisession ? 0 : VORX_ISO_SINGLE_SESSION);
-  Track track(VorxCreateIsoTrackEx(items.first(), ToText(label).c_str(), flags));
+  Track track(VorxCreateIsoTrackEx(items.first(), ToLabel(label).c_str(), flags));
   if (!track) throw Failure("cannot make the track");
   VorxSetDesiredUDFRevision(track.get(), options.udf_revision);
   VorxSetDesiredUDFPartitionType(track.get(), options.udf_partition);
@@ -288,7 +327,9 @@ VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& targ
     if (medium == VORX_MEDIA_NONE) throw std::runtime_error("there is no disc in " + target);
     return medium;
   }
-  if (VorxInitImageRecorder(device, ToText(ToPath(target)).c_str(), 0, VORX_MEDIA_BD) != 0) {
+  const std::optional<Text> name = ToTextIfValid(ToPath(target));
+  if (!name) throw std::runtime_error("the name " + target + " is not UTF-8");
+  if (VorxInitImageRecorder(device, name->c_str(), 0, VORX_MEDIA_BD) != 0) {
     throw Failure("cannot write " + target);
   }
   return VORX_MEDIA_BD;

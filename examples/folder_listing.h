@@ -2,15 +2,27 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
 #endif
 
 namespace example {
+
+// What tells a folder from every other, whatever path leads to it.
+struct FolderId {
+  uint64_t volume = 0;
+  uint64_t file = 0;
+
+  friend bool operator==(const FolderId&, const FolderId&) = default;
+};
 
 struct FolderEntry {
   const std::filesystem::path& path;
@@ -20,13 +32,32 @@ struct FolderEntry {
 };
 
 #ifdef _WIN32
+// Lets a path of any length through. `path` is absolute.
+inline std::wstring LongPath(const std::filesystem::path& path) {
+  const std::wstring plain = path.lexically_normal().native();
+  return plain.starts_with(LR"(\\?\)") ? plain
+         : plain.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + plain.substr(1)
+                                       : LR"(\\?\)" + plain;
+}
+
+// Null when the folder cannot be opened. `folder` is absolute.
+inline std::optional<FolderId> IdentifyFolder(const std::filesystem::path& folder) {
+  constexpr DWORD kAnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const std::unique_ptr<void, decltype(&CloseHandle)> handle(
+      CreateFileW(LongPath(folder).c_str(), 0, kAnySharing, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+      CloseHandle);
+  BY_HANDLE_FILE_INFORMATION facts;
+  if (handle.get() == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(handle.get(), &facts))
+    return std::nullopt;
+  return FolderId{facts.dwVolumeSerialNumber,
+                  uint64_t{facts.nFileIndexHigh} << 32 | facts.nFileIndexLow};
+}
+
 // MinGW's std::filesystem takes a folder whose path is longer than MAX_PATH for an empty one.
 // `folder` is absolute. Throws when it cannot be listed to its end.
 void ListFolder(const std::filesystem::path& folder, auto visit) {
-  const std::wstring plain = (folder / "*").lexically_normal().native();
-  const std::wstring pattern = plain.starts_with(LR"(\\?\)") ? plain
-                               : plain.starts_with(LR"(\\)") ? LR"(\\?\UNC)" + plain.substr(1)
-                                                             : LR"(\\?\)" + plain;
+  const std::wstring pattern = LongPath(folder / "*");
   WIN32_FIND_DATAW found;
   const std::unique_ptr<void, decltype(&FindClose)> search(FindFirstFileW(pattern.c_str(), &found),
                                                            FindClose);
@@ -48,14 +79,23 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
   throw std::filesystem::filesystem_error("cannot list", folder, {error, std::system_category()});
 }
 #else
-// Throws when it cannot be listed to its end.
+// Null when the folder cannot be reached.
+inline std::optional<FolderId> IdentifyFolder(const std::filesystem::path& folder) {
+  struct stat facts;
+  if (stat(folder.c_str(), &facts) != 0) return std::nullopt;
+  return FolderId{static_cast<uint64_t>(facts.st_dev), static_cast<uint64_t>(facts.st_ino)};
+}
+
+// Throws when it cannot be listed to its end. A link that leads nowhere, or only through more links
+// than the system follows, is neither a folder nor a file.
 void ListFolder(const std::filesystem::path& folder, auto visit) {
   using namespace std::chrono;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const bool is_folder = entry.is_directory();
+    std::error_code unresolved;
+    const bool is_folder = entry.is_directory(unresolved);
     const sys_seconds time =
         is_folder ? floor<seconds>(file_clock::to_sys(entry.last_write_time())) : sys_seconds();
-    visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(),
+    visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(unresolved),
                       time.time_since_epoch().count()});
   }
 }

@@ -112,6 +112,19 @@ bool IsPlainName(const fs::path& name) {
   return true;
 }
 
+// A disc's name may hold half of a surrogate pair, which is no character: it becomes U+FFFD.
+Text WithoutHalfPairs(Text name) {
+  const auto is_half = [](char16_t c, char16_t first) { return (c & 0xFC00) == first; };
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (is_half(name[i], 0xD800) && i + 1 < name.size() && is_half(name[i + 1], 0xDC00)) {
+      ++i;
+    } else if (is_half(name[i], 0xD800) || is_half(name[i], 0xDC00)) {
+      name[i] = u'\uFFFD';
+    }
+  }
+  return name;
+}
+
 // Without the characters that would control the terminal.
 std::string Printable(const fs::path& path) {
   const std::u8string utf8 = path.generic_u8string();
@@ -181,7 +194,7 @@ class Reader {
   void ReadEntry(Entry& entry, const fs::path& parent) {
     fs::path path = parent;
     try {
-      const fs::path name = entry.GetName() ? entry.GetName() : Text();
+      const fs::path name = WithoutHalfPairs(entry.GetName() ? entry.GetName() : Text());
       if (!IsPlainName(name)) throw std::runtime_error("unusable name " + Printable(name));
       path /= name;
       if (extracts_) {

@@ -211,7 +211,11 @@ DriveError ImageRecorder::EndSession() {
 
 void ImageRecorder::AbortSession() {
   const std::lock_guard lock(mutex_);
-  if (session_ == Session::Writing) file_->Delete();
+  if (session_ == Session::Writing) {
+    // A link's name goes, but the file that it leads to would keep the part already written.
+    if (file_->Seek(SeekOrigin::Start, 0) == kFileOk) file_->SetEnd();
+    file_->Delete();
+  }
   session_ = Session::None;
   next_block_ = 0;
 }

@@ -1,6 +1,7 @@
 #include "burn/call/burn_call.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "burn/call/burn_preparation.h"
 #include "burn/call/compilation_builder.h"
@@ -32,6 +33,24 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_COPY, u"disc copies"},
     {VORX_FORMAT_BACKUP, u"backups"},
     {VORX_FORMAT_EXTENDED, u"extended compilations"},
+};
+
+// The running burn's progress, recorder and report are the process's own: one burn at a time.
+std::atomic<bool> burn_running = false;
+
+class BurnTurn {
+ public:
+  BurnTurn() : taken_(!burn_running.exchange(true)) {}
+  ~BurnTurn() {
+    if (taken_) burn_running = false;
+  }
+  BurnTurn(const BurnTurn&) = delete;
+  BurnTurn& operator=(const BurnTurn&) = delete;
+
+  bool taken() const { return taken_; }
+
+ private:
+  const bool taken_;
 };
 
 constexpr auto kRecorderConditionCode = static_cast<int32_t>(DriveError::RecorderCondition);
@@ -80,6 +99,10 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
   const uint32_t flags = builder.AdjustFlags(request.flags);
   BurnSettings settings;
   ApplyBurnFlagsToSettings(flags, settings, /*copy_count=*/1);
+  if (!settings.speed_test && !settings.simulate && !settings.write) {
+    AddVisibleError(u"The burn was asked for no pass: neither to write nor to simulate.");
+    return ApiError::InitializationFailed;
+  }
   const BuiltCompilation built = builder.Build(settings);
   if (!built.compilation) return ApiError::InitializationFailed;
 
@@ -135,6 +158,11 @@ int32_t Burn(CRecorderInfo* device, int32_t format_code, const void* record, uin
   if (!driver || !record) {
     AddTextError(u"Error #2010", kApiErrorSource, __LINE__);
     return VORX_BURN_INVALID_DRIVE;
+  }
+  const BurnTurn turn;
+  if (!turn.taken()) {
+    AddVisibleError(u"Another burn of this program is running.");
+    return VORX_BURN_FAILED;
   }
   if (!PrepareRecorderForBurn(*device, flags)) return VORX_BURN_INVALID_DRIVE;
   const ActiveRecorderScope active;

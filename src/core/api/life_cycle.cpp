@@ -1,5 +1,7 @@
 #include "core/api/life_cycle.h"
 
+#include <atomic>
+
 #include "core/api/vorx_api.h"
 #include "core/errors/error_texts.h"
 #include "core/tracked_memory.h"
@@ -16,6 +18,7 @@ constexpr uint32_t kLastUnsupportedVersion = 5550;
 constexpr uint32_t kKnowsAlreadyStarted = 5524;
 
 int32_t start_count = 0;
+std::atomic<int32_t> uses = 0;
 
 int32_t Start(const VORX_SETTINGS* settings) {
   CVorxAPI& api = GetVorxAPI();
@@ -69,12 +72,21 @@ int32_t StartLibrary(const VORX_SETTINGS* settings) {
 bool StopLibrary() {
   CVorxAPI* api = FindVorxAPI();
   if (api == nullptr) return false;
-  if (start_count > 0 && --start_count > 0) return true;
+  if (start_count > 1) return --start_count, true;
+  if (uses > 0) {
+    AddTextError(u"The library cannot stop while a burn runs.", kApiErrorSource, __LINE__);
+    return true;
+  }
+  start_count = 0;
 
   api->ReleaseCallerState();
   api->ShutDown();
   DestroyVorxAPI();
   return ReportLeaks();
 }
+
+bool LibraryInUse::Any() { return uses > 0; }
+LibraryInUse::LibraryInUse() { ++uses; }
+LibraryInUse::~LibraryInUse() { --uses; }
 
 }  // namespace vorx

@@ -1,3 +1,4 @@
+#include "core/api/life_cycle.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/device_handle.h"
 #include "core/devices/device_info.h"
@@ -62,6 +63,8 @@ int32_t VorxInitImageRecorder(VORX_DEVICE_HANDLE device, const VORX_WCHAR* file_
   return GuardExport(VORX_DEVICE_ERROR, [&]() -> int32_t {
     CDRDriver* driver = device != nullptr ? FromHandle(device)->GetDriver() : nullptr;
     if (driver == nullptr || !driver->IsImageRecorder()) return VORX_DEVICE_NOT_AVAILABLE;
+    // A burn writes into the file until it ends, and would leave what it has written so far.
+    if (file_name == nullptr && LibraryInUse::Any()) return VORX_DEVICE_ERROR;
     ImageOutput& output = GetVorxAPI().image_output();
     const bool done = file_name != nullptr
                           ? output.Attach(*driver, file_name, ConvertMediumTypeFromAPI(media))

@@ -81,6 +81,39 @@ TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   EXPECT_EQ(report.find("**"), std::string::npos) << report;  // how it marks a fault
 }
 
+TEST_F(BurnFolder, FollowsLinksThatLeadOnAndLeavesOutTheRest) {
+  WriteTree(folder_, "tree", {{"folder/file", "1"}, {"file", "2"}});
+  WriteTree(folder_, "expected", {{"folder/file", "1"}, {"file", "2"}, {"copy/file", "1"}});
+  MustRun("cd " + At("tree") +
+          " && ln -s folder copy && ln -s .. folder/up && ln -s self self && ln -s gone dangling");
+  const std::string output = MustRun(Command(At("tree") + " " + At("a.iso")) + " 2>&1");
+  ExpectTree(Xorriso(At("a.iso")), "expected");
+  EXPECT_EQ(MustRun("grep -c 'leads back.*up' <<<" + Quote(output)), "2\n") << output;
+  MustRun("cd " + At("tree") + " && rm copy folder/up self dangling");  // Wine would follow them
+}
+
+#ifndef _WIN32  // where a name is always text
+TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
+  folder_.Write("tree/x", "1");
+  MustRun("cd " + At("tree") +
+          " && mv x $'bad\\xff\\xfe' && mkdir $'\\xe9t\\xe9' && echo 2 >$'\\xe9t\\xe9/y'");
+  MustRun(Command(At("tree") + " " + At("a.iso")));
+  ExpectTree(Xorriso(At("a.iso")), "tree");
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");
+
+  // UDF names are UTF-16, where such bytes are no characters; read_disc still takes the files out.
+  MustRun(Command("--fs udf " + At("tree") + " " + At("u.iso")));
+  MustRun(Program("read_disc") + " " + At("u.iso") + " " + At("u"));
+  EXPECT_EQ(MustRun("cd " + At("u") + " && cat bad* *t*/y"), "12\n");
+
+  const std::string renamed = At("") + "/$'tr\\xe9e'";
+  MustRun("mv " + At("tree") + " " + renamed + " && " + Command(renamed + " " + At("a.iso")));
+  MustRun("isoinfo -d -i " + At("a.iso") + " | grep -x 'Volume id: TR_E'");
+  const ShellResult refused = Shell(Command(renamed + " " + At("") + "/$'\\xe9.iso'"));
+  EXPECT_NE(refused.output.find("is not UTF-8"), std::string::npos) << refused.output;
+}
+#endif
+
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   WriteTree(folder_, "tree", SampleTree(64));
   SimulatedDrive drive("empty");

@@ -136,6 +136,53 @@ TEST_F(ImageBurn, AnAbortLeavesNoImage) {
   EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_ABORTED);
   EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED) && Logged("aborted")) << log_;
   EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("a.iso"))).ok());
+
+  MustRun("cd " + Quote(folder_.Host()) +
+          " && echo old >elsewhere.iso && ln -s elsewhere.iso a.iso");
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_ABORTED);
+  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED)) << log_;
+  EXPECT_FALSE(HoldsBytes("elsewhere.iso")) << "the part written through the link";
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, ACallbackThatStopsTheLibraryStopsItAfterTheBurn) {
+  std::vector<VORX_BOOL> answers;
+  on_percent_ = [&](uint32_t) { return answers.push_back(VorxDone()), false; };
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(answers.empty());
+  EXPECT_EQ(std::ranges::count(answers, VORX_BOOL{1}), std::ssize(answers));
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, ABurnThatBeginsDuringAnotherIsRefused) {
+  std::vector<int32_t> results;
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  on_percent_ = [&](uint32_t) {
+    const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+    VORX_PROGRESS quiet = {};
+    results.push_back(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet));
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(results.empty());
+  EXPECT_EQ(std::ranges::count(results, VORX_BURN_FAILED), std::ssize(results));
+  ExpectDataIn(folder_.Host("a.iso"));
+  ExpectNextBurnWorks();
+}
+
+TEST_F(ImageBurn, TheImageCannotBeTakenAwayWhileItIsWritten) {
+  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
+  std::vector<int32_t> results;
+  on_percent_ = [&](uint32_t) {
+    if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED))
+      results.push_back(VorxInitImageRecorder(recorder, nullptr, 0, 0));
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_FALSE(results.empty());
+  EXPECT_EQ(std::ranges::count(results, VORX_DEVICE_ERROR), std::ssize(results));
+  ExpectDataIn(folder_.Host("a.iso"));
   ExpectNextBurnWorks();
 }
 
@@ -215,6 +262,8 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   // A data disc reports on its files as it is prepared.
   EXPECT_EQ(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_WRITE, 0, nullptr),
             VORX_BURN_FAILED);
+  EXPECT_EQ(BurnRecord(recorder, VORX_FORMAT_ISO_AUDIO, &data, VORX_BURN_VERIFY), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("no pass")) << log_;
   EXPECT_FALSE(HoldsBytes("a.iso"));
 }
 

@@ -63,7 +63,8 @@ VORX_API int32_t VorxInitEx(const VORX_SETTINGS* settings, const void* reserved1
 
 /* Matches one start. The last one stops the library's threads, invalidates all device handles and
  * resets all options. Answers 1 while other starts remain, or when blocks were never given to
- * VorxFreeMem (they are listed on the debugger output); otherwise 0. */
+ * VorxFreeMem (they are listed on the debugger output); otherwise 0. While a burn or a wait for a
+ * disc runs, as in its callbacks, the last start is kept and 1 answered: call it again after. */
 VORX_API VORX_BOOL VorxDone(void);
 
 /* For applications written against a loader stub, which a linked library has no need of: the first
