@@ -31,6 +31,15 @@ class BrokenAtTheEnd final : public CAPIIsoCompilation {
   bool notified = false;
 };
 
+// A compilation whose generator is not installed.
+class WithoutItsGenerator final : public CAPIIsoCompilation {
+ public:
+  using CAPIIsoCompilation::CAPIIsoCompilation;
+  std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress*) override {
+    return u"kelnosuchgen.dll";
+  }
+};
+
 class HardBurn : public BurnTest {
  protected:
   void AnswerImageName(std::u16string name) {
@@ -139,6 +148,25 @@ TEST_F(HardBurn, AStepOfTheEndThatFailsSkipsNoneAfterIt) {
   GetVorxAPI().SetActiveBurnRecorder(nullptr);
   EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
   ExpectDataIn(folder_.Host("a.iso"));
+}
+
+TEST_F(HardBurn, AMissingGeneratorIsNamed) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  ASSERT_TRUE(PrepareRecorderForBurn(*FromHandle(recorder), VORX_BURN_WRITE));
+  CAPIProgress progress(progress_);
+  WithoutItsGenerator compilation(&progress);
+  const DataPart part = CreateApiIsoCompilation({.track = track_}, compilation);
+  ASSERT_TRUE(part.compilation &&
+              PrepareApiIsoCompilationForBurn(compilation, &progress, part.flags,
+                                              FromHandle(recorder)->GetDriver(), VORX_MEDIA_CD));
+  BurnSettings settings;
+  ApplyBurnFlagsToSettings(VORX_BURN_WRITE, settings, /*copy_count=*/1);
+
+  EXPECT_FALSE(BurnCD(compilation, settings, progress, nullptr));
+  EXPECT_NE(TakeText(VorxGetLastErrors(9, 0)).find("\"kelnosuchgen.dll\" cannot be loaded from"),
+            std::string::npos);
+  GetVorxAPI().SetActiveBurnRecorder(nullptr);
 }
 
 // The container is the caller's, and may be used again after the call.
