@@ -1,4 +1,6 @@
 // Burns that could hang, or end with the wrong result.
+#include <thread>
+
 #include "burn/call/burn_preparation.h"
 #include "burn/job/burn_cd.h"
 #include "compilation/data/track_conversion.h"
@@ -167,6 +169,28 @@ TEST_F(HardBurn, AMissingGeneratorIsNamed) {
   EXPECT_NE(TakeText(VorxGetLastErrors(9, 0)).find("\"kelnosuchgen.dll\" cannot be loaded from"),
             std::string::npos);
   GetVorxAPI().SetActiveBurnRecorder(nullptr);
+}
+
+// A second burn would share the recorder and the report, and a stop would pull the library away.
+TEST_F(HardBurn, ABurnRunsAloneAndKeepsTheLibraryStarted) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+  const VORX_PROGRESS silent = {};
+  const auto burn_again = [&] {
+    return VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &silent);
+  };
+  std::vector<int32_t> answers;
+  on_percent_ = [&](uint32_t) {
+    if (!answers.empty()) return false;
+    answers.push_back(burn_again());
+    std::thread([&] { answers.push_back(burn_again()); }).join();
+    answers.push_back(VorxDone());
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_EQ(answers, (std::vector<int32_t>{VORX_BURN_INVALID_DRIVE, VORX_BURN_INVALID_DRIVE, 1}));
+  ExpectDataIn(folder_.Host("a.iso"));
 }
 
 // The container is the caller's, and may be used again after the call.

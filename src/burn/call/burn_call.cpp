@@ -61,6 +61,20 @@ class ScopedBookType {
   std::optional<int32_t> saved_;
 };
 
+// Holds the process's one burn for the call, if it is free.
+class BurnClaim {
+ public:
+  BurnClaim() : claimed_(GetVorxAPI().TryBeginBurn()) {}
+  ~BurnClaim() {
+    if (claimed_) GetVorxAPI().EndBurn();
+  }
+  BurnClaim(const BurnClaim&) = delete;
+  explicit operator bool() const { return claimed_; }
+
+ private:
+  const bool claimed_;
+};
+
 // However the call ends, no recorder stays in progress.
 struct ActiveRecorderScope {
   ~ActiveRecorderScope() { GetVorxAPI().SetActiveBurnRecorder(nullptr); }
@@ -126,6 +140,13 @@ int32_t BurnFormat(CRecorderInfo& device, const Format& format, const BurnReques
 
 int32_t Burn(CRecorderInfo* device, int32_t format_code, const void* record, uint32_t flags,
              int32_t speed, const VORX_PROGRESS* progress) {
+  // Another burn would share this one's recorders and report; it would spoil a disc of each.
+  const BurnClaim claim;
+  if (!claim) {
+    ERRAdd(CTextError(u"Another burn is running in this process.", kApiErrorSource, __LINE__,
+                      /*detail_only=*/false));
+    return VORX_BURN_INVALID_DRIVE;
+  }
   if (!ValidateWriteStructure(format_code, record)) return VORX_BURN_MEDIUM_REFUSED;
   const Format* format = std::ranges::find(kFormats, format_code, &Format::code);
   if (format == std::end(kFormats)) {

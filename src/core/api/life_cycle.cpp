@@ -69,6 +69,12 @@ int32_t StartLibrary(const VORX_SETTINGS* settings) {
 bool StopLibrary() {
   CVorxAPI* api = FindVorxAPI();
   if (api == nullptr) return false;
+  // The burn's callback, or another thread, would pull the library from under it.
+  if (start_count <= 1 && api->IsBurnRunning()) {
+    ERRAdd(CTextError(u"The library cannot stop while a burn runs.", kApiErrorSource, __LINE__,
+                      /*detail_only=*/false));
+    return true;
+  }
   if (start_count > 0 && --start_count > 0) return true;
 
   api->ReleaseCallerState();

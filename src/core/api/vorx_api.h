@@ -56,6 +56,13 @@ class CVorxAPI final : public CVorxGlobal {
   DriveError GetLastDriveError() const { return last_drive_error_; }
   void SetLastDriveError(DriveError error) { last_drive_error_ = error; }
 
+  // The process runs one burn at a time. TryBeginBurn() claims it, and answers false while
+  // another thread's burn, or the burn whose callback calls it, holds it. Any thread may call
+  // these.
+  bool TryBeginBurn() { return !burn_running_.exchange(true); }
+  void EndBurn() { burn_running_ = false; }
+  bool IsBurnRunning() const { return burn_running_; }
+
   // The recorder of the burn in progress, or null.
   CRecorderInfo* GetActiveBurnRecorder() const { return active_burn_recorder_; }
   void SetActiveBurnRecorder(CRecorderInfo* recorder) { active_burn_recorder_ = recorder; }
@@ -80,6 +87,7 @@ class CVorxAPI final : public CVorxGlobal {
   mutable std::mutex last_error_text_mutex_;
   std::u16string last_error_text_;
   std::atomic<DriveError> last_drive_error_ = DriveError::Ok;
+  std::atomic<bool> burn_running_ = false;
   std::atomic<CRecorderInfo*> active_burn_recorder_ = nullptr;
   ImageOutput image_output_;
   std::atomic<int32_t> drive_locks_ = 0;

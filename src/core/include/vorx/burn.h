@@ -411,7 +411,8 @@ enum {
 /* Burns what the record of that format describes, and answers a VORX_BURN_ result when it is over.
  * Only VORX_FORMAT_ISO_AUDIO without audio tracks and VORX_FORMAT_CONTAINER can be written, and
  * both need a progress record, though it may be zeroed. `speed` is a multiple of the medium's 1x,
- * or 0 for the fastest. A process runs one burn at a time.
+ * or 0 for the fastest. A process runs one burn at a time: a call meanwhile, from another thread
+ * or from a callback of the burn, answers VORX_BURN_INVALID_DRIVE.
  *
  * Without a suitable disc it prompts through the dialog callback, and waits until there is one, or
  * until that callback, the idle callback or VORX_PROGRESS.is_aborted gives up.

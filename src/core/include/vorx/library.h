@@ -63,7 +63,8 @@ VORX_API int32_t VorxInitEx(const VORX_SETTINGS* settings, const void* reserved1
 
 /* Matches one start. The last one stops the library's threads, invalidates all device handles and
  * resets all options. Answers 1 while other starts remain, or when blocks were never given to
- * VorxFreeMem (they are listed on the debugger output); otherwise 0. */
+ * VorxFreeMem (they are listed on the debugger output); otherwise 0. While a burn runs, as in one
+ * of its callbacks, the last one answers 1 and is not counted: call it again after the burn. */
 VORX_API VORX_BOOL VorxDone(void);
 
 /* For applications written against a loader stub, which a linked library has no need of: the first
