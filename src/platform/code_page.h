@@ -28,6 +28,10 @@ std::u16string ConvertToWide(std::string_view text, CodePage code_page = CodePag
 // system lacks the code page, each character gives its low byte.
 std::string ConvertToNarrow(std::u16string_view text, CodePage code_page = CodePage::Ansi);
 
+// As ConvertToNarrow, but a character that the code page lacks always becomes '?', never a similar
+// one. For names from a disc: in code page 1252 the similar character of "\uFF3C" is '\'.
+std::string ConvertToNarrowExactly(std::u16string_view text, CodePage code_page = CodePage::Ansi);
+
 // For a caller's text, which may be null.
 std::u16string AnsiPtrToWString(const char* text);
 
@@ -35,7 +39,8 @@ namespace platform {
 
 // The conversions above, but answering nothing when the system lacks the code page.
 std::optional<std::u16string> DecodeText(std::string_view text, CodePage code_page);
-std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page);
+std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page,
+                                      bool exactly = false);
 
 // Whether the process runs with an East Asian code page. Never on Linux.
 bool HasDoubleByteCodePage();

@@ -1,4 +1,6 @@
 // Burns that could hang, or end with the wrong result.
+#include <thread>
+
 #include "burn/call/burn_preparation.h"
 #include "burn/job/burn_cd.h"
 #include "compilation/data/track_conversion.h"
@@ -29,6 +31,15 @@ class BrokenAtTheEnd final : public CAPIIsoCompilation {
     return CAPIIsoCompilation::NotifyEndOfBurn();
   }
   bool notified = false;
+};
+
+// A compilation whose generator is not installed.
+class WithoutItsGenerator final : public CAPIIsoCompilation {
+ public:
+  using CAPIIsoCompilation::CAPIIsoCompilation;
+  std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress*) override {
+    return u"kelnosuchgen.dll";
+  }
 };
 
 class HardBurn : public BurnTest {
@@ -138,6 +149,47 @@ TEST_F(HardBurn, AStepOfTheEndThatFailsSkipsNoneAfterIt) {
   EXPECT_TRUE(compilation.notified);
   GetVorxAPI().SetActiveBurnRecorder(nullptr);
   EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  ExpectDataIn(folder_.Host("a.iso"));
+}
+
+TEST_F(HardBurn, AMissingGeneratorIsNamed) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  ASSERT_TRUE(PrepareRecorderForBurn(*FromHandle(recorder), VORX_BURN_WRITE));
+  CAPIProgress progress(progress_);
+  WithoutItsGenerator compilation(&progress);
+  const DataPart part = CreateApiIsoCompilation({.track = track_}, compilation);
+  ASSERT_TRUE(part.compilation &&
+              PrepareApiIsoCompilationForBurn(compilation, &progress, part.flags,
+                                              FromHandle(recorder)->GetDriver(), VORX_MEDIA_CD));
+  BurnSettings settings;
+  ApplyBurnFlagsToSettings(VORX_BURN_WRITE, settings, /*copy_count=*/1);
+
+  EXPECT_FALSE(BurnCD(compilation, settings, progress, nullptr));
+  EXPECT_NE(TakeText(VorxGetLastErrors(9, 0)).find("\"kelnosuchgen.dll\" cannot be loaded from"),
+            std::string::npos);
+  GetVorxAPI().SetActiveBurnRecorder(nullptr);
+}
+
+// A second burn would share the recorder and the report, and a stop would pull the library away.
+TEST_F(HardBurn, ABurnRunsAloneAndKeepsTheLibraryStarted) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("a.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+  const VORX_PROGRESS silent = {};
+  const auto burn_again = [&] {
+    return VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &silent);
+  };
+  std::vector<int32_t> answers;
+  on_percent_ = [&](uint32_t) {
+    if (!answers.empty()) return false;
+    answers.push_back(burn_again());
+    std::thread([&] { answers.push_back(burn_again()); }).join();
+    answers.push_back(VorxDone());
+    return false;
+  };
+  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_EQ(answers, (std::vector<int32_t>{VORX_BURN_FAILED, VORX_BURN_FAILED, 1}));
   ExpectDataIn(folder_.Host("a.iso"));
 }
 

@@ -146,6 +146,13 @@ TEST_F(Report, AHistoryWrittenByOthersIsPutRight) {
   ASSERT_TRUE(Append(13));
   EXPECT_EQ(user_data_.Read("VorxHistory.log"), History(4, 13));
 
+  // Far longer than ten reports, beyond 2 GiB, and not all of it records.
+  const std::string path = Quote(user_data_.Host("VorxHistory.log"));
+  MustRun("truncate -s 3G " + path + " && printf %s " + Quote(History(1, 12).substr(3)) + " >> " +
+          path);
+  ASSERT_TRUE(Append(13));
+  EXPECT_EQ(user_data_.Read("VorxHistory.log"), History(4, 13));
+
   user_data_.Write("VorxHistory.log", "");
   ASSERT_TRUE(Append(1));
   EXPECT_EQ(user_data_.Read("VorxHistory.log"), History(1, 1));

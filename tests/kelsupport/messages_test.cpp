@@ -47,6 +47,19 @@ TEST_F(Messages, EnglishStandsInForWhatATranslationLacks) {
   EXPECT_EQ(LoadLocalizedText(1, u"S"), u"");
 }
 
+// The parser would go one call deeper for each level, so such a file is refused before it.
+TEST_F(Messages, ATranslationThatNestsTooDeepIsNotParsed) {
+  std::string deep = "<messages><section name='S'><text id='1'>Tief</text></section>";
+  for (int level = 0; level < 100'000; ++level) deep += "<section>";
+  UseGerman(deep);
+  EXPECT_EQ(LoadLocalizedText(1, u"S"), u"One\nlinemore");
+
+  std::string shallow = "<messages><section name='S' note='>/'><text id='1'>Flach</text>";
+  for (int level = 0; level < 100; ++level) shallow += "<!-- <a> --><![CDATA[<b>]]><c/>";
+  UseGerman(shallow + "</section></messages>");
+  EXPECT_EQ(LoadLocalizedText(1, u"S"), u"Flach");
+}
+
 TEST_F(Messages, AnEntryKeepsBothLanguages) {
   struct Numbered : CVorxError {
     Numbered() : CVorxError(u"Source", 1, 1) {}

@@ -70,6 +70,14 @@ TEST(CodePages, CarryOnPastWhatTheyCannotConvert) {
   EXPECT_EQ(ConvertToNarrow(u"a\u0142", unknown), "aB");
 }
 
+// Windows would otherwise take a similar character, and a name from a disc could become a path.
+TEST(CodePages, CanConvertWithoutSimilarCharacters) {
+  const std::u16string name = u"..\uFF3C..\u2215\uFF43\uFF4F\uFF4E\uFF0E\u00E9";
+  EXPECT_EQ(ConvertToNarrowExactly(name, CodePage::Windows1252), "..?..?????\xE9");
+  EXPECT_EQ(ConvertToNarrowExactly(u"\uFF3C\u65E5", CodePage::ShiftJis), "\x81\x5F\x93\xFA");
+  EXPECT_EQ(ConvertToNarrowExactly(u"\U0001F4BF", CodePage::Utf8), "\xF0\x9F\x92\xBF");
+}
+
 TEST(TextCase, MapsOnlyLettersThatHaveAPartner) {
   EXPECT_EQ(ToUpper(u"a\u00E9\u00FF\u0142\u044F\uFF41 \u00DF\u00F7\u0131"),
             u"A\u00C9\u0178\u0141\u042F\uFF21 \u00DF\u00F7\u0131");

@@ -15,6 +15,7 @@
 #include "core/export_guard.h"
 #include "core/report/history_log.h"
 #include "core/report/report.h"
+#include "platform/module.h"
 #include "platform/system_info.h"
 
 namespace vorx {
@@ -186,6 +187,11 @@ void BurnJob::OpenGeneratorAndTransfer() {
   }
 
   generator_module_ = platform::Module::Load(generator_name_);
+  if (!generator_module_) {
+    LogShown(u"The generator \"" + generator_name_ + u"\" cannot be loaded from " +
+                 platform::GetLibraryFolder(),
+             3360);
+  }
   if (auto* open = generator_module_.Find<OpenGeneratorFunction>(kOpenGeneratorName)) {
     generator_.reset(open());
   }

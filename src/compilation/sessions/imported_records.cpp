@@ -15,7 +15,8 @@ namespace vorx {
 namespace {
 
 void SetNames(ISO_ITEM_RECORD& item, std::u16string_view name) {
-  const std::string narrow = ConvertToNarrow(name);
+  // A name that is similar to another in the code page might lead elsewhere as a path.
+  const std::string narrow = ConvertToNarrowExactly(name);
   narrow.copy(item.name, sizeof item.name - 1);
   item.longName = VorxMemDupA(narrow, u"SET_LOS_NAME");
   item.nameWide = VorxMemDupW(name, u"CopyFSTreeToVorxIsoItemTree");

@@ -26,28 +26,37 @@ constexpr std::string_view kRecordEnd = "====== *** VorxAPI, History File *** ==
 constexpr int kRecordEndLines = 3;  // the mark's own and two empty ones
 constexpr size_t kMaxRecords = 10;
 
-// Empty for a missing file; nothing for one that cannot be read, which must not be replaced.
-std::optional<std::string> ReadHistory(const std::u16string& path) {
-  platform::File file;
-  const platform::SystemError error = file.Open(path);
-  if (error == kErrorFileNotFound) return "";
-  uint64_t size = 0;
-  if (error != kSuccess || file.GetSize(&size) != kSuccess || size > INT32_MAX) return std::nullopt;
-
-  std::string text(static_cast<size_t>(size), '\0');
-  size_t read = 0;
-  if (file.ReadAt(0, text.data(), text.size(), &read) != kSuccess) return std::nullopt;
-  text.resize(read);
-  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
-  return text;
-}
-
 size_t SkipLines(std::string_view text, size_t position, int count) {
   for (; count > 0; --count) {
     position = text.find('\n', position);
     if (position++ == text.npos) return text.size();
   }
   return position;
+}
+
+// Ten reports take far less. A longer file has grown by other means, and only its end is read.
+constexpr uint64_t kLongestHistory = 16 << 20;
+
+// Empty for a missing file; nothing for one that cannot be read, which must not be replaced.
+std::optional<std::string> ReadHistory(const std::u16string& path) {
+  platform::File file;
+  const platform::SystemError error = file.Open(path);
+  if (error == kErrorFileNotFound) return "";
+  uint64_t size = 0;
+  if (error != kSuccess || file.GetSize(&size) != kSuccess) return std::nullopt;
+
+  const uint64_t start = size > kLongestHistory ? size - kLongestHistory : 0;
+  std::string text(static_cast<size_t>(size - start), '\0');
+  size_t read = 0;
+  if (file.ReadAt(start, text.data(), text.size(), &read) != kSuccess) return std::nullopt;
+  text.resize(read);
+  if (start == 0) {
+    if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+    return text;
+  }
+  // The end begins within a record, which goes with what came before it.
+  const size_t first_end = text.find(kRecordEnd);
+  return first_end == text.npos ? "" : text.substr(SkipLines(text, first_end, kRecordEndLines));
 }
 
 std::string_view NewestRecords(std::string_view history, size_t count) {

@@ -3,6 +3,8 @@
 #include "core/api/vorx_api.h"
 #include "core/devices/recorder_info.h"
 #include "foundation/files/portable_file.h"
+#include "foundation/files/split_file.h"
+#include "foundation/paths/file_system.h"
 #include "fsaccess/blockaccess/drive/drive_block_writer.h"
 #include "fsaccess/blockaccess/image_block_writer.h"
 #include "fsaccess/blockaccess/layers/mapping_block_access.h"
@@ -22,12 +24,22 @@ Access OpenVolume(char16_t letter, BlockAccessMode mode) {
   return MakeVorxPtr<CImageFileSystemBlockWriter>(CreatePartitionReadFile(index, lock), false);
 }
 
-Access OpenImage(std::u16string_view path, BlockAccessMode mode) {
-  const bool writable = mode == BlockAccessMode::Write;
+// Null when there is no such file. An image that the image recorder had to split, where the
+// volume takes no file as large, goes on in "NAME.001" and the parts after it; it is read whole.
+std::unique_ptr<PFile> OpenImageFile(std::u16string_view path, bool writable) {
+  if (!writable && PathExists(SplitPartName(path, 1))) {
+    auto parts = std::make_unique<CSplittedImageFile>(path, /*write=*/false);
+    if (parts->GetError() == kFileOk) return parts;
+  }
   auto file =
       std::make_unique<CPortableFile>(path, writable ? OpenMode::ReadWrite : OpenMode::Read);
   if (!file->Exists()) file.reset();
-  return MakeVorxPtr<CImageFileSystemBlockWriter>(std::move(file), writable);
+  return file;
+}
+
+Access OpenImage(std::u16string_view path, BlockAccessMode mode) {
+  const bool writable = mode == BlockAccessMode::Write;
+  return MakeVorxPtr<CImageFileSystemBlockWriter>(OpenImageFile(path, writable), writable);
 }
 
 bool HoldsHdDvd(CDRDriver& driver) {

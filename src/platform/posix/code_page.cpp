@@ -61,7 +61,8 @@ std::optional<std::u16string> DecodeText(std::string_view text, CodePage code_pa
   return Convert(text, IconvName(code_page).c_str(), kUtf16, u'\uFFFD');
 }
 
-std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page) {
+// iconv has no similar characters to fall back on, so every conversion is exact.
+std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page, bool) {
   if (IsAnsi(code_page)) return ToNameBytes(text);
   if (code_page == CodePage::Utf8) return ToUtf8(text);
   return Convert(text, kUtf16, IconvName(code_page).c_str(), '?');

@@ -17,13 +17,20 @@ std::optional<std::u16string> DecodeText(std::string_view text, CodePage code_pa
   return result;
 }
 
-std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page) {
+std::optional<std::string> EncodeText(std::u16string_view text, CodePage code_page, bool exactly) {
   if (text.empty()) return std::string();
+  DWORD flags = exactly ? WC_NO_BEST_FIT_CHARS : 0;
   const auto convert = [&](char* out, int room) {
-    return WideCharToMultiByte(ToNumber(code_page), 0, AsWide(text.data()), text.size(), out, room,
-                               nullptr, nullptr);
+    return WideCharToMultiByte(ToNumber(code_page), flags, AsWide(text.data()), text.size(), out,
+                               room, nullptr, nullptr);
   };
-  std::string result(convert(nullptr, 0), '\0');
+  int size = convert(nullptr, 0);
+  // UTF-8 and a few other pages take no flags.
+  if (size == 0 && flags != 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+    flags = 0;
+    size = convert(nullptr, 0);
+  }
+  std::string result(size, '\0');
   if (result.empty() || convert(result.data(), result.size()) == 0) return std::nullopt;
   return result;
 }

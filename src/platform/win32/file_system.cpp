@@ -205,6 +205,7 @@ SystemError RemoveFolder(std::u16string_view path) { return CallOnPath(RemoveDir
 std::u16string AbsolutePath(std::u16string_view path) {
   const std::wstring name(path.begin(), path.end());
   if (name.empty() || name.find(L'\0') != name.npos) return std::u16string(path);
+  if (HasNameTheSystemChanges(path)) return LiteralAbsolutePath(path);
   const std::u16string full = QueryText([&](wchar_t* buffer, DWORD size) {
     return GetFullPathNameW(name.c_str(), size, buffer, nullptr);
   });

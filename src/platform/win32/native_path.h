@@ -14,6 +14,12 @@ namespace vorx::platform {
 // the path holds a NUL.
 std::wstring NativePath(std::u16string_view path);
 
+// Whether the system, outside the "\\?\" form, would drop the dots and blanks that end a name of
+// the path, or open a device for a name such as "aux.txt", and so miss a file that a folder lists.
+bool HasNameTheSystemChanges(std::u16string_view path);
+// The absolute form of a path, with each of its names as it is written. For AbsolutePath().
+std::u16string LiteralAbsolutePath(std::u16string_view path);
+
 inline SystemError ErrorOf(BOOL succeeded) { return succeeded ? kSuccess : LastSystemError(); }
 
 // The text of a call (buffer, size) that answers its length, the room it needs, or 0 on failure.

@@ -144,6 +144,33 @@ TEST_F(Directories, RelativePathsAreResolvedAtConstruction) {
   EXPECT_EQ(Get(file, 9), "content");
 }
 
+// Other systems, and programs that use the "\\?\" form, make files whose names Windows would
+// otherwise trim or take for a device.
+TEST_F(Directories, NamesThatWindowsWouldChangeAreFilesLikeAnyOther) {
+  const std::string names[] = {"NUL", "aux.txt", "CoM1.log", "trail.", "blank ", "sub./CON"};
+  MustRun("mkdir -p " + folder_.Host("sub.") + " " + folder_.Host("copies/sub."));
+  for (const std::string& name : names) {
+    MustRun("printf %s " + Quote(name) + " > " + Quote(folder_.Host(name)));
+    CPortableFile file(folder_.Path(name), OpenMode::Read);
+    EXPECT_EQ(Get(file, 99), name);
+
+    CPortableFile copy(folder_.Path("copies/" + name), OpenMode::Write);
+    ASSERT_EQ(Put(copy, name), kFileOk) << name;
+    ASSERT_EQ(copy.Close(), kFileOk);
+  }
+  EXPECT_EQ(NamesOf(CDirEntry(folder_.Path("sub."), u"*")), "CON");
+  EXPECT_EQ(MustRun("cd " + folder_.Host("copies") +
+                    " && cat NUL aux.txt CoM1.log trail. 'blank ' sub./CON"),
+            "NULaux.txtCoM1.logtrail.blank sub./CON");
+
+  std::u16string before;
+  ASSERT_TRUE(GetCurrentDirectoryPath(&before));
+  ASSERT_TRUE(SetCurrentDirectoryPath(folder_.Path("sub.")));
+  CPortableFile relative(u"./../sub./CON", OpenMode::Read);
+  ASSERT_TRUE(SetCurrentDirectoryPath(before));
+  EXPECT_EQ(Get(relative, 99), "sub./CON");
+}
+
 TEST_F(Directories, TemporaryAndShortPathsLeadToTheSameFile) {
   TempFileName temporary(/*registered=*/false);
   const std::u16string path = temporary.MakeTempFileName();

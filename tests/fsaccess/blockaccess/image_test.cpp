@@ -58,6 +58,22 @@ TEST_F(ImageTest, TheOtherModesLeaveTheFileAlone) {
   EXPECT_TRUE(folder_.Read("image") == original_);
 }
 
+// As the image recorder leaves an image on a volume that takes no file as large.
+TEST_F(ImageTest, ASplitImageIsReadWhole) {
+  constexpr size_t kPartBlocks = 4000;
+  const char* const parts[] = {"split", "split.001", "split.002"};
+  for (size_t index = 0; index < std::size(parts); ++index) {
+    folder_.Write(parts[index], original_.substr(index * kPartBlocks * 512, kPartBlocks * 512));
+  }
+  for (const int32_t mode : {VORX_BLOCKS_READ_ONLY, VORX_BLOCKS_WRITE}) {
+    const Access access(VorxCreateBlockAccessFromImage(folder_.Path("split").c_str(), mode));
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->GetTrackInfo(0)->block_count, kBlocks);
+    EXPECT_TRUE(Get(*access, kPartBlocks - 10, 20) == model_.At(kPartBlocks - 10, 20));
+    EXPECT_TRUE(Get(*access, kBlocks - 5, 5) == model_.At(kBlocks - 5, 5));
+  }
+}
+
 TEST_F(ImageTest, RefusesWhatItCannotOpen) {
   EXPECT_FALSE(Open(3));
   EXPECT_FALSE(Open(-1));

@@ -166,6 +166,18 @@ TEST_F(ImportTest, KeepsLongNamesAndFallsBackOnOtherTimes) {
   EXPECT_EQ(track.session, nullptr);
 }
 
+// In code page 1252 the similar character of a full-width reverse solidus is '\\'.
+TEST_F(ImportTest, NarrowNamesLeadNowhereElse) {
+  Tree tree(u"disc");
+  tree.Add(u"..\uFF3C..\uFF3Cescaped", 1, "1");
+  const ImportedTrack track = ImportFromMediumDriver(DriverOf({&tree}).get(), nullptr);
+  ASSERT_EQ(track.result, VORX_IMPORT_OK);
+  for (const std::string& name :
+       {std::string(track.items->name), std::string(track.items->longName)}) {
+    EXPECT_EQ(name.find_first_of("\\/"), std::string::npos) << name;
+  }
+}
+
 TEST_F(ImportTest, FailsForAnUnreadableFolderAndForACycle) {
   for (const bool cycle : {false, true}) {
     Tree tree(u"disc");
