@@ -145,8 +145,9 @@ DriveError MmcDriver::LockMedium(bool prevent_removal) {
   });
 }
 
+// A session that another thread records is not this caller's to drop.
 DriveError MmcDriver::Reset() {
-  return Run([&] {
+  return Change([&] {
     DropSession();
     EndPackets();
     read_mode_ = TRM_DATA_MODE1;

@@ -61,6 +61,23 @@ TEST_F(BurnTest, ListingTheDrivesLeavesABurnItsMedia) {
   EXPECT_EQ(drive.Refused(), "");
 }
 
+TEST_F(BurnTest, AnEraseIsRefusedAndLeavesTheBurnAlone) {
+  SimulatedDrive drive("cd-rw");
+  int32_t small_buffer = 256 << 10;  // so that the recorder is in the middle of its session
+  VorxSetOption(VORX_OPTION_WRITE_BUFFER_SIZE, &small_buffer);
+  const VORX_DEVICE_HANDLE device = OpenDrive('E');
+  std::vector<int32_t> answers;
+  on_percent_ = [&](uint32_t percent) {
+    if (!answers.empty() || !Reported(VORX_PHASE_WRITE_STARTED) || percent <= 20) return false;
+    std::thread([&] { answers.push_back(VorxEraseDisc(device, VORX_ERASE_QUICKLY, 0, 0)); }).join();
+    return false;
+  };
+  EXPECT_EQ(Burn(device, VORX_MEDIA_CD, VORX_BURN_WRITE | VORX_BURN_VERIFY), VORX_BURN_OK) << log_;
+  EXPECT_EQ(answers, (std::vector<int32_t>{VORX_DEVICE_IN_USE}));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectDataIn(drive.HostFile());
+}
+
 TEST_F(BurnTest, TheIdleCallbackMayListTheDrivesWhileAnotherThreadWaitsToDoSo) {
   SimulatedDrive first, busy;
   CDRDriver& driver = *FromHandle(OpenDrive('F'))->GetDriver();
