@@ -117,8 +117,10 @@ DriveError MmcDriver::SetTimeout(int32_t timeout) {
 void MmcDriver::OpenTray(bool immediate) {
   Require(!tray_locked_, DriveError::MediumRemovalPrevented);
   Attempt([&] { EndPackets(); });
-  // The system locks the tray while it has the disc mounted, and a program that died may have too.
+  // The system locks the tray while it has the disc mounted, and a program that died may have too,
+  // besides leaving what it wrote in the cache.
   PreventRemoval(device_, false);
+  Attempt([&] { SynchronizeCache(device_); });
   MoveTray(device_, /*close=*/false, immediate);
   virtual_start_ = 0;
 }
