@@ -217,7 +217,9 @@ TEST(MmcRecording, WhatADeadProgramLeftInTheCacheReachesTheDiscBeforeTheNextSess
       return rig.drive.State().cache_dirty;
     };
     ASSERT_TRUE(die_while_recording());
+    const int32_t promised = rig.NextAddress();
     ASSERT_OK(rig.Burn(kSecond, kLeaveOpen));
+    EXPECT_EQ(rig.start, promised);
     EXPECT_TRUE(rig.Holds(rig.start, kSecond));
 
     ASSERT_TRUE(die_while_recording());
