@@ -1,6 +1,7 @@
 #include "burn/call/burn_call.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "burn/call/burn_preparation.h"
 #include "burn/call/compilation_builder.h"
@@ -64,6 +65,18 @@ class ScopedBookType {
 // However the call ends, no recorder stays in progress.
 struct ActiveRecorderScope {
   ~ActiveRecorderScope() { GetVorxAPI().SetActiveBurnRecorder(nullptr); }
+};
+
+// A process runs one burn at a time: the engine keeps a single recorder in progress, and a second
+// burn would take it from the first.
+std::atomic<bool> burning = false;
+
+struct OnlyBurn {
+  OnlyBurn() : taken(!burning.exchange(true)) {}
+  ~OnlyBurn() {
+    if (taken) burning = false;
+  }
+  const bool taken;
 };
 
 bool CheckWriteMode(uint32_t flags, DISC_MEDIA_TYPE media) {
@@ -135,6 +148,11 @@ int32_t Burn(CRecorderInfo* device, int32_t format_code, const void* record, uin
   CDRDriver* driver = device ? device->GetDriver() : nullptr;
   if (!driver || !record) {
     AddTextError(u"Error #2010", kApiErrorSource, __LINE__);
+    return VORX_BURN_INVALID_DRIVE;
+  }
+  const OnlyBurn only;
+  if (!only.taken) {
+    AddVisibleError(u"Another burn of this program is running, and a program runs one at a time.");
     return VORX_BURN_INVALID_DRIVE;
   }
   if (!PrepareRecorderForBurn(*device, flags)) return VORX_BURN_INVALID_DRIVE;
