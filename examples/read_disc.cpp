@@ -258,9 +258,12 @@ class Reader {
 
 bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) {
   const Library library;
+  const VORX_DEVICE_HANDLE device = IsDriveName(source) ? OpenDevice(source) : nullptr;
+  if (device && VorxGetCurrentMediumType(device) == VORX_MEDIA_NONE)
+    throw std::runtime_error("there is no disc in " + source);
   const VorxPtr<vorx::IVorxFileSystemBlockAccess> access(
-      IsDriveName(source)
-          ? VorxCreateBlockReaderInterface(OpenDevice(source), VORX_BLOCKS_READ_ONLY)
+      device
+          ? VorxCreateBlockReaderInterface(device, VORX_BLOCKS_READ_ONLY)
           : VorxCreateBlockAccessFromImage(ToText(ToPath(source)).c_str(), VORX_BLOCKS_READ_ONLY));
   const auto driver = access ? OpenLastSession(*access) : nullptr;
   const auto root = driver ? OpenBestRoot(*driver) : nullptr;

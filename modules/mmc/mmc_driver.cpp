@@ -117,8 +117,10 @@ DriveError MmcDriver::SetTimeout(int32_t timeout) {
 void MmcDriver::OpenTray(bool immediate) {
   Require(!tray_locked_, DriveError::MediumRemovalPrevented);
   Attempt([&] { EndPackets(); });
-  // The system locks the tray while it has the disc mounted, and a program that died may have too.
+  // The system locks the tray while it has the disc mounted, and a program that died may have too,
+  // besides leaving what it wrote in the cache.
   PreventRemoval(device_, false);
+  Attempt([&] { SynchronizeCache(device_); });
   MoveTray(device_, /*close=*/false, immediate);
   virtual_start_ = 0;
 }
@@ -145,8 +147,9 @@ DriveError MmcDriver::LockMedium(bool prevent_removal) {
   });
 }
 
+// A session that another thread records is not this caller's to drop.
 DriveError MmcDriver::Reset() {
-  return Run([&] {
+  return Change([&] {
     DropSession();
     EndPackets();
     read_mode_ = TRM_DATA_MODE1;

@@ -6,6 +6,7 @@
 #include "core/progress/api_progress.h"
 #include "tests/devices/device_fixture.h"
 #include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/text_assertions.h"
 
 namespace vorx::test {
 namespace {
@@ -59,6 +60,35 @@ TEST_F(BurnTest, ListingTheDrivesLeavesABurnItsMedia) {
       << log_;
   EXPECT_GT(listed, 0);
   EXPECT_EQ(drive.Refused(), "");
+}
+
+TEST_F(BurnTest, AnEraseOrASecondBurnIsRefusedAndLeavesTheBurnAlone) {
+  SimulatedDrive drive("cd-rw");
+  SimulatedDrive other("cd-r");
+  int32_t small_buffer = 256 << 10;  // so that the recorder is in the middle of its session
+  VorxSetOption(VORX_OPTION_WRITE_BUFFER_SIZE, &small_buffer);
+  const VORX_DEVICE_HANDLE device = OpenDrive('E');
+  std::vector<int32_t> answers;
+  on_percent_ = [&](uint32_t percent) {
+    if (!answers.empty() || !Reported(VORX_PHASE_WRITE_STARTED) || percent <= 20) return false;
+    std::thread([&] {
+      answers.push_back(VorxEraseDisc(device, VORX_ERASE_QUICKLY, 0, 0));
+      const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+      const VORX_PROGRESS unseen = {};
+      for (const char letter : {'E', 'F'}) {
+        answers.push_back(
+            VorxBurn(OpenDrive(letter), VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &unseen));
+      }
+      EXPECT_TRUE(Mentions(TakeText(VorxGetLastError()), {"Another burn"}));
+    }).join();
+    return false;
+  };
+  EXPECT_EQ(Burn(device, VORX_MEDIA_CD, VORX_BURN_WRITE | VORX_BURN_VERIFY), VORX_BURN_OK) << log_;
+  EXPECT_EQ(answers,
+            (std::vector<int32_t>{VORX_DEVICE_IN_USE, VORX_BURN_FAILED, VORX_BURN_FAILED}));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectDataIn(drive.HostFile());
+  EXPECT_EQ(other.ReadBlocks(16, 1), std::string(2048, '\0'));
 }
 
 TEST_F(BurnTest, TheIdleCallbackMayListTheDrivesWhileAnotherThreadWaitsToDoSo) {

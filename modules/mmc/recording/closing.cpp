@@ -1,5 +1,7 @@
 #include "modules/mmc/recording/closing.h"
 
+#include <algorithm>
+
 #include "modules/mmc/protocol/actions.h"
 #include "modules/mmc/recording/preparing.h"
 
@@ -9,7 +11,11 @@ namespace {
 // Behind the lead-out or border of a session that ends with `last`, and the next lead-in.
 int32_t StartAfterSession(const MediumKind& kind, const TrackInformation& last) {
   constexpr int32_t kCdFirstGap = 11400, kCdLaterGap = 6900, kDvdPlusGap = 2048;
-  const int32_t recorded_end = last.next_writable.value_or(last.end());
+  constexpr int32_t kCdShortestTrack = 300, kCdRunOut = 2;
+  int32_t recorded_end = last.next_writable.value_or(last.end());
+  // A CD track that a program left open gets its run-out, and its least length, when it is closed.
+  if (kind.recording == Recording::Cd && last.is_open() && !last.is_blank())
+    recorded_end = std::max(recorded_end, last.start + kCdShortestTrack) + kCdRunOut;
   const int32_t end = (recorded_end + kind.unit() - 1) / kind.unit() * kind.unit();
   switch (kind.recording) {
     case Recording::Cd: return end + (last.session == 1 ? kCdFirstGap : kCdLaterGap);

@@ -24,6 +24,9 @@ SessionWriter::SessionWriter(Device& device, SessionPlan plan, const RecordingOp
   medium_ = ReadMedium(device_);
   CheckPlan();
   if (!plan_.simulate && HasAbandonedSession(device_, medium_)) {
+    // A program that died while it recorded may have left blocks in the cache, and until they are
+    // on the disc the drive refuses to close the track.
+    Attempt([&] { SynchronizeCache(device_); });
     CloseSession(device_, CloseFunction::Session, options_);
     medium_ = ReadMedium(device_);
   }

@@ -29,11 +29,16 @@ TEST_F(ReadDiscTest, ExtractsAnImageAndListsADisc) {
   ASSERT_TRUE(extracted.ok()) << extracted.output;
   EXPECT_EQ(Run("diff -r in out && stat -c %Y out/README"), "1000000000\n");
 
-  const SimulatedDrive drive("cd-rom", temp_.Read("image"));
+  SimulatedDrive drive("cd-rom", temp_.Read("image"));
   const ShellResult listed = ReadDisc("E:");
   EXPECT_TRUE(listed.ok());
   EXPECT_TRUE(
       Mentions(listed.output, {"12 2001-09-0", " Größe/日本語 файл.tar.gz", " empty folder/"}));
+
+  drive.TakeOut();
+  const ShellResult empty = ReadDisc("E:");
+  EXPECT_FALSE(empty.ok());
+  EXPECT_TRUE(Mentions(empty.output, {"there is no disc in E:"})) << empty.output;
 }
 
 TEST_F(ReadDiscTest, NeverWritesOutsideTheFolder) {

@@ -205,6 +205,29 @@ TEST(MmcRecording, AFailedBurnHidesNothingAndTheNextGetsASessionOfItsOwn) {
   }
 }
 
+TEST(MmcRecording, WhatADeadProgramLeftInTheCacheReachesTheDiscBeforeTheNextSessionOrAnEject) {
+  for (const char* medium : {"cd-r", "dvd+r", "bd-r"}) {
+    SCOPED_TRACE(medium);
+    Rig rig(medium);
+    // As if it died: nothing that it wrote of its session is flushed.
+    const auto die_while_recording = [&] {
+      rig.drive.Inject({.opcode = Opcode::SynchronizeCache, .times = UINT32_MAX});
+      EXPECT_EQ(rig.Burn(kFirst, kLeaveOpen), DriveError::WriteError);
+      rig.drive.ClearFaults();
+      return rig.drive.State().cache_dirty;
+    };
+    ASSERT_TRUE(die_while_recording());
+    const int32_t promised = rig.NextAddress();
+    ASSERT_OK(rig.Burn(kSecond, kLeaveOpen));
+    EXPECT_EQ(rig.start, promised);
+    EXPECT_TRUE(rig.Holds(rig.start, kSecond));
+
+    ASSERT_TRUE(die_while_recording());
+    EXPECT_OK(rig->Eject(false));
+    EXPECT_TRUE(rig.drive.State().tray_open);
+  }
+}
+
 TEST(MmcRecording, WaitsOutABusyDriveAndReportsWhatElseGoesWrong) {
   const struct {
     Fault fault;
