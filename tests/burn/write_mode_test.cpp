@@ -85,6 +85,16 @@ class WriteModes : public LibraryTest {
     return DecideWriteMode(context, record_);
   }
 
+  // The transfer, the generator and the selection follow the decision; the record and its copy
+  // keep what the caller asked for.
+  void ExpectModes(WriteMode transfer, WriteMode generator, WriteMode selection, WriteMode asked) {
+    EXPECT_EQ(transfer_.committed, transfer);
+    EXPECT_EQ(generator_.configured, generator);
+    EXPECT_EQ(selection_.write_mode, selection);
+    EXPECT_EQ(record_.write_mode, asked);
+    EXPECT_EQ(copy_.write_mode, asked);
+  }
+
   const SimulatedDrive e_{"dvd-r"};
   const SimulatedDrive f_{"dvd-r"};
   CRecArray recorders_;
@@ -100,22 +110,14 @@ class WriteModes : public LibraryTest {
 TEST_F(WriteModes, TheRecordersModeReachesTheSelection) {
   // Not for several recorders at once: they write disc-at-once.
   EXPECT_EQ(Decide(AudioMaster), DiscAtOnce);
-  EXPECT_EQ(transfer_.committed, DiscAtOnce);
-  EXPECT_EQ(generator_.configured, DiscAtOnce);
-  EXPECT_EQ(selection_.write_mode, DiscAtOnce);
-  EXPECT_EQ(record_.write_mode, AudioMaster);
-  EXPECT_EQ(copy_.write_mode, AudioMaster);
+  ExpectModes(DiscAtOnce, DiscAtOnce, DiscAtOnce, AudioMaster);
 }
 
 TEST_F(WriteModes, SessionsThatCannotBeWrittenAtOnceChangeOnlyTheSelection) {
   generator_.sessions = 2;
   transfer_.several_sessions_at_once = false;
   EXPECT_EQ(Decide(DiscAtOnce), DiscAtOnce);
-  EXPECT_EQ(transfer_.committed, DiscAtOnce);
-  EXPECT_EQ(generator_.configured, TrackAtOnce);
-  EXPECT_EQ(selection_.write_mode, TrackAtOnce);
-  EXPECT_EQ(record_.write_mode, DiscAtOnce);
-  EXPECT_EQ(copy_.write_mode, DiscAtOnce);
+  ExpectModes(DiscAtOnce, TrackAtOnce, TrackAtOnce, DiscAtOnce);
   EXPECT_NE(Errors().find("we switch back to TAO"), std::string::npos) << Errors();
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/file_system.h"
+#include "platform/text_case.h"
 
 namespace vorx::platform {
 namespace {
@@ -34,8 +35,9 @@ void ForEachName(std::u16string_view path, auto visit) {
   }
 }
 
+// As the system compares device names: A to Z only.
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b) {
-  const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; };
+  const auto upper = [](char16_t c) { return ToUpperAscii(c); };
   return std::ranges::equal(a, b, {}, upper, upper);
 }
 

@@ -1,4 +1,6 @@
 // VorxBurn to the image recorder.
+#include <functional>
+
 #include "support/text/text.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "vorx/file_system.h"
@@ -145,45 +147,40 @@ TEST_F(ImageBurn, AnAbortLeavesNoImage) {
   ExpectNextBurnWorks();
 }
 
-TEST_F(ImageBurn, ACallbackThatStopsTheLibraryStopsItAfterTheBurn) {
-  std::vector<VORX_BOOL> answers;
-  on_percent_ = [&](uint32_t) { return answers.push_back(VorxDone()), false; };
-  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
-  EXPECT_FALSE(answers.empty());
-  EXPECT_EQ(std::ranges::count(answers, VORX_BOOL{1}), std::ssize(answers));
-  ExpectDataIn(folder_.Host("a.iso"));
-  ExpectNextBurnWorks();
-}
-
-TEST_F(ImageBurn, ABurnThatBeginsDuringAnotherIsRefused) {
-  std::vector<int32_t> results;
-  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
-  on_percent_ = [&](uint32_t) {
-    const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
-    VORX_PROGRESS quiet = {};
-    results.push_back(VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet));
-    return false;
+// What a callback of the burn, or another thread meanwhile, may not do: stop the library, begin
+// another burn, or take the image away. Each is refused, and the burn goes on to a whole image.
+TEST_F(ImageBurn, CallsThatWouldPullTheBurnApartAreRefused) {
+  const VORX_WRITE_DISC disc = {.iso_track = track_, .media = VORX_MEDIA_CD};
+  const VORX_PROGRESS quiet = {};
+  struct Case {
+    std::string image;
+    std::function<int32_t(VORX_DEVICE_HANDLE)> call;
+    int32_t answer;
   };
-  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
-  EXPECT_FALSE(results.empty());
-  EXPECT_EQ(std::ranges::count(results, VORX_BURN_FAILED), std::ssize(results));
-  ExpectDataIn(folder_.Host("a.iso"));
-  ExpectNextBurnWorks();
-}
-
-TEST_F(ImageBurn, TheImageCannotBeTakenAwayWhileItIsWritten) {
-  const VORX_DEVICE_HANDLE recorder = RecorderFor("a.iso");
-  std::vector<int32_t> results;
-  on_percent_ = [&](uint32_t) {
-    if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED))
-      results.push_back(VorxInitImageRecorder(recorder, nullptr, 0, 0));
-    return false;
+  const Case cases[] = {
+      {"done.iso", [](VORX_DEVICE_HANDLE) { return int32_t{VorxDone()}; }, 1},
+      {"again.iso",
+       [&](VORX_DEVICE_HANDLE recorder) {
+         return VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet);
+       },
+       VORX_BURN_FAILED},
+      {"detach.iso",
+       [](VORX_DEVICE_HANDLE recorder) { return VorxInitImageRecorder(recorder, nullptr, 0, 0); },
+       VORX_DEVICE_ERROR},
   };
-  EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << log_;
-  EXPECT_FALSE(results.empty());
-  EXPECT_EQ(std::ranges::count(results, VORX_DEVICE_ERROR), std::ssize(results));
-  ExpectDataIn(folder_.Host("a.iso"));
-  ExpectNextBurnWorks();
+  for (const Case& test : cases) {
+    const VORX_DEVICE_HANDLE recorder = RecorderFor(test.image);
+    std::vector<int32_t> answers;
+    on_percent_ = [&](uint32_t) {
+      if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED)) answers.push_back(test.call(recorder));
+      return false;
+    };
+    EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), VORX_BURN_OK) << test.image << log_;
+    EXPECT_FALSE(answers.empty()) << test.image;
+    EXPECT_EQ(std::ranges::count(answers, test.answer), std::ssize(answers)) << test.image;
+    ExpectDataIn(folder_.Host(test.image));
+    ExpectNextBurnWorks();  // also that the library is still started
+  }
 }
 
 TEST_F(ImageBurn, ATrackThatIsTooLargeForTheMediumFailsAtOnce) {
