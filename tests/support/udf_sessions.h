@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx::test {
 

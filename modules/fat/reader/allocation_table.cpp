@@ -4,7 +4,7 @@
 #include <bit>
 #include <utility>
 
-#include "modules/fat/format/table_entry.h"
+#include "formats/fat/table_entry.h"
 
 namespace vorx::fat {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "modules/fat/format/boot_sector.h"
+#include "formats/fat/boot_sector.h"
 #include "modules/fsdriver/medium.h"
 
 namespace vorx::fat {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "modules/fat/format/directory.h"
+#include "formats/fat/directory.h"
 #include "modules/fat/reader/allocation_table.h"
 #include "modules/fsdriver/file_system.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "modules/fat/format/names.h"
+#include "formats/fat/names.h"
 
 namespace vorx::fat {
 namespace {

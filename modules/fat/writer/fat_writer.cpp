@@ -3,8 +3,8 @@
 #include <deque>
 
 #include "contracts/compilation/data_compilation.h"
-#include "modules/fat/format/names.h"
-#include "modules/fat/format/table_entry.h"
+#include "formats/fat/names.h"
+#include "formats/fat/table_entry.h"
 #include "modules/fat/writer/geometry.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/code_page.h"

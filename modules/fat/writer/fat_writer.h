@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/fat/boot_sector.h"
 #include "foundation/time/portable_time.h"
-#include "modules/fat/format/boot_sector.h"
 #include "modules/mastering/source_tree.h"
 
 namespace vorx::fat {

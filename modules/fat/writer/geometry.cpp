@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modules/fat/format/directory.h"
+#include "formats/fat/directory.h"
 #include "modules/mastering/image_plan.h"
 
 namespace vorx::fat {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "modules/fat/format/boot_sector.h"
+#include "formats/fat/boot_sector.h"
 
 namespace vorx::fat {
 

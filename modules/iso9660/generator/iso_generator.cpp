@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <new>
 
-#include "modules/iso9660/format/session_table.h"
+#include "formats/iso9660/session_table.h"
 #include "modules/iso9660/writer/iso_writer.h"
 #include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/image_generator.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/iso9660/rock_ridge.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "modules/fsdriver/file_system.h"
-#include "modules/iso9660/format/rock_ridge.h"
-#include "modules/iso9660/format/volume_descriptor.h"
 
 namespace vorx::iso9660 {
 

@@ -1,7 +1,7 @@
 #include "modules/iso9660/reader/virtual_sessions.h"
 
-#include "modules/iso9660/format/session_table.h"
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/session_table.h"
+#include "formats/iso9660/volume_descriptor.h"
 
 namespace vorx::iso9660 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/iso9660/rock_ridge.h"
 #include "foundation/files/mem_pfile.h"
-#include "modules/iso9660/format/rock_ridge.h"
 #include "modules/iso9660/writer/item_facts.h"
 
 namespace vorx::iso9660 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "modules/mastering/source_tree.h"
 
 namespace vorx::iso9660 {

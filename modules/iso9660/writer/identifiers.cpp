@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modules/iso9660/format/rock_ridge.h"
+#include "formats/iso9660/rock_ridge.h"
 #include "modules/iso9660/writer/item_facts.h"
 #include "platform/unicode.h"
 

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "contracts/compilation/data_compilation.h"
-#include "modules/iso9660/format/el_torito.h"
+#include "formats/iso9660/el_torito.h"
 #include "modules/iso9660/writer/boot_writer.h"
 #include "modules/iso9660/writer/directory_encoder.h"
 #include "modules/mastering/mastering_error.h"

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "modules/iso9660/format/rock_ridge.h"
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/rock_ridge.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "modules/mastering/source_tree.h"
 
 namespace vorx::iso9660 {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "modules/iso9660/format/session_table.h"
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/session_table.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/code_page.h"
 

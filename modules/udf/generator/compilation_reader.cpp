@@ -1,7 +1,7 @@
 #include "modules/udf/generator/compilation_reader.h"
 
+#include "formats/udf/file_entry.h"
 #include "modules/mastering/mastering_error.h"
-#include "modules/udf/format/file_entry.h"
 #include "platform/unicode.h"
 #include "support/text/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modules/iso9660/format/session_table.h"
+#include "formats/iso9660/session_table.h"
 #include "modules/iso9660/writer/iso_writer.h"
 #include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/mastering_error.h"

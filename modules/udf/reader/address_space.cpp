@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx::udf {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "formats/udf/file_entry.h"
 #include "modules/fsdriver/file_system.h"
-#include "modules/udf/format/file_entry.h"
 #include "modules/udf/reader/volume_records.h"
 
 namespace vorx::udf {

@@ -1,6 +1,6 @@
 #include "modules/udf/reader/folder.h"
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx::udf {
 

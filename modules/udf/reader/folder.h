@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/udf/format/fields.h"
+#include "formats/udf/fields.h"
 
 namespace vorx::udf {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "formats/udf/fields.h"
 #include "modules/fsdriver/medium.h"
-#include "modules/udf/format/fields.h"
 
 namespace vorx::udf {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "modules/udf/format/fields.h"
+#include "formats/udf/fields.h"
 #include "modules/udf/writer/volume_options.h"
 
 namespace vorx::udf {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/udf/descriptors.h"
 #include "foundation/time/portable_time.h"
-#include "modules/udf/format/descriptors.h"
 
 namespace vorx::udf {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 #include "platform/flags.h"
 
 namespace vorx::udf {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/udf/descriptors.h"
 #include "foundation/time/portable_time.h"
-#include "modules/udf/format/descriptors.h"
 
 namespace vorx::udf {
 

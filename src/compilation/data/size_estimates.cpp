@@ -4,7 +4,7 @@
 
 #include "compilation/items/item_walk.h"
 #include "compilation/names/name_assigner.h"
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "contracts/drive/drive_driver.h"
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx {
 namespace {

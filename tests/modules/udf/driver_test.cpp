@@ -1,4 +1,4 @@
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 #include "tests/modules/udf/udf_fixture.h"
 #include "vorx/volume_extensions.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/volume_descriptor.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "modules/iso9660/format/el_torito.h"
+#include "formats/iso9660/el_torito.h"
 
 #include <algorithm>
 
-#include "modules/iso9660/format/volume_descriptor.h"
+#include "formats/iso9660/volume_descriptor.h"
 
 namespace vorx::iso9660 {
 namespace {

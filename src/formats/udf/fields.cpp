@@ -1,9 +1,9 @@
-#include "modules/udf/format/fields.h"
+#include "formats/udf/fields.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 #include "platform/flags.h"
 
 namespace vorx::udf {

@@ -1,8 +1,8 @@
-#include "modules/udf/format/file_entry.h"
+#include "formats/udf/file_entry.h"
 
 #include <algorithm>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx::udf {
 

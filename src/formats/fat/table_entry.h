@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "modules/fat/format/boot_sector.h"
+#include "formats/fat/boot_sector.h"
 
 namespace vorx::fat {
 

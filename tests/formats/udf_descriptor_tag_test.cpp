@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "foundation/udf/descriptor_tag.h"
+#include "formats/udf/descriptor_tag.h"
 
 namespace vorx {
 namespace {

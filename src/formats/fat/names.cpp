@@ -1,4 +1,4 @@
-#include "modules/fat/format/names.h"
+#include "formats/fat/names.h"
 
 #include <algorithm>
 

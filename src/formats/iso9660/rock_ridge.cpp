@@ -1,4 +1,4 @@
-#include "modules/iso9660/format/rock_ridge.h"
+#include "formats/iso9660/rock_ridge.h"
 
 #include <algorithm>
 #include <utility>

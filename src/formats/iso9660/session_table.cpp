@@ -1,4 +1,4 @@
-#include "modules/iso9660/format/session_table.h"
+#include "formats/iso9660/session_table.h"
 
 #include <algorithm>
 #include <span>

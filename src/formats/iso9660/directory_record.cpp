@@ -1,4 +1,4 @@
-#include "modules/iso9660/format/directory_record.h"
+#include "formats/iso9660/directory_record.h"
 
 #include <algorithm>
 

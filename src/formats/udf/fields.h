@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "formats/udf/descriptors.h"
 #include "foundation/bytes/byte_view.h"
 #include "foundation/time/portable_time.h"
-#include "modules/udf/format/descriptors.h"
 
 namespace vorx::udf {
 

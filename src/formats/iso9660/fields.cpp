@@ -1,4 +1,4 @@
-#include "modules/iso9660/format/fields.h"
+#include "formats/iso9660/fields.h"
 
 #include <algorithm>
 #include <array>

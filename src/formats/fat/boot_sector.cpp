@@ -1,10 +1,10 @@
-#include "modules/fat/format/boot_sector.h"
+#include "formats/fat/boot_sector.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-#include "modules/fat/format/directory.h"
+#include "formats/fat/directory.h"
 
 namespace vorx::fat {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "modules/udf/format/fields.h"
+#include "formats/udf/fields.h"
 
 namespace vorx::udf {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/iso9660/format/directory_record.h"
+#include "formats/iso9660/directory_record.h"
 
 namespace vorx::iso9660 {
 

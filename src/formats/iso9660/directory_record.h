@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "modules/iso9660/format/fields.h"
+#include "formats/iso9660/fields.h"
 
 namespace vorx::iso9660 {
 

@@ -1,4 +1,4 @@
-#include "modules/fat/format/table_entry.h"
+#include "formats/fat/table_entry.h"
 
 namespace vorx::fat {
 namespace {

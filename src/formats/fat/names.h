@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "modules/fat/format/directory.h"
+#include "formats/fat/directory.h"
 
 namespace vorx::fat {
 

@@ -1,4 +1,4 @@
-#include "modules/fat/format/directory.h"
+#include "formats/fat/directory.h"
 
 #include <algorithm>
 
