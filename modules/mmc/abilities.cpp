@@ -14,9 +14,8 @@ FeatureDescriptor FeatureOrNothing(Device& device, Feature feature) {
 }
 
 void AddMedia(Abilities& abilities, ByteView profiles) {
-  constexpr size_t kDescriptorSize = 4;
-  for (size_t at = 0; profiles.Contains(at, kDescriptorSize); at += kDescriptorSize) {
-    const MediumKind kind = KindOf(Profile{profiles.Be16(at)});
+  for (const ProfileDescriptor& profile : ParseProfileList(profiles)) {
+    const MediumKind kind = KindOf(profile.profile);
     // Blu-ray profiles do not tell layers apart; a drive refuses a disc that has too many.
     DISC_MEDIA_TYPE types = NONE;
     for (const int layers : {1, 2, 3, 4}) types |= WithLayers(kind.type, layers);
@@ -30,36 +29,29 @@ void AddMedia(Abilities& abilities, ByteView profiles) {
 }
 
 void AddWriteFeature(Abilities& abilities, ByteView feature, DISC_MEDIA_TYPE media) {
-  constexpr uint8_t kUnderrunFree = 0x40, kTestWrite = 0x04;
-  if (feature.U8(0) & kUnderrunFree) abilities.underrun_protection = true;
-  if (feature.U8(0) & kTestWrite) abilities.test_writable |= media & abilities.writable;
+  const WriteAbilities write = ParseWriteAbilities(feature);
+  if (write.underrun_protection) abilities.underrun_protection = true;
+  if (write.test_write) abilities.test_writable |= media & abilities.writable;
 }
 
 void AddMechanism(Abilities& abilities, const FeatureDescriptor& feature) {
-  constexpr uint8_t kEject = 0x08, kLoad = 0x10, kTray = 1, kFirstVersionWithLoad = 2;
-  const uint8_t bits = ByteView(feature.data).U8(0);
-  abilities.can_eject = bits & kEject;
-  abilities.can_load = feature.version >= kFirstVersionWithLoad ? bits & kLoad : bits >> 5 == kTray;
+  const Mechanism mechanism = ParseMechanism(feature.data);
+  abilities.can_eject = mechanism.eject;
+  abilities.can_load = feature.version >= kFirstMechanismVersionWithLoad
+                           ? mechanism.load
+                           : mechanism.type == Mechanism::Type::Tray;
 }
 
-InterfaceKind InterfaceOf(uint32_t standard) {
-  enum {
-    kScsi = 1,
-    kAtapi = 2,
-    kFireWire = 3,
-    kFireWireA = 4,
-    kFireWireB = 6,
-    kSerialAtapi = 7,
-    kUsb = 8
-  };
+InterfaceKind InterfaceOf(PhysicalInterface standard) {
+  using enum PhysicalInterface;
   switch (standard) {
-    case kScsi: return InterfaceKind::Scsi;
-    case kAtapi:
-    case kSerialAtapi: return InterfaceKind::Ide;
-    case kFireWire:
-    case kFireWireA:
-    case kFireWireB: return InterfaceKind::FireWire;
-    case kUsb: return InterfaceKind::Usb;
+    case Scsi: return InterfaceKind::Scsi;
+    case Atapi:
+    case SerialAtapi: return InterfaceKind::Ide;
+    case FireWire1995:
+    case FireWireA:
+    case FireWireB: return InterfaceKind::FireWire;
+    case Usb: return InterfaceKind::Usb;
     default: return InterfaceKind::Unknown;
   }
 }
@@ -68,7 +60,7 @@ InterfaceKind InterfaceOf(uint32_t standard) {
 
 Abilities ReadAbilities(Device& device) {
   Abilities abilities{.identity = ReadInquiry(device)};
-  abilities.bus = InterfaceOf(ByteView(FeatureOrNothing(device, Feature::Core).data).Be32(0));
+  abilities.bus = InterfaceOf(ParseCoreInterface(FeatureOrNothing(device, Feature::Core).data));
   AddMedia(abilities, FeatureOrNothing(device, Feature::ProfileList).data);
   AddWriteFeature(abilities, FeatureOrNothing(device, Feature::CdTrackAtOnce).data, CD);
   AddWriteFeature(abilities, FeatureOrNothing(device, Feature::DvdMinusWrite).data,

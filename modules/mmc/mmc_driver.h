@@ -56,17 +56,17 @@ class MmcDriver final : public CDRDriver {
   std::optional<bool> IsDiscErasable() override;
   DriveError GetRewritableInfo(RewritableInfo& info) override;
   bool NeedsPseudoOverwrite() override;
-  DriveError GetCurrentProfile(uint32_t& profile) override;
-  DriveError GetFeature(uint16_t feature, std::span<uint8_t> out) override;
-  DriveError ReadDiscInformation(std::span<uint8_t> out) override;
+  DriveError GetCurrentProfile(Profile& profile) override;
+  DriveError GetFeature(Feature feature, std::optional<FeatureDescriptor>& descriptor) override;
+  DriveError ReadDiscInformation(DiscInformation& information) override;
   DriveError ReadTrackInformation(uint32_t number, TrackAddressing addressing,
-                                  std::span<uint8_t> out) override;
-  DriveError ReadToc(uint8_t format, uint8_t track_or_session, bool msf,
-                     std::span<uint8_t> out) override;
-  DriveError ReadATIP(std::span<uint8_t> out) override;
+                                  TrackInformation& information) override;
+  DriveError ReadToc(TocFormat format, uint8_t track_or_session, bool msf, Toc& toc) override;
+  DriveError ReadFullToc(FullToc& toc) override;
+  DriveError ReadATIP(Atip& atip) override;
   DriveError ReadLeadInStart(std::array<uint8_t, 4>& time) override;
   DriveError ReadDiscStructure(const DiscStructureRequest& request,
-                               std::span<uint8_t> out) override;
+                               DiscStructureAnswer& answer) override;
   DriveError SelectReadMode(TRACKMODE mode) override;
   DriveError LeaveReadMode() override;
   DriveError SetReadSpeed(int32_t speed) override;
@@ -100,7 +100,6 @@ class MmcDriver final : public CDRDriver {
   DriveError Change(const Step& step);
   // For the steps during which the drive takes no other commands for minutes.
   DriveError Occupy(const Step& step);
-  DriveError AnswerRaw(std::span<uint8_t> out, const std::function<Bytes()>& ask);
   void RequireNotHeld();
   void Idle();
 

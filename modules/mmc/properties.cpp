@@ -54,8 +54,7 @@ int32_t ReadDiscFlags(Device& device) {
 // In all the open tracks together.
 int32_t ReadFreeBlocks(Device& device, const Medium& medium) {
   int64_t blocks = medium.last_track.is_invisible() ? medium.last_track.free_blocks : 0;
-  for (const TrackInformation& track : ReadUnfinishedTracks(device, medium))
-    blocks += track.free_blocks;
+  for (const TrackState& track : ReadUnfinishedTracks(device, medium)) blocks += track.free_blocks;
   return static_cast<int32_t>(std::min<int64_t>(blocks, INT32_MAX));
 }
 
@@ -183,7 +182,8 @@ std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
           in_drive == Media::NONE ? abilities_.writable : in_drive & abilities_.writable;
       return HasAny(media, Media::REWRITABLE) ? erasability::kFull | erasability::kQuick : 0;
     }
-    case BufferSize: return ByteView(ReadModePage(device_, ModePage::Capabilities)).Be16(12);
+    case BufferSize:
+      return CapabilitiesPage::Parse(ReadModePage(device_, ModePage::Capabilities)).buffer_kib;
     case TrayLocked: return tray_locked_;
     default: return std::nullopt;
   }

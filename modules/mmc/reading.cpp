@@ -8,14 +8,14 @@ namespace vorx::mmc {
 namespace {
 
 // The additional information A1 of a CD-RW's ATIP.
-void AddCdRwSpeeds(RewritableInfo& info, ByteView atip) {
-  constexpr uint8_t kHasA1 = 0x04;
+void AddCdRwSpeeds(RewritableInfo& info, const Atip& atip) {
   constexpr int32_t kLowest[8] = {1, 2, 4, 8, 10, 0, 16};
   constexpr int32_t kHighest[16] = {0, 2, 4, 6, 10, 12, 16, 20, 24, 32, 40, 48};
-  info.cd_rw_kind = atip.U8(6) >> 3 & 0x07;
-  if (!(atip.U8(6) & kHasA1)) return;
-  info.lowest_speed = kLowest[atip.U8(16) >> 4 & 0x07];
-  info.highest_speed = kHighest[atip.U8(16) & 0x0F];
+  info.cd_rw_kind = atip.sub_type();
+  if (!atip.is_valid(0)) return;
+  const AtipSpeeds speeds = SpeedsOf(atip.additional1);
+  info.lowest_speed = kLowest[speeds.lowest & 0x07];
+  info.highest_speed = kHighest[speeds.highest];
 }
 
 void RequireRecordableCd(Device& device) {
@@ -49,7 +49,7 @@ DriveError MmcDriver::GetNextWritableAddress(TRACKMODE, AddressMethod, int32_t& 
 DriveError MmcDriver::ReadDiscStatus(int32_t& used_blocks) {
   return Run([&] {
     const Medium medium = ReadMedium(device_);
-    const TrackInformation& last = medium.last_track;
+    const TrackState& last = medium.last_track;
     // All the room on a pseudo-overwrite disc belongs to its tracks.
     const bool has_room = medium.is_appendable() && !medium.is_pseudo_overwrite();
     used_blocks = has_room ? *last.next_writable : last.end();
@@ -91,51 +91,50 @@ bool MmcDriver::NeedsPseudoOverwrite() {
   return GetProperty(DriveProperty::IsPseudoOverwrite) != 0;
 }
 
-DriveError MmcDriver::GetCurrentProfile(uint32_t& profile) {
-  return Run([&] { profile = ToNumber(ReadCurrentProfile(device_)); });
+DriveError MmcDriver::GetCurrentProfile(Profile& profile) {
+  return Run([&] { profile = ReadCurrentProfile(device_); });
 }
 
-DriveError MmcDriver::AnswerRaw(std::span<uint8_t> out, const std::function<Bytes()>& ask) {
-  std::ranges::fill(out, 0);
-  return Run([&] { std::ranges::copy(ByteView(ask()).Sub(0, out.size()), out.begin()); });
+DriveError MmcDriver::GetFeature(Feature feature, std::optional<FeatureDescriptor>& descriptor) {
+  descriptor.reset();
+  return Run([&] { descriptor = ReadFeature(device_, feature); });
 }
 
-DriveError MmcDriver::GetFeature(uint16_t feature, std::span<uint8_t> out) {
-  return AnswerRaw(out, [&] { return ReadConfiguration(device_, feature); });
-}
-
-DriveError MmcDriver::ReadDiscInformation(std::span<uint8_t> out) {
-  return AnswerRaw(out, [&] { return ReadRawDiscInformation(device_); });
+DriveError MmcDriver::ReadDiscInformation(DiscInformation& information) {
+  return Run([&] { information = ReadDiscRecord(device_); });
 }
 
 DriveError MmcDriver::ReadTrackInformation(uint32_t number, TrackAddressing addressing,
-                                           std::span<uint8_t> out) {
-  return AnswerRaw(out, [&] { return ReadRawTrackInformation(device_, number, addressing); });
+                                           TrackInformation& information) {
+  return Run([&] { information = ReadTrackRecord(device_, number, addressing); });
 }
 
-DriveError MmcDriver::ReadToc(uint8_t format, uint8_t track_or_session, bool msf,
-                              std::span<uint8_t> out) {
-  return AnswerRaw(
-      out, [&] { return mmc::ReadToc(device_, format, track_or_session, msf, out.size()); });
+DriveError MmcDriver::ReadToc(TocFormat format, uint8_t track_or_session, bool msf, Toc& toc) {
+  constexpr size_t kTocSize = 804;  // the header and the descriptors of 99 tracks and the lead-out
+  return Run([&] { toc = mmc::ReadToc(device_, format, track_or_session, msf, kTocSize); });
 }
 
-DriveError MmcDriver::ReadATIP(std::span<uint8_t> out) {
-  return AnswerRaw(out, [&] {
+DriveError MmcDriver::ReadFullToc(FullToc& toc) {
+  return Run([&] { toc = mmc::ReadFullToc(device_); });
+}
+
+DriveError MmcDriver::ReadATIP(Atip& atip) {
+  return Run([&] {
     RequireRecordableCd(device_);
-    return ReadAtip(device_);
+    atip = ReadAtip(device_);
   });
 }
 
 DriveError MmcDriver::ReadLeadInStart(std::array<uint8_t, 4>& time) {
-  std::array<uint8_t, 12> atip;
+  Atip atip;
   const DriveError error = ReadATIP(atip);
-  time = {0, atip[8], atip[9], atip[10]};
+  time = {0, atip.lead_in_start[0], atip.lead_in_start[1], atip.lead_in_start[2]};
   return error;
 }
 
 DriveError MmcDriver::ReadDiscStructure(const DiscStructureRequest& request,
-                                        std::span<uint8_t> out) {
-  return AnswerRaw(out, [&] { return mmc::ReadDiscStructure(device_, request, out.size()); });
+                                        DiscStructureAnswer& answer) {
+  return Run([&] { answer = mmc::ReadDiscStructure(device_, request); });
 }
 
 DriveError MmcDriver::SelectReadMode(TRACKMODE mode) {

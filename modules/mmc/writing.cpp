@@ -115,7 +115,7 @@ DriveError MmcDriver::CloseTrackOrSession(CloseFunction function, uint32_t track
     if (function != CloseFunction::Track) return CloseSession(device_, function, Options());
     Require(track_number <= UINT16_MAX, DriveError::InvalidParameter);
     if (ReadMediumKind(device_).recording == Recording::Overwrite) return;  // its track never ends
-    const TrackInformation track = mmc::ReadTrackInformation(device_, track_number);
+    const TrackState track = mmc::ReadTrackInformation(device_, track_number);
     if (track.is_open() && !track.is_invisible())
       Close(device_, CloseOperation::Track, track_number);
   });

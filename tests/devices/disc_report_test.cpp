@@ -23,14 +23,18 @@ class DiscReport : public DeviceTest {
   JumpingClock clock_;
 };
 
-// It gives these bytes as its table of contents and as its ATIP.
+// It gives these bytes, in a buffer of the size that the drive driver asks with, as its table of
+// contents and as its ATIP.
 struct ForgingDriver : ScriptedDriver {
-  DriveError ReadToc(uint8_t, uint8_t, bool, std::span<uint8_t> out) override {
-    return Give(toc, out);
-  }
-  DriveError ReadATIP(std::span<uint8_t> out) override { return Give(atip, out); }
-  static DriveError Give(const std::vector<uint8_t>& bytes, std::span<uint8_t> out) {
-    return std::ranges::copy(bytes, out.begin()), DriveError::Ok;
+  DriveError ReadFullToc(mmc::FullToc& out) override { return Give(toc, 4096, out); }
+  DriveError ReadATIP(mmc::Atip& out) override { return Give(atip, 32, out); }
+  template <typename Record>
+  static DriveError Give(const std::vector<uint8_t>& bytes, size_t size, Record& out) {
+    std::vector<uint8_t> buffer(size);
+    std::ranges::copy(bytes, buffer.begin());
+    const std::optional<Record> record = Record::Parse(buffer);
+    if (!record) return DriveError::BadDriveAnswer;
+    return out = *record, DriveError::Ok;
   }
   std::vector<uint8_t> toc, atip;
 };

@@ -6,13 +6,13 @@
 namespace vorx::mmc {
 namespace {
 
-struct Track : TrackInformation {
+struct Track : TrackState {
   int32_t run_out = 0;
 };
 
 // A track written track-at-once ends in two blocks that cannot be read; one written with its whole
 // session does not. Only trying tells which it is.
-int32_t ProbeRunOut(Device& device, const TrackInformation& track) {
+int32_t ProbeRunOut(Device& device, const TrackState& track) {
   constexpr int32_t kRunOutBlocks = 2;
   if (track.is_open() || !(track.control & CTrackInfo::kDataControl) || track.size <= kRunOutBlocks)
     return 0;
@@ -29,7 +29,7 @@ std::vector<Track> ReadTracks(Device& device, const Medium& medium, bool empty) 
         {{.number = 1, .session = 1, .control = CTrackInfo::kDataControl, .size = size}});
     return tracks;
   }
-  for (const TrackInformation& information : ReadAllTracks(device, medium)) {
+  for (const TrackState& information : ReadAllTracks(device, medium)) {
     if (information.is_invisible() && !medium.is_pseudo_overwrite()) continue;
     Track& track = tracks.emplace_back(Track{information});
     if (medium.kind.is_cd()) {

@@ -6,13 +6,15 @@
 namespace vorx::mmc {
 namespace {
 
-constexpr size_t kStructureHeadSize = 32;
+constexpr uint16_t kStructureHeadSize = 32;
 // Boot sectors, the ISO 9660 descriptors and UDF's recognition sequence all begin in these.
 constexpr int32_t kRecognitionBlocks = 32;
 
 Bytes ReadStructureHead(Device& device, const MediumKind& kind, DiscStructure format) {
-  return ReadDiscStructure(device, {.format = ToNumber(format), .blu_ray = kind.is_bd()},
-                           kStructureHeadSize);
+  return ReadDiscStructure(
+             device,
+             {.format = ToNumber(format), .blu_ray = kind.is_bd(), .size = kStructureHeadSize})
+      .data;
 }
 
 bool IsFormatted(Device& device, const Medium& medium) {
@@ -20,7 +22,7 @@ bool IsFormatted(Device& device, const Medium& medium) {
     return IsFeatureCurrent(device, Feature::PseudoOverwrite);
   if (!medium.is_overwritable()) return false;
   // Formatting destroys what is on the disc, so both of the drive's answers must call for it.
-  return medium.disc.status != DiscInformation::Status::Empty ||
+  return medium.disc.status != DiscState::Status::Empty ||
          medium.kind.profile == Profile::DvdRwOverwrite || ReadFormatCapacities(device).formatted;
 }
 
@@ -28,10 +30,10 @@ int32_t OverwritableBlocks(Device& device, const Medium& medium) {
   if (medium.formatted && medium.kind.profile != Profile::DvdRwOverwrite)
     return ReadCapacity(device);
   if (medium.formatted) {  // after a quick format it grows as it is written
-    const TrackInformation track = ReadTrackInformation(device, medium.disc.last_track);
+    const TrackState track = ReadTrackInformation(device, medium.disc.last_track);
     return std::max(track.end(), track.next_writable.value_or(0) + track.free_blocks);
   }
-  const FormatCapacities capacities = ReadFormatCapacities(device);
+  const FormatOffers capacities = ReadFormatCapacities(device);
   const auto with_spares = capacities.Find(FormatType::Default);
   return with_spares ? with_spares->blocks : capacities.blocks;
 }
@@ -39,8 +41,8 @@ int32_t OverwritableBlocks(Device& device, const Medium& medium) {
 int32_t BlocksWhenEmpty(Device& device, const MediumKind& kind) {
   if (!kind.is_cd()) return ReadFormatCapacities(device).blocks;
   constexpr int kFramesPerSecond = 75, kFirstPause = 150;
-  const Bytes atip = ReadAtip(device);  // the last possible start of the lead-out
-  return (atip[12] * 60 + atip[13]) * kFramesPerSecond + atip[14] - kFirstPause;
+  const Msf end = ReadAtip(device).last_lead_out_start;
+  return (end[0] * 60 + end[1]) * kFramesPerSecond + end[2] - kFirstPause;
 }
 
 }  // namespace
@@ -51,8 +53,9 @@ int ReadLayerCount(Device& device, const MediumKind& kind) {
   if (HasAny(kind.type, DISC_MEDIA_TYPE::DVD_DL)) return 2;
   if (!kind.is_bd() && kind.profile != Profile::DvdRom) return 1;
   const Bytes head = ReadStructureHead(device, kind, DiscStructure::Physical);
-  const ByteView view(head);
-  return kind.is_bd() ? std::max(view.U8(16) >> 4, 1) : (view.U8(6) >> 5 & 0x03) + 1;
+  if (kind.is_bd()) return std::max<int>(ParseBluRayLayers(head), 1);
+  const auto format = DvdPhysicalFormat::Parse(head);
+  return format ? format->layers : 1;
 }
 
 DISC_MEDIA_TYPE ReadMediumType(Device& device) {
@@ -72,8 +75,8 @@ Medium ReadMedium(Device& device) {
   return medium;
 }
 
-std::vector<TrackInformation> ReadAllTracks(Device& device, const Medium& medium) {
-  std::vector<TrackInformation> tracks;
+std::vector<TrackState> ReadAllTracks(Device& device, const Medium& medium) {
+  std::vector<TrackState> tracks;
   for (int32_t number = medium.disc.first_track; number < medium.disc.last_track; ++number) {
     tracks.push_back(ReadTrackInformation(device, number));
   }
@@ -81,13 +84,13 @@ std::vector<TrackInformation> ReadAllTracks(Device& device, const Medium& medium
   return tracks;
 }
 
-std::vector<TrackInformation> ReadUnfinishedTracks(Device& device, const Medium& medium) {
-  std::vector<TrackInformation> tracks;
-  const DiscInformation& disc = medium.disc;
+std::vector<TrackState> ReadUnfinishedTracks(Device& device, const Medium& medium) {
+  std::vector<TrackState> tracks;
+  const DiscState& disc = medium.disc;
   if (medium.is_overwritable() || disc.last_session_empty || disc.last_session_complete)
     return tracks;
   for (int32_t number = disc.first_track_of_last_session; number <= disc.last_track; ++number) {
-    const TrackInformation track = ReadTrackInformation(device, number);
+    const TrackState track = ReadTrackInformation(device, number);
     if (track.is_open() && !track.is_invisible()) tracks.push_back(track);
   }
   return tracks;
@@ -115,7 +118,7 @@ int32_t GetDiscFlags(const Medium& medium, bool empty) {
 }
 
 DiscCapacity ReadDiscCapacity(Device& device, const Medium& medium) {
-  const TrackInformation& track = medium.last_track;
+  const TrackState& track = medium.last_track;
   const int32_t usable = medium.is_overwritable() ? OverwritableBlocks(device, medium)
                          : medium.is_appendable() ? *track.next_writable + track.free_blocks
                                                   : track.end();
@@ -134,19 +137,23 @@ int32_t ReadLayer0Blocks(Device& device, const Medium& medium) {
   const bool pressed = medium.kind.profile == Profile::DvdRom;
   const Bytes head = ReadStructureHead(
       device, medium.kind, pressed ? DiscStructure::Physical : DiscStructure::LayerBoundary);
-  const ByteView view(head);
-  // Physical sector numbers have 24 bits. With parallel track paths each layer has an end of its
-  // own.
-  const bool opposite_paths = view.U8(6) & 0x10;
-  const int32_t end = view.Be24(opposite_paths ? 17 : 13);
-  const int32_t blocks = pressed ? end - static_cast<int32_t>(view.Be24(9)) + 1 : view.Be24(9);
+  int32_t blocks = 0;
+  if (pressed) {
+    // With parallel track paths each layer has an end of its own.
+    const DvdPhysicalFormat format = DvdPhysicalFormat::Parse(head).value_or(DvdPhysicalFormat{});
+    const int32_t end = format.opposite_track_path ? format.layer0_end : format.data_end;
+    blocks = end - static_cast<int32_t>(format.data_start) + 1;
+  } else if (const auto boundary = LayerBoundary::Parse(head)) {
+    blocks = static_cast<int32_t>(std::min<uint32_t>(boundary->layer0_blocks, INT32_MAX));
+  }
   Require(blocks > 0, DriveError::BadDriveAnswer);
   return blocks;
 }
 
 int32_t ReadProtectionSystem(Device& device, const MediumKind& kind) {
-  return kind.is_dvd() ? ByteView(ReadStructureHead(device, kind, DiscStructure::Copyright)).U8(4)
-                       : 0;
+  return kind.is_dvd()
+             ? ParseProtectionSystem(ReadStructureHead(device, kind, DiscStructure::Copyright))
+             : 0;
 }
 
 }  // namespace vorx::mmc

@@ -14,15 +14,15 @@ DISC_MEDIA_TYPE ReadMediumType(Device& device);
 
 struct Medium {
   MediumKind kind;
-  DiscInformation disc;
-  TrackInformation last_track;  // of sequential media only
-  bool formatted = false;       // overwritable media; BD-R for pseudo-overwrite
+  DiscState disc;
+  TrackState last_track;   // of sequential media only
+  bool formatted = false;  // overwritable media; BD-R for pseudo-overwrite
 
   bool is_overwritable() const { return kind.recording == Recording::Overwrite; }
   bool is_pseudo_overwrite() const { return kind.recording == Recording::BdR && formatted; }
   bool is_appendable() const {
-    return kind.recording != Recording::None &&
-           disc.status <= DiscInformation::Status::Appendable && last_track.next_writable;
+    return kind.recording != Recording::None && disc.status <= DiscState::Status::Appendable &&
+           last_track.next_writable;
   }
   // Of sequential media: nothing is recorded or reserved.
   bool is_untouched() const {
@@ -33,9 +33,9 @@ struct Medium {
 // Fails without a readable disc.
 Medium ReadMedium(Device& device);
 
-std::vector<TrackInformation> ReadAllTracks(Device& device, const Medium& medium);
+std::vector<TrackState> ReadAllTracks(Device& device, const Medium& medium);
 // The tracks of the last session that are begun or reserved, and not closed.
-std::vector<TrackInformation> ReadUnfinishedTracks(Device& device, const Medium& medium);
+std::vector<TrackState> ReadUnfinishedTracks(Device& device, const Medium& medium);
 
 // An overwritable disc has no empty state of its own. It counts as empty while the blocks in which
 // every file system announces itself are zero.

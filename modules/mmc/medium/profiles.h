@@ -1,7 +1,7 @@
 // The media that the driver knows, by MMC profile.
 #pragma once
 
-#include "modules/mmc/protocol/codes.h"
+#include "formats/mmc/codes.h"
 #include "support/media_type.h"
 
 namespace vorx::mmc {

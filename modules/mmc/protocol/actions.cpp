@@ -209,11 +209,8 @@ void Blank(Device& device, EraseMode mode) {
 }
 
 void FormatUnit(Device& device, const FormatDescriptor& descriptor) {
-  constexpr uint8_t kWithParameterList = 0x11, kImmediate = 0x02, kDescriptorSize = 8;
-  std::array<uint8_t, 12> list{0, kImmediate, 0, kDescriptorSize};
-  WriteBigEndian32(&list[4], descriptor.blocks);
-  list[8] = descriptor.type << 2 | (descriptor.sub_type & 0x03);
-  WriteBigEndian24(&list[9], descriptor.parameter);
+  constexpr uint8_t kWithParameterList = 0x11;
+  const Bytes list = WriteFormatList(descriptor, /*immediate=*/true);
   device.SendAndAwait(Cdb(Opcode::FormatUnit).U8(1, kWithParameterList), kEraseLimit, list);
 }
 

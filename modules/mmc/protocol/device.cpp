@@ -44,13 +44,6 @@ bool Attempt(const std::function<void()>& step) {
   }
 }
 
-Cdb::Cdb(Opcode opcode) {
-  enum { kSixByteGroup = 0, kTwelveByteGroup = 5 };
-  bytes_[0] = ToNumber(opcode);
-  const int group = bytes_[0] >> 5;
-  size_ = group == kSixByteGroup ? 6 : group == kTwelveByteGroup ? 12 : 10;
-}
-
 Device::Device(std::shared_ptr<DeviceHandle> handle, std::function<void()> idle)
     : handle_(std::move(handle)), idle_(std::move(idle)) {}
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "modules/mmc/protocol/codes.h"
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/codes.h"
 #include "modules/mmc/protocol/sense.h"
 #include "support/scsi/device_handle.h"
 #include "support/threads/clock.h"
@@ -28,29 +29,6 @@ inline void Require(bool condition, DriveError otherwise) {
 
 // For a step that a drive may refuse without harm. False when it failed.
 bool Attempt(const std::function<void()>& step);
-
-// A command descriptor block, of the size that its operation code implies. Fields are big-endian.
-class Cdb {
- public:
-  explicit Cdb(Opcode opcode);
-
-  Cdb& U8(size_t at, uint8_t value) { return Put<1>(at, value); }
-  Cdb& U16(size_t at, uint16_t value) { return Put<2>(at, value); }
-  Cdb& U24(size_t at, uint32_t value) { return Put<3>(at, value); }
-  Cdb& U32(size_t at, uint32_t value) { return Put<4>(at, value); }
-
-  std::span<const uint8_t> bytes() const { return {bytes_.data(), size_}; }
-
- private:
-  template <size_t kWidth>
-  Cdb& Put(size_t at, uint32_t value) {
-    WriteBigEndian<kWidth>(&bytes_[at], value);
-    return *this;
-  }
-
-  std::array<uint8_t, 12> bytes_{};
-  size_t size_;
-};
 
 // How a command deals with a drive that is not ready for it.
 enum class Manner {

@@ -5,6 +5,14 @@
 #include <optional>
 
 #include "contracts/drive/drive_records.h"
+#include "formats/mmc/atip.h"
+#include "formats/mmc/capacities.h"
+#include "formats/mmc/configuration.h"
+#include "formats/mmc/disc_information.h"
+#include "formats/mmc/disc_structures.h"
+#include "formats/mmc/mode_pages.h"
+#include "formats/mmc/toc.h"
+#include "formats/mmc/track_information.h"
 #include "modules/mmc/protocol/device.h"
 
 namespace vorx::mmc {
@@ -17,22 +25,17 @@ struct Inquiry {
 Inquiry ReadInquiry(Device& device);
 
 // GET CONFIGURATION for one feature, with its header.
-Bytes ReadConfiguration(Device& device, uint16_t feature);
+Configuration ReadConfiguration(Device& device, uint16_t feature);
 Profile ReadCurrentProfile(Device& device);
-
-struct FeatureDescriptor {
-  bool current = false;  // it applies to the medium in the drive
-  uint8_t version = 0;
-  Bytes data;  // behind the descriptor's four-byte head
-};
 std::optional<FeatureDescriptor> ReadFeature(Device& device, Feature feature);
 bool IsFeatureCurrent(Device& device, Feature feature);
 
 // The page alone, without the mode parameter header.
 Bytes ReadModePage(Device& device, ModePage page);
 
-struct DiscInformation {
-  enum class Status { Empty = 0, Appendable = 1, Finalized = 2, RandomAccess = 3 };
+// The disc information, checked.
+struct DiscState {
+  using Status = DiscInformation::Status;
 
   Status status = Status::Empty;
   bool last_session_empty = true;
@@ -42,10 +45,11 @@ struct DiscInformation {
   int32_t last_track = 0;  // on an appendable disc, the open-ended one
   FormatState::Status background_format = FormatState::Status::None;
 };
-Bytes ReadRawDiscInformation(Device& device);
-DiscInformation ReadDiscInformation(Device& device);
+DiscInformation ReadDiscRecord(Device& device);
+DiscState ReadDiscInformation(Device& device);
 
-struct TrackInformation {
+// A track's information, checked, with the flags of CTrackInfo.
+struct TrackState {
   int32_t number = 0;
   int32_t session = 0;
   uint8_t control = 0;  // the Q sub-channel's nibble on a CD
@@ -64,33 +68,28 @@ struct TrackInformation {
   bool is_invisible() const { return is_blank() && !is_reserved(); }
   int32_t end() const { return start + size; }
 };
-Bytes ReadRawTrackInformation(Device& device, uint32_t number, TrackAddressing addressing);
-TrackInformation ReadTrackInformation(Device& device, int32_t number);
+TrackInformation ReadTrackRecord(Device& device, uint32_t number, TrackAddressing addressing);
+TrackState ReadTrackInformation(Device& device, int32_t number);
 
 // The number of blocks that can be read.
 int32_t ReadCapacity(Device& device);
 
-struct FormatDescriptor {
-  uint32_t blocks = 0;
-  uint8_t type = 0;
-  uint8_t sub_type = 0;
-  uint32_t parameter = 0;
-};
-struct FormatCapacities {
+struct FormatOffers {
   bool formatted = false;
   int32_t blocks = 0;  // as it is formatted, or at most
   std::vector<FormatDescriptor> offers;
 
   std::optional<FormatDescriptor> Find(FormatType type) const;
 };
-FormatCapacities ReadFormatCapacities(Device& device);
+FormatOffers ReadFormatCapacities(Device& device);
 // Of a format that runs in the background.
 uint32_t ReadFormatPercentage(Device& device);
 
-// These three are whole answers, header included, of at most `size` bytes.
-Bytes ReadToc(Device& device, uint8_t format, uint8_t track_or_session, bool msf, size_t size);
-Bytes ReadAtip(Device& device);
-Bytes ReadDiscStructure(Device& device, const DiscStructureRequest& request, size_t size);
+// Of at most `size` bytes.
+Toc ReadToc(Device& device, TocFormat format, uint8_t track_or_session, bool msf, size_t size);
+FullToc ReadFullToc(Device& device);
+Atip ReadAtip(Device& device);
+DiscStructureAnswer ReadDiscStructure(Device& device, const DiscStructureRequest& request);
 
 // In the drive's kB/s of 1000 bytes, for the medium in the drive, in the drive's order.
 std::vector<uint32_t> ReadWriteSpeeds(Device& device);

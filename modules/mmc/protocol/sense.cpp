@@ -3,18 +3,6 @@
 namespace vorx::mmc {
 namespace {
 
-enum SenseKey {
-  kRecovered = 0x1,
-  kNotReady = 0x2,
-  kMediumError = 0x3,
-  kHardwareError = 0x4,
-  kIllegalRequest = 0x5,
-  kUnitAttention = 0x6,
-  kDataProtect = 0x7,
-  kBlankCheck = 0x8,
-  kAbortedCommand = 0xB,
-};
-
 constexpr int kAny = -1;
 
 struct Meaning {
@@ -60,12 +48,8 @@ constexpr Meaning kMeanings[] = {
 }  // namespace
 
 Sense Sense::Parse(ByteView data) {
-  enum { kFixed = 0x70, kDescriptor = 0x72 };
-  switch (data.U8(0) & 0x7E) {  // without the valid bit, and current or deferred alike
-    case kFixed: return {static_cast<uint8_t>(data.U8(2) & 0x0F), data.U8(12), data.U8(13)};
-    case kDescriptor: return {static_cast<uint8_t>(data.U8(1) & 0x0F), data.U8(2), data.U8(3)};
-    default: return {};
-  }
+  const SenseData sense = SenseData::Parse(data);
+  return {sense.key, sense.code, sense.qualifier};
 }
 
 bool Sense::IsUnitAttention() const { return key == kUnitAttention; }

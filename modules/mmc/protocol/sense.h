@@ -1,12 +1,12 @@
 #pragma once
 
 #include "contracts/drive/drive_error.h"
-#include "foundation/bytes/byte_view.h"
+#include "formats/mmc/sense.h"
 
 namespace vorx::mmc {
 
 struct Sense {
-  // From sense data in the fixed or the descriptor format (SPC-4 4.5); zeros from any other.
+  // Zeros from sense data in a format that is not known.
   static Sense Parse(ByteView data);
 
   bool IsUnitAttention() const;

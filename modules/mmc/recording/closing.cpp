@@ -9,7 +9,7 @@ namespace vorx::mmc {
 namespace {
 
 // Behind the lead-out or border of a session that ends with `last`, and the next lead-in.
-int32_t StartAfterSession(const MediumKind& kind, const TrackInformation& last) {
+int32_t StartAfterSession(const MediumKind& kind, const TrackState& last) {
   constexpr int32_t kCdFirstGap = 11400, kCdLaterGap = 6900, kDvdPlusGap = 2048;
   constexpr int32_t kCdShortestTrack = 300, kCdRunOut = 2;
   int32_t recorded_end = last.next_writable.value_or(last.end());
@@ -31,8 +31,7 @@ void CloseByParameters(Device& device, const Medium& medium, bool finalize,
   const bool cd = medium.kind.is_cd();
   const bool nothing_to_close = medium.disc.last_session_empty;
   Require(!nothing_to_close || !cd, DriveError::CannotCloseSession);  // a CD needs a last session
-  const TrackInformation first =
-      ReadTrackInformation(device, medium.disc.first_track_of_last_session);
+  const TrackState first = ReadTrackInformation(device, medium.disc.first_track_of_last_session);
   SetWriteParameters(
       device, {.type = cd ? WriteParameters::Type::TrackAtOnce : WriteParameters::Type::Incremental,
                .mode = cd && first.mode2 ? TRM_DATA_MODE2_FORM1_NOSUB : TRM_DATA_MODE1,
@@ -48,11 +47,11 @@ void CloseSession(Device& device, CloseFunction function, const RecordingOptions
   Require(medium.kind.recording != Recording::None, DriveError::MediumNotSupported);
   if (medium.is_overwritable()) return SettleOverwritable(device);
   const bool finalize = function != CloseFunction::Session;
-  if (medium.disc.status == DiscInformation::Status::Finalized) return;
+  if (medium.disc.status == DiscState::Status::Finalized) return;
   if (medium.disc.last_session_empty && !finalize) return;
   Require(!medium.is_untouched(), DriveError::CannotCloseSession);
 
-  for (const TrackInformation& track : ReadUnfinishedTracks(device, medium)) {
+  for (const TrackState& track : ReadUnfinishedTracks(device, medium)) {
     Close(device, CloseOperation::Track, track.number);
   }
   if (medium.kind.has_write_parameters())
@@ -67,11 +66,11 @@ void CloseSession(Device& device, CloseFunction function, const RecordingOptions
 bool HasAbandonedSession(Device& device, const Medium& medium) {
   if (!medium.is_appendable() || medium.disc.last_session_empty || medium.is_pseudo_overwrite())
     return false;
-  return std::ranges::none_of(ReadUnfinishedTracks(device, medium), &TrackInformation::is_reserved);
+  return std::ranges::none_of(ReadUnfinishedTracks(device, medium), &TrackState::is_reserved);
 }
 
 int32_t FindNextTrackStart(Device& device, const Medium& medium) {
-  const TrackInformation& last = medium.last_track;
+  const TrackState& last = medium.last_track;
   Require(medium.is_appendable() && last.free_blocks > 0, DriveError::DiscFull);
   if (!HasAbandonedSession(device, medium)) return *last.next_writable;
   const int32_t start = StartAfterSession(

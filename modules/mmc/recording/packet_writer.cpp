@@ -12,7 +12,7 @@ void PrepareForPackets(Device& device, const Medium& medium, const RecordingOpti
   Require(medium.kind.recording != Recording::None && !medium.kind.is_cd(),
           DriveError::MediumNotSupported);
   if (medium.kind.recording != Recording::DvdMinus) return;
-  Require(medium.disc.status != DiscInformation::Status::Finalized, DriveError::DiscFull);
+  Require(medium.disc.status != DiscState::Status::Finalized, DriveError::DiscFull);
   EnsureIncremental(device, medium);
   SetWriteParameters(device, {.type = WriteParameters::Type::Incremental,
                               .underrun_protection = options.underrun_protection});

@@ -59,7 +59,7 @@ void EnsureIncremental(Device& device, const Medium& medium) {
 }
 
 void SettleOverwritable(Device& device) {
-  const DiscInformation disc = ReadDiscInformation(device);
+  const DiscState disc = ReadDiscInformation(device);
   const Profile profile = ReadCurrentProfile(device);
   const bool formatting =
       profile == Profile::DvdPlusRw && disc.background_format == Status::Running;
@@ -98,7 +98,7 @@ int32_t EstimateEraseSeconds(Device& device, EraseMode mode, int32_t speed) {
 
 void FormatDisc(Device& device, const FormatRequest& request) {
   device.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
-  Require(ToNumber(ReadCurrentProfile(device)) == request.profile, DriveError::MediumNotSupported);
+  Require(ReadCurrentProfile(device) == request.profile, DriveError::MediumNotSupported);
   const FormatType type{request.format_type};
   if (type == FormatType::DvdPlusRw) {
     Require(request.sub_type <= ToNumber(DvdPlusRwFormat::SuspendPadded),

@@ -156,7 +156,7 @@ void SessionWriter::EndTrack() {
 // Emptying the cache has closed a track that is written at once; the others need telling.
 void SessionWriter::CloseOpenTrack() {
   if (plan_.simulate || medium_.is_overwritable()) return;
-  const TrackInformation last = ReadMedium(device_).last_track;
+  const TrackState last = ReadMedium(device_).last_track;
   if (last.is_open() && !last.is_blank()) Close(device_, CloseOperation::Track, last.number);
 }
 

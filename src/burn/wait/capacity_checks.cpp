@@ -14,14 +14,13 @@ constexpr int64_t kBlocksPerMegabyte = 512;
 constexpr uint64_t kMegabyte = 1 << 20;
 constexpr int32_t kOverburnMethods = 0x0F;
 constexpr int32_t kDefaultOverburnReserve = 6750;
-constexpr uint32_t kProfileRestrictedOverwrite = 0x13;
 // What a DVD-RW gains when it is written from its start without that format.
 constexpr int64_t kRestrictedOverwriteReserve = 608;
 
 bool IsRestrictedOverwrite(CDRDriver& driver) {
-  uint32_t profile = 0;
+  mmc::Profile profile = mmc::Profile::None;
   return driver.GetCurrentProfile(profile) == DriveError::Ok &&
-         profile == kProfileRestrictedOverwrite;
+         profile == mmc::Profile::DvdRwOverwrite;
 }
 
 // Their room is told by their free blocks, not by an address.

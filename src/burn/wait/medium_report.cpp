@@ -14,62 +14,66 @@ namespace vorx {
 namespace {
 
 constexpr int32_t kReadyTimeout = 10000;
-constexpr uint8_t kPhysicalFormatStructure = 0x00;
-constexpr uint8_t kPreRecordedStructure = 0x0E;
+using mmc::DiscStructure;
 
-// Offsets in these three count from the start of READ DISC STRUCTURE's answer.
 std::u16string DescribeMinusMaker(ByteView data) {
+  const mmc::DvdMinusMaker maker = mmc::ParseDvdMinusMaker(data);
   return FormatStringW(
       u"\n Disc Manufacturer ID: <%s> <%s>\n Disc Application Code: %d, Disc Physical Code: %d\n",
-      UpToTerminator(data.Text(21, 6)), UpToTerminator(data.Text(29, 6)), data.U8(5), data.U8(6));
+      UpToTerminator(maker.manufacturer_first), UpToTerminator(maker.manufacturer_second),
+      maker.application_code, maker.physical_code);
 }
 
 std::u16string DescribeRamMaker(ByteView data) {
+  const mmc::DvdRamMaker maker = mmc::ParseDvdRamMaker(data);
   return FormatStringW(
       u"\n Disc Manufacturer's Name: <%s>\n Disc Manufacturer's Supplementary Information: <%s>\n",
-      UpToTerminator(data.Text(553, 48)), UpToTerminator(data.Text(601, 16)));
+      UpToTerminator(maker.name), UpToTerminator(maker.supplementary));
 }
 
 std::u16string DescribePlusMaker(ByteView data) {
+  const mmc::DvdPlusMaker maker = mmc::ParseDvdPlusMaker(data);
   return FormatStringW(
       u"\n Disc Manufacturer ID: <%s>, Media Type ID: <%s>, Product revision number: %d\n Disc "
       u"Application Code: %d, Extended Information Indicators: %d\n",
-      UpToTerminator(data.Text(23, 8)), UpToTerminator(data.Text(31, 3)), data.U8(34), data.U8(21),
-      data.U8(22));
+      UpToTerminator(maker.manufacturer), UpToTerminator(maker.media_type), maker.revision,
+      maker.application_code, maker.extended_information);
 }
 
 struct Profile {
-  uint32_t number;  // MMC's
+  mmc::Profile number;
   std::u16string_view name;
-  uint8_t maker_structure = 0;
+  DiscStructure maker_structure = DiscStructure::Physical;
   std::u16string (*describe_maker)(ByteView) = nullptr;
 };
 
 constexpr Profile kProfiles[] = {
-    {0x10, u"DVD-ROM"},
-    {0x11, u"DVD-R", kPreRecordedStructure, DescribeMinusMaker},
-    {0x12, u"DVD-RAM", kPhysicalFormatStructure, DescribeRamMaker},
-    {0x13, u"DVD-RW", kPreRecordedStructure, DescribeMinusMaker},
-    {0x14, u"DVD-RW", kPreRecordedStructure, DescribeMinusMaker},
-    {0x15, u"DVD-R Dual Layer", kPreRecordedStructure, DescribeMinusMaker},
-    {0x16, u"DVD-R Dual Layer", kPreRecordedStructure, DescribeMinusMaker},
-    {0x17, u"DVD-RW9"},
-    {0x1A, u"DVD+RW", kPhysicalFormatStructure, DescribePlusMaker},
-    {0x1B, u"DVD+R", kPhysicalFormatStructure, DescribePlusMaker},
-    {0x2A, u"DVD+RW DL", kPhysicalFormatStructure, DescribePlusMaker},
-    {0x2B, u"DVD+R DL", kPhysicalFormatStructure, DescribePlusMaker},
-    {0x40, u"BD-ROM"},
-    {0x41, u"BD-R (seq)"},
-    {0x42, u"BD-R (rand)"},
-    {0x43, u"BD-RE"},
+    {mmc::Profile::DvdRom, u"DVD-ROM"},
+    {mmc::Profile::DvdR, u"DVD-R", DiscStructure::PreRecorded, DescribeMinusMaker},
+    {mmc::Profile::DvdRam, u"DVD-RAM", DiscStructure::Physical, DescribeRamMaker},
+    {mmc::Profile::DvdRwOverwrite, u"DVD-RW", DiscStructure::PreRecorded, DescribeMinusMaker},
+    {mmc::Profile::DvdRwSequential, u"DVD-RW", DiscStructure::PreRecorded, DescribeMinusMaker},
+    {mmc::Profile::DvdRDualLayer, u"DVD-R Dual Layer", DiscStructure::PreRecorded,
+     DescribeMinusMaker},
+    {mmc::Profile::DvdRLayerJump, u"DVD-R Dual Layer", DiscStructure::PreRecorded,
+     DescribeMinusMaker},
+    {mmc::Profile::DvdRwDualLayer, u"DVD-RW9"},
+    {mmc::Profile::DvdPlusRw, u"DVD+RW", DiscStructure::Physical, DescribePlusMaker},
+    {mmc::Profile::DvdPlusR, u"DVD+R", DiscStructure::Physical, DescribePlusMaker},
+    {mmc::Profile::DvdPlusRwDualLayer, u"DVD+RW DL", DiscStructure::Physical, DescribePlusMaker},
+    {mmc::Profile::DvdPlusRDualLayer, u"DVD+R DL", DiscStructure::Physical, DescribePlusMaker},
+    {mmc::Profile::BdRom, u"BD-ROM"},
+    {mmc::Profile::BdR, u"BD-R (seq)"},
+    {mmc::Profile::BdRRandom, u"BD-R (rand)"},
+    {mmc::Profile::BdRe, u"BD-RE"},
 };
 
 std::u16string DescribeProfile(CDRDriver& driver, const Profile& profile) {
   std::u16string text = FormatStringW(u", Media type: %s", profile.name);
-  std::array<uint8_t, 2052> data{};
+  mmc::DiscStructureAnswer answer;
   if (profile.describe_maker &&
-      driver.ReadDiscStructure({profile.maker_structure}, data) == DriveError::Ok) {
-    text += profile.describe_maker(data);
+      driver.ReadDiscStructure({ToNumber(profile.maker_structure)}, answer) == DriveError::Ok) {
+    text += profile.describe_maker(answer.data);
   }
   return text;
 }
@@ -87,30 +91,25 @@ std::u16string DescribeCdMaker(CDRDriver& driver) {
          (maker ? FormatStringW(u"; OSJ entry from: %s", *maker) : u"; CD manufacturer unknown");
 }
 
-// The ATIP descriptor of READ TOC/PMA/ATIP: groups of three bytes, four bytes apart.
 std::u16string DescribeAtip(CDRDriver& driver) {
-  constexpr size_t kSpecial[] = {4, 8, 12, 28};
-  constexpr size_t kAdditional[] = {16, 20, 24};
-  constexpr size_t kValidityByte = 6;
-  constexpr uint16_t kLengthWithFourthGroup = 30;
-
-  std::array<uint8_t, 32> atip{};
+  mmc::Atip atip;
   if (driver.ReadATIP(atip) != DriveError::Ok) return u" ?\n";
-  const auto group = [&](std::u16string_view format, size_t at) {
-    return FormatStringW(format, atip[at], atip[at + 1], atip[at + 2]);
+  const auto group = [](std::u16string_view format, const mmc::Atip::Group& bytes) {
+    return FormatStringW(format, bytes[0], bytes[1], bytes[2]);
   };
-  const auto hex = [&](size_t at) { return group(u"%02X %02X %02X", at); };
-  const auto time = [&](size_t at) { return group(u"%d:%02d.%02d", at); };
-  const auto additional = [&](size_t i) {
-    return hex(kAdditional[i]) + (atip[kValidityByte] & (4 >> i) ? u"" : u" (invalid)");
+  const auto hex = [&](const mmc::Atip::Group& bytes) { return group(u"%02X %02X %02X", bytes); };
+  const auto time = [&](const mmc::Atip::Group& bytes) { return group(u"%d:%02d.%02d", bytes); };
+  const mmc::Atip::Group* additionals[] = {&atip.additional1, &atip.additional2, &atip.additional3};
+  const auto additional = [&](int i) {
+    return hex(*additionals[i]) + (atip.is_valid(i) ? u"" : u" (invalid)");
   };
 
-  std::u16string text = FormatStringW(
-      u"\n     Special    Info [hex] 1: %s, 2: %s (LI %s), 3: %s (LO %s)\n", hex(kSpecial[0]),
-      hex(kSpecial[1]), time(kSpecial[1]), hex(kSpecial[2]), time(kSpecial[2]));
-  if (ReadBigEndian16(atip.data()) >= kLengthWithFourthGroup) {
-    text += FormatStringW(u"     Special    Info [hex] 4: %s\n", hex(kSpecial[3]));
-  }
+  std::u16string text =
+      FormatStringW(u"\n     Special    Info [hex] 1: %s, 2: %s (LI %s), 3: %s (LO %s)\n",
+                    hex(atip.special1), hex(atip.lead_in_start), time(atip.lead_in_start),
+                    hex(atip.last_lead_out_start), time(atip.last_lead_out_start));
+  if (atip.special4)
+    text += FormatStringW(u"     Special    Info [hex] 4: %s\n", hex(*atip.special4));
   return text + FormatStringW(u"     Additional Info [hex] 1: %s, 2: %s, 3: %s\n", additional(0),
                               additional(1), additional(2));
 }
@@ -120,7 +119,7 @@ std::u16string DescribeAtip(CDRDriver& driver) {
 std::u16string DescribeMedium(CDRDriver& driver) {
   const ScopedErrorRollback quiet;
   if (IsNoMedium(driver.WaitUnitReady(kReadyTimeout))) return u"\n Medium not present";
-  uint32_t number = 0;
+  mmc::Profile number = mmc::Profile::None;
   driver.GetCurrentProfile(number);
   const auto* profile = std::ranges::find(kProfiles, number, &Profile::number);
   if (profile != std::end(kProfiles)) return DescribeProfile(driver, *profile);

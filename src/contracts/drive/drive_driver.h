@@ -14,6 +14,12 @@
 #include "contracts/drive/drive_property.h"
 #include "contracts/drive/drive_records.h"
 #include "contracts/drive/track_info.h"
+#include "formats/mmc/atip.h"
+#include "formats/mmc/configuration.h"
+#include "formats/mmc/disc_information.h"
+#include "formats/mmc/disc_structures.h"
+#include "formats/mmc/toc.h"
+#include "formats/mmc/track_information.h"
 #include "support/errors/error.h"
 
 namespace vorx {
@@ -78,22 +84,28 @@ class CDRDriver {
   virtual DriveError GetRewritableInfo(RewritableInfo&) { return kAbsent; }
   virtual bool NeedsPseudoOverwrite() { return false; }
 
-  // The drive's own answers, in MMC's layouts, cut to the buffer and padded with zeros.
-  virtual DriveError GetCurrentProfile(uint32_t& /*profile*/) { return kAbsent; }
-  virtual DriveError GetFeature(uint16_t /*feature*/, std::span<uint8_t>) { return kAbsent; }
-  virtual DriveError ReadDiscInformation(std::span<uint8_t>) { return kAbsent; }
+  // The drive's own answers, as MMC's records.
+  virtual DriveError GetCurrentProfile(mmc::Profile& /*profile*/) { return kAbsent; }
+  // Nothing when the drive does not have the feature.
+  virtual DriveError GetFeature(mmc::Feature, std::optional<mmc::FeatureDescriptor>&) {
+    return kAbsent;
+  }
+  virtual DriveError ReadDiscInformation(mmc::DiscInformation&) { return kAbsent; }
   virtual DriveError ReadTrackInformation(uint32_t /*number*/, TrackAddressing,
-                                          std::span<uint8_t>) {
+                                          mmc::TrackInformation&) {
     return kAbsent;
   }
-  virtual DriveError ReadToc(uint8_t /*format*/, uint8_t /*track_or_session*/, bool /*msf*/,
-                             std::span<uint8_t>) {
+  // The tracks or the sessions.
+  virtual DriveError ReadToc(mmc::TocFormat, uint8_t /*track_or_session*/, bool /*msf*/,
+                             mmc::Toc&) {
     return kAbsent;
   }
-  virtual DriveError ReadATIP(std::span<uint8_t>) { return kAbsent; }
+  // The Q sub-channel of every session's lead-in.
+  virtual DriveError ReadFullToc(mmc::FullToc&) { return kAbsent; }
+  virtual DriveError ReadATIP(mmc::Atip&) { return kAbsent; }
   // {0, minutes, seconds, frames}.
   virtual DriveError ReadLeadInStart(std::array<uint8_t, 4>&) { return kAbsent; }
-  virtual DriveError ReadDiscStructure(const DiscStructureRequest&, std::span<uint8_t>) {
+  virtual DriveError ReadDiscStructure(const DiscStructureRequest&, mmc::DiscStructureAnswer&) {
     return kAbsent;
   }
   virtual DriveError ReadCdText(std::vector<uint8_t>& /*packs*/) { return kAbsent; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contracts/drive/track_info.h"
+#include "formats/mmc/codes.h"
 
 namespace vorx {
 
@@ -43,6 +44,7 @@ struct DiscStructureRequest {
   uint8_t layer = 0;
   uint32_t address = 0;
   bool blu_ray = false;
+  uint16_t size = 2052;  // the most bytes of the answer that are wanted
 };
 
 struct TrackPlan {
@@ -84,7 +86,7 @@ enum class DvdPlusRwFormat : uint8_t {
 
 // FORMAT UNIT's descriptor.
 struct FormatRequest {
-  uint32_t profile = 0;  // the medium that it is meant for
+  mmc::Profile profile = mmc::Profile::None;  // the medium that it is meant for
   uint8_t format_type = 0;
   uint8_t sub_type = 0;
   bool wait = false;  // until the format is complete, not only until the drive takes commands again

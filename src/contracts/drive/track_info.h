@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/mmc/track_information.h"
 #include "foundation/track_mode.h"
 #include "support/media_type.h"
 
@@ -31,7 +32,7 @@ class CTrackInfo {
   static constexpr uint8_t kOpen = 0x40;
   static constexpr uint8_t kLayerJump = 0x80;
   // The bit of GetTrackControl() that marks data.
-  static constexpr uint8_t kDataControl = 0x04;
+  static constexpr uint8_t kDataControl = mmc::kDataControl;
 
   virtual ~CTrackInfo() = default;
 

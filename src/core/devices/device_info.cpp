@@ -111,11 +111,8 @@ uint32_t OneOfOrZero(int32_t value, std::initializer_list<int32_t> known) {
 }  // namespace
 
 bool HasCprmFeature(CDRDriver& driver) {
-  constexpr uint16_t kDvdCprm = 0x010B;
-  constexpr uint32_t kLengthOfHeaderAlone = 4;
-  std::array<uint8_t, 16> answer{};
-  return driver.GetFeature(kDvdCprm, answer) == DriveError::Ok &&
-         ReadBigEndian32(answer.data()) > kLengthOfHeaderAlone;
+  std::optional<mmc::FeatureDescriptor> feature;
+  return driver.GetFeature(mmc::Feature::DvdCprm, feature) == DriveError::Ok && feature;
 }
 
 void UpdateDeviceInfo(VORX_DEVICE_INFO& info, CRecorderInfo& recorder, VORX_MEDIA_TYPE media) {

@@ -21,20 +21,20 @@ std::string NameFlags(int32_t flags, std::span<const FlagName> names) {
   return text;
 }
 
-// One descriptor of READ TOC's format 2.
-std::u16string DescribeSubChannelEntry(ByteView entry) {
-  constexpr uint8_t kPointWithoutTime = 0xC0;  // its first three bytes describe the recording power
-  const auto hex = [&](size_t at) {
-    return FormatStringW(u"%02X   %02X   %02X", entry.U8(at), entry.U8(at + 1), entry.U8(at + 2));
+std::u16string DescribeSubChannelEntry(const mmc::QEntry& entry) {
+  const auto hex = [](const mmc::Msf& time) {
+    return FormatStringW(u"%02X   %02X   %02X", time[0], time[1], time[2]);
   };
-  const auto time = [&](size_t at) {
-    return FormatStringW(u"(%3d:%02d.%02d)", entry.U8(at), entry.U8(at + 1), entry.U8(at + 2));
+  const auto time = [](const mmc::Msf& time) {
+    return FormatStringW(u"(%3d:%02d.%02d)", time[0], time[1], time[2]);
   };
-  const uint8_t point = entry.U8(3);
-  const std::u16string first_time = point == kPointWithoutTime ? u"( --:--.--)     " : time(4);
-  return FormatStringW(u" %02X  %02X  %02X    %02X (%03d)    %s %s   %02X    %s  %s\n", entry.U8(0),
-                       entry.U8(1), entry.U8(2), point, point, hex(4), first_time, entry.U8(7),
-                       hex(8), time(8));
+  const uint8_t point = entry.point;
+  const bool timeless = point == ToNumber(mmc::QPoint::RecordingPower);
+  const std::u16string first_time = timeless ? u"( --:--.--)     " : time(entry.time);
+  return FormatStringW(u" %02X  %X%X  %02X    %02X (%03d)    %s %s   %02X    %s  %s\n",
+                       entry.session, entry.adr, entry.control, entry.track, point, point,
+                       hex(entry.time), first_time, entry.zero, hex(entry.point_time),
+                       time(entry.point_time));
 }
 
 void AppendIsrcs(std::u16string& text, CDRDriver& driver) {
@@ -111,22 +111,13 @@ void AppendDiscReport(std::u16string& text, CDRDriver& driver, bool with_isrc) {
 }
 
 void AppendLeadInSubChannel(std::u16string& text, CDRDriver& driver) {
-  constexpr uint8_t kFullToc = 2;
-  constexpr size_t kLengthFieldSize = 2;
-  constexpr size_t kHeaderSize = 4;
-  constexpr size_t kEntrySize = 11;
-  std::array<uint8_t, 4096> buffer{};
-  if (driver.ReadToc(kFullToc, 0, /*msf=*/true, buffer) != DriveError::Ok) return;
-  const uint16_t length = ByteView(buffer).Be16(0);
-  if (length == 0) return;
+  mmc::FullToc toc;
+  if (driver.ReadFullToc(toc) != DriveError::Ok || toc.entries.empty()) return;
 
   text +=
       u"----- Q subcode data in Lead In [hex (dec)] -----\n\n Ses Adr\n"
       u" No  Ctr TNO Point       Min  Sec  Frm               Zero  PMin PSec PFrm\n\n";
-  const ByteView toc = ByteView(buffer).Sub(0, kLengthFieldSize + length);
-  for (size_t at = kHeaderSize; toc.Contains(at, kEntrySize); at += kEntrySize) {
-    text += DescribeSubChannelEntry(toc.Sub(at, kEntrySize));
-  }
+  for (const mmc::QEntry& entry : toc.entries) text += DescribeSubChannelEntry(entry);
   text += u'\n';
 }
 

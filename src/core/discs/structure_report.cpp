@@ -9,21 +9,15 @@
 namespace vorx {
 namespace {
 
-constexpr uint32_t kFirstDvdProfile = 0x10;
-constexpr uint32_t kFirstBluRayProfile = 0x40;
-constexpr uint32_t kLastBluRayProfile = 0x43;
-
-constexpr size_t kBufferSize = 32768;
+constexpr uint16_t kBufferSize = 32768;
 constexpr size_t kMaxDumpLength = 32767;  // characters
-constexpr size_t kLengthFieldSize = 2;
-constexpr size_t kHeaderSize = 4;
 
 // Those formats that are more than simply dumped.
-constexpr uint8_t kPhysicalFormat = 0x00;
-constexpr uint8_t kRecordingManagement = 0x0D;
-constexpr uint8_t kHdDvdCopyright = 0x12;
-constexpr uint8_t kControlBlocks = 0x30;
-constexpr uint8_t kStructureList = 0xFF;
+constexpr uint8_t kPhysicalFormat = ToNumber(mmc::DiscStructure::Physical);
+constexpr uint8_t kRecordingManagement = ToNumber(mmc::DiscStructure::RecordingManagement);
+constexpr uint8_t kHdDvdCopyright = ToNumber(mmc::DiscStructure::HdDvdCopyright);
+constexpr uint8_t kControlBlocks = ToNumber(mmc::DiscStructure::ControlBlocks);
+constexpr uint8_t kStructureList = ToNumber(mmc::DiscStructure::List);
 
 class StructureDumper {
  public:
@@ -66,26 +60,26 @@ class StructureDumper {
   }
 
   void PhysicalFormat() {
-    constexpr size_t kLayersByte = kHeaderSize + 2;
     for (uint8_t layer = 0; layer < layers_; ++layer) {
       const bool read = Dump({.format = kPhysicalFormat, .layer = layer, .blu_ray = blu_ray_});
-      if (read && layer == 0) layers_ = (Answer().U8(kLayersByte) >> 5 & 3) + 1;
+      if (read && layer == 0) {
+        const auto format = mmc::DvdPhysicalFormat::Parse(Answer());
+        layers_ = format ? format->layers : 1;
+      }
     }
   }
 
   void RecordingManagementArea() {
     constexpr uint32_t kSectorsPerBlock = 16;
     constexpr uint32_t kMostSectors = 1024 * kSectorsPerBlock;  // more than any disc has there
-    constexpr size_t kLastSectorField = 4;
-    constexpr size_t kFormatField = 2056;
-    constexpr uint16_t kOverwriteFormat = 3;
     constexpr uint32_t kLastOverwriteSector = 126;
     const auto dump = [&](uint32_t at) {
       return Dump({.format = kRecordingManagement, .address = at});
     };
     if (!dump(0)) return;
-    const uint32_t last = Answer().Be32(kLastSectorField);
-    const bool overwrites = Answer().Be16(kFormatField) == kOverwriteFormat;
+    const mmc::RecordingManagement area = mmc::RecordingManagement::Parse(Answer());
+    const uint32_t last = area.last_sector;
+    const bool overwrites = area.format == mmc::kRestrictedOverwriteFormat;
     uint32_t at = kSectorsPerBlock;
     while (at < std::min(last, kMostSectors) && dump(at)) at += kSectorsPerBlock;
     if (overwrites && last >= 1 && last <= kLastOverwriteSector) dump(last);
@@ -93,42 +87,26 @@ class StructureDumper {
 
   void ControlBlocks() {
     for (uint8_t layer = 0; layer < (blu_ray_ ? 1 : layers_); ++layer) {
-      DiscStructureRequest request = {kControlBlocks, layer, /*the list:*/ UINT32_MAX, blu_ray_};
+      DiscStructureRequest request = {kControlBlocks, layer, /*the list:*/ UINT32_MAX, blu_ray_,
+                                      kBufferSize};
       if (!Dump(request)) continue;
-      for (const uint32_t descriptor : ListedDescriptors()) {
+      for (const uint32_t descriptor : mmc::ParseControlBlockList(Answer(), blu_ray_)) {
         request.address = descriptor;
         Dump(request);
       }
     }
-    if (blu_ray_) Dump({.format = kControlBlocks, .blu_ray = true});
+    if (blu_ray_) Dump({.format = kControlBlocks, .blu_ray = true, .size = kBufferSize});
   }
 
-  // Both lists name their entries by 32-bit numbers; that of a DVD counts the readable ones.
-  std::vector<uint32_t> ListedDescriptors() const {
-    constexpr size_t kFirstEntry = kHeaderSize + 44;
-    constexpr size_t kReadableCount = kHeaderSize + 41;
-    constexpr size_t kBluRayEntrySize = 384;  // the header of a physical access control cluster
-    const ByteView list = Answer();
-    const size_t first = blu_ray_ ? kHeaderSize : kFirstEntry;
-    const size_t step = blu_ray_ ? kBluRayEntrySize : sizeof(uint32_t);
-    const size_t count = blu_ray_ ? list.size() / step : list.U8(kReadableCount);
-    std::vector<uint32_t> descriptors;
-    for (size_t i = 0; i < count; ++i) {
-      if (const uint32_t descriptor = list.Be32(first + i * step))
-        descriptors.push_back(descriptor);
-    }
-    return descriptors;
-  }
+  // The data of the last answer.
+  ByteView Answer() const { return answer_.data; }
 
-  ByteView Answer() const {
-    const ByteView all(buffer_);
-    return all.Sub(0, kLengthFieldSize + all.Be16(0));
-  }
-
-  bool Dump(const DiscStructureRequest& request) {
+  bool Dump(DiscStructureRequest request) {
     constexpr size_t kBytesPerLine = 16;
-    if (driver_.ReadDiscStructure(request, buffer_) != DriveError::Ok) return false;
-    const ByteView data = Answer().Sub(kHeaderSize);
+    request.size = kBufferSize;
+    answer_ = {};
+    if (driver_.ReadDiscStructure(request, answer_) != DriveError::Ok) return false;
+    const ByteView data = Answer();
     std::u16string dump =
         FormatStringW(u"Disc structure %02Xh, layer %d, address %Xh: %d bytes\n", request.format,
                       request.layer, request.address, data.size());
@@ -146,16 +124,15 @@ class StructureDumper {
   CDRDriver& driver_;
   const bool blu_ray_;
   int layers_ = 1;
-  std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kBufferSize);
+  mmc::DiscStructureAnswer answer_;
 };
 
 }  // namespace
 
 void AppendDiscStructures(std::u16string& text, CDRDriver& driver) {
-  uint32_t profile = 0;
-  if (driver.GetCurrentProfile(profile) != DriveError::Ok || profile < kFirstDvdProfile) return;
-  StructureDumper(text, driver, profile >= kFirstBluRayProfile && profile <= kLastBluRayProfile)
-      .DumpAll();
+  mmc::Profile profile = mmc::Profile::None;
+  if (driver.GetCurrentProfile(profile) != DriveError::Ok || !mmc::IsDvdOrLater(profile)) return;
+  StructureDumper(text, driver, mmc::IsBluRay(profile)).DumpAll();
 }
 
 }  // namespace vorx

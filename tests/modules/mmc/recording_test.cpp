@@ -189,9 +189,9 @@ TEST(MmcRecording, AFailedBurnHidesNothingAndTheNextGetsASessionOfItsOwn) {
     EXPECT_EQ(rig.Burn(kFirst, kLeaveOpen), DriveError::WriteError);
     EXPECT_EQ(rig->GetLastError(), DriveError::WriteError);
     EXPECT_EQ(rig->GetDiscInfo(true)->GetDiscStatus(), DiscStatus::SessionOpen);
-    uint8_t sessions[12];
-    EXPECT_OK(rig->ReadToc(1, 0, false, sessions));
-    EXPECT_EQ(sessions[3], 1);
+    mmc::Toc sessions;
+    EXPECT_OK(rig->ReadToc(mmc::TocFormat::Sessions, 0, false, sessions));
+    EXPECT_EQ(sessions.last, 1);
 
     const int32_t promised = rig.NextAddress();
     if (rig.Property(DriveProperty::CanSimulate)) {
@@ -303,7 +303,7 @@ TEST(MmcPackets, FragmentsAreReservedFilledOutOfOrderAndClosed) {
 TEST(MmcPackets, ABdRFormattedForItIsSplitAndRewritten) {
   Rig rig("bd-r:1024");
   EXPECT_FALSE(rig->NeedsPseudoOverwrite());
-  ASSERT_OK(rig->RunFormatCommand({.profile = 0x41}));
+  ASSERT_OK(rig->RunFormatCommand({.profile = mmc::Profile::BdR}));
   EXPECT_TRUE(rig->NeedsPseudoOverwrite());
   EXPECT_EQ(rig->GetDiscInfo(true)->GetTrackLength(0), 1024);
 
@@ -316,24 +316,24 @@ TEST(MmcPackets, ABdRFormattedForItIsSplitAndRewritten) {
   EXPECT_TRUE(rig.Holds(0, new_data) && rig.Holds(64, old_data));
   EXPECT_EQ(rig.Property(DriveProperty::FreeBlocks), 1024 - 96);
 
-  uint8_t track[36];
+  mmc::TrackInformation track;
   EXPECT_OK(rig->ReadTrackInformation(1, TrackAddressing::FirstOpenFrom, track));
-  EXPECT_EQ(track[2], 2);
+  EXPECT_EQ(track.number, 2);
   EXPECT_OK(rig->CloseTrackOrSession(CloseFunction::Disc, 0));
   EXPECT_OK(rig->ReadTrackInformation(1, TrackAddressing::FirstOpenFrom, track));
-  EXPECT_EQ(track[2] & track[32], 0xFF);
+  EXPECT_EQ(track.number, mmc::kNoOpenTrack);
 }
 
 TEST(MmcPackets, ADvdPlusRwFormatIsSuspendedAndResumedWithoutLoss) {
   using enum FormatState::Status;
   Rig rig("dvd+rw");
   const auto step = [&](DvdPlusRwFormat kind, bool wait = false) {
-    EXPECT_OK(rig->RunFormatCommand({0x1A, 0x26, ToNumber(kind), wait}));
+    EXPECT_OK(rig->RunFormatCommand({mmc::Profile::DvdPlusRw, 0x26, ToNumber(kind), wait}));
     FormatState state;
     EXPECT_OK(rig->GetFormatState(state));
     return state.status;
   };
-  EXPECT_EQ(rig->RunFormatCommand({.profile = 0x43}), DriveError::MediumNotSupported);
+  EXPECT_EQ(rig->RunFormatCommand({.profile = mmc::Profile::BdRe}), DriveError::MediumNotSupported);
   EXPECT_EQ(step(DvdPlusRwFormat::Start), Running);
   ASSERT_OK(rig->BeginRecording(1));
   EXPECT_OK(rig->WriteSectors(kFirst.data(), 1001, 45));

@@ -151,13 +151,11 @@ bool CVorxBAExtDVDPRWFormat::GetFormatState(State* state, uint32_t* percent) {
 }
 
 bool CVorxBAExtDVDPRWFormat::Format(Step step) {
-  constexpr uint32_t kDvdPlusRwProfile = 0x1A;
-  constexpr uint8_t kDvdPlusRwFormatType = 0x26;
   if (step < Step::Start || step > Step::SuspendPadded) step = Step::Start;
   // What was written comes first, and the cache must not outlive a format that wipes it.
   if (!writer_.recording().TakeBurnLock() || writer_.InitCache() != FSResult::Ok) return false;
   const DriveError error = driver_.RunFormatCommand(
-      {kDvdPlusRwProfile, kDvdPlusRwFormatType, static_cast<uint8_t>(step)});
+      {mmc::Profile::DvdPlusRw, ToNumber(mmc::FormatType::DvdPlusRw), static_cast<uint8_t>(step)});
   return Succeeded(driver_, error, __LINE__) &&
          driver_.SetTimeout(kBlockAccessTimeout) == DriveError::Ok;
 }

@@ -73,7 +73,6 @@ void HandOver(std::vector<Specifier> list, IVorxMediumSetReceiver<Specifier>* re
 }  // namespace
 
 void CVorxBAExtMediumInfo::GetMediumFeatures(IVorxMediumSetReceiver<Feature>* receiver) {
-  constexpr uint32_t kSequentialDvdRwProfile = 0x14;
   std::vector<Feature> features;
   if (driver_.GetProperty(DriveProperty::VirtualMultisession))
     features.push_back(Feature::Overwritable);
@@ -82,8 +81,9 @@ void CVorxBAExtMediumInfo::GetMediumFeatures(IVorxMediumSetReceiver<Feature>* re
     features.push_back(Feature::Writable);
   if (flags & disc_flag::kRewritable) features.push_back(Feature::Rewritable);
   if (flags & (disc_flag::kFixed | disc_flag::kPressed)) features.push_back(Feature::Closed);
-  if (uint32_t profile = 0;
-      driver_.GetCurrentProfile(profile) == DriveError::Ok && profile == kSequentialDvdRwProfile)
+  if (mmc::Profile profile = mmc::Profile::None;
+      driver_.GetCurrentProfile(profile) == DriveError::Ok &&
+      profile == mmc::Profile::DvdRwSequential)
     features.push_back(Feature::SequentialDvdRw);
   HandOver(std::move(features), receiver);
 }

@@ -1,9 +1,6 @@
 #include "fsaccess/blockaccess/pseudo_overwrite/open_track.h"
 
 #include <algorithm>
-#include <array>
-
-#include "foundation/bytes/byte_view.h"
 
 namespace vorx {
 
@@ -44,33 +41,19 @@ void BDR_ReservedTrack::AdvanceTo(uint64_t block) {
 
 FSResult ReadTrackRecord(CDRDriver& driver, uint32_t number, TrackAddressing addressing,
                          BDR_ReservedTrack& track) {
-  // MMC's track information block.
-  enum : size_t {
-    kNumberLow = 2,
-    kValidity = 7,
-    kStart = 8,
-    kNextWritable = 12,
-    kSize = 24,
-    kNumberHigh = 32,
-    kLength = 36,
-  };
-  constexpr uint8_t kNextWritableIsValid = 0x01;
-  constexpr uint32_t kNoOpenTrack = 0xFFFF;
-
-  std::array<uint8_t, kLength> answer;
+  mmc::TrackInformation answer;
   if (driver.ReadTrackInformation(number, addressing, answer) != DriveError::Ok)
     return FSResult::NotAvailable;
-  const ByteView view(answer);
-  const uint32_t found = view.U8(kNumberHigh) << 8 | view.U8(kNumberLow);
+  const uint32_t found = answer.number;
   const bool matches = addressing == TrackAddressing::Number
                            ? found == number
-                           : found >= number && found != kNoOpenTrack;
+                           : found >= number && found != mmc::kNoOpenTrack;
   if (!matches) return FSResult::Ok;
 
   track.number = found;
-  track.start = view.Be32(kStart);
-  track.end = track.start + view.Be32(kSize);
-  if (view.U8(kValidity) & kNextWritableIsValid) track.next_writable = view.Be32(kNextWritable);
+  track.start = answer.start;
+  track.end = track.start + answer.size;
+  if (answer.next_writable_valid) track.next_writable = answer.next_writable;
   track.mark = std::min(track.next_writable, track.end);
   return FSResult::Ok;
 }

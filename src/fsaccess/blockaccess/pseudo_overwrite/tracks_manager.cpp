@@ -17,10 +17,9 @@ bool Manager::InitPOW(uint32_t writing_unit) {
 }
 
 FSResult Manager::ReadOpenTracks() {
-  enum : size_t { kLastTrackLow = 6, kLastTrackHigh = 11, kLength = 64 };  // MMC's disc information
-  std::array<uint8_t, kLength> disc;
+  mmc::DiscInformation disc;
   if (driver_.ReadDiscInformation(disc) != DriveError::Ok) return NotAvailable;
-  const uint32_t last = disc[kLastTrackHigh] << 8 | disc[kLastTrackLow];
+  const uint32_t last = disc.last_track;
 
   for (uint32_t number = 1; number <= last;) {
     Track track;

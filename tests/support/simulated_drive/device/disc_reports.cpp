@@ -1,3 +1,4 @@
+#include "formats/mmc/atip.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -112,14 +113,15 @@ Reply FullToc(const Disc& disc, uint8_t last_session) {
 Reply Atip(const Disc& disc) {
   Require(disc.Is(Profile::CdR, Profile::CdRw), Sense::InvalidFieldInCdb);
   const bool rewritable = disc.profile == Profile::CdRw;
-  Reply reply(32);
-  reply[4] = 0xD0;
-  reply[5] = 0x40;                      // for unrestricted use
-  reply[6] = rewritable ? 0xCC : 0x98;  // high-speed CD-RW with valid A1; CD-R type A+
-  Put(reply, 8, kLeadInStart);
-  Put(reply, 12, ToMsf(disc.capacity));
-  if (rewritable) reply[16] = 0x24;  // 4x to 10x
-  return reply;
+  const mmc::Atip atip{
+      // Writing power 5, for unrestricted use; a high-speed CD-RW with valid A1, or a CD-R A+.
+      .special1 = {0xD0, 0x40, static_cast<uint8_t>(rewritable ? 0xCC : 0x98)},
+      .lead_in_start = kLeadInStart,
+      .last_lead_out_start = ToMsf(disc.capacity),
+      .additional1 = {static_cast<uint8_t>(rewritable ? 0x24 : 0), 0, 0},  // 4x to 10x
+      .special4 = mmc::Atip::Group{},
+  };
+  return atip.Write();
 }
 
 uint8_t BookType(const Disc& disc) {
@@ -261,7 +263,7 @@ Reply ReadToc(const Request& request) {
   const Disc& disc = request.disc;
   const int format = request.cdb.U8(2) & 0x0F;
   const bool msf = request.cdb.U8(1) & 0x02;
-  if (format == kAtip) return WithLength(Atip(disc));
+  if (format == kAtip) return Atip(disc);
 
   const std::span<const Track> tracks = FixedTracks(disc);
   Require(!tracks.empty(), Sense::InvalidFieldInCdb);

@@ -1,0 +1,44 @@
+// READ CAPACITY, READ FORMAT CAPACITIES (MMC-6 6.25, 6.24.3) and GET PERFORMANCE's write speeds.
+#pragma once
+
+#include "formats/mmc/answer.h"
+
+namespace vorx::mmc {
+
+struct Capacity {
+  uint32_t last_block = 0;
+  uint32_t block_size = 0;
+
+  static std::optional<Capacity> Parse(ByteView answer);
+  Bytes Write() const;
+};
+
+struct FormatDescriptor {
+  uint32_t blocks = 0;
+  uint8_t type = 0;
+  uint8_t sub_type = 0;    // in FORMAT UNIT's descriptor only
+  uint32_t parameter = 0;  // 24 bits
+};
+
+struct FormatCapacities {
+  enum class Kind : uint8_t { Unformatted = 1, Formatted = 2, NoMedium = 3 };
+
+  FormatDescriptor current;  // its type is the kind of the medium
+  Kind kind = Kind::Unformatted;
+  std::vector<FormatDescriptor> offers;
+
+  // Nothing without the current capacity's descriptor.
+  static std::optional<FormatCapacities> Parse(ByteView answer);
+  Bytes Write() const;
+};
+
+// FORMAT UNIT's parameter list, with one descriptor.
+Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate);
+std::optional<FormatDescriptor> ParseFormatList(ByteView list, bool* immediate = nullptr);
+
+// Of GET PERFORMANCE's write speed descriptors, the write speed of each, in kB/s.
+std::vector<uint32_t> ParseWriteSpeeds(ByteView answer);
+inline constexpr size_t kPerformanceHeaderSize = 8;
+inline constexpr size_t kWriteSpeedDescriptorSize = 16;
+
+}  // namespace vorx::mmc

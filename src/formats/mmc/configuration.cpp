@@ -1,0 +1,131 @@
+#include "formats/mmc/configuration.h"
+
+#include <algorithm>
+
+namespace vorx::mmc {
+namespace {
+
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kCurrentProfile = 6;
+constexpr size_t kDescriptorHead = 4;
+constexpr size_t kFlags = 2;
+constexpr size_t kDataLength = 3;
+constexpr uint8_t kPersistent = 0x02;
+constexpr uint8_t kCurrent = 0x01;
+constexpr size_t kProfileDescriptorSize = 4;
+constexpr uint8_t kProfileCurrent = 0x01;
+
+constexpr uint8_t kLock = 0x01;
+constexpr uint8_t kPreventJumper = 0x04;
+constexpr uint8_t kEject = 0x08;
+constexpr uint8_t kLoad = 0x10;
+
+constexpr uint8_t kRawSubChannel = 0x01;  // CD track-at-once's R-W sub-code
+constexpr uint8_t kRewritable = 0x02;
+constexpr uint8_t kTestWrite = 0x04;
+constexpr uint8_t kDualLayer = 0x08;
+constexpr uint8_t kUnderrunFree = 0x40;
+
+}  // namespace
+
+std::optional<Configuration> Configuration::Parse(ByteView answer) {
+  answer = WithinLength32(answer);
+  if (answer.size() < kHeaderSize) return std::nullopt;
+  Configuration configuration{.current_profile = Profile{answer.Be16(kCurrentProfile)}};
+  for (size_t at = kHeaderSize; answer.Contains(at, kDescriptorHead);) {
+    const ByteView descriptor = answer.Sub(at);
+    const uint8_t flags = descriptor.U8(kFlags);
+    const ByteView data = descriptor.Sub(kDescriptorHead, descriptor.U8(kDataLength));
+    configuration.features.push_back({.code = descriptor.Be16(0),
+                                      .version = BitsOf(flags, 5, 2),
+                                      .persistent = (flags & kPersistent) != 0,
+                                      .current = (flags & kCurrent) != 0,
+                                      .data = Bytes(data.begin(), data.end())});
+    at += kDescriptorHead + descriptor.U8(kDataLength);
+  }
+  return configuration;
+}
+
+Bytes Configuration::Write() const {
+  Bytes answer(kHeaderSize);
+  WriteBigEndian16(&answer[kCurrentProfile], static_cast<uint16_t>(current_profile));
+  for (const FeatureDescriptor& feature : features) {
+    const size_t at = answer.size();
+    answer.resize(at + kDescriptorHead);
+    WriteBigEndian16(&answer[at], feature.code);
+    answer[at + kFlags] = static_cast<uint8_t>((feature.version & 0x0F) << 2 |
+                                               (feature.persistent ? kPersistent : 0) |
+                                               (feature.current ? kCurrent : 0));
+    answer[at + kDataLength] = static_cast<uint8_t>(feature.data.size());
+    answer.insert(answer.end(), feature.data.begin(), feature.data.end());
+  }
+  WriteBigEndian32(answer.data(), static_cast<uint32_t>(answer.size() - 4));
+  return answer;
+}
+
+const FeatureDescriptor* Configuration::Find(Feature feature) const {
+  const auto found =
+      std::ranges::find(features, static_cast<uint16_t>(feature), &FeatureDescriptor::code);
+  return found != features.end() ? &*found : nullptr;
+}
+
+std::vector<ProfileDescriptor> ParseProfileList(ByteView data) {
+  std::vector<ProfileDescriptor> profiles;
+  for (size_t at = 0; data.Contains(at, kProfileDescriptorSize); at += kProfileDescriptorSize) {
+    profiles.push_back({Profile{data.Be16(at)}, (data.U8(at + 2) & kProfileCurrent) != 0});
+  }
+  return profiles;
+}
+
+Bytes WriteProfileList(const std::vector<ProfileDescriptor>& profiles) {
+  Bytes data(profiles.size() * kProfileDescriptorSize);
+  for (size_t i = 0; i < profiles.size(); ++i) {
+    WriteBigEndian16(&data[i * kProfileDescriptorSize], static_cast<uint16_t>(profiles[i].profile));
+    data[i * kProfileDescriptorSize + 2] = profiles[i].current ? kProfileCurrent : 0;
+  }
+  return data;
+}
+
+PhysicalInterface ParseCoreInterface(ByteView data) { return PhysicalInterface{data.Be32(0)}; }
+
+Bytes WriteCore(PhysicalInterface standard) {
+  Bytes data(8);
+  WriteBigEndian32(data.data(), static_cast<uint32_t>(standard));
+  return data;
+}
+
+Mechanism ParseMechanism(ByteView data) {
+  const uint8_t bits = data.U8(0);
+  return {.type = Mechanism::Type{BitsOf(bits, 7, 5)},
+          .load = (bits & kLoad) != 0,
+          .eject = (bits & kEject) != 0,
+          .prevent_jumper = (bits & kPreventJumper) != 0,
+          .lock = (bits & kLock) != 0};
+}
+
+Bytes WriteMechanism(const Mechanism& mechanism) {
+  Bytes data(4);
+  data[0] = static_cast<uint8_t>(static_cast<uint8_t>(mechanism.type) << 5 |
+                                 (mechanism.load ? kLoad : 0) | (mechanism.eject ? kEject : 0) |
+                                 (mechanism.prevent_jumper ? kPreventJumper : 0) |
+                                 (mechanism.lock ? kLock : 0));
+  return data;
+}
+
+WriteAbilities ParseWriteAbilities(ByteView data) {
+  const uint8_t bits = data.U8(0);
+  return {.underrun_protection = (bits & kUnderrunFree) != 0,
+          .test_write = (bits & kTestWrite) != 0,
+          .rewritable = (bits & kRewritable) != 0,
+          .raw_sub_channel = (bits & kRawSubChannel) != 0,
+          .dual_layer = (bits & kDualLayer) != 0};
+}
+
+uint8_t WriteAbilitiesByte(const WriteAbilities& abilities) {
+  return static_cast<uint8_t>(
+      (abilities.underrun_protection ? kUnderrunFree : 0) |
+      (abilities.test_write ? kTestWrite : 0) | (abilities.rewritable ? kRewritable : 0) |
+      (abilities.raw_sub_channel ? kRawSubChannel : 0) | (abilities.dual_layer ? kDualLayer : 0));
+}
+
+}  // namespace vorx::mmc

@@ -1,0 +1,77 @@
+// GET CONFIGURATION's answer, its feature descriptors (MMC-6 5.2, 6.6.2) and those of their
+// contents that are in use.
+#pragma once
+
+#include "formats/mmc/answer.h"
+#include "formats/mmc/codes.h"
+
+namespace vorx::mmc {
+
+struct FeatureDescriptor {
+  uint16_t code = 0;
+  uint8_t version = 0;
+  bool persistent = false;
+  bool current = false;  // it applies to the medium in the drive
+  Bytes data;            // behind the descriptor's four-byte head
+};
+
+struct Configuration {
+  Profile current_profile = Profile::None;
+  std::vector<FeatureDescriptor> features;
+
+  // Nothing for an answer shorter than its header. A descriptor whose data the answer cuts short
+  // keeps what there is.
+  static std::optional<Configuration> Parse(ByteView answer);
+  Bytes Write() const;
+
+  const FeatureDescriptor* Find(Feature feature) const;
+};
+
+// The profile list's entries.
+struct ProfileDescriptor {
+  Profile profile = Profile::None;
+  bool current = false;
+};
+std::vector<ProfileDescriptor> ParseProfileList(ByteView data);
+Bytes WriteProfileList(const std::vector<ProfileDescriptor>& profiles);
+
+// The physical interface standard of the core feature.
+enum class PhysicalInterface : uint32_t {
+  Unspecified = 0,
+  Scsi = 1,
+  Atapi = 2,
+  FireWire1995 = 3,
+  FireWireA = 4,
+  FibreChannel = 5,
+  FireWireB = 6,
+  SerialAtapi = 7,
+  Usb = 8,
+};
+PhysicalInterface ParseCoreInterface(ByteView data);
+Bytes WriteCore(PhysicalInterface standard);
+
+// The removable medium feature.
+struct Mechanism {
+  enum class Type : uint8_t { Caddy = 0, Tray = 1, PopUp = 2, Changer = 4, Cartridge = 5 };
+  Type type = Type::Tray;
+  bool load = false;  // from version 2 on
+  bool eject = false;
+  bool prevent_jumper = false;
+  bool lock = false;
+};
+Mechanism ParseMechanism(ByteView data);
+Bytes WriteMechanism(const Mechanism& mechanism);
+inline constexpr uint8_t kFirstMechanismVersionWithLoad = 2;
+
+// What the write features of CD track-at-once and DVD-R say in their first byte.
+struct WriteAbilities {
+  bool underrun_protection = false;
+  bool test_write = false;
+  bool rewritable = false;  // CD-RW, or a DVD-RW
+  bool raw_sub_channel = false;
+  bool dual_layer = false;  // DVD-R only
+};
+WriteAbilities ParseWriteAbilities(ByteView data);
+uint8_t WriteAbilitiesByte(const WriteAbilities& abilities);
+
+}  // namespace vorx::mmc
