@@ -33,25 +33,30 @@ target_include_directories(vorx_includes INTERFACE ${PROJECT_SOURCE_DIR}/src ${P
 target_link_libraries(vorx_includes INTERFACE vorx_headers)
 target_compile_definitions(vorx_includes INTERFACE VORX_CHAR16)
 
-# vorx_add_support_layer(NAME [SOURCES ...] [LIBRARIES ...]): a layer that lives in kelsupport,
-# so that the engine and all modules share its code and its state.
+# vorx_add_support_layer(NAME [ABOVE LAYER] [SOURCES ...] [LIBRARIES ...]): a layer that lives in
+# kelsupport, so that the engine and all modules share its code and its state. It uses LAYER, the
+# layer directly below it, and through that all lower ones.
 function(vorx_add_support_layer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ABOVE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SOURCES)
     vorx_folder_sources(ARG_SOURCES)
   endif()
   add_library(${name} OBJECT ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC vorx_includes ${ARG_LIBRARIES})
+  target_link_libraries(${name} PUBLIC vorx_includes ${ARG_ABOVE} ${ARG_LIBRARIES})
   target_link_libraries(kelsupport PRIVATE ${name})
 endfunction()
 
-# vorx_add_engine_layer(NAME [LIBRARIES ...]): a layer of VorxAPIEngine. Tests reach its insides
-# through the static library vorx_engine.
+# vorx_add_engine_layer(NAME ABOVE LAYER [LIBRARIES ...]): a layer of VorxAPIEngine over LAYER, the
+# engine layer directly below it or, for the lowest, kelsupport. Tests reach its insides through the
+# static library vorx_engine.
 function(vorx_add_engine_layer name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ABOVE" "LIBRARIES" ${ARGN})
+  if(NOT ARG_ABOVE)
+    message(FATAL_ERROR "${name} must name the layer below it")
+  endif()
   vorx_folder_sources(sources)
   add_library(${name} OBJECT ${sources})
-  target_link_libraries(${name} PUBLIC kelsupport ${ARG_LIBRARIES})
+  target_link_libraries(${name} PUBLIC ${ARG_ABOVE} ${ARG_LIBRARIES})
   target_link_libraries(VorxAPIEngine PRIVATE ${name})
   target_sources(vorx_engine PRIVATE $<TARGET_OBJECTS:${name}>)
 endfunction()
