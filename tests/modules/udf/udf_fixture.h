@@ -48,7 +48,7 @@ class UdfTest : public testing::Test {
   }
   // A file beside the tests, as a word for Run().
   static std::string Fixture(const std::string& name) {
-    return "\"$OLDPWD\"/" + SourcePath("tests/modules/udf/" + name);
+    return Quote(HostSourcePath("tests/modules/udf/" + name));
   }
   static std::string Libudfread(const std::string& image = "a.udf") {
     return "python3 " + Fixture("udfread_extract.py") + " " + image + " out";
