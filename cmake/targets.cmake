@@ -123,10 +123,29 @@ function(vorx_export_only target)
   endif()
 endfunction()
 
-# vorx_add_tests(NAME [THREADED] [SOURCES ...] [LIBRARIES ...]): the GoogleTest program NAME_test.
-# THREADED programs also run under ThreadSanitizer.
+# vorx_label_test(NAME LABEL): gives a test its label, and the time-out that fits the label:
+#   quick   needs nothing but the build, and takes seconds natively;
+#   judged  runs outside programs on what the engine wrote: xorriso, 7zz, udfinfo, fsck.fat, QEMU;
+#   long    judged, and over many images, so that it takes half a minute or more.
+# The time-outs leave room for sanitizers and for Wine, under which a quick test may take a minute.
+function(vorx_label_test name label)
+  set(timeout_quick 300)
+  set(timeout_judged 600)
+  set(timeout_long 1200)
+  if(NOT DEFINED timeout_${label})
+    message(FATAL_ERROR "test ${name} has label ${label}, not quick, judged or long")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${timeout_${label}})
+endfunction()
+
+# vorx_add_tests(NAME [THREADED] [LABEL quick|judged|long] [SOURCES ...] [LIBRARIES ...]): the
+# GoogleTest program NAME_test, labelled quick unless said otherwise. THREADED programs also run
+# under ThreadSanitizer.
 function(vorx_add_tests name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL quick)
+  endif()
   if(VORX_SANITIZERS STREQUAL "thread" AND NOT ARG_THREADED)
     return()
   endif()
@@ -138,7 +157,7 @@ function(vorx_add_tests name)
   target_compile_options(${name}_test PRIVATE -O0) # test code costs more to optimise than to run
   add_dependencies(${name}_test vorx_runtime)
   add_test(NAME ${name} COMMAND ${name}_test --gtest_brief=1 WORKING_DIRECTORY ${VORX_BIN_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  vorx_label_test(${name} ${ARG_LABEL})
 endfunction()
 
 # Everything that the engine loads at run time: modules and data files.
