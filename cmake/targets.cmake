@@ -33,25 +33,30 @@ target_include_directories(vorx_includes INTERFACE ${PROJECT_SOURCE_DIR}/src ${P
 target_link_libraries(vorx_includes INTERFACE vorx_headers)
 target_compile_definitions(vorx_includes INTERFACE VORX_CHAR16)
 
-# vorx_add_support_layer(NAME [SOURCES ...] [LIBRARIES ...]): a layer that lives in kelsupport,
-# so that the engine and all modules share its code and its state.
+# vorx_add_support_layer(NAME [ABOVE LAYER] [SOURCES ...] [LIBRARIES ...]): a layer that lives in
+# kelsupport, so that the engine and all modules share its code and its state. It uses LAYER, the
+# layer directly below it, and through that all lower ones.
 function(vorx_add_support_layer name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ABOVE" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_SOURCES)
     vorx_folder_sources(ARG_SOURCES)
   endif()
   add_library(${name} OBJECT ${ARG_SOURCES})
-  target_link_libraries(${name} PUBLIC vorx_includes ${ARG_LIBRARIES})
+  target_link_libraries(${name} PUBLIC vorx_includes ${ARG_ABOVE} ${ARG_LIBRARIES})
   target_link_libraries(kelsupport PRIVATE ${name})
 endfunction()
 
-# vorx_add_engine_layer(NAME [LIBRARIES ...]): a layer of VorxAPIEngine. Tests reach its insides
-# through the static library vorx_engine.
+# vorx_add_engine_layer(NAME ABOVE LAYER [LIBRARIES ...]): a layer of VorxAPIEngine over LAYER, the
+# engine layer directly below it or, for the lowest, kelsupport. Tests reach its insides through the
+# static library vorx_engine.
 function(vorx_add_engine_layer name)
-  cmake_parse_arguments(ARG "" "" "LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "ABOVE" "LIBRARIES" ${ARGN})
+  if(NOT ARG_ABOVE)
+    message(FATAL_ERROR "${name} must name the layer below it")
+  endif()
   vorx_folder_sources(sources)
   add_library(${name} OBJECT ${sources})
-  target_link_libraries(${name} PUBLIC kelsupport ${ARG_LIBRARIES})
+  target_link_libraries(${name} PUBLIC ${ARG_ABOVE} ${ARG_LIBRARIES})
   target_link_libraries(VorxAPIEngine PRIVATE ${name})
   target_sources(vorx_engine PRIVATE $<TARGET_OBJECTS:${name}>)
 endfunction()
@@ -118,10 +123,29 @@ function(vorx_export_only target)
   endif()
 endfunction()
 
-# vorx_add_tests(NAME [THREADED] [SOURCES ...] [LIBRARIES ...]): the GoogleTest program NAME_test.
-# THREADED programs also run under ThreadSanitizer.
+# vorx_label_test(NAME LABEL): gives a test its label, and the time-out that fits the label:
+#   quick   needs nothing but the build, and takes seconds natively;
+#   judged  runs outside programs on what the engine wrote: xorriso, 7zz, udfinfo, fsck.fat, QEMU;
+#   long    judged, and over many images, so that it takes half a minute or more.
+# The time-outs leave room for sanitizers and for Wine, under which a quick test may take a minute.
+function(vorx_label_test name label)
+  set(timeout_quick 300)
+  set(timeout_judged 600)
+  set(timeout_long 1200)
+  if(NOT DEFINED timeout_${label})
+    message(FATAL_ERROR "test ${name} has label ${label}, not quick, judged or long")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${timeout_${label}})
+endfunction()
+
+# vorx_add_tests(NAME [THREADED] [LABEL quick|judged|long] [SOURCES ...] [LIBRARIES ...]): the
+# GoogleTest program NAME_test, labelled quick unless said otherwise. THREADED programs also run
+# under ThreadSanitizer.
 function(vorx_add_tests name)
-  cmake_parse_arguments(ARG "THREADED" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL quick)
+  endif()
   if(VORX_SANITIZERS STREQUAL "thread" AND NOT ARG_THREADED)
     return()
   endif()
@@ -133,7 +157,7 @@ function(vorx_add_tests name)
   target_compile_options(${name}_test PRIVATE -O0) # test code costs more to optimise than to run
   add_dependencies(${name}_test vorx_runtime)
   add_test(NAME ${name} COMMAND ${name}_test --gtest_brief=1 WORKING_DIRECTORY ${VORX_BIN_DIR})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 1200)
+  vorx_label_test(${name} ${ARG_LABEL})
 endfunction()
 
 # Everything that the engine loads at run time: modules and data files.

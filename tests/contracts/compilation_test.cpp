@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "contracts/compilation/media_item.h"
+#include "contracts/module_names.h"
 
 namespace vorx {
 namespace {
@@ -23,7 +24,7 @@ TEST(Compilation, DefaultsAreThoseOfOneSessionOnACd) {
   EXPECT_EQ(compilation.GetMediumTypeMask(), CD);
   EXPECT_FALSE(compilation.IsKindOf(ItemKind::GeneratorCompilation));
   EXPECT_EQ(compilation.GetIsoCompilation(), nullptr);
-  EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), u"kelgenerator.dll");
+  EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), kOtherGeneratorModule);
   EXPECT_TRUE(compilation.BeginBurnSession(1, 0, 1));
   EXPECT_EQ(compilation.GetSessionDiscType(0), DISC_TOC_TYPE::Unknown);
   EXPECT_EQ(compilation.GetCloseMode(), CloseMode::Any);

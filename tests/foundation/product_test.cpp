@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "contracts/module_names.h"
 #include "foundation/product/family_language.h"
 #include "foundation/product/host_texts.h"
 #include "foundation/product/product_config.h"
@@ -59,7 +60,20 @@ TEST(ProductConfig, HoldsOneTable) {
 
   modules.LoadConfigTable(ConfigTable::Modules);
   modules.LoadConfigTable(ConfigTable::Products);
-  EXPECT_EQ(modules.FindModuleFileName(2), u"kelmmc.dll");
+  EXPECT_EQ(modules.FindModuleFileName(2), kMmcDriverModule);
+}
+
+// The product's table of modules is data of its own; it must agree with the names the engine loads.
+TEST(ProductConfig, NamesModulesAsTheEngineLoadsThem) {
+  ProductConfig modules;
+  modules.LoadConfigTable(ConfigTable::Modules);
+  const std::pair<uint32_t, std::u16string_view> cases[] = {
+      {2, kMmcDriverModule},
+      {3, kImageRecorderModule},
+      {4, kIsoGeneratorModule},
+      {5, kVideoRecordingUdfGeneratorModule},
+  };
+  for (const auto& [id, name] : cases) EXPECT_EQ(modules.FindModuleFileName(id), name) << id;
 }
 
 TEST(ProductRegistryKey, ThrowsWindowsCodes) {

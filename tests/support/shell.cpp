@@ -61,14 +61,22 @@ std::string Quote(std::string_view text) {
 // Tests run in build/<target>/bin.
 std::string Program(std::string_view name) {
 #ifdef _WIN32
-  return SourcePath("scripts/wine") + " ./" + std::string(name) + ".exe";
+  return Quote(HostSourcePath("scripts/wine")) + " ./" + std::string(name) + ".exe";
 #else
   return "./" + std::string(name);
 #endif
 }
 
 std::string SourcePath(std::string_view relative_path) {
-  return "../../../" + std::string(relative_path);
+#ifdef _WIN32
+  return kHostRootDrive + HostSourcePath(relative_path);
+#else
+  return HostSourcePath(relative_path);
+#endif
+}
+
+std::string HostSourcePath(std::string_view relative_path) {
+  return VORX_SOURCE_DIR "/" + std::string(relative_path);
 }
 
 }  // namespace vorx::test

@@ -26,7 +26,14 @@ std::string Quote(std::string_view text);
 // where the build is for Windows.
 std::string Program(std::string_view name);
 
-// The host path of a file of the source tree, given from its root.
+// Wine's drive for the host's root folder.
+inline constexpr char kHostRootDrive[] = "Z:";
+
+// A file of the source tree, given from its root, as this program opens it: under Wine, on the
+// drive of the host's root. The source folder is the one the tests were built from, so that they
+// find it from any working folder.
 std::string SourcePath(std::string_view relative_path);
+// The same file as the host's tools see it, for Shell().
+std::string HostSourcePath(std::string_view relative_path);
 
 }  // namespace vorx::test

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/unicode.h"
+#include "tests/support/shell.h"
 
 namespace vorx::test {
 namespace {
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 
 fs::path NativePath(const std::string& host_path) {
 #ifdef _WIN32
-  const std::u16string path = u"Z:" + FromUtf8(host_path);  // Wine's drive for the host's root
+  const std::u16string path = FromUtf8(kHostRootDrive + host_path);
   return fs::path(std::wstring(path.begin(), path.end())).make_preferred();
 #else
   return host_path;

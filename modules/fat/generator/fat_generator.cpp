@@ -1,6 +1,6 @@
 #include <new>
 
-#include "modules/fat/writer/fat_writer.h"
+#include "modules/mastering/fat/fat_writer.h"
 #include "modules/mastering/image_generator.h"
 
 namespace vorx::fat {

@@ -2,9 +2,9 @@
 #include <new>
 
 #include "formats/iso9660/session_table.h"
-#include "modules/iso9660/writer/iso_writer.h"
-#include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/image_generator.h"
+#include "modules/mastering/iso9660/iso_writer.h"
+#include "modules/mastering/iso9660/virtual_session.h"
 
 namespace vorx::iso9660 {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "modules/fsdriver/virtual_sessions.h"
 #include "modules/iso9660/reader/directory_reader.h"
 #include "modules/iso9660/reader/extensions.h"
-#include "modules/iso9660/reader/virtual_sessions.h"
 
 namespace vorx::iso9660 {
 namespace {
@@ -66,7 +66,7 @@ class IsoFileSystem final : public fsdriver::FileSystem {
   }
 
   std::optional<fsdriver::VirtualSessions> GetVirtualSessions() override {
-    return ReadVirtualSessions(reader_.medium());
+    return fsdriver::ReadVirtualSessions(reader_.medium());
   }
 
  private:

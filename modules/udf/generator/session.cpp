@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "formats/iso9660/session_table.h"
-#include "modules/iso9660/writer/iso_writer.h"
-#include "modules/iso9660/writer/virtual_session.h"
+#include "modules/mastering/iso9660/iso_writer.h"
+#include "modules/mastering/iso9660/virtual_session.h"
 #include "modules/mastering/mastering_error.h"
 #include "modules/udf/generator/compilation_reader.h"
 #include "modules/udf/generator/region_content.h"

@@ -1,7 +1,7 @@
 #include <new>
 
-#include "modules/iso9660/writer/virtual_session.h"
 #include "modules/mastering/image_generator.h"
+#include "modules/mastering/iso9660/virtual_session.h"
 #include "modules/mastering/mastering_error.h"
 #include "modules/udf/generator/session.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "modules/iso9660/reader/virtual_sessions.h"
+#include "modules/fsdriver/virtual_sessions.h"
 #include "modules/udf/reader/extensions.h"
 #include "modules/udf/reader/folder.h"
 #include "modules/udf/reader/logical_volume.h"
@@ -74,7 +74,7 @@ class UdfFileSystem final : public fsdriver::FileSystem {
   }
 
   std::optional<fsdriver::VirtualSessions> GetVirtualSessions() override {
-    return iso9660::ReadVirtualSessions(*space_.sectors().medium);
+    return fsdriver::ReadVirtualSessions(*space_.sectors().medium);
   }
 
  private:

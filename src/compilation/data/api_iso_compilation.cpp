@@ -7,6 +7,7 @@
 #include "compilation/tracks/entry_bridge.h"
 #include "compilation/tracks/import_info.h"
 #include "contracts/file_system/volume_snapshots.h"
+#include "contracts/module_names.h"
 #include "contracts/progress.h"
 #include "platform/code_page.h"
 #include "support/errors/text_error.h"

@@ -6,15 +6,11 @@
 #include <string>
 
 #include "contracts/burn/generator.h"
+#include "contracts/module_names.h"
 #include "foundation/files/pfile.h"
 #include "platform/module.h"
 
 namespace vorx {
-
-inline constexpr char16_t kIsoGeneratorModule[] = u"kelisogen.dll";
-inline constexpr char16_t kUdfGeneratorModule[] = u"keludfgen2.dll";
-inline constexpr char16_t kVideoRecordingUdfGeneratorModule[] = u"keludfgen.dll";
-inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
 
 // Read-only and sequential: the bytes are made as they are read. The module is loaded, and the
 // image laid out, by the first operation that needs it; its failures show in that operation and on

@@ -2,6 +2,7 @@
 
 #include "compilation/sessions/imported_records.h"
 #include "contracts/file_system/volume_snapshots.h"
+#include "contracts/module_names.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/device_handle.h"
 #include "fsaccess/drivers/driver_loader.h"

@@ -1,5 +1,6 @@
 #include "contracts/compilation/compilation.h"
 
+#include "contracts/module_names.h"
 #include "support/media_info.h"
 
 namespace vorx {
@@ -18,7 +19,7 @@ int32_t CCompilation::GetNumberOfSessions() {
 }
 
 std::u16string CCompilation::GetGeneratorLibraryName(const CTransferSettings*, CProgress*) {
-  return GetIsoCompilation() ? u"kelisogen.dll" : u"kelgenerator.dll";
+  return GetIsoCompilation() ? kIsoGeneratorModule : kOtherGeneratorModule;
 }
 
 }  // namespace vorx

@@ -72,12 +72,14 @@ class CCompilation : public CItem {
   virtual uint32_t GetExtraBufferSize() { return 0; }  // bytes, for writing disc-at-once
   virtual MultisessionType GetMultisessionType() { return MultisessionType::None; }
   virtual void SetMultisessionType(MultisessionType) {}
-  // The block at which a virtual session begins on a rewritable disc.
+  // Carries the block where the next virtual session begins on an overwritable disc (the imported
+  // session's next writable block, moved on while a session is written); 0 for none.
   virtual uint32_t GetAttachedValue() { return 0; }
   virtual void SetAttachedValue(uint32_t) {}
 
   // A burn, in its order.
-  // Prepares the compilation and names the module that makes its tracks; empty on failure. Either
+  // Prepares the compilation (names its items, makes its boot image) and answers the file name of
+  // the generator module that makes its tracks (see module_names.h); empty on failure. Either
   // argument may be null.
   virtual std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress*);
   virtual bool BeginBurnSession(int /*real_recorders*/, int /*image_recorders*/, int /*copies*/) {

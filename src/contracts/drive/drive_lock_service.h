@@ -52,7 +52,6 @@ class IDriveLockService {
 
 // The module's entry point. It answers Ok and a new client, which the caller deletes before it
 // frees the module.
-inline constexpr char16_t kDriveLockModule[] = u"keldrivelock.dll";
 inline constexpr char kDriveLockerInitName[] = "DriveLockerInit";
 inline constexpr uint32_t kDriveLockVersion = 1;
 using DriveLockerInitFunction = DriveLockResult(const char* client_name, uint32_t version,

@@ -1,5 +1,6 @@
 #include "core/api/vorx_global.h"
 
+#include "contracts/module_names.h"
 #include "core/api/vorx_api.h"
 #include "core/pnp/plug_and_play.h"
 #include "foundation/files/file_error.h"

@@ -1,5 +1,6 @@
 #include "core/devices/drive_scan.h"
 
+#include "contracts/module_names.h"
 #include "platform/optical_drives.h"
 #include "support/errors/error_list.h"
 #include "support/scsi/spti.h"

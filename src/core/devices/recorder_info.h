@@ -10,14 +10,12 @@
 #include <string_view>
 
 #include "contracts/drive/drive_driver.h"
+#include "contracts/module_names.h"
 #include "foundation/reference_counter.h"
 #include "platform/module.h"
 #include "support/settings.h"
 
 namespace vorx {
-
-inline constexpr std::u16string_view kMmcDriverModule = u"kelmmc.dll";
-inline constexpr std::u16string_view kImageRecorderModule = u"kelimage.dll";
 
 constexpr std::array<std::u16string_view, 2> GetDriverModuleNames() {
   return {kMmcDriverModule, kImageRecorderModule};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "contracts/module_names.h"
 #include "core/locking/power_window.h"
 
 namespace vorx {

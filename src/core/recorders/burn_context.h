@@ -32,12 +32,13 @@ class IBurnContext {
   virtual CRecorderSelection* GetSelection() { return nullptr; }
   virtual CAbstractGenerator* GetGenerator() { return nullptr; }
 
-  // Set once the user has accepted overburning, who is then not asked again in this burn.
+  // The mark carries whether the user accepted overburning; then they are not asked again.
   virtual bool GetMark() { return false; }
   virtual void SetMark(bool /*accepted*/) {}
-  // Set when a disc's capacity was raised by overburning.
+  // Carries whether the wait for a disc let the burn write past a disc's capacity (overburning).
   virtual void SetAuxValue(bool /*raised*/) {}
   virtual void SetCloseDisc(bool /*close*/) {}
+  // Carries BurnSettings::burn_context_value for the rest of the burn; the call resets it to 0.
   virtual void SetBurnContextValue(int32_t /*value*/) {}
 };
 

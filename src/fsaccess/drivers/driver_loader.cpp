@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "contracts/module_names.h"
 #include "fsaccess/drivers/volume_collector.h"
 
 namespace vorx {

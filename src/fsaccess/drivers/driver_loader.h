@@ -7,16 +7,12 @@
 
 #include <string_view>
 
+#include "contracts/module_names.h"
 #include "fsaccess/blockaccess/block_access_stack.h"
 #include "fsaccess/drivers/held_access.h"
 #include "vorx/file_system.h"
 
 namespace vorx {
-
-inline constexpr std::u16string_view kIsoDriverModule = u"kelisofs.dll";
-inline constexpr std::u16string_view kUdfDriverModule = u"keludffs.dll";
-inline constexpr std::u16string_view kUdfImportModule = u"keludfimport.dll";
-inline constexpr std::u16string_view kFatImportModule = u"kelfatimport.dll";
 
 enum class DriverKind { Iso9660, Udf };
 

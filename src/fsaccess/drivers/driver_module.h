@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "contracts/module_names.h"
 #include "platform/module.h"
 #include "vorx/file_system.h"
 
@@ -13,8 +14,8 @@ namespace vorx {
 
 // No other module is ever loaded as a driver. Not all of them need be installed.
 inline constexpr std::array<std::u16string_view, 8> kDriverModules = {
-    u"kelbdfs.dll",  u"kelfatimport.dll",  u"kelhddimport.dll", u"kelhfsimport.dll",
-    u"kelisofs.dll", u"keltmpvimport.dll", u"keludffs.dll",     u"keludfimport.dll"};
+    kBdDriverModule,  kFatImportModule,  kHddImportModule, kHfsImportModule,
+    kIsoDriverModule, kTmpvImportModule, kUdfDriverModule, kUdfImportModule};
 
 // A driver, and the module that holds its code.
 struct DriverModuleRecord {

@@ -3,6 +3,7 @@
 #include "compilation/data/volume_text.h"
 #include "compilation/tracks/import_info.h"
 #include "contracts/file_system/volume_snapshots.h"
+#include "contracts/module_names.h"
 #include "foundation/bytes/byte_view.h"
 #include "tests/compilation/data/data_fixture.h"
 #include "vorx/file_system_content.h"
@@ -21,15 +22,15 @@ TEST_F(DataSettingsTest, FlagsChooseGeneratorContentAndSessions) {
     MultisessionType sessions;
     bool incremental;
   } kCases[] = {
-      {0x9, u"kelisogen.dll", ContentType::Data, Continue, false},
-      {0x18 | 0x80000, u"keludfgen2.dll", ContentType::Data, None, false},
-      {0x400, u"kelfatgen.dll", ContentType::Data, Continue, false},
-      {0x408 | 0x2000000, u"kelisogen.dll", ContentType::Data, Continue, true},
-      {0x4018, u"keludfgen2.dll", ContentType::DvdVideo, Continue, true},
-      {0x1010, u"keludfgen.dll", ContentType::DvdPlusVr, None, false},
-      {0x9010, u"keludfgen.dll", ContentType::DvdMinusVr, None, false},
-      {0x180010, u"keludfgen2.dll", ContentType::AppendableVideo, Start, false},
-      {0x20010, u"kelisogen.dll", ContentType::Data, None, false},  // the UDF flag is ignored
+      {0x9, kIsoGeneratorModule, ContentType::Data, Continue, false},
+      {0x18 | 0x80000, kUdfGeneratorModule, ContentType::Data, None, false},
+      {0x400, kFatGeneratorModule, ContentType::Data, Continue, false},
+      {0x408 | 0x2000000, kIsoGeneratorModule, ContentType::Data, Continue, true},
+      {0x4018, kUdfGeneratorModule, ContentType::DvdVideo, Continue, true},
+      {0x1010, kVideoRecordingUdfGeneratorModule, ContentType::DvdPlusVr, None, false},
+      {0x9010, kVideoRecordingUdfGeneratorModule, ContentType::DvdMinusVr, None, false},
+      {0x180010, kUdfGeneratorModule, ContentType::AppendableVideo, Start, false},
+      {0x20010, kIsoGeneratorModule, ContentType::Data, None, false},  // the UDF flag is ignored
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.flags);

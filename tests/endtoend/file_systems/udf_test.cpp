@@ -10,7 +10,7 @@ constexpr char kThroughIso9660[] = "xorriso -osirrox on -indev disc.iso -extract
 // The only outside reader at hand of virtual and sparable partitions. It shows names beyond ASCII
 // in a form of its own, so the folder of such names is left out.
 std::string ThroughUdfClient() {
-  return "python3 \"$OLDPWD\"/" + SourcePath("tests/modules/udf/udfclient_extract.py") +
+  return "python3 " + Quote(HostSourcePath("tests/modules/udf/udfclient_extract.py")) +
          " disc.iso out";
 }
 

@@ -1,5 +1,6 @@
 // Images of other makers, read through the public interface.
 #include "contracts/file_system/time_records.h"
+#include "contracts/module_names.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
@@ -16,9 +17,6 @@ using Driver = VorxPtr<IVorxMediumDriver>;
 using Volume = VorxPtr<IVorxFileSystemVolume>;
 
 constexpr int64_t kFileTime = 1'000'000'000;
-constexpr char16_t kIso[] = u"kelisofs.dll";
-constexpr char16_t kUdf[] = u"keludffs.dll";
-constexpr char16_t kFat[] = u"kelfatimport.dll";
 
 class ImagesTest : public LibraryTest {
  protected:
@@ -65,15 +63,17 @@ TEST_F(ImagesTest, Xorriso) {
   EXPECT_EQ(TypesOf(Open(nullptr)), std::vector({ISO9660, Joliet, RockRidge}));
   ExpectTree(Open(u"KELISOFS.DLL"));
   ExpectTree(Open(nullptr, VORX_DRIVER_COMBINE_VOLUMES));
-  EXPECT_EQ(Open(kUdf), nullptr);
-  EXPECT_EQ(Open(kFat), nullptr);
+  EXPECT_EQ(Open(kUdfDriverModule), nullptr);
+  EXPECT_EQ(Open(kFatImportModule), nullptr);
 }
 
 TEST_F(ImagesTest, GenisoimageWithUdfAsFileAndInADrive) {
   Run("genisoimage -quiet -input-charset utf-8 -D -udf -J -R -o image in");
   EXPECT_EQ(TypesOf(Open(nullptr, 3)), std::vector({ISO9660, Joliet, RockRidge, UDF}));
   EXPECT_EQ(TypesOf(Open(nullptr, VORX_DRIVER_COMBINE_VOLUMES)), std::vector({Combined}));
-  for (const char16_t* module : {kIso, kUdf, u"keludfimport.dll"}) ExpectTree(Open(module));
+  for (const char16_t* module : {kIsoDriverModule, kUdfDriverModule, kUdfImportModule}) {
+    ExpectTree(Open(module));
+  }
   ExpectTree(Open(nullptr, VORX_DRIVER_COMBINE_VOLUMES));
 
   SimulatedDrive drive("dvd-rom", temp_.Read("image"));
@@ -104,7 +104,7 @@ TEST_F(ImagesTest, Mkudffs) {
 TEST_F(ImagesTest, MkfsFat) {
   for (const char* options : {"-F 12 image 1440", "-F 16 image 20000", "-F 32 image 40000"}) {
     Run(std::string("rm -f image && mkfs.fat -C ") + options + " && mcopy -s -m -i image in/* ::");
-    ExpectTree(Open(kFat), /*times_are_universal=*/false);
+    ExpectTree(Open(kFatImportModule), /*times_are_universal=*/false);
     EXPECT_EQ(TypesOf(Open(nullptr, VORX_DRIVER_COMBINE_VOLUMES)), std::vector({FAT})) << options;
   }
 }
@@ -123,14 +123,14 @@ TEST_F(ImagesTest, TheAccessEndsWithTheDriverUnlessTheCallerKeepsIt) {
     bool opens;
     int destroyed;
   } cases[] = {
-      {0, 0, kIso, true, 1},
+      {0, 0, kIsoDriverModule, true, 1},
       {0, VORX_DRIVER_COMBINE_VOLUMES, nullptr, true, 1},
       {0, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr, true, 0},
-      {0, 0, kUdf, false, 1},
-      {0, VORX_DRIVER_CALLER_KEEPS_ACCESS, kUdf, false, 0},
+      {0, 0, kUdfDriverModule, false, 1},
+      {0, VORX_DRIVER_CALLER_KEEPS_ACCESS, kUdfDriverModule, false, 0},
       {0, 0, u"./kelisofs.dll", false, 1},
-      {0, 0, u"kelisogen.dll", false, 1},
-      {1, 0, kIso, false, 0},
+      {0, 0, kIsoGeneratorModule, false, 1},
+      {1, 0, kIsoDriverModule, false, 0},
       {-1, 0, nullptr, false, 0},
   };
   for (const auto& test : cases) {

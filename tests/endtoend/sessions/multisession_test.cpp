@@ -73,7 +73,7 @@ class MultisessionTest : public SessionTest {
     }
     if (flags & VORX_ISO_UDF) {
       if (start > 0) temp_.Write("image", ShowUdfSession(temp_.Read("image"), start));
-      MustRun("python3 " + Quote(SourcePath("tests/modules/udf/udfread_extract.py")) + " " +
+      MustRun("python3 " + Quote(HostSourcePath("tests/modules/udf/udfread_extract.py")) + " " +
               Quote(temp_.Host("image")) + " " + Quote(temp_.Host("out")));
       Run("diff -r expected out");
     }

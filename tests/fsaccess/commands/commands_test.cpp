@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "contracts/module_names.h"
 #include "fsaccess/commands/file_system_commands.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
@@ -19,7 +20,7 @@ class CommandsTest : public testing::Test {
  protected:
   CommandsTest()
       : access_(MakeFloppy(), 512),
-        driver_(u"kelfatimport.dll", access_),
+        driver_(kFatImportModule, access_),
         commands_(driver_.volume.get(), &access_) {}
 
   std::string MakeFloppy() {
@@ -137,7 +138,7 @@ TEST_F(CommandsTest, DirectoriesComeAndGoButTheCurrentPathStays) {
 TEST_F(CommandsTest, AFileShorterThanItsEntrySaysIsNotRead) {
   constexpr size_t kSizeField = 28;
   access_.bytes.replace(access_.bytes.find("B       TXT") + kSizeField, 4, "\xFF\xFF\xFF\xFF");
-  const MountedDriver damaged(u"kelfatimport.dll", access_);
+  const MountedDriver damaged(kFatImportModule, access_);
   EXPECT_EQ(CVorxFileSystemCmds(damaged.volume.get(), nullptr).ReadWholeFile(u"B.TXT"),
             std::nullopt);
 }
@@ -145,7 +146,7 @@ TEST_F(CommandsTest, AFileShorterThanItsEntrySaysIsNotRead) {
 TEST_F(CommandsTest, AVolumeWithoutWriteExtensionsIsOnlyRead) {
   Run("xorriso -as mkisofs -o disc in");
   FileBlockAccess disc(temp_.Path("disc"));
-  MountedDriver iso(u"kelisofs.dll", disc);
+  MountedDriver iso(kIsoDriverModule, disc);
   CVorxFileSystemCmds commands(std::move(iso.volume), &disc);
   EXPECT_EQ(commands.ReadWholeFile(u"b.txt"), "old");
   EXPECT_EQ(commands.WriteText(u"B.TXT", 0, "x"), NotAvailable);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "contracts/drive/drive_lock_service.h"
+#include "contracts/module_names.h"
 #include "platform/module.h"
 #include "platform/process.h"
 #include "tests/support/shell.h"

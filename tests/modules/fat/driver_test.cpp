@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "contracts/module_names.h"
 #include "platform/unicode.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
@@ -11,8 +12,6 @@
 
 namespace vorx::test {
 namespace {
-
-constexpr char16_t kModule[] = u"kelfatimport.dll";
 
 class FatDriver : public testing::Test {
  protected:
@@ -27,7 +26,7 @@ class FatDriver : public testing::Test {
   IVorxFileSystemVolume& Mount(uint32_t block_size = 512) {
     mounted.reset();
     access.emplace(temp.Path("a.img"), block_size, platform::FileAccess::ReadWrite);
-    if (!mounted.emplace(kModule, *access)) throw std::runtime_error("no volume");
+    if (!mounted.emplace(kFatImportModule, *access)) throw std::runtime_error("no volume");
     return *mounted->volume;
   }
 
@@ -183,12 +182,12 @@ TEST_F(FatDriver, DamageGivesErrors) {
   };
   for (const auto& [offset, bytes] : damages) {
     MemoryBlockAccess damaged(std::string(image).replace(offset, 2, bytes), 512);
-    EXPECT_EQ(ReadTree(*MountedDriver(kModule, damaged).volume), std::nullopt) << offset;
+    EXPECT_EQ(ReadTree(*MountedDriver(kFatImportModule, damaged).volume), std::nullopt) << offset;
   }
   MemoryBlockAccess cut(image.substr(0, image.find(temp.Read("file")) + 512), 512);
-  EXPECT_EQ(ReadTree(*MountedDriver(kModule, cut).volume), std::nullopt);
+  EXPECT_EQ(ReadTree(*MountedDriver(kFatImportModule, cut).volume), std::nullopt);
   MemoryBlockAccess noise(RandomBytes(4096), 512);
-  EXPECT_FALSE(MountedDriver(kModule, noise));
+  EXPECT_FALSE(MountedDriver(kFatImportModule, noise));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "contracts/module_names.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/text_assertions.h"
@@ -10,7 +11,7 @@ namespace {
 class FatGenerator : public testing::Test {
  protected:
   std::string Generate() {
-    return test::Generate(u"kelfatgen.dll", compilation, temp.Path("a.img"));
+    return test::Generate(kFatGeneratorModule, compilation, temp.Path("a.img"));
   }
   std::string Run(const std::string& command) {
     return MustRun("cd " + Quote(temp.Host()) + " && PATH=$PATH:/sbin && " + command);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "contracts/file_system/entry_snapshots.h"
+#include "contracts/module_names.h"
 #include "foundation/bytes/endian.h"
 #include "platform/unicode.h"
 #include "tests/modules/mmc/driver_fixture.h"
@@ -17,7 +18,6 @@ namespace {
 using Type = VorxFSVolumeType;
 
 constexpr uint32_t kBlock = 2048;
-constexpr char16_t kModule[] = u"kelisofs.dll";
 
 // Offsets in a directory record.
 constexpr size_t kRecordBlock = 2;
@@ -37,7 +37,7 @@ class IsoDriver : public testing::Test {
   }
   // The first volume of that type.
   IVorxFileSystemVolume& Mount(Type type, int32_t track = 0) {
-    mounted.emplace(kModule, *access, track);
+    mounted.emplace(kIsoDriverModule, *access, track);
     for (int32_t i = 1; *mounted && mounted->volume->GetType() != type; ++i) {
       mounted->volume.reset(mounted->driver->GetVolume(i));
     }
@@ -137,7 +137,7 @@ TEST_F(IsoDriver, ImportedEntriesSurviveANewSession) {
       item.AddExtension(CloneFileSystemExtension(entry->GetExtension(i)));
     }
   }
-  ASSERT_EQ(Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), 1000), "");
+  ASSERT_EQ(Generate(kIsoGeneratorModule, compilation, temp.Path("a.iso"), 1000), "");
   const std::string listing = Run("xorriso -load sbsector 1000 -indev a.iso -lsl");
   EXPECT_TRUE(Mentions(listing, {"'renamed link' -> '" + target + "'\n"}));
   EXPECT_TRUE(Mentions(listing, {"-rwsr-x--- 1 12 34 2 Feb 3 2001 'renamed tool'"}));
@@ -169,7 +169,7 @@ TEST_F(IsoDriver, JoinsTheSectionsOfAFileAndStepsOverInterleaveGaps) {
   item.start_block = static_cast<uint32_t>(file->GetLocation());
   item.AddExtension(
       CloneFileSystemExtension(file->FindExtension(IVorxFSExtUDFFileDataExtents::kType)));
-  ASSERT_EQ(Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), 1000), "");
+  ASSERT_EQ(Generate(kIsoGeneratorModule, compilation, temp.Path("a.iso"), 1000), "");
   Run("xorriso -osirrox on -load sbsector 1000 -indev a.iso -extract /again again");
   EXPECT_TRUE(temp.Read("again") == b + c);
 }
@@ -185,9 +185,9 @@ TEST_F(IsoDriver, VirtualSessionsAreListedAndEachCanBeSelected) {
     compilation.supplementary.texts.volume = FromUtf8(name);
     if (start) compilation.chunk = &outside_the_tree.AddFile("chunk", chunk);
     AddTree(compilation, trees.emplace_back(FileMap{{name, name + " data"}}));
-    ASSERT_EQ(
-        Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), start, recorder.operator->()),
-        "");
+    ASSERT_EQ(Generate(kIsoGeneratorModule, compilation, temp.Path("a.iso"), start,
+                       recorder.operator->()),
+              "");
     ASSERT_OK(recorder->SetPropertyPtr(DriveProperty::VirtualSessionStart, &start));
     const std::string image = temp.Read("a.iso");
     ASSERT_OK(recorder.Burn(image.substr(start * kBlock), kLeaveOpen));
@@ -242,7 +242,7 @@ TEST_F(IsoDriver, DamageGivesErrors) {
   }
   mounted.reset();
   access.emplace(RandomBytes(40 * kBlock));
-  EXPECT_FALSE(MountedDriver(kModule, *access));
+  EXPECT_FALSE(MountedDriver(kIsoDriverModule, *access));
 }
 
 }  // namespace

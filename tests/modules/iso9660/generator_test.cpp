@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "contracts/module_names.h"
 #include "foundation/bytes/byte_view.h"
 #include "foundation/files/mem_pfile.h"
 #include "tests/support/sample_tree.h"
@@ -16,7 +17,7 @@ constexpr uint32_t kBlock = 2048;
 class IsoGenerator : public testing::Test {
  protected:
   std::string Generate(uint32_t session_start = 0) {
-    return test::Generate(u"kelisogen.dll", compilation, temp.Path("a.iso"), session_start);
+    return test::Generate(kIsoGeneratorModule, compilation, temp.Path("a.iso"), session_start);
   }
   std::string Run(const std::string& command) {
     return MustRun("cd " + Quote(temp.Host()) + " && " + command);
@@ -208,7 +209,7 @@ TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
   AddSample(64);
   for (uint8_t media_type : {0, 2}) {
     MakeBootable(media_type, "");
-    ASSERT_EQ(test::Generate(u"kelfatgen.dll", compilation, temp.Path("boot.img")), "");
+    ASSERT_EQ(test::Generate(kFatGeneratorModule, compilation, temp.Path("boot.img")), "");
     const std::string boot_image = temp.Read("boot.img");
     SetBootImage(boot_image);
     ASSERT_EQ(Generate(), "");

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "contracts/burn/generator.h"
+#include "contracts/module_names.h"
 #include "contracts/progress.h"
 #include "foundation/files/mem_pfile.h"
 #include "foundation/files/split_file.h"
@@ -92,7 +93,7 @@ class Transfer : public testing::Test {
   static std::string LastError() { return ToUtf8(GetLatestErrorDescription(false)); }
 
   test::TempFolder folder_;
-  platform::Module module_ = platform::Module::Load(u"kelimage.dll");
+  platform::Module module_ = platform::Module::Load(kImageRecorderModule);
   std::deque<CSplittedImageFile> files_;
   std::vector<std::unique_ptr<CDRDriver>> drivers_;
   MemoryTrack track_;

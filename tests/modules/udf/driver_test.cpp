@@ -1,3 +1,4 @@
+#include "contracts/module_names.h"
 #include "formats/udf/descriptor_tag.h"
 #include "tests/modules/udf/udf_fixture.h"
 #include "vorx/volume_extensions.h"
@@ -156,7 +157,7 @@ TEST_F(UdfDriver, FindsTheAllocationTableBeforePaddingAndInALaterTrack) {
   ASSERT_EQ(Generate(), "");
   MemoryBlockAccess access(Image() + std::string(150 * kBlock, 0));
   access.SplitAt(260);
-  const MountedDriver mount(u"keludffs.dll", access);
+  const MountedDriver mount(kUdfDriverModule, access);
   ASSERT_TRUE(mount);
   EXPECT_EQ(ReadTree(*mount.volume), (FileMap{{"file", "content"}}));
 }

@@ -1,3 +1,4 @@
+#include "contracts/module_names.h"
 #include "foundation/files/mem_pfile.h"
 #include "tests/modules/udf/udf_fixture.h"
 #include "vorx/volume_extensions.h"
@@ -112,7 +113,7 @@ TEST_F(UdfGenerator, FileAboveFourGibibytesComesBack) {
     }
 
     FileBlockAccess access(temp.Path("a.udf"));
-    const MountedDriver mount(u"keludffs.dll", access);
+    const MountedDriver mount(kUdfDriverModule, access);
     ASSERT_TRUE(mount);
     EXPECT_TRUE(ReadEntry(*FindEntry(*mount.volume, "big"), end_at) == end);
   }

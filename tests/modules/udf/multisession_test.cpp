@@ -1,4 +1,5 @@
 #include "contracts/file_system/entry_snapshots.h"
+#include "contracts/module_names.h"
 #include "tests/modules/mmc/driver_fixture.h"
 #include "tests/modules/udf/udf_fixture.h"
 #include "tests/support/udf_sessions.h"
@@ -62,7 +63,7 @@ TEST_F(UdfMultisession, LaterSessionKeepsTheBlocksOfOldFiles) {
     EXPECT_EQ(image.find(kept), image.rfind(kept));
     Mounted disc(image, kBlock, start);
     EXPECT_TRUE(disc.Tree() == merged);
-    const MountedDriver earlier(u"keludfimport.dll", disc.access, 0);
+    const MountedDriver earlier(kUdfImportModule, disc.access, 0);
     EXPECT_TRUE(earlier && FindEntry(*earlier.volume, "dropped"));
 
     EXPECT_TRUE(Mentions(Run("udfinfo --startblock=" + at + " a.udf"), {"numfiles=2\n"}));

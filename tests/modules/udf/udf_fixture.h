@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "contracts/module_names.h"
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/test_block_access.h"
@@ -16,7 +17,7 @@ inline constexpr uint32_t kBlock = 2048;
 struct Mounted {
   explicit Mounted(std::string image, uint32_t block_size = kBlock, uint32_t track_start = 0)
       : access(std::move(image), block_size),
-        mount(u"keludffs.dll", Split(access, track_start), track_start > 0) {}
+        mount(kUdfDriverModule, Split(access, track_start), track_start > 0) {}
 
   IVorxFileSystemVolume& volume() const { return *mount.volume; }
   // Nothing when there is no volume, or something on it cannot be read.
@@ -39,7 +40,7 @@ class UdfTest : public testing::Test {
   std::string Generate(uint32_t session_start = 0) { return Generate(compilation, session_start); }
   std::string Generate(MemoryCompilation& source, uint32_t session_start,
                        CDRDriver* recorder = nullptr) {
-    return test::Generate(u"keludfgen2.dll", source, temp.Path("a.udf"), session_start, recorder);
+    return test::Generate(kUdfGeneratorModule, source, temp.Path("a.udf"), session_start, recorder);
   }
   std::string Image() { return temp.Read("a.udf"); }
   std::string Run(const std::string& command) {
@@ -47,7 +48,7 @@ class UdfTest : public testing::Test {
   }
   // A file beside the tests, as a word for Run().
   static std::string Fixture(const std::string& name) {
-    return "\"$OLDPWD\"/" + SourcePath("tests/modules/udf/" + name);
+    return Quote(HostSourcePath("tests/modules/udf/" + name));
   }
   static std::string Libudfread(const std::string& image = "a.udf") {
     return "python3 " + Fixture("udfread_extract.py") + " " + image + " out";

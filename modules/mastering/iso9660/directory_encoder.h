@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "modules/iso9660/writer/hierarchy.h"
+#include "modules/mastering/iso9660/hierarchy.h"
 
 namespace vorx::iso9660 {
 

@@ -1,4 +1,4 @@
-#include "modules/fat/writer/geometry.h"
+#include "modules/mastering/fat/geometry.h"
 
 #include <algorithm>
 

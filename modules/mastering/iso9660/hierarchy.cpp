@@ -1,8 +1,8 @@
-#include "modules/iso9660/writer/hierarchy.h"
+#include "modules/mastering/iso9660/hierarchy.h"
 
 #include <algorithm>
 
-#include "modules/iso9660/writer/identifiers.h"
+#include "modules/mastering/iso9660/identifiers.h"
 
 namespace vorx::iso9660 {
 namespace {

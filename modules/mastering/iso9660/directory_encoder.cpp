@@ -1,10 +1,10 @@
-#include "modules/iso9660/writer/directory_encoder.h"
+#include "modules/mastering/iso9660/directory_encoder.h"
 
 #include <algorithm>
 
 #include "formats/iso9660/rock_ridge.h"
 #include "foundation/files/mem_pfile.h"
-#include "modules/iso9660/writer/item_facts.h"
+#include "modules/mastering/iso9660/item_facts.h"
 
 namespace vorx::iso9660 {
 namespace {

@@ -1,4 +1,4 @@
-#include "modules/iso9660/writer/item_facts.h"
+#include "modules/mastering/iso9660/item_facts.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "modules/iso9660/writer/identifiers.h"
+#include "modules/mastering/iso9660/identifiers.h"
 
 #include <algorithm>
 
 #include "formats/iso9660/rock_ridge.h"
-#include "modules/iso9660/writer/item_facts.h"
+#include "modules/mastering/iso9660/item_facts.h"
 #include "platform/unicode.h"
 
 namespace vorx::iso9660 {

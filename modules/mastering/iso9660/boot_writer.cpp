@@ -1,8 +1,8 @@
-#include "modules/iso9660/writer/boot_writer.h"
+#include "modules/mastering/iso9660/boot_writer.h"
 
 #include "formats/iso9660/el_torito.h"
 #include "formats/iso9660/volume_descriptor.h"
-#include "modules/fat/writer/fat_writer.h"
+#include "modules/mastering/fat/fat_writer.h"
 #include "modules/mastering/mastering_error.h"
 
 namespace vorx::iso9660 {

@@ -1,11 +1,11 @@
-#include "modules/fat/writer/fat_writer.h"
+#include "modules/mastering/fat/fat_writer.h"
 
 #include <deque>
 
 #include "contracts/compilation/data_compilation.h"
 #include "formats/fat/names.h"
 #include "formats/fat/table_entry.h"
-#include "modules/fat/writer/geometry.h"
+#include "modules/mastering/fat/geometry.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/code_page.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "modules/iso9660/writer/hierarchy.h"
+#include "modules/mastering/iso9660/hierarchy.h"
 
 namespace vorx::iso9660 {
 

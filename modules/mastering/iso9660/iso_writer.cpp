@@ -1,12 +1,12 @@
-#include "modules/iso9660/writer/iso_writer.h"
+#include "modules/mastering/iso9660/iso_writer.h"
 
 #include <algorithm>
 #include <deque>
 
 #include "contracts/compilation/data_compilation.h"
 #include "formats/iso9660/el_torito.h"
-#include "modules/iso9660/writer/boot_writer.h"
-#include "modules/iso9660/writer/directory_encoder.h"
+#include "modules/mastering/iso9660/boot_writer.h"
+#include "modules/mastering/iso9660/directory_encoder.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/unicode.h"
 

@@ -1,4 +1,4 @@
-#include "modules/iso9660/writer/virtual_session.h"
+#include "modules/mastering/iso9660/virtual_session.h"
 
 #include <algorithm>
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// The file names of the modules that the engine loads by name, from its own folder only. They are
+// the Windows names; platform::Module::Load makes them the system's own (kelisogen.so on Linux).
+// Every module's name is written here and nowhere else.
+namespace vorx {
+
+// Drive drivers.
+inline constexpr char16_t kMmcDriverModule[] = u"kelmmc.dll";
+inline constexpr char16_t kImageRecorderModule[] = u"kelimage.dll";
+
+// Generators, as compilations name them.
+inline constexpr char16_t kIsoGeneratorModule[] = u"kelisogen.dll";
+inline constexpr char16_t kUdfGeneratorModule[] = u"keludfgen2.dll";
+inline constexpr char16_t kVideoRecordingUdfGeneratorModule[] = u"keludfgen.dll";
+inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
+// What a compilation of a kind without a generator of its own names.
+inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
+
+// File-system drivers. Not all of them need be installed.
+inline constexpr char16_t kIsoDriverModule[] = u"kelisofs.dll";
+inline constexpr char16_t kUdfDriverModule[] = u"keludffs.dll";
+inline constexpr char16_t kUdfImportModule[] = u"keludfimport.dll";
+inline constexpr char16_t kFatImportModule[] = u"kelfatimport.dll";
+inline constexpr char16_t kBdDriverModule[] = u"kelbdfs.dll";
+inline constexpr char16_t kHddImportModule[] = u"kelhddimport.dll";
+inline constexpr char16_t kHfsImportModule[] = u"kelhfsimport.dll";
+inline constexpr char16_t kTmpvImportModule[] = u"keltmpvimport.dll";
+
+// Locks between processes.
+inline constexpr char16_t kDriveLockModule[] = u"keldrivelock.dll";
+
+}  // namespace vorx
