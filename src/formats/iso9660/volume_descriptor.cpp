@@ -15,7 +15,9 @@ constexpr size_t kVolumeNumber = 124;
 constexpr size_t kBlockSize = 128;
 constexpr size_t kPathTableSize = 132;
 constexpr size_t kLittleEndianPathTable = 140;
+constexpr size_t kOptionalLittleEndianPathTable = 144;
 constexpr size_t kBigEndianPathTable = 148;
+constexpr size_t kOptionalBigEndianPathTable = 152;
 constexpr size_t kRootRecord = 156;
 constexpr size_t kDates = 813;
 constexpr size_t kStructureVersion = 881;
@@ -54,17 +56,6 @@ void WriteText(uint8_t* sector, TextField field, std::string text, std::string_v
   std::copy_n(text.begin(), size, sector + field.offset);
 }
 
-std::optional<HierarchyKind> KindOf(ByteView sector) {
-  const auto type = GetDescriptorType(sector);
-  if (type == DescriptorType::Primary) return HierarchyKind::Primary;
-  if (type != DescriptorType::Supplementary) return std::nullopt;
-  if (std::ranges::count(kJolietLevels, sector.Text(kEscapeSequences, kJolietLevel3.size()))) {
-    return HierarchyKind::Joliet;
-  }
-  if (sector.U8(kVersion) == kEnhancedVersion) return HierarchyKind::Enhanced;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::vector<uint8_t> MakeDescriptor(DescriptorType type) {
@@ -80,8 +71,23 @@ std::optional<DescriptorType> GetDescriptorType(ByteView sector) {
   return DescriptorType{sector.U8(kType)};
 }
 
+bool HasTerminatorType(ByteView sector) {
+  return sector.U8(kType) == static_cast<uint8_t>(DescriptorType::Terminator);
+}
+
+std::optional<HierarchyKind> GetHierarchyKind(ByteView sector) {
+  const auto type = GetDescriptorType(sector);
+  if (type == DescriptorType::Primary) return HierarchyKind::Primary;
+  if (type != DescriptorType::Supplementary) return std::nullopt;
+  if (std::ranges::count(kJolietLevels, sector.Text(kEscapeSequences, kJolietLevel3.size()))) {
+    return HierarchyKind::Joliet;
+  }
+  if (sector.U8(kVersion) == kEnhancedVersion) return HierarchyKind::Enhanced;
+  return std::nullopt;
+}
+
 std::optional<VolumeDescriptor> VolumeDescriptor::Parse(ByteView sector) {
-  const auto kind = KindOf(sector);
+  const auto kind = GetHierarchyKind(sector);
   const auto root = DirectoryRecord::Parse(sector.Sub(kRootRecord));
   if (!kind || !root) return std::nullopt;
 
@@ -102,6 +108,31 @@ std::optional<VolumeDescriptor> VolumeDescriptor::Parse(ByteView sector) {
   result.root.identifier = {};
   result.root.system_use = {};
   result.is_xa = sector.Text(kXaSignature, kXaSignatureText.size()) == kXaSignatureText;
+  return result;
+}
+
+std::optional<RecordedDescriptor> RecordedDescriptor::Parse(ByteView sector) {
+  const auto type = GetDescriptorType(sector);
+  if (!type) return std::nullopt;
+  RecordedDescriptor result;
+  result.type = *type;
+  result.version = sector.U8(kVersion);
+  for (size_t i = 0; i < VolumeDescriptor::kTextCount; ++i) {
+    result.texts[i] = sector.Text(kTextFields[i].offset, kTextFields[i].size);
+  }
+  for (size_t i = 0; i < VolumeDescriptor::kDateCount; ++i) {
+    result.dates[i] = SplitLongTime(sector.Sub(kDates + i * kLongTimeSize));
+  }
+  result.volume_blocks = sector.Le32(kVolumeBlocks);
+  result.volume_set_size = sector.Le16(kVolumeSetSize);
+  result.volume_number = sector.Le16(kVolumeNumber);
+  result.block_size = sector.Le16(kBlockSize);
+  result.path_table_size = sector.Le32(kPathTableSize);
+  result.little_endian_path_tables = {sector.Le32(kLittleEndianPathTable),
+                                      sector.Le32(kOptionalLittleEndianPathTable)};
+  result.big_endian_path_tables = {sector.Be32(kBigEndianPathTable),
+                                   sector.Be32(kOptionalBigEndianPathTable)};
+  result.structure_version = sector.U8(kStructureVersion);
   return result;
 }
 
