@@ -43,8 +43,9 @@ std::string_view SpaceOf(HierarchyKind kind) {
   return kind == HierarchyKind::Joliet ? std::string_view("\0 ", 2) : " ";
 }
 
-std::string ReadText(ByteView sector, TextField field, std::string_view space) {
-  std::string_view text = sector.Text(field.offset, field.size - field.size % space.size());
+// `text` is the whole field.
+std::string ReadText(std::string_view text, std::string_view space) {
+  text.remove_suffix(text.size() % space.size());
   const std::string nul(space.size(), '\0');
   while (text.ends_with(space) || text.ends_with(nul)) text.remove_suffix(space.size());
   return std::string(text);
@@ -88,22 +89,23 @@ std::optional<HierarchyKind> GetHierarchyKind(ByteView sector) {
 
 std::optional<VolumeDescriptor> VolumeDescriptor::Parse(ByteView sector) {
   const auto kind = GetHierarchyKind(sector);
+  const auto recorded = RecordedDescriptor::Parse(sector);
   const auto root = DirectoryRecord::Parse(sector.Sub(kRootRecord));
-  if (!kind || !root) return std::nullopt;
+  if (!kind || !recorded || !root) return std::nullopt;
 
   VolumeDescriptor result;
   result.kind = *kind;
   for (size_t i = 0; i < kTextCount; ++i) {
-    result.texts[i] = ReadText(sector, kTextFields[i], SpaceOf(*kind));
+    result.texts[i] = ReadText(recorded->texts[i], SpaceOf(*kind));
   }
   for (size_t i = 0; i < kDateCount; ++i) {
     result.dates[i] = ReadLongTime(sector.Sub(kDates + i * kLongTimeSize));
   }
-  result.volume_blocks = sector.Le32(kVolumeBlocks);
-  result.block_size = sector.Le16(kBlockSize);
-  result.path_table_size = sector.Le32(kPathTableSize);
-  result.little_endian_path_table = sector.Le32(kLittleEndianPathTable);
-  result.big_endian_path_table = sector.Be32(kBigEndianPathTable);
+  result.volume_blocks = recorded->volume_blocks;
+  result.block_size = recorded->block_size;
+  result.path_table_size = recorded->path_table_size;
+  result.little_endian_path_table = recorded->little_endian_path_tables[0];
+  result.big_endian_path_table = recorded->big_endian_path_tables[0];
   result.root = *root;
   result.root.identifier = {};
   result.root.system_use = {};
