@@ -5,6 +5,7 @@
 #include "contracts/compilation/data_compilation.h"
 #include "formats/fat/names.h"
 #include "formats/fat/table_entry.h"
+#include "formats/iso9660/el_torito.h"
 #include "modules/mastering/fat/geometry.h"
 #include "modules/mastering/mastering_error.h"
 #include "platform/code_page.h"
@@ -234,12 +235,14 @@ ImageOptions WholeDiscOptions(CISO9660Compilation& compilation) {
 }
 
 ImageOptions BootImageOptions(CISO9660Compilation& compilation) {
-  constexpr size_t kMediaType = 33;                                 // in the boot catalog
   constexpr uint32_t kDisketteKilobytes[] = {0, 1200, 1440, 2880};  // by media type
   ImageOptions options = WholeDiscOptions(compilation);
   options.sector_size = kSmallestSector;
   options.align_files = compilation.UsesSharedFatBootImage();
-  const uint8_t media = compilation.GetBootEntry().value_or(BootEntry{})[kMediaType];
+  const auto catalog = compilation.GetBootEntry().value_or(BootEntry{});
+  const uint8_t media = iso9660::SectionEntry::Parse(ByteView(catalog).Sub(iso9660::kBootEntrySize))
+                            .value_or(iso9660::SectionEntry{})
+                            .media_type;
   if (media < std::size(kDisketteKilobytes))
     options.diskette_size = kDisketteKilobytes[media] * 1024;
   return options;

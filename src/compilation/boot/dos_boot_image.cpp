@@ -5,7 +5,7 @@
 #include <clocale>
 
 #include "compilation/boot/dos_languages.h"
-#include "foundation/bytes/endian.h"
+#include "formats/fat/boot_sector.h"
 #include "foundation/paths/path_syntax.h"
 #include "fsaccess/drivers/driver_loader.h"
 #include "platform/text_case.h"
@@ -22,28 +22,19 @@ constexpr std::u16string_view kBatchFile = u"AUTODOS7.BAT";
 constexpr uint32_t kSectorSize = 512;
 using Sector = std::array<uint8_t, kSectorSize>;
 
-// The boot sector (ECMA-107 9.2).
-constexpr uint8_t kShortJump = 0xEB;
-constexpr size_t kAfterJumpAt = 2;
-constexpr uint8_t kNoOperation = 0x90;
-constexpr size_t kSectorSizeAt = 11;
-constexpr size_t kSectorsPerClusterAt = 13;
-constexpr size_t kReservedSectorsAt = 14;
-constexpr size_t kTableCountAt = 16;
-constexpr size_t kMediumAt = 21;
-constexpr size_t kSectorsPerTableAt = 22;
-constexpr size_t kSignatureAt = 510;
-constexpr uint16_t kSignature = 0xAA55;
 constexpr uint8_t kTableCount = 2;
 constexpr uint8_t kFloppyMedium = 0xF0;
 constexpr uint8_t kHardDiskMedium = 0xF8;
 
-bool IsFloppyBootSector(const Sector& sector) {
-  return sector[0] == kShortJump && sector[kAfterJumpAt] == kNoOperation &&
-         ReadLittleEndian16(&sector[kSectorSizeAt]) == kSectorSize &&
-         sector[kSectorsPerClusterAt] == 1 && sector[kTableCountAt] == kTableCount &&
-         sector[kMediumAt] == kFloppyMedium &&
-         ReadLittleEndian16(&sector[kSignatureAt]) == kSignature;
+// The image's boot sector, if it is that of a floppy disk with boot code.
+std::optional<fat::BootSector> ParseFloppyBootSector(const Sector& sector) {
+  const auto boot = fat::BootSector::Parse(sector);
+  if (!fat::HasBootCode(sector) || !boot || boot->sector_size != kSectorSize ||
+      boot->sectors_per_cluster != 1 || boot->table_count != kTableCount ||
+      boot->medium != kFloppyMedium) {
+    return std::nullopt;
+  }
+  return boot;
 }
 
 bool ReadSector(IVorxFileSystemBlockAccess& access, uint64_t number, Sector& sector) {
@@ -51,20 +42,22 @@ bool ReadSector(IVorxFileSystemBlockAccess& access, uint64_t number, Sector& sec
   return access.Read(sector.data(), number, 1, &done) == FSResult::Ok && done == 1;
 }
 
-bool SetByte(IVorxFileSystemBlockAccess& access, uint64_t number, size_t at, uint8_t value) {
+template <typename Change>
+bool ChangeSector(IVorxFileSystemBlockAccess& access, uint64_t number, Change change) {
   Sector sector;
   if (!ReadSector(access, number, sector)) return false;
-  sector[at] = value;
+  change(std::span(sector));
   uint64_t done = 0;
   return access.Write(sector.data(), number, 1, &done) == FSResult::Ok && done == 1;
 }
 
-// Each allocation table begins with a copy of the boot sector's medium descriptor.
-bool SetMedium(IVorxFileSystemBlockAccess& access, const Sector& boot, uint8_t medium) {
-  const uint32_t first_table = ReadLittleEndian16(&boot[kReservedSectorsAt]);
-  const uint32_t second_table = first_table + ReadLittleEndian16(&boot[kSectorsPerTableAt]);
-  return SetByte(access, 0, kMediumAt, medium) && SetByte(access, first_table, 0, medium) &&
-         SetByte(access, second_table, 0, medium);
+// The boot sector and each allocation table say which medium the volume lies on.
+bool SetMedium(IVorxFileSystemBlockAccess& access, const fat::BootSector& boot, uint8_t medium) {
+  const auto set_table = [&](std::span<uint8_t> table) { fat::SetTableMedium(table, medium); };
+  return ChangeSector(access, 0,
+                      [&](std::span<uint8_t> sector) { fat::SetMedium(sector, medium); }) &&
+         ChangeSector(access, boot.TableOffset(0) / kSectorSize, set_table) &&
+         ChangeSector(access, boot.TableOffset(1) / kSectorSize, set_table);
 }
 
 }  // namespace
@@ -131,10 +124,12 @@ bool CDOSBootimagePFile::WriteAtText(std::u16string_view file, std::string_view 
 
 // The image gets no partition table: DOS finds the volume in the disk's first sector.
 bool CDOSBootimagePFile::ConvertToHardDiskImage() {
-  Sector boot;
-  if (!ReadSector(*access_, 0, boot) || !IsFloppyBootSector(boot)) return false;
-  if (!SetMedium(*access_, boot, kHardDiskMedium)) {
-    SetMedium(*access_, boot, kFloppyMedium);
+  Sector sector;
+  if (!ReadSector(*access_, 0, sector)) return false;
+  const std::optional<fat::BootSector> boot = ParseFloppyBootSector(sector);
+  if (!boot) return false;
+  if (!SetMedium(*access_, *boot, kHardDiskMedium)) {
+    SetMedium(*access_, *boot, kFloppyMedium);
     return false;
   }
   MoveToDriveC(kConfigFile);

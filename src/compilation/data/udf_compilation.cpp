@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "compilation/boot/el_torito.h"
 #include "compilation/boot/isolinux_boot_image.h"
 #include "compilation/items/item_walk.h"
+#include "formats/iso9660/el_torito.h"
 #include "platform/code_page.h"
 #include "support/settings.h"
 
@@ -234,17 +234,19 @@ std::string CUDFCompilationImpl::GetBootCatalogIdText() const {
 std::optional<BootEntry> CUDFCompilationImpl::GetBootEntry() {
   const BootSettings& boot = settings_.boot;
   if (!boot.bootable) return std::nullopt;
-  BootEntry entry =
-      BuildElToritoValidationEntry(GetBootCatalogIdText(), static_cast<uint8_t>(boot.platform));
-  const auto emulation = static_cast<uint8_t>(boot.emulation);
-  if (boot.expert_settings) {
-    SetElToritoInitialEntry(entry, emulation, boot.load_segment, boot.sector_count);
-  } else {
-    const bool is_drive = boot.image_kind == BootImageKind::LogicalDrive;
-    SetElToritoInitialEntry(entry, is_drive ? emulation : uint8_t{VORX_BOOT_FLOPPY_1440},
-                            BootSettings::kStandardLoadSegment, BootSettings::kStandardSectorCount);
+  iso9660::BootCatalog catalog{.validation = {.platform = static_cast<uint8_t>(boot.platform),
+                                              .id_text = GetBootCatalogIdText()},
+                               .initial = {.bootable = true,
+                                           .media_type = static_cast<uint8_t>(boot.emulation),
+                                           .load_segment = boot.load_segment,
+                                           .sector_count = boot.sector_count}};
+  if (!boot.expert_settings) {
+    if (boot.image_kind != BootImageKind::LogicalDrive)
+      catalog.initial.media_type = VORX_BOOT_FLOPPY_1440;
+    catalog.initial.load_segment = BootSettings::kStandardLoadSegment;
+    catalog.initial.sector_count = BootSettings::kStandardSectorCount;
   }
-  return entry;
+  return catalog.Write();
 }
 
 // ---- For the burn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/cd/address.h"
+
 namespace vorx {
 namespace {
 
@@ -13,12 +15,10 @@ constexpr uint32_t kLeadOutTrack = 0xAA;
 constexpr uint32_t kPointCodes[] = {0xA0, 0xA1, 0xA2, kLeadOutTrack, 0xB0, 0xC0, 0xC1};
 constexpr uint32_t kLargestBcd = 99;
 
-uint8_t ToBcd(uint32_t value) { return static_cast<uint8_t>(value / 10 * 16 + value % 10); }
-uint32_t FromBcd(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
-
 uint8_t ToTrackByte(uint32_t track) {
   if (std::ranges::count(kPointCodes, track) > 0) return static_cast<uint8_t>(track);
-  return ToBcd(track > kLargestBcd && track < kLeadOutTrack ? kLargestBcd : track);
+  return cd::ToBcd(
+      static_cast<int>(track > kLargestBcd && track < kLeadOutTrack ? kLargestBcd : track));
 }
 
 template <typename Record>
@@ -61,15 +61,18 @@ bool CopySelfSizedRecord(DaoInfoRecord& target, ByteView source) {
 }
 
 uint32_t DaoLayoutInfo::GetTrackNumber() const {
-  return track_number != 0u ? uint32_t{track_number} : FromBcd(track_bcd);
+  return track_number != 0u ? uint32_t{track_number}
+                            : static_cast<uint32_t>(cd::FromBcd(track_bcd));
 }
 
-uint32_t DaoLayoutInfo::GetIndexNumber() const { return FromBcd(index_bcd); }
+uint32_t DaoLayoutInfo::GetIndexNumber() const {
+  return static_cast<uint32_t>(cd::FromBcd(index_bcd));
+}
 
 DaoLayoutInfo InitCueRecord(uint8_t control_adr, uint32_t track, uint32_t index, int32_t address) {
   return {.control_adr = control_adr,
           .track_bcd = ToTrackByte(track),
-          .index_bcd = ToBcd(index),
+          .index_bcd = cd::ToBcd(static_cast<int>(index)),
           .address = address,
           .track_number = track};
 }

@@ -8,9 +8,9 @@
 #include "core/devices/medium_filter.h"
 #include "core/errors/error_texts.h"
 #include "core/versions/medium_masks.h"
+#include "formats/cd/address.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
-#include "support/sectors/cd_address.h"
 #include "support/text/text.h"
 
 namespace vorx {
@@ -213,11 +213,12 @@ uint32_t ComputeFreeDbDiscId(const CTrackInfo& disc) {
   if (count == 0) return 0;
   uint32_t checksum = 0;
   for (int32_t i = 0; i < count; ++i) {
-    checksum += SumOfDigits((int64_t{disc.GetTrackStart(i)} + kCdPauseFrames) / kCdFramesPerSecond);
+    checksum +=
+        SumOfDigits((int64_t{disc.GetTrackStart(i)} + cd::kPauseFrames) / cd::kFramesPerSecond);
   }
   const int64_t end = int64_t{disc.GetTrackStart(count - 1)} + disc.GetTrackLength(count - 1);
-  const auto seconds =
-      static_cast<uint32_t>(end / kCdFramesPerSecond - disc.GetTrackStart(0) / kCdFramesPerSecond);
+  const auto seconds = static_cast<uint32_t>(end / cd::kFramesPerSecond -
+                                             disc.GetTrackStart(0) / cd::kFramesPerSecond);
   return (checksum % 255) << 24 | seconds << 8 | count;
 }
 

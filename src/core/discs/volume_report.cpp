@@ -1,99 +1,96 @@
-// The volume descriptors of ISO 9660 (ECMA-119, section 8).
+// The volume descriptors of ISO 9660, as a report shows them.
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "core/discs/disc_report.h"
-#include "foundation/bytes/byte_view.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "platform/format.h"
 
 namespace vorx {
 namespace {
 
-constexpr int32_t kSystemAreaBlocks = 16;
-constexpr uint8_t kPrimaryType = 1;
-constexpr uint8_t kTerminatorType = 255;
+using iso9660::DescriptorType;
+using iso9660::RecordedDescriptor;
+using iso9660::VolumeDescriptor;
 
 using Sector = std::array<uint8_t, 2352>;  // room for a block however the drive is set to read
 
-enum class Shape { Version, Text, Little16, Little32, Big32, Date };
+constexpr uint8_t kStandardVersion = 1;
 
-struct Field {
-  const char* label;
-  size_t offset;
-  Shape shape;
-  size_t size = 0;  // of a text
-};
+std::u16string FormatVersion(uint8_t version) {
+  return FormatStringW(u"%d (%s)", version,
+                       version == kStandardVersion ? "International Standard ISO 9660" : "Unknown");
+}
 
-constexpr Field kPrimaryFields[] = {
-    {"Volume Descriptor Version: ", 6, Shape::Version},
-    {"System Identifier: ", 8, Shape::Text, 32},
-    {"Volume Identifier: ", 40, Shape::Text, 32},
-    {"Volume Space Size:      ", 80, Shape::Little32},
-    {"Volume Set Size:        ", 120, Shape::Little16},
-    {"Volume Sequence Number: ", 124, Shape::Little16},
-    {"Logical Block Size:     ", 128, Shape::Little16},
-    {"Path Table Size:        ", 132, Shape::Little32},
-    {"Location of Occurrence of Type L Path Table:          ", 140, Shape::Little32},
-    {"Location of Optional Occurrence of Type L Path Table: ", 144, Shape::Little32},
-    {"Location of Occurrence of Type M Path Table:          ", 148, Shape::Big32},
-    {"Location of Optional Occurrence of Type M Path Table: ", 152, Shape::Big32},
-    {"Volume Set Identifier:         ", 190, Shape::Text, 128},
-    {"Publisher Identifier:          ", 318, Shape::Text, 128},
-    {"Data Preparer Identifier:      ", 446, Shape::Text, 128},
-    {"Application  Identifier:       ", 574, Shape::Text, 128},
-    {"Copyright File Identifier:     ", 702, Shape::Text, 37},
-    {"Abstract File Identifier:      ", 739, Shape::Text, 37},
-    {"Bibliographic File Identifier: ", 776, Shape::Text, 37},
-    {"Creation date/time:         ", 813, Shape::Date},
-    {"Modification date/time:     ", 830, Shape::Date},
-    {"Expiration date/time:       ", 847, Shape::Date},
-    {"Volume Effective date/time: ", 864, Shape::Date},
-    {"File Structure Version: ", 881, Shape::Version},
-};
+// Up to the first zero, which would end the report for a reader in C.
+std::u16string FormatText(std::string_view text) {
+  return FormatStringW(u"[%s]", std::string(text).c_str());
+}
 
-// "YYYYMMDDhhmmsscc" and the zone in quarters of an hour.
-std::u16string FormatDate(ByteView date) {
-  std::string digits(date.Text(0, 16));
-  std::ranges::replace(digits, '\0', ' ');  // which would end the report for a reader in C
+std::u16string FormatDate(iso9660::RecordedLongTime date) {
+  std::string digits(date.digits);
+  digits.resize(16);
+  std::ranges::replace(digits, '\0', ' ');
   const auto part = [&](size_t at, size_t size = 2) { return digits.substr(at, size); };
-  const int zone = static_cast<int8_t>(date.U8(16));
+  const int zone = date.zone;
   return FormatStringW(
       u" Date: %s.%s.%s  Time: %s:%s:%s,%s  offset GMT: %d:%02d   [dd.mm.yyyy hh:mm:ss,ss]",
       part(6), part(4), part(0, 4), part(8), part(10), part(12), part(14), zone / 4, zone % 4 * 15);
 }
 
-std::u16string FormatField(ByteView sector, const Field& field) {
-  const ByteView value = sector.Sub(field.offset);
-  switch (field.shape) {
-    case Shape::Version:
-      return FormatStringW(u"%d (%s)", value.U8(0),
-                           value.U8(0) == 1 ? "International Standard ISO 9660" : "Unknown");
-    case Shape::Text: return FormatStringW(u"[%s]", std::string(value.Text(0, field.size)).c_str());
-    case Shape::Little16: return FormatStringW(u"%d", value.Le16(0));
-    case Shape::Little32: return FormatStringW(u"%d", value.Le32(0));
-    case Shape::Big32: return FormatStringW(u"%d", value.Be32(0));
-    case Shape::Date: return FormatDate(value);
-  }
-  return {};
+template <typename Number>
+std::u16string FormatNumber(Number number) {
+  return FormatStringW(u"%d", number);
 }
 
-void AppendPrimaryDescriptor(std::u16string& text, ByteView sector) {
+void AppendPrimaryDescriptor(std::u16string& text, const RecordedDescriptor& d) {
+  using enum VolumeDescriptor::Text;
+  using enum VolumeDescriptor::Date;
+  const std::pair<const char*, std::u16string> lines[] = {
+      {"Volume Descriptor Version: ", FormatVersion(d.version)},
+      {"System Identifier: ", FormatText(d.texts[kSystem])},
+      {"Volume Identifier: ", FormatText(d.texts[kVolumeName])},
+      {"Volume Space Size:      ", FormatNumber(d.volume_blocks)},
+      {"Volume Set Size:        ", FormatNumber(d.volume_set_size)},
+      {"Volume Sequence Number: ", FormatNumber(d.volume_number)},
+      {"Logical Block Size:     ", FormatNumber(d.block_size)},
+      {"Path Table Size:        ", FormatNumber(d.path_table_size)},
+      {"Location of Occurrence of Type L Path Table:          ",
+       FormatNumber(d.little_endian_path_tables[0])},
+      {"Location of Optional Occurrence of Type L Path Table: ",
+       FormatNumber(d.little_endian_path_tables[1])},
+      {"Location of Occurrence of Type M Path Table:          ",
+       FormatNumber(d.big_endian_path_tables[0])},
+      {"Location of Optional Occurrence of Type M Path Table: ",
+       FormatNumber(d.big_endian_path_tables[1])},
+      {"Volume Set Identifier:         ", FormatText(d.texts[kVolumeSet])},
+      {"Publisher Identifier:          ", FormatText(d.texts[kPublisher])},
+      {"Data Preparer Identifier:      ", FormatText(d.texts[kPreparer])},
+      {"Application  Identifier:       ", FormatText(d.texts[kApplication])},
+      {"Copyright File Identifier:     ", FormatText(d.texts[kCopyrightFile])},
+      {"Abstract File Identifier:      ", FormatText(d.texts[kAbstractFile])},
+      {"Bibliographic File Identifier: ", FormatText(d.texts[kBibliographicFile])},
+      {"Creation date/time:         ", FormatDate(d.dates[kCreated])},
+      {"Modification date/time:     ", FormatDate(d.dates[kModified])},
+      {"Expiration date/time:       ", FormatDate(d.dates[kExpires])},
+      {"Volume Effective date/time: ", FormatDate(d.dates[kEffective])},
+      {"File Structure Version: ", FormatVersion(d.structure_version)},
+  };
   text +=
       u"---------- Primary Volume Descriptor ---------\n\n"
       u"Volume Descriptor Type: 1\nStandard Identifier: CD001\n";
-  for (const Field& field : kPrimaryFields) {
-    text += FormatStringW(u"%s%s\n", field.label, FormatField(sector, field));
-  }
+  for (const auto& [label, value] : lines) text += FormatStringW(u"%s%s\n", label, value);
 }
 
-const char16_t* LineOf(uint8_t type) {
+const char16_t* LineOf(DescriptorType type) {
   switch (type) {
-    case 0: return u" - Boot Record\n";
-    case kPrimaryType: return u" - Primary Volume Descriptor\n";
-    case 2: return u" - Supplementary Volume Descriptor\n";
-    case 3: return u" - Volume Partition Descriptor\n";
-    case kTerminatorType: return u" - Volume Descriptor Set Terminator\n";
+    case DescriptorType::BootRecord: return u" - Boot Record\n";
+    case DescriptorType::Primary: return u" - Primary Volume Descriptor\n";
+    case DescriptorType::Supplementary: return u" - Supplementary Volume Descriptor\n";
+    case DescriptorType::VolumePartition: return u" - Volume Partition Descriptor\n";
+    case DescriptorType::Terminator: return u" - Volume Descriptor Set Terminator\n";
     default: return u"";
   }
 }
@@ -101,7 +98,7 @@ const char16_t* LineOf(uint8_t type) {
 std::optional<Sector> ReadDescriptor(CDRDriver& driver, int32_t block) {
   Sector sector{};
   const bool read = driver.ReadSectors(sector.data(), block, 1) == DriveError::Ok;
-  return read && ByteView(sector).Text(1, 5) == "CD001" ? std::optional(sector) : std::nullopt;
+  return read && iso9660::GetDescriptorType(sector) ? std::optional(sector) : std::nullopt;
 }
 
 }  // namespace
@@ -116,15 +113,16 @@ void AppendVolumeDescriptors(std::u16string& text, CDRDriver& driver, int32_t tr
   text += FormatStringW(u"---------- Volume Descriptor(s) available for track %d ---------\n\n",
                         track_index + 1);
   std::optional<Sector> primary;
-  for (int64_t block = start + kSystemAreaBlocks; block < end; ++block) {
+  for (int64_t block = start + iso9660::kSystemAreaBlocks; block < end; ++block) {
     const std::optional<Sector> sector = ReadDescriptor(driver, static_cast<int32_t>(block));
     if (!sector) break;
-    text += LineOf(sector->front());
-    if (sector->front() == kPrimaryType) primary = sector;
-    if (sector->front() == kTerminatorType) break;
+    const DescriptorType type = *iso9660::GetDescriptorType(*sector);
+    text += LineOf(type);
+    if (type == DescriptorType::Primary) primary = sector;
+    if (type == DescriptorType::Terminator) break;
   }
   text += u'\n';
-  if (primary) AppendPrimaryDescriptor(text, *primary);
+  if (primary) AppendPrimaryDescriptor(text, *RecordedDescriptor::Parse(*primary));
 }
 
 }  // namespace vorx

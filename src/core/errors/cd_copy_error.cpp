@@ -1,7 +1,7 @@
 #include "core/errors/cd_copy_error.h"
 
+#include "formats/cd/address.h"
 #include "platform/format.h"
-#include "support/sectors/cd_address.h"
 
 namespace vorx {
 namespace {
@@ -9,7 +9,7 @@ namespace {
 std::u16string DescribeBlock(int32_t block) {
   constexpr int32_t kLastCdBlock = 404849;  // 89:59.74
   if (block < 0 || block > kLastCdBlock) return FormatStringW(u"LBA %d", block);
-  const auto [minute, second, frame] = BlockToBcdTime(block);
+  const auto [minute, second, frame] = cd::BlockToBcdTime(block);
   return FormatStringW(u"%02x:%02x.%02x", minute, second, frame);
 }
 

@@ -183,6 +183,15 @@ uint64_t BootSector::ClusterOffset(uint32_t cluster) const {
          uint64_t{cluster - kFirstCluster} * ClusterSize();
 }
 
+bool HasBootCode(ByteView sector) {
+  return sector.U8(kJump) == kShortJump && sector.U8(kJump + kShortJumpSize) == kNoOperation &&
+         sector.Le16(kSignature) == kSignatureValue;
+}
+
+void SetMedium(std::span<uint8_t> sector, uint8_t medium) { sector[kMedium] = medium; }
+
+void SetTableMedium(std::span<uint8_t> table_start, uint8_t medium) { table_start[0] = medium; }
+
 uint64_t TableSize(FatType type, uint32_t cluster_count) {
   constexpr int kBits[] = {12, 16, 32};
   return ((uint64_t{cluster_count} + kFirstCluster) * kBits[static_cast<int>(type)] + 7) / 8;

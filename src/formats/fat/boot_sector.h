@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,14 @@ struct BootSector {
   uint64_t RootOffset() const { return TableOffset(table_count); }
   uint64_t ClusterOffset(uint32_t cluster) const;
 };
+
+// Whether `sector` begins with the short jump to boot code and ends with the boot signature.
+bool HasBootCode(ByteView sector);
+// Changes the medium descriptor of a recorded boot sector of kSmallestSector bytes, and nothing
+// else.
+void SetMedium(std::span<uint8_t> sector, uint8_t medium);
+// The first entry of each table repeats the medium descriptor in its lowest byte.
+void SetTableMedium(std::span<uint8_t> table_start, uint8_t medium);
 
 // The bytes of a table for `cluster_count` clusters.
 uint64_t TableSize(FatType type, uint32_t cluster_count);

@@ -36,6 +36,8 @@ constexpr uint16_t kEveryoneReadsAndRuns = 0x0555;
 
 constexpr size_t RoundUpToEven(size_t size) { return size + size % 2; }
 
+constexpr size_t kMostRecordBytes = UINT8_MAX;  // what the length field holds
+
 }  // namespace
 
 size_t DirectoryRecord::SizeUpToSystemUse(size_t identifier_size) {
@@ -64,7 +66,9 @@ std::optional<DirectoryRecord> DirectoryRecord::Parse(ByteView bytes) {
 }
 
 size_t DirectoryRecord::RecordedSize() const {
-  return SizeUpToSystemUse(identifier.size()) + RoundUpToEven(system_use.size());
+  // A record that was read with the largest, odd, length keeps it: one more byte does not fit.
+  return std::min(SizeUpToSystemUse(identifier.size()) + RoundUpToEven(system_use.size()),
+                  kMostRecordBytes);
 }
 
 void DirectoryRecord::Write(uint8_t* out) const {

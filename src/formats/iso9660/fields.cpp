@@ -102,6 +102,10 @@ std::optional<CPortableTime> ReadLongTime(ByteView field) {
   return Join(fields, static_cast<int8_t>(field.U8(kLongTimeSize - 1)));
 }
 
+RecordedLongTime SplitLongTime(ByteView field) {
+  return {field.Text(0, kLongTimeSize - 1), static_cast<int8_t>(field.U8(kLongTimeSize - 1))};
+}
+
 std::string ToBigEndianText(std::u16string_view text) {
   std::string bytes(text.size() * 2, '\0');
   for (size_t i = 0; i < text.size(); ++i) {

@@ -26,6 +26,14 @@ void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);
 std::optional<CPortableTime> ReadLongTime(ByteView field);
 
+// A long time as recorded, for showing it whatever it holds: "YYYYMMDDhhmmsscc" and the zone in
+// quarters of an hour east of UTC. The digits view `field`.
+struct RecordedLongTime {
+  std::string_view digits;
+  int8_t zone = 0;
+};
+RecordedLongTime SplitLongTime(ByteView field);
+
 // Joliet's text: UTF-16, most significant byte first.
 std::string ToBigEndianText(std::u16string_view text);
 std::u16string FromBigEndianText(std::string_view bytes);

@@ -15,7 +15,9 @@ constexpr size_t kVolumeNumber = 124;
 constexpr size_t kBlockSize = 128;
 constexpr size_t kPathTableSize = 132;
 constexpr size_t kLittleEndianPathTable = 140;
+constexpr size_t kOptionalLittleEndianPathTable = 144;
 constexpr size_t kBigEndianPathTable = 148;
+constexpr size_t kOptionalBigEndianPathTable = 152;
 constexpr size_t kRootRecord = 156;
 constexpr size_t kDates = 813;
 constexpr size_t kStructureVersion = 881;
@@ -41,8 +43,9 @@ std::string_view SpaceOf(HierarchyKind kind) {
   return kind == HierarchyKind::Joliet ? std::string_view("\0 ", 2) : " ";
 }
 
-std::string ReadText(ByteView sector, TextField field, std::string_view space) {
-  std::string_view text = sector.Text(field.offset, field.size - field.size % space.size());
+// `text` is the whole field.
+std::string ReadText(std::string_view text, std::string_view space) {
+  text.remove_suffix(text.size() % space.size());
   const std::string nul(space.size(), '\0');
   while (text.ends_with(space) || text.ends_with(nul)) text.remove_suffix(space.size());
   return std::string(text);
@@ -52,17 +55,6 @@ void WriteText(uint8_t* sector, TextField field, std::string text, std::string_v
   const size_t size = field.size - field.size % space.size();
   while (text.size() < size) text += space;
   std::copy_n(text.begin(), size, sector + field.offset);
-}
-
-std::optional<HierarchyKind> KindOf(ByteView sector) {
-  const auto type = GetDescriptorType(sector);
-  if (type == DescriptorType::Primary) return HierarchyKind::Primary;
-  if (type != DescriptorType::Supplementary) return std::nullopt;
-  if (std::ranges::count(kJolietLevels, sector.Text(kEscapeSequences, kJolietLevel3.size()))) {
-    return HierarchyKind::Joliet;
-  }
-  if (sector.U8(kVersion) == kEnhancedVersion) return HierarchyKind::Enhanced;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -80,28 +72,69 @@ std::optional<DescriptorType> GetDescriptorType(ByteView sector) {
   return DescriptorType{sector.U8(kType)};
 }
 
+bool HasTerminatorType(ByteView sector) {
+  return sector.U8(kType) == static_cast<uint8_t>(DescriptorType::Terminator);
+}
+
+std::optional<HierarchyKind> GetHierarchyKind(ByteView sector) {
+  const auto type = GetDescriptorType(sector);
+  if (type == DescriptorType::Primary) return HierarchyKind::Primary;
+  if (type != DescriptorType::Supplementary) return std::nullopt;
+  if (std::ranges::count(kJolietLevels, sector.Text(kEscapeSequences, kJolietLevel3.size()))) {
+    return HierarchyKind::Joliet;
+  }
+  if (sector.U8(kVersion) == kEnhancedVersion) return HierarchyKind::Enhanced;
+  return std::nullopt;
+}
+
 std::optional<VolumeDescriptor> VolumeDescriptor::Parse(ByteView sector) {
-  const auto kind = KindOf(sector);
+  const auto kind = GetHierarchyKind(sector);
+  const auto recorded = RecordedDescriptor::Parse(sector);
   const auto root = DirectoryRecord::Parse(sector.Sub(kRootRecord));
-  if (!kind || !root) return std::nullopt;
+  if (!kind || !recorded || !root) return std::nullopt;
 
   VolumeDescriptor result;
   result.kind = *kind;
   for (size_t i = 0; i < kTextCount; ++i) {
-    result.texts[i] = ReadText(sector, kTextFields[i], SpaceOf(*kind));
+    result.texts[i] = ReadText(recorded->texts[i], SpaceOf(*kind));
   }
   for (size_t i = 0; i < kDateCount; ++i) {
     result.dates[i] = ReadLongTime(sector.Sub(kDates + i * kLongTimeSize));
   }
-  result.volume_blocks = sector.Le32(kVolumeBlocks);
-  result.block_size = sector.Le16(kBlockSize);
-  result.path_table_size = sector.Le32(kPathTableSize);
-  result.little_endian_path_table = sector.Le32(kLittleEndianPathTable);
-  result.big_endian_path_table = sector.Be32(kBigEndianPathTable);
+  result.volume_blocks = recorded->volume_blocks;
+  result.block_size = recorded->block_size;
+  result.path_table_size = recorded->path_table_size;
+  result.little_endian_path_table = recorded->little_endian_path_tables[0];
+  result.big_endian_path_table = recorded->big_endian_path_tables[0];
   result.root = *root;
   result.root.identifier = {};
   result.root.system_use = {};
   result.is_xa = sector.Text(kXaSignature, kXaSignatureText.size()) == kXaSignatureText;
+  return result;
+}
+
+std::optional<RecordedDescriptor> RecordedDescriptor::Parse(ByteView sector) {
+  const auto type = GetDescriptorType(sector);
+  if (!type) return std::nullopt;
+  RecordedDescriptor result;
+  result.type = *type;
+  result.version = sector.U8(kVersion);
+  for (size_t i = 0; i < VolumeDescriptor::kTextCount; ++i) {
+    result.texts[i] = sector.Text(kTextFields[i].offset, kTextFields[i].size);
+  }
+  for (size_t i = 0; i < VolumeDescriptor::kDateCount; ++i) {
+    result.dates[i] = SplitLongTime(sector.Sub(kDates + i * kLongTimeSize));
+  }
+  result.volume_blocks = sector.Le32(kVolumeBlocks);
+  result.volume_set_size = sector.Le16(kVolumeSetSize);
+  result.volume_number = sector.Le16(kVolumeNumber);
+  result.block_size = sector.Le16(kBlockSize);
+  result.path_table_size = sector.Le32(kPathTableSize);
+  result.little_endian_path_tables = {sector.Le32(kLittleEndianPathTable),
+                                      sector.Le32(kOptionalLittleEndianPathTable)};
+  result.big_endian_path_tables = {sector.Be32(kBigEndianPathTable),
+                                   sector.Be32(kOptionalBigEndianPathTable)};
+  result.structure_version = sector.U8(kStructureVersion);
   return result;
 }
 

@@ -18,6 +18,7 @@ enum class DescriptorType : uint8_t {
   BootRecord = 0,
   Primary = 1,
   Supplementary = 2,
+  VolumePartition = 3,
   Terminator = 255,
 };
 
@@ -27,6 +28,11 @@ enum class HierarchyKind { Primary, Joliet, Enhanced };
 std::vector<uint8_t> MakeDescriptor(DescriptorType type);
 // Nothing when the sector is no descriptor.
 std::optional<DescriptorType> GetDescriptorType(ByteView sector);
+// Whether the type field says that the set ends here, whether or not the rest is a descriptor. A
+// search for one descriptor may stop there.
+bool HasTerminatorType(ByteView sector);
+// Nothing when the sector describes no directory hierarchy, or one in an unknown character set.
+std::optional<HierarchyKind> GetHierarchyKind(ByteView sector);
 
 // The descriptor of one directory hierarchy.
 struct VolumeDescriptor {
@@ -59,6 +65,27 @@ struct VolumeDescriptor {
   // Nothing for other descriptors, unknown character sets and damage.
   static std::optional<VolumeDescriptor> Parse(ByteView sector);
   std::vector<uint8_t> Write() const;
+};
+
+// A primary or supplementary descriptor exactly as recorded, for showing it: texts keep their
+// filling and dates their digits. Its views point into the parsed sector.
+struct RecordedDescriptor {
+  DescriptorType type = DescriptorType::Primary;
+  uint8_t version = 0;
+  std::array<std::string_view, VolumeDescriptor::kTextCount> texts;
+  std::array<RecordedLongTime, VolumeDescriptor::kDateCount> dates;
+  uint32_t volume_blocks = 0;
+  uint16_t volume_set_size = 0;
+  uint16_t volume_number = 0;
+  uint16_t block_size = 0;
+  uint32_t path_table_size = 0;
+  // The occurrence that must be there, then the optional one.
+  std::array<uint32_t, 2> little_endian_path_tables{};
+  std::array<uint32_t, 2> big_endian_path_tables{};
+  uint8_t structure_version = 0;
+
+  // Nothing when the sector is no descriptor. Nothing else is checked.
+  static std::optional<RecordedDescriptor> Parse(ByteView sector);
 };
 
 }  // namespace vorx::iso9660

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/errors/cd_copy_error.h"
+#include "formats/cd/sub_channel.h"
 #include "fsaccess/files/read_mode.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
@@ -12,10 +13,7 @@ namespace vorx {
 namespace {
 
 constexpr std::u16string_view kSource = u"TrackPFile";
-constexpr size_t kRawBlockSize = 2352;
-constexpr size_t kLargestBlockSize = 2448;
-constexpr std::array<uint8_t, 12> kSyncPattern = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+constexpr size_t kLargestBlockSize = cd::kRawSectorSize + cd::kSubChannelSize;
 
 }  // namespace
 
@@ -122,8 +120,8 @@ DriveError CTrackPFile::ReadOneBlock(std::span<uint8_t> data) {
   AddTextError(FormatStringW(u"Read error %d at address %d. Error is ignored.", error, block),
                kSource, 284);
   std::ranges::fill(data, 0);
-  if (data.size() >= kRawBlockSize && ignore_errors_ == IgnoreReadErrors::WithSyncPattern)
-    std::ranges::copy(kSyncPattern, data.begin());
+  if (data.size() >= cd::kRawSectorSize && ignore_errors_ == IgnoreReadErrors::WithSyncPattern)
+    std::ranges::copy(cd::kSync, data.begin());
   return DriveError::Ok;
 }
 

@@ -3,18 +3,17 @@
 #include <string_view>
 
 #include "contracts/drive/drive_driver.h"
+#include "formats/iso9660/el_torito.h"
+#include "formats/iso9660/volume_descriptor.h"
 #include "formats/udf/descriptor_tag.h"
+#include "formats/udf/fields.h"
 
 namespace vorx {
 namespace {
 
-using namespace std::string_view_literals;
-
-constexpr uint32_t kSectorSize = 2048;
+using iso9660::kSectorSize;
 constexpr uint32_t kHeadSectors = 32;
-constexpr uint32_t kFirstDescriptor = 16 * kSectorSize;  // ECMA-119 6.2.1
-constexpr uint8_t kTerminatorType = 255;
-constexpr uint32_t kMainSequenceLocation = 20;  // in an anchor, ECMA-167 3/10.2
+constexpr uint32_t kFirstDescriptor = iso9660::kSystemAreaBlocks * kSectorSize;
 
 struct Signature {
   uint32_t offset;
@@ -23,28 +22,23 @@ struct Signature {
   bool IsIn(ByteView data) const { return data.Text(offset, bytes.size()) == bytes; }
 };
 
-constexpr Signature kPrimaryDescriptor = {kFirstDescriptor, "\1CD001\1\0"sv};
-constexpr Signature kBootRecord = {kFirstDescriptor + kSectorSize,
-                                   "\0CD001\1EL TORITO SPECIFICATION\0\0"sv};
 constexpr Signature kFirstApplePartition = {512, "PM"};
 constexpr Signature kSecondApplePartition = {1024, "PM"};
 constexpr Signature kCdrfs = {33920, "CDRFS"};
 constexpr Signature kDirectCd = {2437, "*Adaptec DirectCD"};
 constexpr Signature kPacketCd = {389, "*CEQUADRAT Packet"};
 
-// These count from the start of a descriptor.
-constexpr Signature kSupplementaryDescriptor = {0, "\2CD001\1\0"sv};
-constexpr Signature kJolietLevels[] = {{88, "%/@"}, {88, "%/C"}, {88, "%/E"}};
+// The descriptor of the set that begins at `index`, where the sectors hold it.
+ByteView DescriptorAt(ByteView head, uint32_t index) {
+  const uint64_t at = kFirstDescriptor + uint64_t{index} * kSectorSize;
+  return head.Contains(at, kSectorSize) ? head.Sub(at, kSectorSize) : ByteView();
+}
 
 bool HasJoliet(ByteView head) {
-  for (uint64_t at = kFirstDescriptor; head.Contains(at, kSectorSize); at += kSectorSize) {
-    const ByteView descriptor = head.Sub(at, kSectorSize);
-    if (descriptor.U8(0) == kTerminatorType) break;
-    if (kSupplementaryDescriptor.IsIn(descriptor) &&
-        std::ranges::any_of(kJolietLevels,
-                            [&](Signature level) { return level.IsIn(descriptor); })) {
-      return true;
-    }
+  for (uint32_t index = 0; !DescriptorAt(head, index).empty(); ++index) {
+    const ByteView descriptor = DescriptorAt(head, index);
+    if (iso9660::HasTerminatorType(descriptor)) break;
+    if (iso9660::GetHierarchyKind(descriptor) == iso9660::HierarchyKind::Joliet) return true;
   }
   return false;
 }
@@ -60,8 +54,8 @@ std::vector<uint8_t> ReadOrNothing(CDRDriver& drive, int32_t block, uint32_t cou
 DiscFileSystem DetectDiscFileSystem(ByteView head) {
   using enum DiscFileSystem;
   const bool apple = kFirstApplePartition.IsIn(head) && kSecondApplePartition.IsIn(head);
-  const bool bootable = kBootRecord.IsIn(head);
-  if (kPrimaryDescriptor.IsIn(head)) {
+  const bool bootable = iso9660::BootRecord::Parse(DescriptorAt(head, 1)).has_value();
+  if (iso9660::GetHierarchyKind(DescriptorAt(head, 0)) == iso9660::HierarchyKind::Primary) {
     if (apple) return IsoApple;
     if (HasJoliet(head)) return bootable ? BootableIsoJoliet : IsoJoliet;
     return bootable ? BootableIso : Iso;
@@ -82,8 +76,9 @@ std::vector<uint8_t> ReadFirstUdfDescriptor(CDRDriver& drive, int32_t first_bloc
   const std::vector<uint8_t> anchor = ReadOrNothing(drive, anchor_block, 1);
   if (!IsUdfAnchorVolumeDescriptor(anchor)) return {};
   // Both count from the same origin, be it the disc's start or the track's.
-  const uint32_t distance =
-      ByteView(anchor).Le32(kMainSequenceLocation) - ReadUdfTag(anchor).location;
+  const udf::SectorRun main_sequence =
+      udf::ReadSectorRun(ByteView(anchor).Sub(udf::anchor::kMainSequence));
+  const uint32_t distance = main_sequence.sector - ReadUdfTag(anchor).location;
   return ReadOrNothing(drive, anchor_block + distance, 1);
 }
 

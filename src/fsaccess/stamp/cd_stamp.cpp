@@ -5,12 +5,12 @@
 #include <tuple>
 
 #include "contracts/drive/drive_driver.h"
+#include "formats/cd/sector_codec.h"
 #include "foundation/bytes/endian.h"
 #include "foundation/bytes/md5.h"
 #include "fsaccess/files/track_pfile.h"
 #include "fsaccess/probes/disc_probes.h"
 #include "support/errors/error_list.h"
-#include "support/sectors/sector_codec.h"
 
 namespace vorx {
 namespace {
@@ -31,7 +31,7 @@ uint32_t ChecksumOfStart(CDRDriver& drive, int32_t first_block, int32_t length) 
     const std::vector<uint8_t> descriptor = ReadFirstUdfDescriptor(drive, first_block);
     bytes.insert(bytes.end(), descriptor.begin(), descriptor.end());
   }
-  return GenEDC(bytes);
+  return cd::GenEDC(bytes);
 }
 
 CCDStampTrack StampTrack(CDRDriver& drive, const CTrackInfo& disc, int32_t index) {

@@ -1,5 +1,7 @@
 #include "tests/support/simulated_drive/device/commands.h"
 
+#include "formats/cd/sector_codec.h"
+
 namespace vorx::test {
 namespace {
 
@@ -29,7 +31,9 @@ const Track& RequireRecorded(const Request& request) {
                     : Sense::BlockOutOfRange};
 }
 
-uint8_t ToBcd(uint8_t value) { return value / 10 << 4 | value % 10; }
+void Append(Reply& reply, std::span<const uint8_t> bytes) {
+  reply.insert(reply.end(), bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
@@ -56,18 +60,16 @@ Reply ReadCd(const Request& request) {
   const Reply user_data = Read(request);
   Reply reply;
   for (uint32_t i = 0; i < request.count(); ++i) {
-    const auto msf = ToMsf(request.block() + i);
     const auto block = user_data.begin() + i * kSectorSize;
-    if (fields & kSync) {
-      reply.insert(reply.end(), {0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0});
-    }
-    if (fields & kHeader) {
-      reply.insert(reply.end(),
-                   {ToBcd(msf[0]), ToBcd(msf[1]), ToBcd(msf[2]), static_cast<uint8_t>(1 + mode2)});
-    }
-    if (fields & kSubHeader && mode2) reply.insert(reply.end(), {0, 0, 8, 0, 0, 0, 8, 0});
+    const cd::SectorHeader header{static_cast<int32_t>(request.block() + i),
+                                  static_cast<uint8_t>(mode2 ? 2 : 1)};
+    if (fields & kSync) reply.insert(reply.end(), cd::kSync.begin(), cd::kSync.end());
+    if (fields & kHeader) Append(reply, header.Write());
+    if (fields & kSubHeader && mode2) Append(reply, cd::kDataSubheader);
     if (fields & kUserData) reply.insert(reply.end(), block, block + kSectorSize);
-    if (fields & kEdcEcc) reply.insert(reply.end(), mode2 ? 280 : 288, 0);
+    if (fields & kEdcEcc) {
+      reply.insert(reply.end(), mode2 ? cd::kForm1TrailerSize : cd::kMode1TrailerSize, 0);
+    }
   }
   return reply;
 }

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-namespace vorx {
+#include "foundation/bytes/byte_view.h"
+
+namespace vorx::cd {
 
 constexpr size_t kRawSectorSize = 2352;
 constexpr size_t kMode2SectorSize = 2336;       // without sync and header
@@ -17,9 +20,30 @@ constexpr size_t kShortMode2SectorSize = 2332;  // also without the last four by
 using SectorUserData = std::span<const uint8_t, 2048>;
 using RawSector = std::span<uint8_t, kRawSectorSize>;
 
+// What begins every raw data sector.
+inline constexpr std::array<uint8_t, 12> kSync = {0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+
+// The header that follows the sync (ECMA-130 14.2): the block's time and the sector's mode.
+struct SectorHeader {
+  static constexpr size_t kSize = 4;
+
+  int32_t block = 0;
+  uint8_t mode = 0;
+
+  // Nothing unless `header` holds a time in BCD.
+  static std::optional<SectorHeader> Parse(ByteView header);
+  std::array<uint8_t, kSize> Write() const;
+};
+
 // File number, channel number, submode and coding information, twice.
 using Subheader = std::span<const uint8_t, 8>;
 inline constexpr std::array<uint8_t, 8> kDataSubheader = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+
+// What follows the user data in mode 1 and in mode 2 form 1: the EDC, the zeros of mode 1 and the
+// parity.
+inline constexpr size_t kMode1TrailerSize = 288;
+inline constexpr size_t kForm1TrailerSize = 280;
 
 // The error detection code of ECMA-130 14.3, over any bytes.
 uint32_t GenEDC(std::span<const uint8_t> bytes);
@@ -35,4 +59,4 @@ void Convert2kToMode2Form1With2336(SectorUserData data, Subheader subheader,
 void Convert2kToMode2Form1With2332(SectorUserData data, Subheader subheader,
                                    std::span<uint8_t, kShortMode2SectorSize> sector);
 
-}  // namespace vorx
+}  // namespace vorx::cd

@@ -1,12 +1,14 @@
 // The eight sub-channels P to W of a CD (ECMA-130 clause 22).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "support/sectors/sector_codec.h"
+#include "formats/cd/sector_codec.h"
 
-namespace vorx {
+namespace vorx::cd {
 
 constexpr size_t kSubChannelSize = 96;
 
@@ -17,6 +19,23 @@ uint16_t CalcSubChannelCRC(std::span<const uint8_t> bytes);
 void SetSubQCRC(std::span<uint8_t, 18> block);
 bool CheckSubQCRC(std::span<const uint8_t, 18> block);
 
+// The Q channel of one block in mode 1, which gives its position (22.3.3), with its check value.
+struct SubChannelQ {
+  static constexpr size_t kSize = 12;
+  static constexpr uint8_t kLeadOutTrack = 0xAA;  // recorded as it is, not in BCD
+
+  uint8_t control = 0;  // four bits
+  uint8_t track = 0;
+  uint8_t index = 1;
+  uint32_t track_frames = 0;  // from the start of the track's index 1, or to it in a pause
+  int32_t block = 0;          // by the absolute time
+
+  // Nothing unless the channel is in mode 1, its numbers and times are in BCD and its check value
+  // is right.
+  static std::optional<SubChannelQ> Parse(ByteView q);
+  std::array<uint8_t, kSize> Write() const;
+};
+
 // From 12 bytes for each channel, P first, to the form on the disc, where each byte holds one bit
 // of every channel and P is the most significant.
 void ConvertPackedToRawSubChannel(std::span<uint8_t, kSubChannelSize> sub_channels);
@@ -26,4 +45,4 @@ void ConvertPackedToRawSubChannel(std::span<uint8_t, kSubChannelSize> sub_channe
 void GenEmptyAudio96Sector(std::span<uint8_t, kRawSectorSize + kSubChannelSize> sector,
                            uint8_t track, uint8_t control, int32_t block, uint8_t index = 1);
 
-}  // namespace vorx
+}  // namespace vorx::cd

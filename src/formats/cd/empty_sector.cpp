@@ -1,8 +1,8 @@
-#include "foundation/empty_sector.h"
+#include "formats/cd/empty_sector.h"
 
 #include <algorithm>
 
-namespace vorx {
+namespace vorx::cd {
 
 bool GenRawEmptySector(RawSector sector, TRACKMODE mode, int32_t block) {
   if (mode >= TRM_ILLEGAL_MODE || mode == TRM_DATA_IDENTIFY_MODE1OR2) return false;
@@ -17,4 +17,4 @@ bool GenRawEmptySector(RawSector sector, TRACKMODE mode, int32_t block) {
   return true;
 }
 
-}  // namespace vorx
+}  // namespace vorx::cd

@@ -1,16 +1,16 @@
 // The codes are checked as a reader checks them, from the definitions of ECMA-130: by division and
 // by syndromes, with nothing taken from the encoder.
-#include "support/sectors/sector_codec.h"
+#include "formats/cd/sector_codec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "foundation/empty_sector.h"
-#include "support/sectors/sub_channel.h"
+#include "formats/cd/empty_sector.h"
+#include "formats/cd/sub_channel.h"
 #include "tests/support/temp_folder.h"
 
-namespace vorx {
+namespace vorx::cd {
 namespace {
 
 using Sector = std::array<uint8_t, kRawSectorSize>;
@@ -141,6 +141,38 @@ TEST(SubChannel, AnEmptyAudioSectorCarriesItsPositionInQ) {
   EXPECT_EQ(Part(sector, 0, 2448), Bytes(2448));
 }
 
+TEST(SectorHeader, ReadsBackTheBlockFromItsTime) {
+  for (const int32_t block : {0, 1, -1, -150, -151, -45000, 4500, 404849}) {
+    const SectorHeader header{block, 2};
+    const auto parsed = SectorHeader::Parse(header.Write());
+    ASSERT_TRUE(parsed) << block;
+    EXPECT_EQ(parsed->block, block);
+    EXPECT_EQ(parsed->mode, 2);
+  }
+  const std::array<uint8_t, 4> kFirstMode1Block = {0x00, 0x02, 0x00, 1};
+  EXPECT_EQ((SectorHeader{0, 1}.Write()), kFirstMode1Block);
+  const uint8_t kNoTimes[][4] = {{0x0A, 0, 0, 1}, {0, 0x60, 0, 1}, {0, 0, 0x75, 1}};
+  for (const auto& bytes : kNoTimes) EXPECT_FALSE(SectorHeader::Parse(bytes));
+  EXPECT_FALSE(SectorHeader::Parse(ByteView(kNoTimes[0]).Sub(0, 3)));
+}
+
+TEST(SubChannel, QReadsBackWhatWasWrittenAndRefusesDamage) {
+  const SubChannelQ position{
+      .control = 0x4, .track = 7, .index = 0, .track_frames = 149, .block = 90000};
+  std::array<uint8_t, 12> bytes = position.Write();
+  const auto parsed = SubChannelQ::Parse(bytes);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->control, 0x4);
+  EXPECT_EQ(parsed->track, 7);
+  EXPECT_EQ(parsed->index, 0);
+  EXPECT_EQ(parsed->track_frames, 149u);
+  EXPECT_EQ(parsed->block, 90000);
+  EXPECT_EQ(SubChannelQ::Parse(SubChannelQ{.track = SubChannelQ::kLeadOutTrack}.Write())->track,
+            SubChannelQ::kLeadOutTrack);
+  bytes[5] ^= 1;
+  EXPECT_FALSE(SubChannelQ::Parse(bytes));
+}
+
 TEST(SubChannel, TheCheckValueCoversEveryByte) {
   std::array<uint8_t, 18> block = {1, 2, 3};
   SetSubQCRC(block);
@@ -153,4 +185,4 @@ TEST(SubChannel, TheCheckValueCoversEveryByte) {
 }
 
 }  // namespace
-}  // namespace vorx
+}  // namespace vorx::cd

@@ -1,19 +1,15 @@
-#include "support/sectors/sector_codec.h"
+#include "formats/cd/sector_codec.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "support/sectors/cd_address.h"
+#include "formats/cd/address.h"
 
-namespace vorx {
+namespace vorx::cd {
 namespace {
-
-constexpr std::array<uint8_t, 12> kSync = {0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 
 // Offsets in a raw sector.
 constexpr size_t kHeader = 12;
-constexpr size_t kModeByte = 15;
 constexpr size_t kMode1Data = 16;
 constexpr size_t kMode1Edc = 2064;
 constexpr size_t kMode1Intermediate = 2068;
@@ -102,8 +98,7 @@ void WriteEdc(RawSector sector, size_t from, size_t to) {
 
 void WriteSyncAndHeader(RawSector sector, int32_t block, uint8_t mode) {
   std::ranges::copy(kSync, sector.begin());
-  std::ranges::copy(BlockToBcdTime(block), &sector[kHeader]);
-  sector[kModeByte] = mode;
+  std::ranges::copy(SectorHeader{block, mode}.Write(), &sector[kHeader]);
 }
 
 void ConvertToForm1(SectorUserData data, Subheader subheader, std::span<uint8_t> out) {
@@ -113,6 +108,19 @@ void ConvertToForm1(SectorUserData data, Subheader subheader, std::span<uint8_t>
 }
 
 }  // namespace
+
+std::optional<SectorHeader> SectorHeader::Parse(ByteView header) {
+  constexpr size_t kTimeSize = 3, kMode = 3;
+  if (!header.Contains(0, kSize)) return std::nullopt;
+  const std::array<uint8_t, kTimeSize> time = {header.U8(0), header.U8(1), header.U8(2)};
+  if (!IsTime(time)) return std::nullopt;
+  return SectorHeader{BcdTimeToBlock(time), header.U8(kMode)};
+}
+
+std::array<uint8_t, SectorHeader::kSize> SectorHeader::Write() const {
+  const auto [minute, second, frame] = BlockToBcdTime(block);
+  return {minute, second, frame, mode};
+}
 
 uint32_t GenEDC(std::span<const uint8_t> bytes) {
   uint32_t edc = 0;
@@ -149,4 +157,4 @@ void Convert2kToMode2Form1With2332(SectorUserData data, Subheader subheader,
   ConvertToForm1(data, subheader, sector);
 }
 
-}  // namespace vorx
+}  // namespace vorx::cd
