@@ -94,8 +94,10 @@ bool CheckWriteMode(uint32_t flags, DISC_MEDIA_TYPE media) {
 }
 
 // Answers the kind of failure; none for success.
+// The book type stays set until the result and the caller's log are made.
 std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& builder,
-                                     const BurnRequest& request, int32_t speed) {
+                                     const BurnRequest& request, int32_t speed,
+                                     std::unique_ptr<ScopedBookType>& book_type) {
   const uint32_t flags = builder.AdjustFlags(request.flags);
   BurnSettings settings;
   ApplyBurnFlagsToSettings(flags, settings, /*copy_count=*/1);
@@ -110,8 +112,8 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
   settings.write_speed = ResolveWriteSpeed(device, media, speed, flags & VORX_BURN_SPEED_IN_KB);
   if (!CheckWriteMode(flags, media)) return ApiError::InitializationFailed;
 
-  const ScopedBookType book_type(request.driver,
-                                 DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
+  book_type = std::make_unique<ScopedBookType>(
+      request.driver, DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
   CDummyProgress nobody;
   CProgress& progress = request.progress ? *request.progress : nobody;
   if (BurnCD(*built.compilation, settings, progress, built.stamp)) return std::nullopt;
@@ -131,17 +133,33 @@ int32_t ToResult(ApiError failure) {
 int32_t BurnFormat(CRecorderInfo& device, const Format& format, const BurnRequest& request,
                    int32_t speed) {
   std::optional<ApiError> failure = ApiError::InitializationFailed;
+  std::unique_ptr<ScopedBookType> book_type;
   if (format.make_builder) {
     const std::unique_ptr<CompilationBuilder> builder = format.make_builder(request);
     if (!builder->RecognizesRecord()) return VORX_BURN_UNKNOWN_FORMAT;
-    failure = GuardExport(failure, [&] { return BuildAndBurn(device, *builder, request, speed); });
+    failure = GuardExport(
+        failure, [&] { return BuildAndBurn(device, *builder, request, speed, book_type); });
   } else {
     AddVisibleError(FormatStringW(u"This version of the engine does not write %s.", format.name));
   }
   const int32_t result = failure ? ToResult(*failure) : VORX_BURN_OK;
   if (request.progress) request.progress->FlushNewErrors();
+  book_type.reset();
   StoreErrorLog();
   return result;
+}
+
+// The burn that runs may be one of this thread, whose entries stay its own.
+int32_t RefuseSecondBurn(const VORX_PROGRESS* progress) {
+  const bool shares_list = !ERRMyList().IsEmpty();
+  ErrorPosition seen = ERRMyList().GetLast();
+  AddVisibleError(u"Another burn of this program is running.");
+  if (progress) {
+    CAPIProgress adapter(*progress);
+    for (const CErrorClone& entry : ERRMyList().GetNewEntries(seen)) adapter.AddLogLine(entry);
+  }
+  if (!shares_list) StoreErrorLog(/*of_another_burn=*/true);
+  return VORX_BURN_FAILED;
 }
 
 }  // namespace
@@ -160,10 +178,7 @@ int32_t Burn(CRecorderInfo* device, int32_t format_code, const void* record, uin
     return VORX_BURN_INVALID_DRIVE;
   }
   const BurnTurn turn;
-  if (!turn.taken()) {
-    AddVisibleError(u"Another burn of this program is running.");
-    return VORX_BURN_FAILED;
-  }
+  if (!turn.taken()) return RefuseSecondBurn(progress);
   if (!PrepareRecorderForBurn(*device, flags)) return VORX_BURN_INVALID_DRIVE;
   const ActiveRecorderScope active;
 

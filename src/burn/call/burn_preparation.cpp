@@ -75,9 +75,9 @@ std::optional<int32_t> DeriveModeByteFromBurnFlags(bool dvd_video, uint32_t flag
   return dvd_video ? kBookTypeAutomatic : kBookTypeUnchanged;
 }
 
-void StoreErrorLog() {
+void StoreErrorLog(bool of_another_burn) {
   GetVorxAPI().SetLastErrorText(MakeErrorLog());
-  GetVorxAPI().SetActiveBurnRecorder(nullptr);
+  if (!of_another_burn) GetVorxAPI().SetActiveBurnRecorder(nullptr);
   ERRClearErrors();
 }
 

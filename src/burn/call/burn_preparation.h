@@ -23,7 +23,7 @@ int32_t ResolveWriteSpeed(CRecorderInfo& device, DISC_MEDIA_TYPE media, int32_t 
 std::optional<int32_t> DeriveModeByteFromBurnFlags(bool dvd_video, uint32_t flags);
 
 // Keeps the burn's report for VorxGetErrorLog, then empties the error list. No recorder is in
-// progress afterwards.
-void StoreErrorLog();
+// progress afterwards, unless `of_another_burn` leaves that of a burn that still runs.
+void StoreErrorLog(bool of_another_burn = false);
 
 }  // namespace vorx

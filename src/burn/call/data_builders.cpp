@@ -3,6 +3,7 @@
 #include "compilation/data/track_conversion.h"
 #include "compilation/tracks/import_info.h"
 #include "core/errors/error_texts.h"
+#include "core/errors/localized_error.h"
 #include "core/versions/interface_version.h"
 #include "core/versions/medium_masks.h"
 #include "support/errors/text_error.h"
@@ -20,6 +21,7 @@ uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags) {
 bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags) {
   if (!request.progress) {
     AddVisibleError(u"A data disc cannot be burned without a progress record.");
+    ERRAdd(CLocalizedError(kApiErrorSource, __LINE__, ApiError::InitializationFailed));
     return false;
   }
   return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,

@@ -34,6 +34,13 @@ void SetMediaTypeFilterOnAllRecorders(const CRecArray& recorders, DISC_MEDIA_TYP
   SetOnAllRecorders(recorders, DriveProperty::MediumFilter, static_cast<int32_t>(media));
 }
 
+// Two more values of older callers name the active recorder too.
+bool IsActiveRecorderSource(RecorderSource source) {
+  constexpr int32_t kOlderActiveRecorderSources[] = {3, 4};
+  return source == RecorderSource::ActiveRecorder ||
+         std::ranges::count(kOlderActiveRecorderSources, static_cast<int32_t>(source)) > 0;
+}
+
 int CountImageRecorders(const CRecArray& recorders) {
   return CountRecorders(recorders, DriveProperty::IsImageRecorder);
 }
@@ -94,11 +101,11 @@ void BurnJob::Burn() {
 
 void BurnJob::SelectRecorders() {
   const RecorderSource source = requested_.recorder_source;
-  if (source == RecorderSource::List && requested_.recorders) {
-    recorders_ = requested_.recorders;
+  if (source == RecorderSource::List) {
+    if (requested_.recorders) recorders_ = requested_.recorders;
   } else if (source == RecorderSource::ImageRecorder) {
     recorders_->Add(&GetVorxAPI().GetImageRecorder());
-  } else {
+  } else if (IsActiveRecorderSource(source)) {
     AddActiveRecorder(*recorders_);
   }
   for (const auto& recorder : *recorders_) selection_.recorders.push_back(&recorder->driver());

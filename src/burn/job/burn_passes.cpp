@@ -79,6 +79,7 @@ void BurnJob::ReloadAfterSimulation() {
     CRecorderStatus& recorder = (*recorders_)[i];
     if (!all_reload &&
         recorder.driver().GetProperty(DriveProperty::KeepsDiscAfterSimulation) == 1) {
+      const ScopedErrorRollback quiet;
       recorder.driver().Reset();
     } else {
       Require(recorder.EjectForReload());
@@ -105,7 +106,15 @@ void BurnJob::AwaitSameDisc(size_t index) {
     FailBurn();
   }
   recorder.LockMedium(true);
-  if (recorder.next_writable_address == expected) return;
+
+  // The disc itself is asked where it goes on: the same disc goes on where it did.
+  const auto method =
+      transfer_->UsesAddressMethod2(index) ? AddressMethod::DiscAtOnce : AddressMethod::TrackAtOnce;
+  int32_t address = 0;
+  const DriveError error =
+      driver.GetNextWritableAddress(transfer_->GetTrackMode(index), method, address);
+  if (error != DriveError::Ok) return driver.ReportError(kBurnSource, 4875, error);
+  if (std::max(address, 0) == expected) return;
   LogShown(u"wrong CD inserted", 4879);
   FailBurn();
 }
@@ -212,7 +221,11 @@ void BurnJob::ChangeDiscs(int next_copy) {
     generator_->SetCopyIndex(next_copy);
     Require(transfer_->Connect(*generator_, compilation_, progress_) && transfer_->Prepare());
   }
-  for (size_t i = 0; i < recorders_->size(); ++i) Require(transfer_->PrepareRecorder(i));
+  // The image file was made anew for the copy.
+  const bool prepares_all = compilation_.IsBackup() || !image_;
+  for (size_t i = 0; i < recorders_->size(); ++i) {
+    if (prepares_all || i != image_->recorder()) Require(transfer_->PrepareRecorder(i));
+  }
   StartTransfer();
 }
 

@@ -58,6 +58,12 @@ bool TestsItsSpeed(CDRDriver& driver, int32_t speed) {
          driver.SetProperty(DriveProperty::SelectedWriteSpeed, speed) == DriveError::Ok;
 }
 
+// What a driver says about a disc that it cannot read is no failure of the burn.
+std::unique_ptr<CTrackInfo> ReadDiscInfoQuietly(CDRDriver& driver) {
+  const ScopedErrorRollback quiet;
+  return driver.GetDiscInfo(/*reread=*/false);
+}
+
 const char16_t* YesOrNo(bool value) { return value ? u"Yes" : u"No"; }
 
 }  // namespace
@@ -94,6 +100,7 @@ void BurnJob::ChooseImageTarget() {
     CDRDriver& driver = (*recorders_)[i].driver();
     if (WritesIntoFile(driver, settings_)) {
       Require(!image_);
+      compilation_.CanAppend();
       image_.emplace(*context_, i).ChooseImageFileName();
     } else if (requested_.recorder_source == RecorderSource::ImageRecorder) {
       const std::u16string name = GetAttachedFileName(driver);
@@ -108,7 +115,7 @@ void BurnJob::CheckWriteProposals() {
   if (!proposal || compilation_.IsIncrementalWrite()) return;
   for (const auto& recorder : *recorders_) {
     if (recorder->IsImageRecorder()) continue;
-    const std::unique_ptr<CTrackInfo> disc = recorder->driver().GetDiscInfo(/*reread=*/false);
+    const std::unique_ptr<CTrackInfo> disc = ReadDiscInfoQuietly(recorder->driver());
     if (!disc || CheckWriteProposal(*proposal, *disc)) continue;
     progress_.SetPhase(BurnPhase::Cancelled);
     FailBurn();

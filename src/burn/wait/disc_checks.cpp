@@ -28,6 +28,7 @@ std::u16string_view GetResultText(DiscTest result) {
     case DiscTest::WrongDisc: return u"Wrong CD";
     case DiscTest::NotReady: return u"Drive not ready";
     case DiscTest::NoMedium: return u"No medium in drive";
+    case DiscTest::Decided: return u"Autodecision made";
     default: return u"Unknown error";
   }
 }
@@ -42,6 +43,9 @@ DiscTest CDlgWaitCD::CheckDisc() {
   CProgress* progress = context_ ? context_->GetProgress() : nullptr;
   if (progress && progress->IsAborted()) return DiscTest::Abort;
   DiscTest result = CheckDriveAndStamp();
+  // After tracks that could not be made for the last disc, this one counts as wrong once.
+  const bool was_valid = std::exchange(disc_info_valid_, true);
+  if (!was_valid && !Failed(result)) return DiscTest::WrongDisc;
   if (Failed(result) || !context_) return result;
 
   const bool has_tracks = context_->GetGenerator() && context_->GetGenerator()->GetFirstItem();
@@ -70,7 +74,12 @@ DiscTest CDlgWaitCD::CheckWriteConditions() {
   int64_t capacity = 0;
   const DiscTest result = CheckCapacity(capacity);
   if (result == DiscTest::WrongDisc) return HandleCapacityShortage(capacity);
-  return Failed(result) ? result : CheckEmptyDisc();
+  if (Failed(result)) return result;
+  const DiscTest emptiness = CheckEmptyDisc();
+  if (Failed(emptiness)) return emptiness;
+  // Lets the compilation settle how it ends the session.
+  if (settings().write) compilation().GetSessionCloseMode();
+  return DiscTest::Accepted;
 }
 
 DiscTest CDlgWaitCD::CheckDriveAndStamp() {
@@ -89,8 +98,10 @@ DiscTest CDlgWaitCD::CheckAgainstTransfer() {
   bool udf_changed = false;
   DiscTest result = FitUdfSettings(udf_changed);
   if (Failed(result)) return result;
-  // No other disc would help a generator that cannot start.
-  if ((TracksNeedPreparation() || udf_changed) && !PrepareTracksAnew()) return DiscTest::Abort;
+  if ((TracksNeedPreparation() || udf_changed) && !PrepareTracksAnew()) {
+    disc_info_valid_ = false;
+    return DiscTest::WrongDisc;
+  }
   sizes_ = transfer()->GetWriteSizes(index_);
 
   if (Failed(state)) return DiscTest::WrongDisc;
@@ -164,8 +175,7 @@ DiscTest CDlgWaitCD::ReadDiscState() {
   if (auto_erase_ && !stamp_) {
     const std::unique_ptr<CTrackInfo> disc = driver_.GetDiscInfo(/*reread=*/true);
     if (disc && disc->GetTrackCount() != 0) {
-      const bool asks = in_wait_loop_ || transfer();
-      return asks ? Refuse(WaitStatus::RewritableNotEmpty) : DiscTest::Decided;
+      return in_wait_loop_ ? Refuse(WaitStatus::RewritableNotEmpty) : DiscTest::Decided;
     }
   }
 

@@ -19,7 +19,7 @@ enum class DiscTest : int32_t {
   WrongDisc = 2,
   NotReady = 3,
   NoMedium = 4,
-  Decided = 5  // a used disc that needs no erasing; only a wait without a burn takes it unasked
+  Decided = 5  // a used disc that may be overwritten unasked; a burn still asks
 };
 
 // It shows no window: the caller's dialog callback does. One thread at a time uses it, and only
@@ -108,6 +108,7 @@ class CDlgWaitCD {
   bool auto_erase_ = false;
   bool needs_format_ = false;
   bool tests_passed_ = false;
+  bool disc_info_valid_ = true;  // false after the tracks could not be made for the disc
   bool overburn_accepted_ = false;
   DISC_MEDIA_TYPE udf_fitted_to_ = DISC_MEDIA_TYPE::NONE;
 

@@ -93,36 +93,48 @@ bool IsTrayFailure(DriveError error) {
          error == DriveError::MediumRemovalPrevented;
 }
 
+// A drive whose tray cannot move leaves no error: the user is asked for the disc then.
+DriveError CloseTray(CDRDriver& driver) {
+  const ErrorMark mark;
+  const DriveError error = driver.Load(/*immediate=*/true);
+  if (IsTrayFailure(error)) mark.RollBack();
+  return error;
+}
+
+// False when a tray that closed does not open.
 bool EjectForReload(CRecorderStatus& recorder) {
-  const DriveError loaded = recorder.driver().Load(/*immediate=*/true);
+  const DriveError loaded = CloseTray(recorder.driver());
   return IsTrayFailure(loaded) || recorder.EjectForReload() || loaded != DriveError::Ok;
 }
 
 // False for a drive whose tray the user must close.
 bool Reload(CRecorderStatus& recorder) {
   if (recorder.driver().GetProperty(DriveProperty::CanLoad) != 1) return false;
-  recorder.driver().Load(/*immediate=*/true);
+  CloseTray(recorder.driver());
   recorder.eject_mark = true;
   return true;
 }
 
-bool ComesBack(CDRDriver& driver) {
+// Asked once only when the user brings the disc back.
+DriveError AwaitReadiness(CDRDriver& driver, bool automatic) {
   const CStopwatch patience(kReloadPatience);
   for (;; GetClock().SleepFor(kTrayPause)) {
     const DriveError state = TestUnitReadyQuietly(driver);
     const bool is_coming = state == DriveError::BecomingReady || state == DriveError::MediumChanged;
-    if (!is_coming || patience.IsExpired()) return state == DriveError::Ok;
+    if (!automatic || !is_coming || patience.IsExpired()) return state;
   }
 }
 
-bool AwaitReloadedDisc(IBurnContext& context, CDRDriver& driver, bool automatic) {
-  if (automatic && ComesBack(driver)) return true;
+// Once the user has brought back one disc, the others are taken as back too.
+enum class Reloaded : uint8_t { Ready, Accepted, Refused };
+
+Reloaded AwaitReloadedDisc(IBurnContext& context, CDRDriver& driver, bool automatic) {
+  const bool ready = AwaitReadiness(driver, automatic) == DriveError::Ok;
+  if (automatic && ready) return Reloaded::Ready;
   CDlgWaitCD dialog(driver, context.GetCompilation().GetMediumTypeMask());
   dialog.SetStatus(automatic ? WaitStatus::AutomaticReloadForVerify
                              : WaitStatus::ReinsertForVerify);
-  if (dialog.WaitLoop()) return true;
-  context.GetProgress()->SetAbortFlag(true);
-  return false;
+  return dialog.WaitLoop() ? Reloaded::Accepted : Reloaded::Refused;
 }
 
 }  // namespace
@@ -137,6 +149,11 @@ bool WaitForDiscMulti(IBurnContext& context, const IDiscStamp* stamp) {
   Queue queue;
   for (size_t i = 0; i < context.GetRecorderCount(); ++i) queue.emplace_back(context, i, stamp);
   const bool accepted = RunPasses(queue);
+  // Trays that the engine closed are opened again for the user.
+  if (!accepted) {
+    context.GetRecorders().EjectMarked(/*check_readiness=*/false, /*immediate=*/false,
+                                       /*direct=*/false);
+  }
   if (accepted && context.GetTransfer()) {
     const WriteSizes sizes = context.GetTransfer()->GetWriteSizes(0);
     progress.ReportTotalSize(sizes.blocks, sizes.bytes);
@@ -156,14 +173,22 @@ bool EjectAndReloadDiscs(IBurnContext& context) {
       return false;
     }
   }
+  GetClock().SleepFor(kTrayPause);
 
-  if (!reloading.empty()) {
-    GetClock().SleepFor(kTrayPause);
-    bool automatic = true;
-    for (CRecorderStatus* recorder : reloading) automatic &= Reload(*recorder);
-    GetClock().SleepFor(kTrayPause);
-    for (CRecorderStatus* recorder : reloading) {
-      if (!AwaitReloadedDisc(context, recorder->driver(), automatic)) return false;
+  bool automatic = true;
+  std::vector<CDRDriver*> watched;
+  for (CRecorderStatus* recorder : reloading) {
+    automatic &= Reload(*recorder);
+    if (!recorder->IsImageRecorder()) watched.push_back(&recorder->driver());
+  }
+  GetClock().SleepFor(kTrayPause);
+
+  for (CDRDriver* driver : watched) {
+    const Reloaded reloaded = AwaitReloadedDisc(context, *driver, automatic);
+    if (reloaded == Reloaded::Accepted) break;
+    if (reloaded == Reloaded::Refused) {
+      if (CProgress* progress = context.GetProgress()) progress->SetAbortFlag(true);
+      return false;
     }
   }
   for (const auto& recorder : context.GetRecorders()) recorder->LockMedium(true);

@@ -53,6 +53,10 @@ CRecorderStatus& CRecArray::Add(CRecorderInfo* recorder) {
   return *statuses_.emplace_back(std::make_unique<CRecorderStatus>(recorder));
 }
 
+CRecorderStatus& CRecArray::Add(CRecorderInfo* recorder, CDRDriver& driver) {
+  return *statuses_.emplace_back(std::make_unique<CRecorderStatus>(recorder, driver));
+}
+
 void CRecArray::LockDrives(bool take) {
   for (const auto& status : statuses_) {
     status->drive_lock_ = take ? LockPatiently(status->driver()) : nullptr;

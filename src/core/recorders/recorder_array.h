@@ -13,6 +13,7 @@ class CRecArray {
  public:
   // Throws as CRecorderStatus does.
   CRecorderStatus& Add(CRecorderInfo* recorder);
+  CRecorderStatus& Add(CRecorderInfo* recorder, CDRDriver& driver);
   void RemoveAt(size_t index) { statuses_.erase(statuses_.begin() + index); }
 
   size_t size() const { return statuses_.size(); }

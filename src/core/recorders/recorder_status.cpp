@@ -28,7 +28,10 @@ DriveError TestUnitReadyQuietly(CDRDriver& driver) {
 }
 
 CRecorderStatus::CRecorderStatus(CRecorderInfo* recorder)
-    : recorder_(Connected(recorder)), driver_(*recorder_.GetDriver()) {
+    : CRecorderStatus(recorder, *Connected(recorder).GetDriver()) {}
+
+CRecorderStatus::CRecorderStatus(CRecorderInfo* recorder, CDRDriver& driver)
+    : recorder_(Connected(recorder)), driver_(driver) {
   name = ConvertToWide(driver_.GetText(DriveProperty::DisplayName).value_or(""));
   recorder_.AddRef();
 }

@@ -15,6 +15,8 @@ class CRecorderStatus {
  public:
   // Throws BurnCDEx_t, after an error entry, when the recorder is null or cannot be connected.
   explicit CRecorderStatus(CRecorderInfo* recorder);
+  // Drives the recorder through `driver`, which stands in front of the recorder's own.
+  CRecorderStatus(CRecorderInfo* recorder, CDRDriver& driver);
   ~CRecorderStatus();
   CRecorderStatus(const CRecorderStatus&) = delete;
   CRecorderStatus& operator=(const CRecorderStatus&) = delete;
