@@ -79,7 +79,8 @@ TEST_F(BurnTest, AnEraseOrASecondBurnIsRefusedAndLeavesTheBurnAlone) {
         answers.push_back(
             VorxBurn(OpenDrive(letter), VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &unseen));
       }
-      EXPECT_TRUE(Mentions(TakeText(VorxGetLastError()), {"Another burn"}));
+      // A refused burn stores its report, as every burn does.
+      EXPECT_TRUE(Mentions(TakeText(VorxGetErrorLog()), {"Another burn"}));
     }).join();
     return false;
   };
