@@ -166,7 +166,9 @@ TEST_F(ImageBurn, AFailedOrAbortedBurnLeavesTheOldImageAsItWas) {
       {"failed", fails, VORX_BURN_FAILED, false, false},
       {"aborted, asked", aborts, VORX_BURN_ABORTED, true, false},
       {"failed, asked", fails, VORX_BURN_FAILED, true, false},
+#ifndef _WIN32  // Wine shows the host's links as the files that they lead to
       {"aborted, link", aborts, VORX_BURN_ABORTED, false, true},
+#endif
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
@@ -178,9 +180,9 @@ TEST_F(ImageBurn, AFailedOrAbortedBurnLeavesTheOldImageAsItWas) {
     folder_.Write("data.bin", content_);
     test.mishap();
     if (test.asked) AnswerNames({"keep.iso"});
-    EXPECT_EQ(Burn(test.asked ? OpenImageRecorder() : RecorderFor("keep.iso"), VORX_MEDIA_CD),
-              test.result)
-        << log_;
+    const VORX_DEVICE_HANDLE recorder = test.asked ? OpenImageRecorder() : RecorderFor("keep.iso");
+    EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), test.result) << log_;
+    VorxInitImageRecorder(recorder, nullptr, 0, 0);  // which Windows asks for before it is read
     EXPECT_TRUE(folder_.Read(old_image) == content_.substr(0, 100 * 2048));
     if (test.through_link) MustRun("test -L " + Quote(folder_.Host("keep.iso")));
     EXPECT_EQ(MustRun("find " + Quote(folder_.Host()) + " -name '*.tmp'"), "") << "a draft is left";
@@ -189,6 +191,7 @@ TEST_F(ImageBurn, AFailedOrAbortedBurnLeavesTheOldImageAsItWas) {
   ExpectNextBurnWorks();
 }
 
+#ifndef _WIN32
 TEST_F(ImageBurn, AFinishedImageReplacesWhatALinkLeadsTo) {
   MustRun("cd " + Quote(folder_.Host()) +
           " && mkdir -p far/away && echo old >far/away/b.iso && ln -s away/b.iso far/link.iso" +
@@ -198,6 +201,7 @@ TEST_F(ImageBurn, AFinishedImageReplacesWhatALinkLeadsTo) {
   ExpectDataIn(folder_.Host("far/away/b.iso"));
   EXPECT_EQ(MustRun("find " + Quote(folder_.Host()) + " -name '*.tmp'"), "");
 }
+#endif
 
 // Once the image has replaced the old one, an abort comes too late to be true.
 TEST_F(ImageBurn, AnAbortAfterTheImageIsWholeLetsTheBurnSucceed) {
