@@ -163,6 +163,33 @@ INSTANTIATE_TEST_SUITE_P(Media, NameKeepingTest,
                                          Kind{"UdfOnBdRe", "bd-re:8192", kUdf}),
                          [](const auto& kind) { return kind.param.name; });
 
+// A bridge is continued through its UDF tree, whose names may be cut short as Joliet's are; the
+// new Rock Ridge tree has the old names whole.
+TEST_F(MultisessionTest, ABridgeKeepsItsRockRidgeNamesInTheNextSession) {
+  const std::string long_name(200, 'n');
+  tree_ = {{long_name, "long"},
+           {"semi;colon", "semicolon"},
+           {"same/" + long_name + "1", "1"},
+           {"same/" + long_name + "2", "2"},
+           {std::string(100, 'f') + "/file", "in a folder"},
+#ifndef _WIN32  // which Windows does not allow in a name
+           {"a?b", "?"},
+           {"c:d", ":"},
+           {"e*f", "*"},
+           {"g\\h", "\\"},
+#endif
+           {"empty", ""}};
+  for (const char* medium : {"bd-r:40000", "bd-re:8192"}) {
+    SCOPED_TRACE(medium);
+    ASSERT_NO_FATAL_FAILURE(BurnFirst(medium, kBridge));
+    Import first(device_, 0, VORX_IMPORT_UDF);
+    ASSERT_EQ(first.result, VORX_IMPORT_OK);
+    ASSERT_EQ(Continue(first, kBridge, "unrelated"), VORX_BURN_OK) << Log();
+    ExpectLastSessionHoldsTree(kIso);
+    tree_.erase("unrelated");
+  }
+}
+
 TEST_F(MultisessionTest, AMode2DiscIsToldFromAnother) {
   const uint32_t flags = kIso | VORX_ISO_MODE2;
   ASSERT_NO_FATAL_FAILURE(BurnFirst("cd-r:40000", flags));
