@@ -2,6 +2,7 @@
 
 #include "contracts/compilation/image_formats.h"
 #include "contracts/compilation/transfer_item.h"
+#include "platform/file_system.h"
 #include "platform/format.h"
 #include "platform/system_error.h"
 #include "support/errors/text_error.h"
@@ -62,6 +63,13 @@ bool FitsIsoImage(const SessionPlan& plan) {
   return plan.tracks.size() == 1 && GetTrackModeBlockSize(plan.tracks[0].mode) == kBlockSize;
 }
 
+// Such a file holds no image; it was made for the one that was given up. A link is left alone.
+bool IsEmptyFile(std::u16string_view name) {
+  platform::FileFacts facts;
+  return platform::QueryFile(name, &facts) == platform::kSuccess && facts.is_regular() &&
+         !facts.is_link && facts.size == 0;
+}
+
 }  // namespace
 
 DriveError ImageRecorder::GetLastError() {
@@ -99,6 +107,7 @@ DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
   switch (property) {
     case DriveProperty::OutputFile:
       file_ = static_cast<PFile*>(value);
+      draft_.reset();
       session_ = Session::None;
       return DriveError::Ok;
     case DriveProperty::Progress: progress_ = value; return DriveError::Ok;
@@ -168,9 +177,28 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   if (!file_) return Failed(DriveError::ImageFileError);
   if (!IsIsoImageName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
   session_ = Session::Writing;
+  return BeginImage();
+}
+
+DriveError ImageRecorder::BeginImage() {
+  if (ImageDraft::IsWrittenAside(file_->GetFileName())) {
+    FileError error = kFileOk;
+    draft_ = ImageDraft::Begin(file_->GetFileName(), &error);
+    return ReportFileResult(error);
+  }
   // Emptied first: were the process to die, an old tail would pass for the rest of the new image.
   const FileError error = file_->Seek(SeekOrigin::Start, 0);
   return ReportFileResult(error ? error : file_->SetEnd());
+}
+
+// The attached file is closed before it is replaced, which Windows asks for; it opens again when
+// it is read.
+FileError ImageRecorder::EndImage() {
+  FileError error = Output().SetEnd();
+  if (!error) error = file_->Close();
+  if (!error && draft_) error = draft_->Commit();
+  if (!error) draft_.reset();
+  return error;
 }
 
 DriveError ImageRecorder::ReportFileResult(FileError error) {
@@ -193,7 +221,7 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
   next_block_ += count;
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
-  const FileError error = file_->Write(data, count * kBlockSize, &written);
+  const FileError error = Output().Write(data, count * kBlockSize, &written);
   const bool is_short = !error && written < count * kBlockSize;
   return ReportFileResult(is_short ? platform::kErrorWriteFault : error);
 }
@@ -201,9 +229,7 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
 DriveError ImageRecorder::EndSession() {
   const std::lock_guard lock(mutex_);
   if (session_ == Session::Writing) {
-    FileError error = file_->SetEnd();
-    if (!error) error = file_->Close();
-    if (error) return ReportFileResult(error);
+    if (const FileError error = EndImage()) return ReportFileResult(error);
   }
   session_ = Session::None;
   return DriveError::Ok;
@@ -211,8 +237,10 @@ DriveError ImageRecorder::EndSession() {
 
 void ImageRecorder::AbortSession() {
   const std::lock_guard lock(mutex_);
-  if (session_ == Session::Writing) {
-    // A link's name goes, but the file that it leads to would keep the part already written.
+  if (draft_) {
+    draft_.reset();
+    if (IsEmptyFile(file_->GetFileName())) file_->Delete();
+  } else if (session_ == Session::Writing) {
     if (file_->Seek(SeekOrigin::Start, 0) == kFileOk) file_->SetEnd();
     file_->Delete();
   }

@@ -6,12 +6,14 @@
 
 #include "contracts/drive/drive_driver.h"
 #include "foundation/files/pfile.h"
+#include "modules/imagerecorder/image_draft.h"
 
 namespace vorx::imagerecorder {
 
-// It always holds an empty medium of the kind that its filter asks for. A session replaces all that
-// the attached file held; one that is given up leaves no file, so that part of an image is never
-// taken for a whole one.
+// It always holds an empty medium of the kind that its filter asks for. A session is written beside
+// the attached file and replaces it only when it has ended, so that part of an image is never taken
+// for a whole one: one that is given up, or whose process dies, leaves the file as it was. A link
+// stays a link; the image replaces the file that it leads to.
 class ImageRecorder final : public CDRDriver {
  public:
   DriveError GetLastError() override;
@@ -53,9 +55,14 @@ class ImageRecorder final : public CDRDriver {
   DriveError Failed(DriveError error) { return last_error_ = error; }
   // A failure goes on the error list with the file's name and the system's reason.
   DriveError ReportFileResult(FileError error);
+  // Where the session's sectors go.
+  PFile& Output() { return draft_ ? draft_->file() : *file_; }
+  DriveError BeginImage();
+  FileError EndImage();
 
   std::mutex mutex_;
   PFile* file_ = nullptr;
+  std::unique_ptr<ImageDraft> draft_;  // while a session is written aside
   void* progress_ = nullptr;
   std::map<DriveProperty, int32_t> settable_ = {
       {DriveProperty::MediumFilter, static_cast<int32_t>(DISC_MEDIA_TYPE::CD)},

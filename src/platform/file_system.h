@@ -119,6 +119,9 @@ SystemError RenameFile(std::u16string_view from, std::u16string_view to);
 // Renames `successor` to `path`, even over a read-only file. On POSIX it takes over that file's
 // permissions.
 SystemError SupersedeFile(std::u16string_view path, std::u16string_view successor);
+// Where a chain of symbolic links ends: the file that a write through the path reaches, which need
+// not exist. The path itself when it is no link, or when the chain cannot be followed.
+std::u16string FollowLinks(std::u16string_view path);
 // kErrorAlreadyExists when the name is taken.
 SystemError MakeFolder(std::u16string_view path);
 // The folder must be empty.

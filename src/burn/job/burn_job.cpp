@@ -277,7 +277,7 @@ bool BurnJob::End(bool succeeded) {
   selection_.cache_file = nullptr;
   step([&] { cache_file_.reset(); });
   step([&] { recorders_->AttachProgress(nullptr); });
-  step([&] { succeeded = succeeded && !progress_.IsAborted(); });
+  step([&] { succeeded = succeeded && !IsAborted(); });
 
   if (running_) step([&] { progress_.ReportTransfer(nullptr); });
   if (transfer_) step([&] { transfer_->Finish(); });

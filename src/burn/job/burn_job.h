@@ -60,6 +60,9 @@ class BurnJob {
   };
   // Reports how a pass has ended. True when it has succeeded and the burn is to go on.
   bool ReportOutcome(bool succeeded, const Outcomes& phases);
+  // An abort that comes when every image is whole has nothing left to stop: the images have
+  // replaced the files of their names.
+  bool IsAborted() const { return !images_whole_ && progress_.IsAborted(); }
   Outcomes GetWriteOutcomes() const;
   void Simulate();
   void ReloadAfterSimulation();
@@ -86,6 +89,7 @@ class BurnJob {
   bool image_style_ = false;  // the passes have no speed
   bool compilation_prepared_ = false;
   bool written_ = false;
+  bool images_whole_ = false;  // the last write pass, to image recorders only, has succeeded
 
   std::u16string generator_name_;
   platform::Module generator_module_;

@@ -41,7 +41,7 @@ class NextSessionAnnounced {
 }  // namespace
 
 bool BurnJob::ReportOutcome(bool succeeded, const Outcomes& phases) {
-  const bool aborted = progress_.IsAborted();
+  const bool aborted = IsAborted();
   progress_.SetPhase(aborted ? phases.aborted : succeeded ? phases.done : phases.failed);
   return succeeded && !aborted;
 }
@@ -151,9 +151,11 @@ void BurnJob::WritePass(int copy) {
   progress_.ReportCopy(copy + 1, requested_.copy_count);
 
   compilation_.OnWritePassBegin();
+  images_whole_ = false;
   const bool succeeded = transfer_->Run(TransferPass::Write);
   compilation_.OnWritePassEnd(succeeded);
   written_ = true;
+  images_whole_ = succeeded && selection_.IsImageOnly();
   if (image_ && succeeded) image_->MarkComplete();
   const bool goes_on = ReportOutcome(succeeded, GetWriteOutcomes());
   Require(goes_on || (succeeded && recorders_->MaxRecorderCounter() > 0));

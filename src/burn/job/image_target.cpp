@@ -20,9 +20,11 @@ namespace {
 constexpr size_t kNameCapacity = 1040;
 constexpr int kMegabyteShift = 20;
 
-void DeleteImage(std::u16string_view name) {
+// What was there before stays: an empty file holds no image, and was made for the burn.
+void DeleteIfEmpty(PFile& file) {
   const ScopedErrorRollback quiet;
-  CSplittedImageFile(name, /*write=*/false).Delete();
+  uint64_t size = 0;
+  if (file.GetSize(&size) == kFileOk && size == 0) file.Delete();
 }
 
 }  // namespace
@@ -36,7 +38,6 @@ void ImageTarget::ChooseImageFileName() {
       driver().ReportError(kBurnSource, __LINE__, DriveError::ImageFormatNotSupported);
       FailBurn();
     }
-    DeleteImage(name);
     // A caller that answers a name again has no other.
     const bool is_last_try = !refused.insert(name).second;
     if (CheckFreeSpaceForImage(name, context_, /*with_message=*/is_last_try)) {
@@ -71,10 +72,7 @@ void ImageTarget::Release() {
   if (!file_) return;
   Detach(DriveProperty::OutputFile);
   Detach(DriveProperty::SimulationFile);
-  if (!complete_) {
-    const ScopedErrorRollback quiet;
-    file_->Delete();
-  }
+  if (!complete_) DeleteIfEmpty(*file_);
   file_.reset();
   complete_ = false;
 }

@@ -8,7 +8,7 @@
 namespace vorx {
 
 // The file that a burn makes for an image recorder to which the caller has attached none. Only a
-// completely written image stays on disk.
+// completely written image replaces the one that had its name.
 class ImageTarget {
  public:
   ImageTarget(IBurnContext& context, size_t recorder) : context_(context), recorder_(recorder) {}

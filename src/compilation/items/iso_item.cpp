@@ -17,17 +17,6 @@ namespace {
 
 constexpr uint32_t kCopiedAttributes = kFileAttributeReadOnly | kFileAttributeNormal;
 
-// README.TXT;1 becomes README.TXT, and DIR.;1 becomes DIR.
-std::u16string_view WithoutVersion(std::u16string_view name) {
-  const size_t separator = name.find_last_not_of(u"0123456789");
-  if (separator == name.npos || separator + 1 == name.size() || name[separator] != u';') {
-    return name;
-  }
-  size_t length = separator;
-  while (length > 1 && name[length - 1] == u'.') --length;
-  return name.substr(0, std::max<size_t>(length, 1));
-}
-
 bool IsHiddenEntry(IVorxFileSystemEntry& entry) {
   const auto* iso = FindExtensionOf<IVorxFSExtCDFS>(entry);
   const auto* udf = FindExtensionOf<IVorxFileSystemExtensionUDF>(entry);
@@ -56,7 +45,9 @@ CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, const CPortableFile& fil
 
 CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, CFileSystemItem& source) : owner_(owner) {
   SetAllTimes(source.GetRecordTime());
-  SetName(WithoutVersion(source.GetName()));
+  // Kept whole: the drivers have cut the versions from the names of ISO 9660 and Joliet, and a
+  // name of Rock Ridge or UDF may end in ";1" as any other.
+  SetName(source.GetName());
   mac_value_ = source.GetMacValue();
   start_block_ = source.GetStartBlock();
   attributes_ = kCopiedAttributes;

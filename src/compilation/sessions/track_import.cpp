@@ -8,6 +8,7 @@
 #include "fsaccess/drivers/driver_loader.h"
 #include "fsaccess/drivers/preferred_volume.h"
 #include "fsaccess/stamp/stamp_extension.h"
+#include "support/errors/error_list.h"
 #include "support/text/text.h"
 
 namespace vorx {
@@ -62,6 +63,23 @@ std::u16string ChooseVolumeName(IVorxMediumDriver& driver) {
   return std::u16string(TextOrEmpty(preferred->GetName()));
 }
 
+// UDF names may be cut short as Joliet's are, by whoever wrote the disc; a bridge's Rock Ridge tree
+// holds the same files under their whole names.
+void TakeRockRidgeNames(IVorxFileSystemBlockAccess& access, uint32_t number, bool is_virtual,
+                        ISO_ITEM_RECORD* items) {
+  const ScopedErrorRollback quiet;  // a disc without ISO 9660 is no fault here
+  const auto driver = CreateDriverWrapFromDll(access, is_virtual ? 0 : static_cast<int32_t>(number),
+                                              kIsoDriverModule);
+  if (!driver || (is_virtual && SelectVirtualSession(*driver, number) != VORX_IMPORT_OK)) return;
+  for (int32_t i = 0; i < driver->GetVolumeCount(); ++i) {
+    const VorxPtr<IVorxFileSystemVolume> volume(driver->GetVolume(i));
+    if (!volume || volume->GetType() != VorxFSVolumeType::RockRidge) continue;
+    if (const VorxPtr<IVorxFileSystemEntry> root(volume->GetRootEntry()); root)
+      TakeNamesOfSamePlaces(*root, items);
+    return;
+  }
+}
+
 }  // namespace
 
 ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
@@ -86,7 +104,9 @@ ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t f
   }
 
   ImportedTrack track = ImportFromMediumDriver(driver.get(), access.get());
-  if (track.result == VORX_IMPORT_OK) track.volume_name = ChooseVolumeName(*driver);
+  if (track.result != VORX_IMPORT_OK) return track;
+  track.volume_name = ChooseVolumeName(*driver);
+  if (flags & VORX_IMPORT_UDF) TakeRockRidgeNames(*access, number, is_virtual, track.items.get());
   return track;
 }
 

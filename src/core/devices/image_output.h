@@ -9,7 +9,7 @@
 namespace vorx {
 
 // The file that the caller has attached to the image recorder. Attaching leaves an older image of
-// that name as it is; the driver cuts the file to length when it has written the new one.
+// that name as it is; the driver replaces it when it has written the new one.
 class ImageOutput {
  public:
   ImageOutput() = default;

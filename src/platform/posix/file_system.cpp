@@ -171,6 +171,21 @@ SystemError SupersedeFile(std::u16string_view path, std::u16string_view successo
   return RenameFile(successor, path);
 }
 
+std::u16string FollowLinks(std::u16string_view path) {
+  constexpr int kMostLinks = 40;  // as many as the system follows in one path
+  std::string current = NativePath(path);
+  for (int link = 0; link < kMostLinks && !current.empty(); ++link) {
+    struct stat status;
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::string target(static_cast<size_t>(status.st_size) + 1, '\0');
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size()) return std::u16string(path);
+    target.resize(static_cast<size_t>(length));
+    current = target.starts_with('/') ? target : ParentOf(current) + '/' + target;
+  }
+  return current.empty() ? std::u16string(path) : FromNameBytes(current);
+}
+
 SystemError MakeFolder(std::u16string_view path) {
   const std::string name = NativePath(path);
   const SystemError error = ErrorOf(mkdir(name.c_str(), 0777), name);

@@ -196,6 +196,27 @@ SystemError SupersedeFile(std::u16string_view path, std::u16string_view successo
   return RenameFile(successor, path);
 }
 
+// A link that leads nowhere is taken for the file itself.
+std::u16string FollowLinks(std::u16string_view path) {
+  constexpr std::u16string_view kLongPrefix = u"\\\\?\\";
+  constexpr std::u16string_view kLongUncPrefix = u"\\\\?\\UNC\\";
+  const std::wstring name = NativePath(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return std::u16string(path);
+  const HANDLE file =
+      CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::u16string(path);
+  std::u16string target = QueryText([&](wchar_t* buffer, DWORD size) {
+    return GetFinalPathNameByHandleW(file, buffer, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  });
+  CloseHandle(file);
+  if (target.starts_with(kLongUncPrefix)) return u"\\\\" + target.substr(kLongUncPrefix.size());
+  if (target.starts_with(kLongPrefix)) return target.substr(kLongPrefix.size());
+  return target.empty() ? std::u16string(path) : target;
+}
+
 SystemError MakeFolder(std::u16string_view path) {
   return CallOnPath(CreateDirectoryW, path, nullptr);
 }

@@ -187,7 +187,7 @@ TEST(RockRidge, DerivesTheModeFromTheWindowsAttributes) {
   }
 }
 
-TEST(ItemImport, CopiesATreeInFrontOrderWithoutVersions) {
+TEST(ItemImport, CopiesATreeInFrontOrderWithItsNamesWhole) {
   TestOwner source, target;
   source.Add("FILE.TXT;1");
   source.Add(source.Add("DIR.;1/"), "Дом.;12");
@@ -198,7 +198,8 @@ TEST(ItemImport, CopiesATreeInFrontOrderWithoutVersions) {
   old.AddAttributes(kFileAttributeHidden);
 
   ASSERT_TRUE(target.root().AddItemsFrom(source.root()));
-  EXPECT_EQ(NamesBelow(target.root()), (Names{".", "A;1B", "A;", "FILE.TXT", "DIR", "Дом"}));
+  EXPECT_EQ(NamesBelow(target.root()),
+            (Names{"...;1", "A;1B", "A;", "FILE.TXT;1", "DIR.;1", "Дом.;12"}));
   Item& copy = *target.root().GetFirstChildItem();
   EXPECT_EQ(std::tuple(copy.GetMsType(), copy.GetStartBlock(), copy.GetSize(), copy.IsHidden()),
             std::tuple(MultisessionState::Imported, 42u, 7u, true));

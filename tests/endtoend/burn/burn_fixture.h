@@ -61,12 +61,14 @@ class BurnTest : public LibraryTest {
   CVorxIsoTrack* track_ = nullptr;
 
   std::function<bool(uint32_t percent)> on_percent_ = [](uint32_t) { return false; };
+  std::function<bool()> on_is_aborted_ = [] { return false; };
   std::string log_;
   std::vector<int32_t> phases_;
   const VORX_PROGRESS progress_ = {
       .on_percent = [](void* self, uint32_t percent) -> VORX_BOOL {
         return Of(self).on_percent_(percent);
       },
+      .is_aborted = [](void* self) -> VORX_BOOL { return Of(self).on_is_aborted_(); },
       .on_log_line = [](void* self, int32_t,
                         const VORX_WCHAR* text) { Of(self).log_ += ToUtf8(text) + "\n"; },
       .user_data = this,

@@ -24,6 +24,10 @@ class BurnFolder : public testing::Test {
             extract + " && chmod -R u+rwX . && diff -r . " + At(tree));
   }
 
+  // Found while a new image is written beside its target.
+  std::string FindDrafts() const { return "find " + At("") + " -name '*.tmp'"; }
+  std::string WritingAside() const { return "test -n \"$(" + FindDrafts() + " -size +0)\""; }
+
   static std::string Xorriso(const std::string& image) {
     return "xorriso -osirrox on -indev " + image + " -extract / .";
   }
@@ -131,7 +135,7 @@ TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
 TEST_F(BurnFolder, CtrlCEndsTheBurnAndLeavesNoImage) {
   MustRun("mkdir " + At("tree") + " && truncate -s 2G " + At("tree/big"));
   const std::string image = At("a.iso");
-  const std::string writing = "test -s " + image + " || ! kill -0 $burn";
+  const std::string writing = WritingAside() + " || ! kill -0 $burn";
   // Stopped between the two, the burn cannot end before it has seen the interrupt.
   const std::string interrupt = "kill -STOP $burn; kill -INT $burn; kill -CONT $burn";
   const ShellResult result = Shell(Command(At("tree") + " " + image) + " & burn=$!\nuntil " +
@@ -139,6 +143,44 @@ TEST_F(BurnFolder, CtrlCEndsTheBurnAndLeavesNoImage) {
   EXPECT_EQ(result.exit_code, 1) << result.output;
   EXPECT_NE(result.output.find("aborted"), std::string::npos) << result.output;
   MustRun("test ! -e " + image);
+  EXPECT_EQ(MustRun(FindDrafts()), "");
+}
+
+// The new image is written beside the old one, which stays as it was until the new one is whole:
+// when the volume fills up, when the burn is killed, and when another burn to it is refused.
+TEST_F(BurnFolder, AFailedOrKilledBurnLeavesTheOldImageAsItWas) {
+  WriteTree(folder_, "tree", SampleTree(32));
+  MustRun(Command(At("tree") + " " + At("keep.iso")));
+  MustRun("cp " + At("keep.iso") + " " + At("before.iso"));
+  const std::string unchanged = "cmp " + At("keep.iso") + " " + At("before.iso");
+  folder_.Write("large/file", RandomBytes(8 << 20));
+
+  constexpr int kVolumeKilobytes = 4096;
+  const ShellResult full = Shell("trap '' XFSZ; ulimit -f " + std::to_string(kVolumeKilobytes) +
+                                 "; " + Command(At("large") + " " + At("keep.iso")));
+  EXPECT_EQ(full.exit_code, 1) << full.output;
+  EXPECT_NE(full.output.find("keep.iso"), std::string::npos) << full.output;
+  MustRun(unchanged);
+  EXPECT_EQ(MustRun(FindDrafts()), "");
+
+  MustRun("truncate -s 2G " + At("large/file"));
+  const ShellResult killed =
+      Shell(Command(At("large") + " " + At("keep.iso")) + " & burn=$!\nuntil " + WritingAside() +
+            " || ! kill -0 $burn; do :; done\nkill -9 $burn; wait $burn");
+  EXPECT_EQ(killed.exit_code, 128 + 9) << killed.output;
+  MustRun(unchanged);
+  ExpectTree(Xorriso(At("keep.iso")), "tree");
+  MustRun(FindDrafts() + " -delete");
+
+  // The refused one must not take the image of the other.
+  MustRun("rm " + At("keep.iso"));
+  const std::string burn = Command(At("tree") + " " + At("keep.iso"));
+  const ShellResult both = Shell(burn + " & one=$!; " + burn +
+                                 " & other=$!; wait $one; first=$?; wait $other; second=$?\n"
+                                 "[ $first = 0 ] || [ $second = 0 ]");
+  EXPECT_TRUE(both.ok()) << both.output;
+  ExpectTree(Xorriso(At("keep.iso")), "tree");
+  EXPECT_EQ(MustRun(FindDrafts()), "");
 }
 
 TEST_F(BurnFolder, SaysWhyItFailed) {

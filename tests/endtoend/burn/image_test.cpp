@@ -137,14 +137,79 @@ TEST_F(ImageBurn, AnAbortLeavesNoImage) {
   AnswerNames({"a.iso"});
   EXPECT_EQ(Burn(OpenImageRecorder(), VORX_MEDIA_CD), VORX_BURN_ABORTED);
   EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED) && Logged("aborted")) << log_;
-  EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("a.iso"))).ok());
-
-  MustRun("cd " + Quote(folder_.Host()) +
-          " && echo old >elsewhere.iso && ln -s elsewhere.iso a.iso");
-  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_ABORTED);
-  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED)) << log_;
-  EXPECT_FALSE(HoldsBytes("elsewhere.iso")) << "the part written through the link";
+  EXPECT_EQ(MustRun("cd " + Quote(folder_.Host()) + " && ls"), "data.bin\n");
   ExpectNextBurnWorks();
+}
+
+// The new image is written beside the old one, which it replaces only when it is whole.
+TEST_F(ImageBurn, AFailedOrAbortedBurnLeavesTheOldImageAsItWas) {
+  const std::function<void()> aborts = [&] {
+    on_percent_ = [&](uint32_t percent) {
+      return Reported(VORX_PHASE_IMAGE_WRITE_STARTED) && percent > 10;
+    };
+  };
+  const std::function<void()> fails = [&] {
+    on_percent_ = [&, done = false](uint32_t percent) mutable {
+      if (Reported(VORX_PHASE_IMAGE_WRITE_STARTED) && percent > 10 && !std::exchange(done, true))
+        MustRun("truncate -s 1000 " + Quote(folder_.Host("data.bin")));
+      return false;
+    };
+  };
+  const struct {
+    const char* name;
+    const std::function<void()>& mishap;
+    int32_t result;
+    bool asked;  // for the name, else attached
+    bool through_link;
+  } cases[] = {
+      {"aborted", aborts, VORX_BURN_ABORTED, false, false},
+      {"failed", fails, VORX_BURN_FAILED, false, false},
+      {"aborted, asked", aborts, VORX_BURN_ABORTED, true, false},
+      {"failed, asked", fails, VORX_BURN_FAILED, true, false},
+#ifndef _WIN32  // Wine shows the host's links as the files that they lead to
+      {"aborted, link", aborts, VORX_BURN_ABORTED, false, true},
+#endif
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    MustRun("cd " + Quote(folder_.Host()) + " && rm -rf keep.iso old && mkdir old");
+    const std::string old_image = test.through_link ? "old/keep.iso" : "keep.iso";
+    folder_.Write(old_image, content_.substr(0, 100 * 2048));
+    if (test.through_link)
+      MustRun("cd " + Quote(folder_.Host()) + " && ln -s old/keep.iso keep.iso");
+    folder_.Write("data.bin", content_);
+    test.mishap();
+    if (test.asked) AnswerNames({"keep.iso"});
+    const VORX_DEVICE_HANDLE recorder = test.asked ? OpenImageRecorder() : RecorderFor("keep.iso");
+    EXPECT_EQ(Burn(recorder, VORX_MEDIA_CD), test.result) << log_;
+    VorxInitImageRecorder(recorder, nullptr, 0, 0);  // which Windows asks for before it is read
+    EXPECT_TRUE(folder_.Read(old_image) == content_.substr(0, 100 * 2048));
+    if (test.through_link) MustRun("test -L " + Quote(folder_.Host("keep.iso")));
+    EXPECT_EQ(MustRun("find " + Quote(folder_.Host()) + " -name '*.tmp'"), "") << "a draft is left";
+  }
+  folder_.Write("data.bin", content_);
+  ExpectNextBurnWorks();
+}
+
+#ifndef _WIN32
+TEST_F(ImageBurn, AFinishedImageReplacesWhatALinkLeadsTo) {
+  MustRun("cd " + Quote(folder_.Host()) +
+          " && mkdir -p far/away && echo old >far/away/b.iso && ln -s away/b.iso far/link.iso" +
+          " && ln -s far/link.iso a.iso");
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  MustRun("cd " + Quote(folder_.Host()) + " && test -L a.iso && test -L far/link.iso");
+  ExpectDataIn(folder_.Host("far/away/b.iso"));
+  EXPECT_EQ(MustRun("find " + Quote(folder_.Host()) + " -name '*.tmp'"), "");
+}
+#endif
+
+// Once the image has replaced the old one, an abort comes too late to be true.
+TEST_F(ImageBurn, AnAbortAfterTheImageIsWholeLetsTheBurnSucceed) {
+  on_is_aborted_ = [&] { return HoldsBytes("a.iso"); };
+  EXPECT_EQ(Burn(RecorderFor("a.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(Reported(VORX_PHASE_IMAGE_WRITE_DONE)) << log_;
+  EXPECT_FALSE(Reported(VORX_PHASE_IMAGE_WRITE_ABORTED));
+  ExpectDataIn(folder_.Host("a.iso"));
 }
 
 // What a callback of the burn, or another thread meanwhile, may not do: stop the library, begin

@@ -141,6 +141,55 @@ INSTANTIATE_TEST_SUITE_P(Media, ContinuingTest,
                                          Kind{"BridgeOnBdRe", "bd-re:8192", kBridge}),
                          [](const auto& kind) { return kind.param.name; });
 
+// Only the names of ISO 9660 and Joliet have versions: had an import cut ";1" from others, "c;1"
+// would have taken the name "c", and "c" would have opened another file's content.
+class NameKeepingTest : public MultisessionTest, public testing::WithParamInterface<Kind> {};
+
+TEST_P(NameKeepingTest, NamesThatEndLikeVersionsSurviveAnotherSession) {
+  const uint32_t flags = GetParam().flags;
+  tree_ = {{"a;1", "a"},     {"b.txt;1", "b"}, {"c", "c"},           {"c;1", "c;1"},
+           {"c;10", "c;10"}, {"d;32767", "d"}, {"folder;2/e;1", "e"}};
+  ASSERT_NO_FATAL_FAILURE(BurnFirst(GetParam().medium, flags));
+  Import first(device_, 0, flags & VORX_ISO_UDF ? VORX_IMPORT_UDF : 0);
+  ASSERT_EQ(first.result, VORX_IMPORT_OK);
+  ASSERT_EQ(Continue(first, flags, "unrelated"), VORX_BURN_OK) << Log();
+  ExpectLastSessionHoldsTree(flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, NameKeepingTest,
+                         testing::Values(Kind{"IsoOnCdR", "cd-r:40000", kIso},
+                                         Kind{"UdfOnDvdPlusR", "dvd+r:40000", kUdf},
+                                         Kind{"IsoOnDvdPlusRw", "dvd+rw:8192", kIso},
+                                         Kind{"UdfOnBdRe", "bd-re:8192", kUdf}),
+                         [](const auto& kind) { return kind.param.name; });
+
+// A bridge is continued through its UDF tree, whose names may be cut short as Joliet's are; the
+// new Rock Ridge tree has the old names whole.
+TEST_F(MultisessionTest, ABridgeKeepsItsRockRidgeNamesInTheNextSession) {
+  const std::string long_name(200, 'n');
+  tree_ = {{long_name, "long"},
+           {"semi;colon", "semicolon"},
+           {"same/" + long_name + "1", "1"},
+           {"same/" + long_name + "2", "2"},
+           {std::string(100, 'f') + "/file", "in a folder"},
+#ifndef _WIN32  // which Windows does not allow in a name
+           {"a?b", "?"},
+           {"c:d", ":"},
+           {"e*f", "*"},
+           {"g\\h", "\\"},
+#endif
+           {"empty", ""}};
+  for (const char* medium : {"bd-r:40000", "bd-re:8192"}) {
+    SCOPED_TRACE(medium);
+    ASSERT_NO_FATAL_FAILURE(BurnFirst(medium, kBridge));
+    Import first(device_, 0, VORX_IMPORT_UDF);
+    ASSERT_EQ(first.result, VORX_IMPORT_OK);
+    ASSERT_EQ(Continue(first, kBridge, "unrelated"), VORX_BURN_OK) << Log();
+    ExpectLastSessionHoldsTree(kIso);
+    tree_.erase("unrelated");
+  }
+}
+
 TEST_F(MultisessionTest, AMode2DiscIsToldFromAnother) {
   const uint32_t flags = kIso | VORX_ISO_MODE2;
   ASSERT_NO_FATAL_FAILURE(BurnFirst("cd-r:40000", flags));
