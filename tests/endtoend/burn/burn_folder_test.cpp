@@ -256,7 +256,7 @@ TEST_F(BurnFolder, KeepsTheDiscInTheDriveUnlessToldToEjectIt) {
   EXPECT_TRUE(drive.State().tray_open);
   // A later program finds the disc, as its tray was pushed back in: it could not load it itself.
   drive.SetTraits({.can_close_tray = false});
-  MustRun(Program("read_disc") + " E: " + At("out"));
+  MustRun(SimulatedDrive::Environment() + Program("read_disc") + " E: " + At("out"));
   MustRun("diff -r " + At("out") + " " + At("both"));
   EXPECT_EQ(drive.Refused(), "");
 }
