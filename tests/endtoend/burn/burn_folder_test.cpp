@@ -235,6 +235,30 @@ TEST_F(BurnFolder, SaysWhatItDoesWithoutATerminal) {
   MustRun("udfinfo " + At("a.iso") + " | grep -x 'udfrev=2.50'");
 }
 
+#ifndef _WIN32  // where script(1) gives the program a terminal
+TEST_F(BurnFolder, AsksOnATerminal) {
+  folder_.Write("tree/file", "x");
+  const auto on_terminal = [&](const std::string& answer, const std::string& arguments) {
+    return Shell("echo " + answer + " | script -qec " + Quote(Command(arguments)) + " /dev/null");
+  };
+  const std::string udf250 = "--fs udf --udf-revision 2.50 " + At("tree") + " ";
+  const ShellResult refused = on_terminal("n", udf250 + At("no.iso"));
+  EXPECT_FALSE(refused.ok()) << refused.output;
+  EXPECT_NE(refused.output.find("or later. Go on? [y/n]"), std::string::npos) << refused.output;
+  MustRun("test ! -e " + At("no.iso"));
+  EXPECT_TRUE(on_terminal("y", udf250 + At("yes.iso")).ok());
+  MustRun("udfinfo " + At("yes.iso") + " | grep -x 'udfrev=2.50'");
+
+  SimulatedDrive drive("cd-rw");
+  MustRun(Command(At("tree") + " E:"));
+  EXPECT_FALSE(on_terminal("n", At("tree") + " E:").ok());
+  const ShellResult erased = on_terminal("y", At("tree") + " E:");
+  EXPECT_TRUE(erased.ok()) << erased.output;
+  EXPECT_NE(erased.output.find("Erase it? [y/n]"), std::string::npos) << erased.output;
+  ExpectTree(Xorriso(Quote(drive.HostFile())), "tree");
+}
+#endif
+
 TEST_F(BurnFolder, AVirtualOrSparablePartitionChoosesTheLowestRevisionThatHasIt) {
   folder_.Write("tree/file", "x");
   for (const char* partition : {"virtual", "sparable"}) {
