@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -23,12 +24,16 @@ constexpr char kUsage[] =
     "usage: burn_folder [OPTION]... FOLDER TARGET\n"
     "TARGET is an image file (NAME.iso) or a drive (E:).\n"
     "  --label TEXT          the disc's name; by default the folder's\n"
-    "  --verify              read the disc back and compare it\n"
+    "  --verify              read the disc back and compare it; an image is not verified\n"
     "  --multisession        leave the disc open, and add to the files that it has\n"
+    "  --eject               eject the disc when it is done; by default it stays in the drive\n"
+    "  --erase               erase a rewritable disc that is not empty without asking\n"
     "  --fs iso|udf|bridge   ISO 9660 with Joliet and Rock Ridge (the default), UDF, or both\n"
     "  --udf-revision 1.02|1.50|2.00|2.01|2.50|2.60\n"
     "  --udf-partition physical|virtual|sparable\n"
-    "  --boot FILE           boot from this loader, without emulation\n";
+    "                        virtual and sparable choose UDF 1.50 unless a revision is given\n"
+    "  --boot FILE           boot from this loader, without emulation\n"
+    "  --help                show this and end\n";
 
 constexpr uint32_t kIsoFlags = VORX_ISO_ISO9660 | VORX_ISO_JOLIET | VORX_ISO_ROCK_RIDGE;
 
@@ -49,41 +54,86 @@ struct Options {
   std::string boot_file;
   bool verify = false;
   bool multisession = false;
+  bool eject = false;
+  bool erase = false;
+  bool help = false;
   uint32_t file_system = kIsoFlags;
   uint32_t udf_revision = VORX_UDF_REVISION_AUTOMATIC;
   uint32_t udf_partition = VORX_UDF_PARTITION_AUTOMATIC;
 };
 
-// Throws std::out_of_range for a command line that is not as kUsage says.
+// "1.02 to 2.60".
+std::string Range(const Choices& choices) {
+  return choices.begin()->first + " to " + choices.rbegin()->first;
+}
+
+// "bridge, iso or udf".
+std::string Alternatives(const Choices& choices) {
+  std::string text;
+  for (auto it = choices.begin(); it != choices.end(); ++it) {
+    text += it == choices.begin() ? "" : std::next(it) == choices.end() ? " or " : ", ";
+    text += it->first;
+  }
+  return text;
+}
+
+uint32_t Choose(const Choices& choices, const std::string& option, const std::string& value,
+                const std::string& allowed) {
+  const auto found = choices.find(value);
+  if (found == choices.end()) throw UsageError(option + " takes " + allowed);
+  return found->second;
+}
+
+bool HasOwnPartitionMap(uint32_t partition) {
+  return partition == VORX_UDF_PARTITION_VIRTUAL || partition == VORX_UDF_PARTITION_SPARABLE;
+}
+
+// Throws UsageError for a command line that is not as kUsage says.
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
   std::vector<std::string> operands;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--verify") {
+    const auto value = [&]() -> const std::string& {
+      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a value");
+      return arguments[++i];
+    };
+    if (argument == "--help") {
+      options.help = true;
+    } else if (argument == "--verify") {
       options.verify = true;
     } else if (argument == "--multisession") {
       options.multisession = true;
+    } else if (argument == "--eject") {
+      options.eject = true;
+    } else if (argument == "--erase") {
+      options.erase = true;
     } else if (argument == "--label") {
-      options.label = arguments.at(++i);
+      options.label = value();
     } else if (argument == "--boot") {
-      options.boot_file = arguments.at(++i);
+      options.boot_file = value();
     } else if (argument == "--fs") {
-      options.file_system = kFileSystems.at(arguments.at(++i));
+      options.file_system = Choose(kFileSystems, argument, value(), Alternatives(kFileSystems));
     } else if (argument == "--udf-revision") {
-      options.udf_revision = kRevisions.at(arguments.at(++i));
+      options.udf_revision = Choose(kRevisions, argument, value(), Range(kRevisions));
     } else if (argument == "--udf-partition") {
-      options.udf_partition = kPartitions.at(arguments.at(++i));
+      options.udf_partition = Choose(kPartitions, argument, value(), Alternatives(kPartitions));
     } else if (argument.starts_with("--")) {
-      throw std::out_of_range(argument);
+      throw UsageError("unknown option " + argument);
     } else {
       operands.push_back(argument);
     }
   }
-  if (operands.size() != 2) throw std::out_of_range("operands");
+  if (options.help) return options;
+  if (operands.size() != 2) throw UsageError("it takes a folder and a target");
   options.folder = operands[0];
   options.target = operands[1];
-  if (options.multisession && !IsDriveName(options.target)) throw std::out_of_range("sessions");
+  if (options.multisession && !IsDriveName(options.target))
+    throw UsageError("--multisession needs a drive");
+  // Such a partition came with UDF 1.50.
+  if (HasOwnPartitionMap(options.udf_partition) &&
+      options.udf_revision == VORX_UDF_REVISION_AUTOMATIC)
+    options.udf_revision = VORX_UDF_REVISION_150;
   return options;
 }
 
@@ -98,7 +148,19 @@ std::optional<Text> ToTextIfValid(const fs::path& path) {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-VORX_BOOL IsInterrupted(void*) { return interrupted; }
+// Ctrl-C, a kill, and a terminal that closes.
+constexpr int kEndingSignals[] = {
+    SIGINT,
+    SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+
+// A wait for a disc that nobody can change.
+std::atomic<bool> given_up = false;
+
+VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
 
 using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 using Session = Owned<CAPISessionVolumeInfo, VorxFreeCDStamp>;
@@ -260,9 +322,12 @@ Track MakeTrack(const ItemTree& items, const Options& options) {
   return track;
 }
 
-// What the user sees of a burn.
+// What the user sees of a burn. Only on a terminal is there a bar, and only there is the user
+// asked.
 class Display {
  public:
+  explicit Display(const Options& options) : erase_(options.erase) {}
+
   VORX_PROGRESS Callbacks() {
     return {.on_percent = OnPercent,
             .is_aborted = IsInterrupted,
@@ -275,20 +340,73 @@ class Display {
     if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
   }
 
-  // Shows why the engine waits. Without a terminal nobody will change the disc, so it gives up.
+  void Print(const std::string& text) {
+    EndLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
-    if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
-      const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(static_cast<int32_t>(data)));
-      if (prompt) self.Print(prompt.get());
-      if (!self.on_terminal_) interrupted = 1;
-    } else if (request == VORX_DIALOG_MESSAGE_BOX) {
-      self.Print(reinterpret_cast<const VORX_MESSAGE_BOX*>(data)->text);
+    switch (request) {
+      case VORX_DIALOG_WAIT_FOR_DISC: return self.ShowWait(static_cast<int32_t>(data));
+      case VORX_DIALOG_MESSAGE_BOX:
+        return self.ShowMessage(*reinterpret_cast<const VORX_MESSAGE_BOX*>(data));
+      case VORX_DIALOG_NON_EMPTY_REWRITABLE:
+        return self.OfferErasing(reinterpret_cast<VORX_DEVICE_HANDLE>(data));
+      default: return VORX_ANSWER_DEFAULT;
     }
-    return VORX_ANSWER_DEFAULT;
   }
 
  private:
+  // Shows why the engine waits. Without a terminal nobody will change the disc, so it gives up.
+  int32_t ShowWait(int32_t reason) {
+    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
+    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
+    if (prompt) Print(ToUtf8(prompt.get()));
+    if (!can_ask_) given_up = true;
+    return VORX_ANSWER_DEFAULT;
+  }
+
+  // A question whether to go on is asked on a terminal; elsewhere the burn goes on.
+  int32_t ShowMessage(const VORX_MESSAGE_BOX& box) {
+    const std::string text = ToUtf8(box.text);
+    if (box.kind != VORX_MESSAGE_GO_ON) {
+      Print(text);
+      return VORX_ANSWER_DEFAULT;
+    }
+    if (!can_ask_) {
+      Print("Note: " + text + " Yes, as there is nobody to ask.");
+      return VORX_BUTTON_GO_ON;
+    }
+    return Ask(text) ? VORX_BUTTON_GO_ON : VORX_BUTTON_CANCEL;
+  }
+
+  // The engine goes on with a disc that was erased here, and gives up when the answer is no.
+  int32_t OfferErasing(VORX_DEVICE_HANDLE device) {
+    constexpr char kQuestion[] = "The rewritable disc is not empty. Erase it?";
+    if (!erase_ && !(can_ask_ && Ask(kQuestion))) {
+      Print(std::string("The rewritable disc is not empty; --erase would erase it."));
+      return VORX_ANSWER_NO;
+    }
+    Print("Erasing the disc");
+    constexpr uint32_t kFastest = 0;
+    if (VorxEraseDisc(device, VORX_ERASE_QUICKLY, 0, kFastest) != VORX_DEVICE_OK) {
+      Print(Failure("The disc cannot be erased").what());
+      return VORX_ANSWER_NO;
+    }
+    given_up = false;  // the disc that was waited for is in the drive now
+    return VORX_ANSWER_CONTINUE;
+  }
+
+  // Yes for an answer that begins with 'y'.
+  bool Ask(const std::string& question) {
+    EndLine();
+    std::fprintf(stderr, "%s [y/n] ", question.c_str());
+    char answer[16] = "";
+    if (!std::fgets(answer, sizeof answer, stdin)) return false;
+    return std::tolower(static_cast<unsigned char>(answer[0])) == 'y';
+  }
+
   static VORX_BOOL OnPercent(void* display, uint32_t percent) {
     auto& self = *static_cast<Display*>(display);
     if (self.on_terminal_) {
@@ -296,36 +414,31 @@ class Display {
       std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
       self.bar_shown_ = true;
     }
-    return interrupted;
+    return IsInterrupted(nullptr);
   }
 
   static void OnPhaseText(void* display, const VORX_WCHAR* text) {
-    auto& self = *static_cast<Display*>(display);
-    if (self.on_terminal_) self.Print(text);
+    static_cast<Display*>(display)->Print(ToUtf8(text));
   }
 
   // The engine explains a failure in its log lines.
   static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
     if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-      static_cast<Display*>(display)->Print(text);
-  }
-
-  void Print(const VORX_WCHAR* text) {
-    EndLine();
-    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
+      static_cast<Display*>(display)->Print(ToUtf8(text));
   }
 
   static constexpr int kBarWidth = 50;
   const bool on_terminal_ = isatty(fileno(stderr));
+  const bool can_ask_ = on_terminal_ && isatty(fileno(stdin));
+  const bool erase_;
   bool bar_shown_ = false;
 };
 
 // The media to burn to. An image is made for the largest, so that anything fits.
 VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
   if (IsDriveName(target)) {
-    const VORX_MEDIA_TYPE medium = VorxGetCurrentMediumType(device);
-    if (medium == VORX_MEDIA_NONE) throw std::runtime_error("there is no disc in " + target);
-    return medium;
+    ExpectDisc(device, target);
+    return VorxGetCurrentMediumType(device);
   }
   const std::optional<Text> name = ToTextIfValid(ToPath(target));
   if (!name) throw std::runtime_error("the name " + target + " is not UTF-8");
@@ -336,9 +449,11 @@ VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& targ
 }
 
 void Burn(const Options& options) {
-  Display display;
+  Display display(options);
   const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
+  const bool to_drive = IsDriveName(options.target);
+  if (to_drive && options.multisession) ExpectDisc(device, options.target);
 
   ItemTree items;
   const Session session =
@@ -349,7 +464,9 @@ void Burn(const Options& options) {
   const VORX_WRITE_DISC disc = {.iso_track = track.get(),
                                 .imported_session = session.get(),
                                 .media = PrepareTarget(device, options.target)};
+  if (options.verify && !to_drive) display.Print("Note: an image is not verified.");
   const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION |
+                         VORX_BURN_ASK_ABOUT_REWRITABLE | (options.eject ? 0 : VORX_BURN_NO_EJECT) |
                          (options.verify ? VORX_BURN_VERIFY : 0) |
                          (options.multisession ? VORX_BURN_KEEP_DISC_OPEN : 0);
   VORX_PROGRESS progress = display.Callbacks();
@@ -357,6 +474,7 @@ void Burn(const Options& options) {
   display.EndLine();
   if (result == VORX_BURN_ABORTED) throw std::runtime_error("the burn was aborted");
   if (result != VORX_BURN_OK) throw Failure("the burn failed (" + std::to_string(result) + ")");
+  display.Print("burn_folder: " + options.target + " is written");
 }
 
 }  // namespace
@@ -365,12 +483,17 @@ int main(int argc, char** argv) {
   Options options;
   try {
     options = ParseOptions(GetArguments(argc, argv));
-  } catch (const std::out_of_range&) {
-    std::fputs(kUsage, stderr);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "burn_folder: %s\n%s", error.what(), kUsage);
     return 2;
   }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
 
-  std::signal(SIGINT, [](int) { interrupted = 1; });
+  // A burn that is told to end stops as for Ctrl-C, and removes what it wrote of an image.
+  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
   const fs::path image = ToPath(options.target);
   std::error_code ignored;
   const bool is_new_image = !IsDriveName(options.target) && !fs::exists(image, ignored);

@@ -1,7 +1,9 @@
 // What the C++ examples share: text conversion, starting the library and opening a drive.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -56,10 +58,24 @@ using Owned = std::unique_ptr<T, Deleter<Free>>;
 template <typename T>
 using Block = Owned<T, VorxFreeMem>;
 
-// `what`, with the engine's latest error when there is one.
+// A command line that is not as the usage says; the text names the problem.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// `what`, with the engine's latest error when there is one. Its lines that `what` already holds,
+// such as the file's path, are left out.
 inline std::runtime_error Failure(const std::string& what) {
   const Block<VORX_WCHAR> error(VorxGetLastError());
-  return std::runtime_error(error ? what + ": " + ToUtf8(error.get()) : what);
+  std::string text = what;
+  const std::string lines = error ? ToUtf8(error.get()) : "";
+  for (size_t start = 0, end; start < lines.size(); start = end + 1) {
+    end = std::min(lines.find('\n', start), lines.size());
+    const std::string line = lines.substr(start, end - start);
+    if (line.empty() || what.find(line) != std::string::npos) continue;
+    text += (text == what ? ": " : "; ") + line;
+  }
+  return std::runtime_error(text);
 }
 
 class Library {
@@ -74,6 +90,16 @@ class Library {
 
 inline bool IsDriveName(const std::string& name) {
   return name.size() == 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+}
+
+// Loads the tray when the drive can, and says why there is no disc to read when there is none.
+inline void ExpectDisc(VORX_DEVICE_HANDLE device, const std::string& name) {
+  if (VorxGetCurrentMediumType(device) != VORX_MEDIA_NONE) return;
+  VorxEjectLoadCD(device, /*eject=*/0);
+  if (VorxGetCurrentMediumType(device) != VORX_MEDIA_NONE) return;
+  const bool tray_open = VorxIsDeviceReady(device) == VORX_DEVICE_NO_DISC_TRAY_OPEN;
+  throw std::runtime_error(tray_open ? "the tray of " + name + " is open"
+                                     : name + " holds no disc");
 }
 
 // The drive of that name ("E:"); for any other name, the image recorder.

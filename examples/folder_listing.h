@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -30,6 +32,11 @@ struct FolderEntry {
   bool is_file;
   std::time_t folder_time;  // of a folder's last change
 };
+
+inline std::string CannotRead(const std::filesystem::path& folder, const std::string& reason) {
+  const std::u8string path = folder.u8string();
+  return "the folder " + std::string(path.begin(), path.end()) + " cannot be read: " + reason;
+}
 
 #ifdef _WIN32
 // Lets a path of any length through. `path` is absolute.
@@ -76,7 +83,7 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
   // An empty root folder has not even the two dot entries.
   const int error = static_cast<int>(GetLastError());
   if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return;
-  throw std::filesystem::filesystem_error("cannot list", folder, {error, std::system_category()});
+  throw std::runtime_error(CannotRead(folder, std::system_category().message(error)));
 }
 #else
 // Null when the folder cannot be reached.
@@ -90,7 +97,12 @@ inline std::optional<FolderId> IdentifyFolder(const std::filesystem::path& folde
 // than the system follows, is neither a folder nor a file.
 void ListFolder(const std::filesystem::path& folder, auto visit) {
   using namespace std::chrono;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) {
+    throw std::runtime_error(CannotRead(folder, error.message()));
+  }
+  for (const auto& entry : entries) {
     std::error_code unresolved;
     const bool is_folder = entry.is_directory(unresolved);
     const sys_seconds time =

@@ -30,7 +30,8 @@ using Entry = vorx::IVorxFileSystemEntry;
 constexpr char kUsage[] =
     "usage: read_disc SOURCE [FOLDER]\n"
     "Lists the last session of SOURCE, an image file or a drive (E:), or extracts it into FOLDER.\n"
-    "Nothing that is in FOLDER already is replaced.\n";
+    "Nothing that is in FOLDER already is replaced.\n"
+    "  --help   show this and end\n";
 
 template <typename Extension, typename Holder>
 Extension* FindExtension(Holder& holder) {
@@ -259,8 +260,10 @@ class Reader {
 bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) {
   const Library library;
   const VORX_DEVICE_HANDLE device = IsDriveName(source) ? OpenDevice(source) : nullptr;
-  if (device && VorxGetCurrentMediumType(device) == VORX_MEDIA_NONE)
-    throw std::runtime_error("there is no disc in " + source);
+  if (device) ExpectDisc(device, source);
+  std::error_code unknown;
+  if (!device && !fs::exists(ToPath(source), unknown) && !unknown)
+    throw std::runtime_error(source + " does not exist");
   const VorxPtr<vorx::IVorxFileSystemBlockAccess> access(
       device
           ? VorxCreateBlockReaderInterface(device, VORX_BLOCKS_READ_ONLY)
@@ -274,10 +277,25 @@ bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) 
 
 }  // namespace
 
+// Throws UsageError for a command line that is not as kUsage says.
+void CheckArguments(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument.starts_with("--")) throw UsageError("unknown option " + argument);
+  }
+  if (arguments.empty()) throw UsageError("it takes a source");
+  if (arguments.size() > 2) throw UsageError("it takes a source and at most a folder");
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments = GetArguments(argc, argv);
-  if (arguments.empty() || arguments.size() > 2 || arguments[0].starts_with("--")) {
-    std::fputs(kUsage, stderr);
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  try {
+    CheckArguments(arguments);
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "read_disc: %s\n%s", error.what(), kUsage);
     return 2;
   }
   try {

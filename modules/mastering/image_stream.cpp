@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "modules/mastering/mastering_error.h"
+#include "platform/system_error.h"
 #include "platform/unicode.h"
 
 namespace vorx::mastering {
@@ -21,9 +22,13 @@ std::string NameOf(PFile* file) {
                        ToUtf8(content.Describe()) + " " + problem + ".");
 }
 
+// The system's sentence says why, where there is one.
 std::string WithCode(const char* problem, FileError error) {
   if (error == kFileFailed) return problem;
-  return problem + (" (error " + std::to_string(error) + ")");
+  std::string reason = ToUtf8(platform::SystemErrorText(error));
+  if (reason.empty()) return problem + (" (error " + std::to_string(error) + ")");
+  if (reason.ends_with('.')) reason.pop_back();  // the sentence ends after it
+  return problem + (": " + reason);
 }
 
 std::shared_ptr<PFile> OpenSource(const Content& content) {

@@ -1,4 +1,4 @@
-# Installs the build, moves the installation, builds an example against it and runs that.
+# Installs the build, moves the installation, builds the examples against it and runs one.
 function(run)
   execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE output
                   RESULT_VARIABLE result)
@@ -16,7 +16,7 @@ file(RENAME ${WORK}/installed ${prefix})
 run(${CMAKE_COMMAND} -S ${SOURCE}/examples -B ${WORK}/examples -G ${GENERATOR}
     -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DVorx_DIR=${prefix}/${LIBDIR}/cmake/Vorx
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=${prefix}/bin)
-run(${CMAKE_COMMAND} --build ${WORK}/examples --target list_drives)
+run(${CMAKE_COMMAND} --build ${WORK}/examples)
 
 set(ENV{XDG_DATA_HOME} ${WORK})
 run(${EMULATOR} ${prefix}/bin/list_drives${SUFFIX})

@@ -24,10 +24,12 @@ fs::path NativePath(const std::string& host_path) {
 #endif
 }
 
-// MinGW's remove_all tries for ever to remove a file that cannot be.
+// MinGW's remove_all tries for ever to remove a file that cannot be. A folder that was extracted
+// read-only is opened up first, or only root could empty it.
 void RemoveTree(const fs::path& path) {
   std::error_code ignored;
   if (fs::is_directory(fs::symlink_status(path, ignored))) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (const auto& entry : fs::directory_iterator(path, ignored)) RemoveTree(entry.path());
   }
   fs::remove(path, ignored);

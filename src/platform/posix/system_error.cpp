@@ -1,6 +1,9 @@
 #include "platform/system_error.h"
 
 #include <cerrno>
+#include <cstring>
+
+#include "platform/unicode.h"
 
 namespace vorx::platform {
 namespace {
@@ -75,16 +78,47 @@ constexpr Translation kTranslations[] = {
     {ELOOP, kErrorLinkLoop},
 };
 
-}  // namespace
+// The system's own cause of the calling thread's last failure, which its text names best: many
+// causes share a code, such as a folder and a missing permission.
+thread_local int last_cause = 0;
 
-SystemError LastSystemError() {
+SystemError Translate(int cause) {
   for (const Translation& row : kTranslations) {
-    if (row.posix == errno) return row.error;
+    if (row.posix == cause) return row.error;
   }
   return kErrorGeneralFailure;
 }
 
+// Where the first cause of a code is not the usual one: a folder of the path that is missing.
+constexpr Translation kUsualCauses[] = {{ENOENT, kErrorPathNotFound}};
+
+// The usual cause of that code, whose wording is the system's.
+int UsualCause(SystemError error) {
+  for (const Translation& row : kUsualCauses) {
+    if (row.error == error) return row.posix;
+  }
+  for (const Translation& row : kTranslations) {
+    if (row.error == error) return row.posix;
+  }
+  return 0;
+}
+
+std::u16string SystemWording(int cause) {
+  char buffer[256];
+  // The GNU variant, which may answer a text of its own in place of the buffer.
+  return FromUtf8(strerror_r(cause, buffer, sizeof buffer));
+}
+
+}  // namespace
+
+SystemError LastSystemError() {
+  last_cause = errno;
+  return Translate(last_cause);
+}
+
 std::u16string SystemErrorText(SystemError error) {
+  if (last_cause != 0 && Translate(last_cause) == error) return SystemWording(last_cause);
+  if (const int cause = UsualCause(error); cause != 0) return SystemWording(cause);
   for (const ErrorText& row : kTexts) {
     if (row.error == error) return row.text;
   }

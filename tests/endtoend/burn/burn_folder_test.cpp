@@ -132,18 +132,26 @@ TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   }
 }
 
-TEST_F(BurnFolder, CtrlCEndsTheBurnAndLeavesNoImage) {
+TEST_F(BurnFolder, CtrlCAndOtherEndingSignalsEndTheBurnAndLeaveNoImage) {
   MustRun("mkdir " + At("tree") + " && truncate -s 2G " + At("tree/big"));
   const std::string image = At("a.iso");
   const std::string writing = WritingAside() + " || ! kill -0 $burn";
-  // Stopped between the two, the burn cannot end before it has seen the interrupt.
-  const std::string interrupt = "kill -STOP $burn; kill -INT $burn; kill -CONT $burn";
-  const ShellResult result = Shell(Command(At("tree") + " " + image) + " & burn=$!\nuntil " +
-                                   writing + "; do :; done\n" + interrupt + "; wait $burn");
-  EXPECT_EQ(result.exit_code, 1) << result.output;
-  EXPECT_NE(result.output.find("aborted"), std::string::npos) << result.output;
-  MustRun("test ! -e " + image);
-  EXPECT_EQ(MustRun(FindDrafts()), "");
+#ifdef _WIN32
+  const char* signals[] = {"INT"};  // Wine passes no others on
+#else
+  const char* signals[] = {"INT", "TERM", "HUP"};
+#endif
+  for (const std::string signal : signals) {
+    SCOPED_TRACE(signal);
+    // Stopped between the two, the burn cannot end before it has seen the signal.
+    const std::string interrupt = "kill -STOP $burn; kill -" + signal + " $burn; kill -CONT $burn";
+    const ShellResult result = Shell(Command(At("tree") + " " + image) + " & burn=$!\nuntil " +
+                                     writing + "; do :; done\n" + interrupt + "; wait $burn");
+    EXPECT_EQ(result.exit_code, 1) << result.output;
+    EXPECT_NE(result.output.find("aborted"), std::string::npos) << result.output;
+    MustRun("test ! -e " + image);
+    EXPECT_EQ(MustRun(FindDrafts()), "");
+  }
 }
 
 // The new image is written beside the old one, which stays as it was until the new one is whole:
@@ -194,7 +202,15 @@ TEST_F(BurnFolder, SaysWhyItFailed) {
       {At("tree") + " " + At("full.iso"), "full.iso"},
       {At("tree") + " E:", "room"},
       {At("tree") + " X:", "no drive"},
-      {"--fs", "usage"},
+      {"--fs", "--fs needs a value"},
+      {"--bogus " + At("tree") + " " + At("a.iso"), "unknown option --bogus"},
+      {"--udf-revision 3.0 " + At("tree") + " " + At("a.iso"), "--udf-revision takes 1.02 to 2.60"},
+      {"--fs zip " + At("tree") + " " + At("a.iso"), "--fs takes bridge, iso or udf"},
+      {"--multisession " + At("tree") + " " + At("a.iso"), "--multisession needs a drive"},
+      {At("tree"), "usage"},
+#ifndef _WIN32  // the system's own wording
+      {At("tree") + " " + At("tree"), folder_.Host("tree") + ": Is a directory"},
+#endif
   };
   for (const auto& [arguments, reason] : cases) {
     const ShellResult result = Shell(Command(arguments));
@@ -203,6 +219,140 @@ TEST_F(BurnFolder, SaysWhyItFailed) {
   }
   MustRun("test ! -e " + At("a.img"));
   MustRun("rm -f " + At("full.iso"));  // which Wine cannot
+
+  // The engine's error names the file too, which is said once.
+  const ShellResult folder = Shell(Command(At("tree") + " " + At("tree")));
+  EXPECT_EQ(MustRun("grep -c " + Quote(folder_.Host("tree")) + " <<<" + Quote(folder.output)),
+            "1\n")
+      << folder.output;
+  const ShellResult missing = Shell(Program("read_disc") + " " + At("missing.iso"));
+  EXPECT_NE(missing.output.find("missing.iso does not exist"), std::string::npos) << missing.output;
+}
+
+TEST_F(BurnFolder, HelpGoesToStandardOutput) {
+  for (const char* program : {"burn_folder", "read_disc"}) {
+    const ShellResult help = Shell(Program(program) + " --help 2>/dev/null");
+    EXPECT_TRUE(help.ok()) << program;
+    EXPECT_TRUE(help.output.starts_with("usage: ")) << help.output;
+  }
+}
+
+#ifndef _WIN32  // where the system's own wording is known
+// Root reads every file; without the capabilities that let it, it is refused as anybody else.
+std::string AsAnyUser(const std::string& command) {
+  return "setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-all env " + command;
+}
+
+TEST_F(BurnFolder, NamesWhatCannotBeRead) {
+  folder_.Write("tree/secret", "x");
+  folder_.Write("tree/closed/file", "y");
+  MustRun("chmod 0 " + At("tree/secret"));
+  const ShellResult file = Shell(AsAnyUser(Command(At("tree") + " " + At("a.iso"))));
+  EXPECT_FALSE(file.ok());
+  EXPECT_NE(file.output.find("secret\" of \"/secret\" cannot be opened: Permission denied"),
+            std::string::npos)
+      << file.output;
+
+  MustRun("chmod 644 " + At("tree/secret") + " && chmod 0 " + At("tree/closed"));
+  const ShellResult folder = Shell(AsAnyUser(Command(At("tree") + " " + At("a.iso"))));
+  MustRun("chmod 755 " + At("tree/closed"));
+  EXPECT_FALSE(folder.ok());
+  EXPECT_NE(folder.output.find("the folder " + folder_.Host("tree/closed") +
+                               " cannot be read: Permission denied"),
+            std::string::npos)
+      << folder.output;
+}
+#endif
+
+TEST_F(BurnFolder, SaysWhatItDoesWithoutATerminal) {
+  folder_.Write("tree/file", "x");
+  const std::string output =
+      MustRun(Command("--verify --fs udf --udf-revision 2.50 " + At("tree") + " " + At("a.iso")) +
+              " </dev/null 2>&1");
+  for (const char* line :
+       {"Note: an image is not verified.", "Writing",
+        "Note: Older systems cannot read a disc that has only UDF 2.50", "a.iso is written"}) {
+    EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+  MustRun("udfinfo " + At("a.iso") + " | grep -x 'udfrev=2.50'");
+}
+
+#ifndef _WIN32  // where script(1) gives the program a terminal
+TEST_F(BurnFolder, AsksOnATerminal) {
+  folder_.Write("tree/file", "x");
+  const auto on_terminal = [&](const std::string& answer, const std::string& arguments) {
+    return Shell("echo " + answer + " | script -qec " + Quote(Command(arguments)) + " /dev/null");
+  };
+  const std::string udf250 = "--fs udf --udf-revision 2.50 " + At("tree") + " ";
+  const ShellResult refused = on_terminal("n", udf250 + At("no.iso"));
+  EXPECT_FALSE(refused.ok()) << refused.output;
+  EXPECT_NE(refused.output.find("or later. Go on? [y/n]"), std::string::npos) << refused.output;
+  MustRun("test ! -e " + At("no.iso"));
+  EXPECT_TRUE(on_terminal("y", udf250 + At("yes.iso")).ok());
+  MustRun("udfinfo " + At("yes.iso") + " | grep -x 'udfrev=2.50'");
+
+  SimulatedDrive drive("cd-rw");
+  MustRun(Command(At("tree") + " E:"));
+  EXPECT_FALSE(on_terminal("n", At("tree") + " E:").ok());
+  const ShellResult erased = on_terminal("y", At("tree") + " E:");
+  EXPECT_TRUE(erased.ok()) << erased.output;
+  EXPECT_NE(erased.output.find("Erase it? [y/n]"), std::string::npos) << erased.output;
+  ExpectTree(Xorriso(Quote(drive.HostFile())), "tree");
+}
+#endif
+
+TEST_F(BurnFolder, AVirtualOrSparablePartitionChoosesTheLowestRevisionThatHasIt) {
+  folder_.Write("tree/file", "x");
+  for (const char* partition : {"virtual", "sparable"}) {
+    SCOPED_TRACE(partition);
+    MustRun(Command("--fs udf --udf-partition " + std::string(partition) + " " + At("tree") + " " +
+                    At("a.iso")));
+    MustRun("udfinfo " + At("a.iso") + " | grep -x 'udfrev=1.50'");
+  }
+}
+
+TEST_F(BurnFolder, KeepsTheDiscInTheDriveUnlessToldToEjectIt) {
+  WriteTree(folder_, "one", {{"first", "1"}});
+  WriteTree(folder_, "two", {{"second", "2"}});
+  WriteTree(folder_, "both", {{"first", "1"}, {"second", "2"}});
+  SimulatedDrive drive("dvd+r");
+  MustRun(Command("--multisession " + At("one") + " E:"));
+  EXPECT_FALSE(drive.State().tray_open);
+  MustRun(Command("--multisession --eject " + At("two") + " E:"));
+  EXPECT_TRUE(drive.State().tray_open);
+  // A later program finds the disc, as its tray was pushed back in: it could not load it itself.
+  drive.SetTraits({.can_close_tray = false});
+  MustRun(SimulatedDrive::Environment() + Program("read_disc") + " E: " + At("out"));
+  MustRun("diff -r " + At("out") + " " + At("both"));
+  EXPECT_EQ(drive.Refused(), "");
+}
+
+TEST_F(BurnFolder, LoadsTheTrayAndSaysWhyThereIsNoDisc) {
+  SimulatedDrive drive("empty");
+  const auto read = [&] {
+    return Shell(SimulatedDrive::Environment() + Program("read_disc") + " E:");
+  };
+  drive.TakeOut();
+  EXPECT_NE(read().output.find("E: holds no disc"), std::string::npos);
+  EXPECT_FALSE(drive.State().tray_open);  // it was loaded
+
+  drive.TakeOut();
+  drive.SetTraits({.can_close_tray = false});
+  EXPECT_NE(read().output.find("the tray of E: is open"), std::string::npos);
+}
+
+TEST_F(BurnFolder, ErasesAUsedRewritableDiscWhenAsked) {
+  WriteTree(folder_, "old", {{"old", "1"}});
+  WriteTree(folder_, "new", {{"new", "2"}});
+  SimulatedDrive drive("cd-rw");
+  MustRun(Command(At("old") + " E:"));
+  const ShellResult refused = Shell(Command(At("new") + " E:") + " </dev/null");
+  EXPECT_FALSE(refused.ok());
+  EXPECT_NE(refused.output.find("--erase"), std::string::npos) << refused.output;
+
+  MustRun(Command("--erase " + At("new") + " E:"));
+  ExpectTree(Xorriso(Quote(drive.HostFile())), "new");
+  EXPECT_EQ(drive.Refused(), "");
 }
 
 }  // namespace

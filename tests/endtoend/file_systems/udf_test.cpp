@@ -52,7 +52,7 @@ TEST_F(UdfBurn, ABridgeHoldsTheTreeInBothFileSystems) {
   ExpectTree(kThroughIso9660);
 
   const ShellResult result = Burn("dvd+r", "--verify --fs bridge --udf-revision 2.50");
-  EXPECT_EQ(result.output, "") << "ISO 9660 is there for older systems";
+  EXPECT_FALSE(Mentions(result.output, {"Older systems"})) << "ISO 9660 is there for them";
   ExpectVolume("2.50", "physical");
   ExpectTree(kThroughIso9660);
 }
@@ -65,7 +65,8 @@ TEST_F(UdfBurn, UnsuitableSettingsAreRefusedOrWarnedOf) {
     bool burned;
   } cases[] = {
       {kImageRecorder, "udf" + Options("1.02", "sparable"), kNeeds150, false},
-      {"dvd+rw:4096", "bridge --udf-partition virtual", kNeeds150, false},
+      // Without a revision, the lowest that has such a partition.
+      {"dvd+rw:4096", "bridge --udf-partition virtual", "this one is rewritable", true},
       {kImageRecorder, "udf --udf-revision 2.60", "Older systems cannot read", true},
       {"dvd+rw:4096", "udf" + Options("2.01", "virtual"), "this one is rewritable", true},
   };

@@ -25,7 +25,7 @@ TEST(Guide, ItsProgramStartsADiscAndContinuesIt) {
     for (const char* name : {"first", "second"}) {
       const ShellResult result = add_file(name);
       ASSERT_TRUE(result.ok()) << result.output;
-      drive.CloseTray();
+      EXPECT_FALSE(drive.State().tray_open);  // the disc stays for the next run
     }
     const std::string image = Quote(drive.HostFile());
     const std::string last_session =

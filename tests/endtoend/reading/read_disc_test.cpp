@@ -38,7 +38,7 @@ TEST_F(ReadDiscTest, ExtractsAnImageAndListsADisc) {
   drive.TakeOut();
   const ShellResult empty = ReadDisc("E:");
   EXPECT_FALSE(empty.ok());
-  EXPECT_TRUE(Mentions(empty.output, {"there is no disc in E:"})) << empty.output;
+  EXPECT_TRUE(Mentions(empty.output, {"E: holds no disc"})) << empty.output;
 }
 
 TEST_F(ReadDiscTest, NeverWritesOutsideTheFolder) {

@@ -1,5 +1,8 @@
 // The module that the platform layer loads in place of the system's transport.
 #include <cstdio>
+#include <utility>
+
+#include "platform/process.h"
 
 #include "tests/support/simulated_drive/device/commands.h"
 
@@ -10,7 +13,15 @@ constexpr size_t kMaxTransferSize = 64 * 1024;
 
 class SimulatedTransport final : public platform::ScsiTransport {
  public:
-  explicit SimulatedTransport(const platform::SimulatedDriveSpec& spec) : store_(spec) {}
+  // A program that left the disc in an open tray ended before this one began: a person has pushed
+  // the tray back in since.
+  explicit SimulatedTransport(const platform::SimulatedDriveSpec& spec) : store_(spec) {
+    store_.Update([](DriveState& drive) {
+      const uint32_t process = platform::CurrentProcessId();
+      if (std::exchange(drive.process, process) == process) return;
+      if (drive.tray_open && drive.disc.present()) CloseTray(drive);
+    });
+  }
 
   bool IsPlugged() {
     bool plugged = false;

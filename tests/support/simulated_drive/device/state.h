@@ -163,6 +163,7 @@ struct DriveState {
   bool removal_prevented = false;
   bool cache_dirty = false;  // written, but not yet synchronized
   Sense attention = Sense::None;
+  uint32_t process = 0;  // the latest that opened the drive
 
   Sense busy_reason = Sense::None;
   uint32_t busy_polls = 0;  // commands that are still turned away with `busy_reason`
