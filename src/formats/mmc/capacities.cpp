@@ -93,4 +93,17 @@ std::vector<uint32_t> ParseWriteSpeeds(ByteView answer) {
   return speeds;
 }
 
+Bytes WriteWriteSpeeds(const std::vector<WriteSpeedDescriptor>& descriptors) {
+  constexpr size_t kEndBlockAt = 4, kReadSpeedAt = 8;
+  Bytes answer(kPerformanceHeaderSize + kWriteSpeedDescriptorSize * descriptors.size());
+  WriteBigEndian32(answer.data(), static_cast<uint32_t>(answer.size() - 4));
+  for (size_t i = 0; i < descriptors.size(); ++i) {
+    uint8_t* descriptor = &answer[kPerformanceHeaderSize + kWriteSpeedDescriptorSize * i];
+    WriteBigEndian32(descriptor + kEndBlockAt, descriptors[i].end_block);
+    WriteBigEndian32(descriptor + kReadSpeedAt, descriptors[i].read_speed);
+    WriteBigEndian32(descriptor + kSpeedAt, descriptors[i].write_speed);
+  }
+  return answer;
+}
+
 }  // namespace vorx::mmc

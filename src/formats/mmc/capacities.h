@@ -36,8 +36,15 @@ struct FormatCapacities {
 Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate);
 std::optional<FormatDescriptor> ParseFormatList(ByteView list, bool* immediate = nullptr);
 
-// Of GET PERFORMANCE's write speed descriptors, the write speed of each, in kB/s.
+// GET PERFORMANCE's write speed descriptors. Speeds in kB/s of 1000 bytes.
+struct WriteSpeedDescriptor {
+  uint32_t end_block = 0;  // the last block that the speeds hold for
+  uint32_t read_speed = 0;
+  uint32_t write_speed = 0;
+};
+// Of each descriptor, its write speed.
 std::vector<uint32_t> ParseWriteSpeeds(ByteView answer);
+Bytes WriteWriteSpeeds(const std::vector<WriteSpeedDescriptor>& descriptors);
 inline constexpr size_t kPerformanceHeaderSize = 8;
 inline constexpr size_t kWriteSpeedDescriptorSize = 16;
 

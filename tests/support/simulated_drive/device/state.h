@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "tests/support/simulated_drive/device/codes.h"
+#include "tests/support/simulated_drive/device/refusal.h"
 
 namespace vorx::test {
 
