@@ -12,6 +12,7 @@ constexpr size_t kType = 4;
 constexpr size_t kParameter = 5;
 
 constexpr size_t kFormatListHeader = 4;
+constexpr size_t kBufferSizeAt = 4, kBufferFreeAt = 8, kBufferAnswerSize = 12;
 constexpr size_t kFormatListFlags = 1;
 constexpr size_t kFormatListLength = 2;
 constexpr uint8_t kImmediate = 0x02;
@@ -65,6 +66,18 @@ Bytes FormatCapacities::Write() const {
     WriteDescriptor(&answer[kListHeader + kDescriptorSize * (i + 1)], offers[i], 0);
   }
   return answer;
+}
+
+std::optional<BufferCapacity> BufferCapacity::Parse(ByteView answer) {
+  if (!answer.Contains(0, kBufferAnswerSize)) return std::nullopt;
+  return BufferCapacity{answer.Be32(kBufferSizeAt), answer.Be32(kBufferFreeAt)};
+}
+
+Bytes BufferCapacity::Write() const {
+  Bytes answer(kBufferAnswerSize);
+  WriteBigEndian32(&answer[kBufferSizeAt], size);
+  WriteBigEndian32(&answer[kBufferFreeAt], free);
+  return WithLength16(std::move(answer));
 }
 
 Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate) {

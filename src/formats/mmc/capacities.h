@@ -32,9 +32,21 @@ struct FormatCapacities {
   Bytes Write() const;
 };
 
+// READ BUFFER CAPACITY's answer, in bytes.
+struct BufferCapacity {
+  uint32_t size = 0;
+  uint32_t free = 0;
+
+  // Nothing for an answer shorter than its fields.
+  static std::optional<BufferCapacity> Parse(ByteView answer);
+  Bytes Write() const;
+};
+
 // FORMAT UNIT's parameter list, with one descriptor.
 Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate);
 std::optional<FormatDescriptor> ParseFormatList(ByteView list, bool* immediate = nullptr);
+// The bit of a DVD+RW's format parameter that resumes a format that was stopped.
+inline constexpr uint32_t kRestartFormat = 0x01;
 
 // GET PERFORMANCE's write speed descriptors. Speeds in kB/s of 1000 bytes.
 struct WriteSpeedDescriptor {

@@ -3,6 +3,7 @@
 
 #include "formats/mmc/codes.h"
 #include "formats/mmc/sense.h"
+#include "platform/flags.h"
 
 namespace vorx::test {
 
