@@ -112,12 +112,14 @@ Bytes WriteModeSelectList(ByteView page) {
   return list;
 }
 
-std::optional<ByteView> ParseModeSelectList(ByteView list) {
+std::optional<ModeSelectPage> ParseModeSelectList(ByteView list) {
   const ByteView page = list.Sub(kModeHeaderSize);
   const bool one_page =
       page.Contains(0, kPageHeadSize) && page.size() == page.U8(1) + kPageHeadSize;
-  if (list.Be16(0) != 0 || list.Be16(kBlockDescriptorLength) != 0 || !one_page) return std::nullopt;
-  return page;
+  const bool bare_code = (page.U8(0) & ~kPageCodeMask) == 0;
+  if (list.Be16(0) != 0 || list.Be16(kBlockDescriptorLength) != 0 || !one_page || !bare_code)
+    return std::nullopt;
+  return ModeSelectPage{ModePage{page.U8(0)}, page};
 }
 
 CapabilitiesPage CapabilitiesPage::Parse(ByteView page) {

@@ -20,10 +20,15 @@ struct ModeSenseAnswer {
 };
 
 // The mode parameter list of MODE SELECT (10): a header whose mode data length is reserved, no
-// block descriptors, and one page. Nothing for a list of another shape.
+// block descriptors, and one page, whose head has no bit besides the code. Nothing for a list of
+// another shape.
 inline constexpr size_t kModeHeaderSize = 8;
+struct ModeSelectPage {
+  ModePage code{};
+  ByteView page;  // with its head
+};
 Bytes WriteModeSelectList(ByteView page);
-std::optional<ByteView> ParseModeSelectList(ByteView list);
+std::optional<ModeSelectPage> ParseModeSelectList(ByteView list);
 
 // Speeds in kB/s of 1000 bytes.
 struct CapabilitiesPage {

@@ -4,6 +4,7 @@
 #include "formats/mmc/cdb.h"
 #include "formats/mmc/disc_information.h"
 #include "formats/mmc/disc_structures.h"
+#include "formats/mmc/mode_pages.h"
 #include "formats/mmc/toc.h"
 #include "formats/mmc/track_information.h"
 #include "tests/support/simulated_drive/device/commands.h"
@@ -18,6 +19,8 @@ constexpr mmc::Msf kLeadInStart = {97, 26, 66};
 constexpr uint8_t kPositionAdr = 1;  // the Q sub-channel gives a position
 constexpr uint32_t kDvdDataAreaStart = 0x30000;
 constexpr uint8_t kUnknownDataMode = 0xF;
+// The disc type of a session of Mode 2 tracks, as the lead-in and READ DISC INFORMATION give it.
+constexpr uint8_t kCdRomXaDiscType = mmc::WriteParametersPage::kCdRomXa;
 
 Reply Structure(Reply data) { return mmc::DiscStructureAnswer{std::move(data)}.Write(); }
 
@@ -56,7 +59,6 @@ void SetStatus(const Disc& disc, mmc::DiscInformation& information) {
 // The index of the track that the command block addresses.
 uint32_t AddressedTrack(const Request& request, const mmc::ReadTrackInformationRequest& asked) {
   using mmc::TrackAddress;
-  constexpr uint32_t kInvisibleTrack = 0xFF;
   const Disc& disc = request.disc;
   const uint32_t address = asked.address;
   uint32_t number = 0;
@@ -67,7 +69,7 @@ uint32_t AddressedTrack(const Request& request, const mmc::ReadTrackInformationR
           std::ranges::upper_bound(disc.tracks, address, {}, &Track::start) - disc.tracks.begin();
       break;
     case TrackAddress::Number:
-      number = address == kInvisibleTrack && !disc.finalized ? disc.tracks.size() : address;
+      number = address == mmc::kInvisibleTrack && !disc.finalized ? disc.tracks.size() : address;
       break;
     case TrackAddress::Session: number = FirstTrackOfSession(disc, address); break;
     default: break;
@@ -109,7 +111,6 @@ Reply SessionToc(const Disc& disc, uint8_t last_session, bool msf) {
 
 Reply FullToc(const Disc& disc, uint8_t last_session) {
   using mmc::QPoint;
-  constexpr uint8_t kCdRomXaDiscType = 0x20;
   mmc::FullToc toc{.first = 1, .last = last_session};
   for (uint8_t session = 1; session <= last_session; ++session) {
     const auto add = [&](uint8_t point, mmc::Msf time) {
@@ -232,7 +233,6 @@ Reply ReadCapacity(const Request& request) {
 Reply ReadDiscInformation(const Request& request) {
   using Background = mmc::DiscInformation::BackgroundFormat;
   constexpr uint8_t kNoSessionClosed = 0xFF;  // the disc type before any session is closed
-  constexpr uint8_t kCdRomXaDiscType = 0x20;
   Require(mmc::ReadDiscInformationRequest::Parse(request.cdb).data_type == 0,
           Sense::InvalidFieldInCdb);
   const Disc& disc = request.disc;

@@ -2,6 +2,7 @@
 
 #include "formats/mmc/cdb.h"
 #include "formats/mmc/disc_structures.h"
+#include "formats/mmc/track_information.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -16,7 +17,6 @@ constexpr uint32_t kCdRunOut = 2;  // unreadable blocks that end a track written
 constexpr uint32_t kCdPreGap = 150;
 constexpr uint32_t kCdMaxTracks = 99;
 constexpr uint8_t kMode1BlockType = Page::kMode1;
-constexpr uint32_t kInvisibleTrack = 0xFF;
 
 uint32_t RoundUp(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -333,7 +333,8 @@ Reply CloseTrackSession(const Request& request) {
     disc.formatting = false;
   } else if (function == CloseOperation::Track) {
     const uint32_t asked = command.track;
-    const uint32_t number = asked == kInvisibleTrack && disc.is_cd() ? disc.tracks.size() : asked;
+    const uint32_t number =
+        asked == mmc::kInvisibleTrack && disc.is_cd() ? disc.tracks.size() : asked;
     Require(number >= 1 && number <= disc.tracks.size(), Sense::InvalidFieldInCdb);
     if (!request.is_test_write()) CloseTrack(request, disc.tracks[number - 1]);
   } else {

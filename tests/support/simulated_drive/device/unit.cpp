@@ -181,10 +181,10 @@ Reply ModeSelect(const Request& request) {
   Require(command.list_size == request.data.size() &&
               request.data.size() == mmc::kModeHeaderSize + Page::kLength + 2,
           Sense::ParameterListLengthError);
-  const std::optional<ByteView> page = mmc::ParseModeSelectList(request.data);
-  const std::optional<Page> parsed = page ? Page::Parse(*page) : std::nullopt;
-  Require(parsed && page->U8(0) == ToNumber(ModePage::WriteParameters),
-          Sense::InvalidFieldInParameters);
+  const auto selected = mmc::ParseModeSelectList(request.data);
+  const bool write_parameters = selected && selected->code == ModePage::WriteParameters;
+  const std::optional<Page> parsed = write_parameters ? Page::Parse(selected->page) : std::nullopt;
+  Require(parsed.has_value(), Sense::InvalidFieldInParameters);
   Require(!request.drive.cache_dirty || !request.disc.obeys_write_parameters(),
           Sense::CommandSequenceError);
   request.drive.parameters = ParseWriteParameters(*parsed, request.drive.traits);
