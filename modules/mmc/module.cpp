@@ -5,8 +5,7 @@ namespace vorx::mmc {
 
 // 1 for a device that this driver serves, given its INQUIRY data; else 0.
 extern "C" int32_t CDRGetSupportLevelWithInquiry(const uint8_t* inquiry) {
-  constexpr uint8_t kMultimediaDevice = 0x05;
-  return inquiry && inquiry[0] == kMultimediaDevice;
+  return inquiry && inquiry[0] == InquiryData::kMultimediaDevice;
 }
 
 extern "C" CDRDriver* CDRConnectDrive(const DriveConnection& connection, uint32_t version) {

@@ -1,6 +1,7 @@
 #include "modules/mmc/medium/medium.h"
 
 #include "contracts/drive/drive_property.h"
+#include "formats/cd/address.h"
 #include "modules/mmc/protocol/actions.h"
 
 namespace vorx::mmc {
@@ -40,9 +41,8 @@ int32_t OverwritableBlocks(Device& device, const Medium& medium) {
 
 int32_t BlocksWhenEmpty(Device& device, const MediumKind& kind) {
   if (!kind.is_cd()) return ReadFormatCapacities(device).blocks;
-  constexpr int kFramesPerSecond = 75, kFirstPause = 150;
   const Msf end = ReadAtip(device).last_lead_out_start;
-  return (end[0] * 60 + end[1]) * kFramesPerSecond + end[2] - kFirstPause;
+  return (end[0] * 60 + end[1]) * cd::kFramesPerSecond + end[2] - cd::kPauseFrames;
 }
 
 }  // namespace

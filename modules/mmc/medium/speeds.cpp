@@ -29,9 +29,11 @@ uint32_t ToDrive(int32_t speed, DISC_MEDIA_TYPE media) {
   return speed * uint64_t{kCdRawBytesPerSecond} / kCdBase / 1000 + 1;
 }
 
-int32_t CapabilitiesSpeed(Device& device, size_t at, DISC_MEDIA_TYPE media) {
-  const int32_t speed =
-      FromDrive(ByteView(ReadModePage(device, ModePage::Capabilities)).Be16(at), media);
+int32_t CapabilitiesSpeed(Device& device, uint16_t CapabilitiesPage::*field,
+                          DISC_MEDIA_TYPE media) {
+  const CapabilitiesPage page =
+      CapabilitiesPage::Parse(ReadModePage(device, ModePage::Capabilities));
+  const int32_t speed = FromDrive(page.*field, media);
   Require(speed > 0, DriveError::NotImplemented);
   return speed;
 }
@@ -54,11 +56,11 @@ std::vector<int32_t> ReadWriteSpeedList(Device& device, DISC_MEDIA_TYPE media) {
 }
 
 int32_t ReadCurrentWriteSpeed(Device& device, DISC_MEDIA_TYPE media) {
-  return CapabilitiesSpeed(device, 28, media);
+  return CapabilitiesSpeed(device, &CapabilitiesPage::current_write_speed, media);
 }
 
 int32_t ReadMaxReadSpeed(Device& device, DISC_MEDIA_TYPE media) {
-  return CapabilitiesSpeed(device, 8, media);
+  return CapabilitiesSpeed(device, &CapabilitiesPage::maximum_read_speed, media);
 }
 
 void SetSpeeds(Device& device, const MediumKind& kind, int32_t read, int32_t write) {

@@ -109,8 +109,7 @@ void Device::SendAndAwait(const Cdb& cdb, Milliseconds limit, std::span<const ui
   // Others are "ready" throughout, but all turn READ DISC INFORMATION away until they are done.
   Execute({.cdb = Cdb(Opcode::TestUnitReady).bytes()}, Manner::Wait, limit);
   std::array<uint8_t, 4> head;
-  Execute({.cdb = Cdb(Opcode::ReadDiscInformation).U16(7, head.size()).bytes(), .in = head},
-          Manner::Wait, limit);
+  Execute({.cdb = MakeReadDiscInformation(head.size()).bytes(), .in = head}, Manner::Wait, limit);
 }
 
 }  // namespace vorx::mmc

@@ -19,16 +19,12 @@ int32_t Blocks(uint32_t value) {
   return value;
 }
 
-Bytes CutTo(Bytes answer, uint64_t size) {
-  answer.resize(std::min<uint64_t>(answer.size(), size));
-  return answer;
-}
-
 // For the commands with a two-byte allocation length, whose answer starts with a two-byte length.
 Bytes AskSized(Device& device, const std::function<Cdb(uint16_t)>& make, size_t size) {
   size = std::min(size + size % 2, kMaxAnswerSize);  // ATAPI moves whole words
   const Bytes answer = device.Ask(make(static_cast<uint16_t>(size)), size);
-  return CutTo(answer, ByteView(answer).Be16(0) + 2);
+  const ByteView within = WithinLength16(answer);
+  return Bytes(within.begin(), within.end());
 }
 
 // The parsed answer, or BadDriveAnswer.

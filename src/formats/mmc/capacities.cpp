@@ -12,6 +12,7 @@ constexpr size_t kType = 4;
 constexpr size_t kParameter = 5;
 
 constexpr size_t kFormatListHeader = 4;
+constexpr size_t kBufferSizeAt = 4, kBufferFreeAt = 8, kBufferAnswerSize = 12;
 constexpr size_t kFormatListFlags = 1;
 constexpr size_t kFormatListLength = 2;
 constexpr uint8_t kImmediate = 0x02;
@@ -67,6 +68,18 @@ Bytes FormatCapacities::Write() const {
   return answer;
 }
 
+std::optional<BufferCapacity> BufferCapacity::Parse(ByteView answer) {
+  if (!answer.Contains(0, kBufferAnswerSize)) return std::nullopt;
+  return BufferCapacity{answer.Be32(kBufferSizeAt), answer.Be32(kBufferFreeAt)};
+}
+
+Bytes BufferCapacity::Write() const {
+  Bytes answer(kBufferAnswerSize);
+  WriteBigEndian32(&answer[kBufferSizeAt], size);
+  WriteBigEndian32(&answer[kBufferFreeAt], free);
+  return WithLength16(std::move(answer));
+}
+
 Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate) {
   Bytes list(kFormatListHeader + kDescriptorSize);
   list[kFormatListFlags] = immediate ? kImmediate : 0;
@@ -91,6 +104,19 @@ std::vector<uint32_t> ParseWriteSpeeds(ByteView answer) {
     speeds.push_back(answer.Be32(at + kSpeedAt));
   }
   return speeds;
+}
+
+Bytes WriteWriteSpeeds(const std::vector<WriteSpeedDescriptor>& descriptors) {
+  constexpr size_t kEndBlockAt = 4, kReadSpeedAt = 8;
+  Bytes answer(kPerformanceHeaderSize + kWriteSpeedDescriptorSize * descriptors.size());
+  WriteBigEndian32(answer.data(), static_cast<uint32_t>(answer.size() - 4));
+  for (size_t i = 0; i < descriptors.size(); ++i) {
+    uint8_t* descriptor = &answer[kPerformanceHeaderSize + kWriteSpeedDescriptorSize * i];
+    WriteBigEndian32(descriptor + kEndBlockAt, descriptors[i].end_block);
+    WriteBigEndian32(descriptor + kReadSpeedAt, descriptors[i].read_speed);
+    WriteBigEndian32(descriptor + kSpeedAt, descriptors[i].write_speed);
+  }
+  return answer;
 }
 
 }  // namespace vorx::mmc

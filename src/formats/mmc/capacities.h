@@ -32,12 +32,31 @@ struct FormatCapacities {
   Bytes Write() const;
 };
 
+// READ BUFFER CAPACITY's answer, in bytes.
+struct BufferCapacity {
+  uint32_t size = 0;
+  uint32_t free = 0;
+
+  // Nothing for an answer shorter than its fields.
+  static std::optional<BufferCapacity> Parse(ByteView answer);
+  Bytes Write() const;
+};
+
 // FORMAT UNIT's parameter list, with one descriptor.
 Bytes WriteFormatList(const FormatDescriptor& descriptor, bool immediate);
 std::optional<FormatDescriptor> ParseFormatList(ByteView list, bool* immediate = nullptr);
+// The bit of a DVD+RW's format parameter that resumes a format that was stopped.
+inline constexpr uint32_t kRestartFormat = 0x01;
 
-// Of GET PERFORMANCE's write speed descriptors, the write speed of each, in kB/s.
+// GET PERFORMANCE's write speed descriptors. Speeds in kB/s of 1000 bytes.
+struct WriteSpeedDescriptor {
+  uint32_t end_block = 0;  // the last block that the speeds hold for
+  uint32_t read_speed = 0;
+  uint32_t write_speed = 0;
+};
+// Of each descriptor, its write speed.
 std::vector<uint32_t> ParseWriteSpeeds(ByteView answer);
+Bytes WriteWriteSpeeds(const std::vector<WriteSpeedDescriptor>& descriptors);
 inline constexpr size_t kPerformanceHeaderSize = 8;
 inline constexpr size_t kWriteSpeedDescriptorSize = 16;
 

@@ -76,6 +76,8 @@ enum class Feature : uint16_t {
   Core = 0x0001,
   RemovableMedium = 0x0003,
   RandomReadable = 0x0010,
+  CdRead = 0x001E,
+  DvdRead = 0x001F,
   RandomWritable = 0x0020,
   IncrementalWriting = 0x0021,
   Formattable = 0x0023,

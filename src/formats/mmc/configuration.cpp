@@ -128,4 +128,56 @@ uint8_t WriteAbilitiesByte(const WriteAbilities& abilities) {
       (abilities.raw_sub_channel ? kRawSubChannel : 0) | (abilities.dual_layer ? kDualLayer : 0));
 }
 
+Bytes WriteTrackAtOnce(const WriteAbilities& abilities, uint16_t data_types) {
+  constexpr size_t kDataTypes = 2;
+  Bytes data(4);
+  data[0] = WriteAbilitiesByte(abilities);
+  WriteBigEndian16(&data[kDataTypes], data_types);
+  return data;
+}
+
+Bytes WriteRandomReadable(uint32_t block_size, uint16_t blocking) {
+  constexpr size_t kBlocking = 4;
+  Bytes data(8);
+  WriteBigEndian32(data.data(), block_size);
+  WriteBigEndian16(&data[kBlocking], blocking);
+  return data;
+}
+
+Bytes WriteIncrementalStreaming(const IncrementalStreaming& feature) {
+  constexpr size_t kBuffer = 2, kLinkSizeCount = 3, kLinkSizes = 4;
+  constexpr uint8_t kUnderrunProtection = 0x01;
+  Bytes data(kLinkSizes);
+  WriteBigEndian16(data.data(), feature.block_types);
+  data[kBuffer] = feature.underrun_protection ? kUnderrunProtection : 0;
+  data[kLinkSizeCount] = static_cast<uint8_t>(feature.link_sizes.size());
+  data.insert(data.end(), feature.link_sizes.begin(), feature.link_sizes.end());
+  data.resize((data.size() + 3) / 4 * 4);  // padded to whole groups of four
+  return data;
+}
+
+Bytes WriteFeatureBits(uint8_t bits) {
+  Bytes data(4);
+  data[0] = bits;
+  return data;
+}
+
+Bytes WriteDvdRead(bool dual_layer) {
+  constexpr size_t kDualLayerByte = 2;
+  constexpr uint8_t kDualLayerRead = 0x01;
+  Bytes data(4);
+  data[kDualLayerByte] = dual_layer ? kDualLayerRead : 0;
+  return data;
+}
+
+Bytes WriteEmptyFeature(Feature feature) {
+  switch (feature) {
+    case Feature::RandomWritable: return Bytes(12);
+    case Feature::Formattable: return Bytes(8);
+    case Feature::BdRead: return Bytes(28);
+    case Feature::BdWrite: return Bytes(20);
+    default: return Bytes(4);
+  }
+}
+
 }  // namespace vorx::mmc

@@ -73,5 +73,37 @@ struct WriteAbilities {
 };
 WriteAbilities ParseWriteAbilities(ByteView data);
 uint8_t WriteAbilitiesByte(const WriteAbilities& abilities);
+// CD track-at-once, with the data types that it writes as a bit each.
+Bytes WriteTrackAtOnce(const WriteAbilities& abilities, uint16_t data_types);
+inline constexpr uint16_t kTrackAtOnceDataTypes = 0x2F00;
+
+// The random readable feature: the block size, and the blocks read as one.
+Bytes WriteRandomReadable(uint32_t block_size, uint16_t blocking);
+
+// The incremental streaming writable feature: the data block types as a bit each, and the link
+// sizes.
+struct IncrementalStreaming {
+  uint16_t block_types = 0;
+  bool underrun_protection = false;
+  std::vector<uint8_t> link_sizes;
+};
+Bytes WriteIncrementalStreaming(const IncrementalStreaming& feature);
+inline constexpr uint16_t kMode1BlockTypes = 0x0100;
+
+// The features whose data are a byte of these bits.
+enum FeatureBits : uint8_t {
+  kWritesDisc = 0x01,  // DVD+R, DVD+RW and DVD+R dual layer
+  kBlanks = 0x01,      // rigid overwrite
+  // Real-time streaming.
+  kStreamWriting = 0x01,
+  kWriteSpeedPerformance = 0x02,
+  kModePage2A = 0x04,
+  kWriteSpeedSelection = 0x08,
+  kReadBufferCapacityBlock = 0x10,
+};
+Bytes WriteFeatureBits(uint8_t bits);
+Bytes WriteDvdRead(bool dual_layer);
+// The data of a feature with all its fields at zero.
+Bytes WriteEmptyFeature(Feature feature);
 
 }  // namespace vorx::mmc

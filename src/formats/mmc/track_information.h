@@ -34,6 +34,10 @@ struct TrackInformation {
 // The number that READ TRACK INFORMATION answers where no track is open from the one asked for.
 inline constexpr uint16_t kNoOpenTrack = 0xFFFF;
 
+// The number by which READ TRACK INFORMATION and CLOSE TRACK/SESSION address the invisible track
+// of a CD or the open track of a DVD.
+inline constexpr uint8_t kInvisibleTrack = 0xFF;
+
 // The bit of a Q sub-channel's control nibble that marks data.
 inline constexpr uint8_t kDataControl = 0x04;
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "formats/mmc/cdb.h"
+
 #include "platform/flags.h"
 
 namespace vorx::test {
@@ -17,51 +19,44 @@ struct Handler {
   Opcode opcode;
   Needs needs;
   Reply (*run)(const Request&);
-  uint8_t allocation_at = 0;  // the allocation length in the command block
-  uint8_t allocation_width = 0;
 };
 
 Reply TestUnitReady(const Request&) { return {}; }
 
 constexpr Handler kHandlers[] = {
     {Opcode::TestUnitReady, Needs::Medium, TestUnitReady},
-    {Opcode::RequestSense, Needs::Nothing, RequestSense, 4, 1},
+    {Opcode::RequestSense, Needs::Nothing, RequestSense},
     {Opcode::FormatUnit, Needs::Medium, FormatUnit},
-    {Opcode::Inquiry, Needs::Nothing, Inquiry, 3, 2},
+    {Opcode::Inquiry, Needs::Nothing, Inquiry},
     {Opcode::StartStopUnit, Needs::Drive, StartStopUnit},
     {Opcode::PreventAllowRemoval, Needs::Drive, PreventAllowRemoval},
-    {Opcode::ReadFormatCapacities, Needs::Medium, ReadFormatCapacities, 7, 2},
+    {Opcode::ReadFormatCapacities, Needs::Medium, ReadFormatCapacities},
     {Opcode::ReadCapacity, Needs::Medium, ReadCapacity},
     {Opcode::Read10, Needs::Medium, Read},
     {Opcode::Write10, Needs::Medium, Write},
     {Opcode::SynchronizeCache, Needs::Medium, SynchronizeCache},
-    {Opcode::ReadToc, Needs::Medium, ReadToc, 7, 2},
-    {Opcode::GetConfiguration, Needs::Nothing, GetConfiguration, 7, 2},
-    {Opcode::ReadDiscInformation, Needs::Medium, ReadDiscInformation, 7, 2},
-    {Opcode::ReadTrackInformation, Needs::Medium, ReadTrackInformation, 7, 2},
+    {Opcode::ReadToc, Needs::Medium, ReadToc},
+    {Opcode::GetConfiguration, Needs::Nothing, GetConfiguration},
+    {Opcode::ReadDiscInformation, Needs::Medium, ReadDiscInformation},
+    {Opcode::ReadTrackInformation, Needs::Medium, ReadTrackInformation},
     {Opcode::ReserveTrack, Needs::Medium, ReserveTrack},
     {Opcode::SendOpcInformation, Needs::Medium, SendOpcInformation},
     {Opcode::ModeSelect10, Needs::Drive, ModeSelect},
-    {Opcode::ModeSense10, Needs::Drive, ModeSense, 7, 2},
+    {Opcode::ModeSense10, Needs::Drive, ModeSense},
     {Opcode::CloseTrackSession, Needs::Medium, CloseTrackSession},
-    {Opcode::ReadBufferCapacity, Needs::Drive, ReadBufferCapacity, 7, 2},
+    {Opcode::ReadBufferCapacity, Needs::Drive, ReadBufferCapacity},
     {Opcode::Blank, Needs::Medium, Blank},
     {Opcode::Read12, Needs::Medium, Read},
     {Opcode::Write12, Needs::Medium, Write},
     {Opcode::GetPerformance, Needs::Drive, GetPerformance},
-    {Opcode::ReadDiscStructure, Needs::Medium, ReadDiscStructure, 8, 2},
+    {Opcode::ReadDiscStructure, Needs::Medium, ReadDiscStructure},
     {Opcode::SetStreaming, Needs::Medium, SetStreaming},
     {Opcode::SetCdSpeed, Needs::Drive, SetCdSpeed},
     {Opcode::ReadCd, Needs::Medium, ReadCd},
     {Opcode::SendDiscStructure, Needs::Medium, SendDiscStructure},
 };
 
-Opcode OpcodeOf(const Request& request) { return static_cast<Opcode>(request.cdb.U8(0)); }
-
-size_t CdbSize(Opcode opcode) {
-  const int group = ToNumber(opcode) >> 5;
-  return group == 0 ? 6 : group == 5 ? 12 : 10;
-}
+Opcode OpcodeOf(const Request& request) { return mmc::OpcodeOf(request.cdb); }
 
 Opcode FamilyOf(Opcode opcode) {
   if (IsRead(opcode)) return Opcode::Read10;
@@ -112,12 +107,8 @@ void LogRefusal(const Request& request, Sense sense) {
 }
 
 platform::ScsiResult CheckCondition(Sense sense) {
-  constexpr uint8_t kFixedFormat = 0x70;
   platform::ScsiResult result{.status = platform::ScsiStatus::CheckCondition};
-  result.sense[0] = kFixedFormat;
-  result.sense[2] = ToNumber(sense) >> 16;
-  result.sense[7] = 10;
-  WriteBigEndian16(&result.sense[12], static_cast<uint16_t>(sense));
+  std::ranges::copy(mmc::SenseOf(sense).Write(), result.sense.begin());
   return result;
 }
 
@@ -125,20 +116,22 @@ Reply Run(const Handler& handler, const Request& request) {
   const auto& forged = request.drive.forged_reply;
   const bool forge = !forged.empty() && request.drive.forged_opcode == handler.opcode;
   Reply reply = forge ? Reply(forged.begin(), forged.end()) : handler.run(request);
-  if (handler.allocation_width > 0) {
-    const size_t allocation = handler.allocation_width == 1
-                                  ? request.cdb.U8(handler.allocation_at)
-                                  : request.cdb.Be16(handler.allocation_at);
-    reply.resize(std::min(reply.size(), allocation));
+  if (const std::optional<uint16_t> allocation = mmc::AllocationLengthOf(request.cdb)) {
+    reply.resize(std::min<size_t>(reply.size(), *allocation));
   }
   return reply;
 }
 
 }  // namespace
 
+uint32_t Request::block() const {
+  const auto transfer = mmc::BlockTransfer::Parse(cdb);
+  return transfer ? transfer->block : 0;
+}
+
 uint32_t Request::count() const {
-  if (OpcodeOf(*this) == Opcode::ReadCd) return cdb.Be24(6);
-  return CdbSize(OpcodeOf(*this)) == 12 ? cdb.Be32(6) : cdb.Be16(7);
+  const auto transfer = mmc::BlockTransfer::Parse(cdb);
+  return transfer ? transfer->count : 0;
 }
 
 void Request::FinishInBackground(bool immediate, Sense reason) const {
@@ -155,7 +148,7 @@ platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
   try {
     const auto handler = std::ranges::find(kHandlers, OpcodeOf(request), &Handler::opcode);
     Require(handler != std::end(kHandlers), Sense::InvalidOpcode);
-    Require(command.cdb.size() == CdbSize(handler->opcode), Sense::InvalidFieldInCdb);
+    Require(command.cdb.size() == mmc::CdbSize(handler->opcode), Sense::InvalidFieldInCdb);
     Sense obstacle = NotReadyReason(request, handler->needs);
     if (obstacle == Sense::None) obstacle = TakeFault(request);
     const bool recovered = ToNumber(obstacle) >> 16 == 1;  // the command is carried out after all

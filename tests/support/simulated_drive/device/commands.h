@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "formats/mmc/answer.h"
 #include "foundation/bytes/byte_view.h"
 #include "platform/scsi.h"
 #include "tests/support/simulated_drive/device/store.h"
@@ -24,7 +25,7 @@ struct Request {
   }
 
   // The first block and the block count of a read or a write.
-  uint32_t block() const { return cdb.Be32(2); }
+  uint32_t block() const;
   uint32_t count() const;
 
   // With the Immed bit the command returns at once, and the drive stays busy for a moment.
@@ -58,7 +59,7 @@ Reply ReadDiscInformation(const Request& request);
 Reply ReadTrackInformation(const Request& request);
 Reply ReadToc(const Request& request);
 Reply ReadDiscStructure(const Request& request);
-std::array<uint8_t, 3> ToMsf(int32_t block);
+mmc::Msf ToMsf(int32_t block);
 
 // reading.cpp
 Reply Read(const Request& request);

@@ -1,20 +1,28 @@
+#include "formats/cd/address.h"
 #include "formats/mmc/atip.h"
+#include "formats/mmc/capacities.h"
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/disc_information.h"
+#include "formats/mmc/disc_structures.h"
+#include "formats/mmc/mode_pages.h"
+#include "formats/mmc/toc.h"
+#include "formats/mmc/track_information.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
 namespace {
 
-constexpr std::array<uint8_t, 3> kLeadInStart = {97, 26, 66};
-constexpr uint8_t kDataTrackControl = 0x14;  // ADR 1, data, recorded without interruption
-constexpr uint8_t kLeadOutTrack = 0xAA;
+using mmc::DiscStructure;
+using mmc::TocFormat;
+
+constexpr mmc::Msf kLeadInStart = {97, 26, 66};
+constexpr uint8_t kPositionAdr = 1;  // the Q sub-channel gives a position
 constexpr uint32_t kDvdDataAreaStart = 0x30000;
+constexpr uint8_t kUnknownDataMode = 0xF;
+// The disc type of a session of Mode 2 tracks, as the lead-in and READ DISC INFORMATION give it.
+constexpr uint8_t kCdRomXaDiscType = mmc::WriteParametersPage::kCdRomXa;
 
-void Put(Reply& reply, size_t at, const auto& bytes) { std::ranges::copy(bytes, &reply[at]); }
-
-Reply WithLength(Reply reply) {
-  WriteBigEndian16(&reply[0], reply.size() - 2);
-  return reply;
-}
+Reply Structure(Reply data) { return mmc::DiscStructureAnswer{std::move(data)}.Write(); }
 
 bool IsComplete(const Disc& disc) {
   return disc.finalized || (disc.is_overwritable() && disc.formatted);
@@ -31,83 +39,98 @@ uint32_t FirstTrackOfSession(const Disc& disc, uint32_t session) {
   return std::ranges::find(disc.tracks, session, &Track::session) - disc.tracks.begin() + 1;
 }
 
-uint8_t DiscAndSessionStatus(const Disc& disc) {
-  enum { kEmpty = 0, kIncomplete = 1, kComplete = 2, kOther = 3, kCompleteSession = 3 };
-  if (disc.is_blank()) return kEmpty;
+void SetStatus(const Disc& disc, mmc::DiscInformation& information) {
+  using Status = mmc::DiscInformation::Status;
+  using Session = mmc::DiscInformation::SessionState;
+  if (disc.is_blank()) return;
   if (IsComplete(disc)) {
     const bool random_only = disc.is_overwritable() && disc.profile != Profile::DvdRwOverwrite;
-    return kCompleteSession << 2 | (random_only ? kOther : kComplete);
+    information.last_session = Session::Complete;
+    information.status = random_only ? Status::RandomAccess : Status::Finalized;
+    return;
   }
   const Track& last = disc.tracks.back();
   const bool empty_session =
       last.recorded == 0 && FirstTrackOfSession(disc, last.session) == disc.tracks.size();
-  return (empty_session ? kEmpty : kIncomplete) << 2 | kIncomplete;
+  information.last_session = empty_session ? Session::Empty : Session::Incomplete;
+  information.status = Status::Appendable;
 }
 
 // The index of the track that the command block addresses.
-uint32_t AddressedTrack(const Request& request) {
-  enum { kByBlock, kByTrack, kBySession };
+uint32_t AddressedTrack(const Request& request, const mmc::ReadTrackInformationRequest& asked) {
+  using mmc::TrackAddress;
   const Disc& disc = request.disc;
-  const uint32_t address = request.cdb.Be32(2);
+  const uint32_t address = asked.address;
   uint32_t number = 0;
-  switch (request.cdb.U8(1) & 0x03) {
-    case kByBlock:
+  switch (asked.addressing) {
+    case TrackAddress::Block:
       Require(address < disc.capacity, Sense::BlockOutOfRange);
       number =
           std::ranges::upper_bound(disc.tracks, address, {}, &Track::start) - disc.tracks.begin();
       break;
-    case kByTrack:
-      number = address == 0xFF && !disc.finalized ? disc.tracks.size() : address;
+    case TrackAddress::Number:
+      number = address == mmc::kInvisibleTrack && !disc.finalized ? disc.tracks.size() : address;
       break;
-    case kBySession: number = FirstTrackOfSession(disc, address); break;
+    case TrackAddress::Session: number = FirstTrackOfSession(disc, address); break;
+    default: break;
   }
   Require(number >= 1 && number <= disc.tracks.size(), Sense::InvalidFieldInCdb);
   return number - 1;
 }
 
-void AppendTocEntry(Reply& reply, uint8_t number, uint32_t block, bool msf) {
-  reply.insert(reply.end(), {0, kDataTrackControl, number, 0, 0, 0, 0, 0});
-  if (msf) {
-    Put(reply, reply.size() - 3, ToMsf(block));
-  } else {
-    WriteBigEndian32(&reply[reply.size() - 4], block);
-  }
+uint32_t TocAddress(uint32_t block, bool msf) {
+  if (!msf) return block;
+  const mmc::Msf time = ToMsf(block);
+  return uint32_t{time[0]} << 16 | uint32_t{time[1]} << 8 | time[2];
+}
+
+mmc::TocEntry TocEntry(uint8_t track, uint32_t block, bool msf) {
+  return {.adr = kPositionAdr,
+          .control = mmc::kDataControl,
+          .track = track,
+          .address = TocAddress(block, msf)};
 }
 
 Reply FormattedToc(std::span<const Track> tracks, uint8_t first, bool msf) {
-  Require(first <= tracks.size() || first == kLeadOutTrack, Sense::InvalidFieldInCdb);
-  Reply reply = {0, 0, 1, static_cast<uint8_t>(tracks.size())};
+  Require(first <= tracks.size() || first == mmc::kLeadOutTrack, Sense::InvalidFieldInCdb);
+  mmc::Toc toc{.first = 1, .last = static_cast<uint8_t>(tracks.size())};
   for (size_t number = std::max<size_t>(first, 1); number <= tracks.size(); ++number) {
-    AppendTocEntry(reply, number, tracks[number - 1].start, msf);
+    toc.entries.push_back(TocEntry(number, tracks[number - 1].start, msf));
   }
-  AppendTocEntry(reply, kLeadOutTrack, tracks.back().end(), msf);
-  return reply;
+  toc.entries.push_back(TocEntry(mmc::kLeadOutTrack, tracks.back().end(), msf));
+  return toc.Write();
 }
 
 Reply SessionToc(const Disc& disc, uint8_t last_session, bool msf) {
-  Reply reply = {0, 0, 1, last_session};
   const uint32_t number = FirstTrackOfSession(disc, last_session);
-  AppendTocEntry(reply, number, disc.tracks[number - 1].start, msf);
-  return reply;
+  const mmc::Toc toc{.first = 1,
+                     .last = last_session,
+                     .entries = {TocEntry(number, disc.tracks[number - 1].start, msf)}};
+  return toc.Write();
 }
 
 Reply FullToc(const Disc& disc, uint8_t last_session) {
-  Reply reply = {0, 0, 1, last_session};
+  using mmc::QPoint;
+  mmc::FullToc toc{.first = 1, .last = last_session};
   for (uint8_t session = 1; session <= last_session; ++session) {
-    const auto add = [&](uint8_t point, std::array<uint8_t, 3> p) {
-      reply.insert(reply.end(),
-                   {session, kDataTrackControl, 0, point, 0, 0, 0, 0, p[0], p[1], p[2]});
+    const auto add = [&](uint8_t point, mmc::Msf time) {
+      toc.entries.push_back({.session = session,
+                             .adr = kPositionAdr,
+                             .control = mmc::kDataControl,
+                             .point = point,
+                             .point_time = time});
     };
     const uint8_t first = FirstTrackOfSession(disc, session);
     const uint8_t last = FirstTrackOfSession(disc, session + 1) - 1;
-    add(0xA0, {first, static_cast<uint8_t>(disc.tracks[first - 1].mode2 ? 0x20 : 0), 0});
-    add(0xA1, {last, 0, 0});
-    add(0xA2, ToMsf(disc.tracks[last - 1].end()));
+    const uint8_t disc_type = disc.tracks[first - 1].mode2 ? kCdRomXaDiscType : 0;
+    add(ToNumber(QPoint::FirstTrack), {first, disc_type, 0});
+    add(ToNumber(QPoint::LastTrack), {last, 0, 0});
+    add(ToNumber(QPoint::LeadOut), ToMsf(disc.tracks[last - 1].end()));
     for (uint8_t number = first; number <= last; ++number) {
       add(number, ToMsf(disc.tracks[number - 1].start));
     }
   }
-  return reply;
+  return toc.Write();
 }
 
 Reply Atip(const Disc& disc) {
@@ -140,51 +163,63 @@ uint8_t BookType(const Disc& disc) {
 }
 
 Reply DvdPhysicalFormat(const Disc& disc) {
-  Reply reply(4 + kSectorSize);
-  reply[4] = BookType(disc) << 4 | 1;
-  reply[6] = (disc.layers == 2 ? 0x30 : 0) | (disc.is_pressed() ? 1 : disc.is_erasable() ? 4 : 2);
-  WriteBigEndian32(&reply[8], kDvdDataAreaStart);
-  WriteBigEndian32(&reply[12], kDvdDataAreaStart + disc.capacity - 1);
-  if (disc.layers == 2) WriteBigEndian32(&reply[16], kDvdDataAreaStart + disc.layer0_capacity - 1);
+  enum LayerType : uint8_t { kPressed = 1, kRecordable = 2, kRewritable = 4 };
+  constexpr uint8_t kPartVersion = 1;
+  const bool dual = disc.layers == 2;
+  const mmc::DvdPhysicalFormat format{
+      .book_type = BookType(disc),
+      .part_version = kPartVersion,
+      .layers = static_cast<uint8_t>(disc.layers),
+      .opposite_track_path = dual,
+      .layer_type = disc.is_pressed()    ? kPressed
+                    : disc.is_erasable() ? kRewritable
+                                         : kRecordable,
+      .data_start = kDvdDataAreaStart,
+      .data_end = kDvdDataAreaStart + disc.capacity - 1,
+      .layer0_end = dual ? kDvdDataAreaStart + disc.layer0_capacity - 1 : 0,
+  };
+  Reply data = format.Write();
   if (disc.is_dvd_plus_r() || disc.profile == Profile::DvdPlusRw) {
-    Put(reply, 23, std::string_view("SIMULATE001"));  // manufacturer and media type
+    mmc::WriteDvdPlusMaker(data, "SIMULATE", "001");
   }
-  return reply;
+  return Structure(std::move(data));
 }
 
 Reply DvdStructure(const Disc& disc, uint8_t format) {
-  enum { kPhysical = 0x00, kCopyright = 0x01, kPreRecorded = 0x0E, kLayerBoundary = 0x20 };
-  if (format == kPhysical) return DvdPhysicalFormat(disc);
-  if (format == kCopyright) return Reply(8);
-  if (format == kPreRecorded &&
+  constexpr size_t kCopyrightSize = 4;
+  if (format == ToNumber(DiscStructure::Physical)) return DvdPhysicalFormat(disc);
+  if (format == ToNumber(DiscStructure::Copyright)) return Structure(Reply(kCopyrightSize));
+  if (format == ToNumber(DiscStructure::PreRecorded) &&
       (disc.is_sequential_dvd_minus() || disc.profile == Profile::DvdRwOverwrite)) {
-    Reply reply(68);
-    for (uint8_t field = 0; field < 5; ++field) reply[4 + 8 * field] = field + 1;
-    Put(reply, 21, std::string_view("SIMULA"));
-    Put(reply, 29, std::string_view("TED001"));
-    return reply;
+    return Structure(mmc::WriteDvdMinusMaker("SIMULA", "TED001"));
   }
-  Require(format == kLayerBoundary && disc.layers == 2, Sense::InvalidFieldInCdb);
-  Reply reply(12);
-  reply[4] = disc.layer_break_set << 7;
-  WriteBigEndian32(&reply[8], disc.layer0_capacity);
-  return reply;
+  Require(format == ToNumber(DiscStructure::LayerBoundary) && disc.layers == 2,
+          Sense::InvalidFieldInCdb);
+  return Structure(
+      mmc::LayerBoundary{.initialized = disc.layer_break_set, .layer0_blocks = disc.layer0_capacity}
+          .Write());
 }
 
 Reply BdDiscInformation(const Disc& disc) {
-  Reply reply(4 + 4096);
-  Put(reply, 4, std::string_view("DI"));
-  Put(reply, 12, std::string_view(disc.is_pressed() ? "BDO" : disc.is_erasable() ? "BDW" : "BDR"));
-  reply[16] = disc.layers << 4 | (disc.is_pressed() ? 1 : disc.is_erasable() ? 4 : 2);
-  return reply;
+  enum LayerType : uint8_t { kPressed = 1, kRecordable = 2, kRewritable = 4 };
+  const bool pressed = disc.is_pressed(), erasable = disc.is_erasable();
+  return Structure(mmc::WriteBluRayDiscInformation(pressed    ? "BDO"
+                                                   : erasable ? "BDW"
+                                                              : "BDR",
+                                                   static_cast<uint8_t>(disc.layers),
+                                                   pressed    ? kPressed
+                                                   : erasable ? kRewritable
+                                                              : kRecordable));
 }
 
 }  // namespace
 
-std::array<uint8_t, 3> ToMsf(int32_t block) {
-  const int32_t frames = block + 150;
-  return {static_cast<uint8_t>(frames / (60 * 75)), static_cast<uint8_t>(frames / 75 % 60),
-          static_cast<uint8_t>(frames % 75)};
+mmc::Msf ToMsf(int32_t block) {
+  const int32_t frames = block + cd::kPauseFrames;
+  constexpr int kFramesPerMinute = 60 * cd::kFramesPerSecond;
+  return {static_cast<uint8_t>(frames / kFramesPerMinute),
+          static_cast<uint8_t>(frames / cd::kFramesPerSecond % 60),
+          static_cast<uint8_t>(frames % cd::kFramesPerSecond)};
 }
 
 Reply ReadCapacity(const Request& request) {
@@ -192,96 +227,109 @@ Reply ReadCapacity(const Request& request) {
   const uint32_t blocks = request.disc.has_pseudo_overwrite() ? request.disc.capacity
                           : tracks.empty()                    ? 0
                                                               : tracks.back().end();
-  Reply reply(8);
-  WriteBigEndian32(&reply[0], blocks ? blocks - 1 : 0);
-  WriteBigEndian32(&reply[4], kSectorSize);
-  return reply;
+  return mmc::Capacity{.last_block = blocks ? blocks - 1 : 0, .block_size = kSectorSize}.Write();
 }
 
 Reply ReadDiscInformation(const Request& request) {
-  enum { kNotFormatted = 0, kFormatStopped = 1, kFormatRunning = 2, kFormatComplete = 3 };
-  Require((request.cdb.U8(1) & 0x07) == 0, Sense::InvalidFieldInCdb);
+  using Background = mmc::DiscInformation::BackgroundFormat;
+  constexpr uint8_t kNoSessionClosed = 0xFF;  // the disc type before any session is closed
+  Require(mmc::ReadDiscInformationRequest::Parse(request.cdb).data_type == 0,
+          Sense::InvalidFieldInCdb);
   const Disc& disc = request.disc;
   const uint32_t sessions = disc.tracks.back().session;
-  Reply reply(34);
-  reply[2] = disc.is_erasable() << 4 | DiscAndSessionStatus(disc);
-  reply[3] = 1;
-  reply[4] = sessions;
-  reply[5] = FirstTrackOfSession(disc, sessions);
-  reply[6] = disc.tracks.size();
-  reply[7] = 0x20;  // for unrestricted use
+  mmc::DiscInformation information{
+      .erasable = disc.is_erasable(),
+      .first_track = 1,
+      .sessions = static_cast<uint8_t>(sessions),
+      .first_track_of_last_session = static_cast<uint8_t>(FirstTrackOfSession(disc, sessions)),
+      .last_track = static_cast<uint8_t>(disc.tracks.size()),
+      .unrestricted_use = true,
+  };
+  SetStatus(disc, information);
   if (disc.profile == Profile::DvdPlusRw) {
-    reply[7] |= disc.formatting             ? kFormatRunning
-                : disc.format_quarters == 4 ? kFormatComplete
-                : disc.formatted            ? kFormatStopped
-                                            : kNotFormatted;
+    information.background_format = disc.formatting             ? Background::Running
+                                    : disc.format_quarters == 4 ? Background::Complete
+                                    : disc.formatted            ? Background::Suspended
+                                                                : Background::None;
   }
   if (disc.is_cd()) {
-    reply[8] = FixedTracks(disc).empty() ? 0xFF : disc.tracks[0].mode2 ? 0x20 : 0x00;
-    std::fill_n(&reply[16], 8, disc.finalized ? 0xFF : 0);
-    if (!disc.finalized) {
-      Put(reply, 17, kLeadInStart);
-      Put(reply, 21, ToMsf(disc.capacity));
+    information.disc_type = FixedTracks(disc).empty() ? kNoSessionClosed
+                            : disc.tracks[0].mode2    ? kCdRomXaDiscType
+                                                      : 0;
+    if (disc.finalized) {
+      information.lead_in_start.fill(0xFF);
+      information.last_lead_out_start.fill(0xFF);
+    } else {
+      const mmc::Msf end = ToMsf(disc.capacity);
+      information.lead_in_start = {0, kLeadInStart[0], kLeadInStart[1], kLeadInStart[2]};
+      information.last_lead_out_start = {0, end[0], end[1], end[2]};
     }
   }
-  return WithLength(reply);
+  return information.Write();
 }
 
 Reply ReadTrackInformation(const Request& request) {
   const Disc& disc = request.disc;
-  Reply reply(48);
-  uint32_t index = AddressedTrack(request);
-  if (const bool first_open = request.cdb.U8(1) & 0x04; first_open) {
+  const auto asked = mmc::ReadTrackInformationRequest::Parse(request.cdb);
+  uint32_t index = AddressedTrack(request, asked);
+  if (asked.first_open) {
     while (index < disc.tracks.size() && disc.tracks[index].closed) ++index;
     if (index == disc.tracks.size()) {
-      reply[2] = reply[3] = reply[32] = reply[33] = 0xFF;
-      return WithLength(reply);
+      return mmc::TrackInformation{.number = mmc::kNoOpenTrack, .session = mmc::kNoOpenTrack}
+          .Write();
     }
   }
   const Track& track = disc.tracks[index];
   const bool blank = disc.is_overwritable() ? !disc.formatted : track.recorded == 0;
   const bool appendable = !track.closed && !disc.is_overwritable();
-  const uint8_t data_mode = blank && disc.is_cd() ? 0xF : track.mode2 ? 2 : 1;
-  reply[2] = index + 1;
-  reply[3] = track.session;
-  reply[5] = disc.is_dvd_plus_r() ? 7 : 4;
-  reply[6] = track.reserved << 7 | blank << 6 | (disc.is_bd() && appendable) << 5 | data_mode;
-  reply[7] = (!disc.is_cd() && !blank) << 1 | appendable;
-  WriteBigEndian32(&reply[8], track.start);
+  constexpr uint8_t kDvdPlusRTrack = 7;  // data, recorded incrementally, and copies allowed
+  mmc::TrackInformation information{
+      .number = static_cast<uint16_t>(index + 1),
+      .session = static_cast<uint16_t>(track.session),
+      .control = disc.is_dvd_plus_r() ? kDvdPlusRTrack : mmc::kDataControl,
+      .reserved = track.reserved,
+      .blank = blank,
+      .incremental = disc.is_bd() && appendable,
+      .data_mode = blank && disc.is_cd() ? kUnknownDataMode
+                   : track.mode2         ? uint8_t{2}
+                                         : uint8_t{1},
+      .next_writable_valid = appendable,
+      .last_recorded_valid = !disc.is_cd() && !blank,
+      .start = track.start,
+      .size = track.size,
+  };
   if (appendable) {
-    WriteBigEndian32(&reply[12], track.next_writable());
-    WriteBigEndian32(&reply[16], track.size - std::min(track.size, track.recorded));
+    information.next_writable = track.next_writable();
+    information.free_blocks = track.size - std::min(track.size, track.recorded);
   }
-  if (!disc.is_cd()) WriteBigEndian32(&reply[20], disc.packet_size());
-  WriteBigEndian32(&reply[24], track.size);
-  if (!disc.is_cd() && !blank) WriteBigEndian32(&reply[28], track.next_writable() - 1);
-  return WithLength(reply);
+  if (!disc.is_cd()) information.packet_size = disc.packet_size();
+  if (!disc.is_cd() && !blank) information.last_recorded = track.next_writable() - 1;
+  return information.Write();
 }
 
 Reply ReadToc(const Request& request) {
-  enum { kToc = 0, kSessions = 1, kFullToc = 2, kAtip = 4 };
   const Disc& disc = request.disc;
-  const int format = request.cdb.U8(2) & 0x0F;
-  const bool msf = request.cdb.U8(1) & 0x02;
-  if (format == kAtip) return Atip(disc);
+  const auto asked = mmc::ReadTocRequest::Parse(request.cdb);
+  if (asked.format == ToNumber(TocFormat::Atip)) return Atip(disc);
 
   const std::span<const Track> tracks = FixedTracks(disc);
   Require(!tracks.empty(), Sense::InvalidFieldInCdb);
-  if (format == kToc) return WithLength(FormattedToc(tracks, request.cdb.U8(6), msf));
-  if (format == kSessions) return WithLength(SessionToc(disc, tracks.back().session, msf));
-  Require(format == kFullToc && disc.is_cd(), Sense::InvalidFieldInCdb);
-  return WithLength(FullToc(disc, tracks.back().session));
+  if (asked.format == ToNumber(TocFormat::Toc))
+    return FormattedToc(tracks, asked.track_or_session, asked.msf);
+  if (asked.format == ToNumber(TocFormat::Sessions))
+    return SessionToc(disc, tracks.back().session, asked.msf);
+  Require(asked.format == ToNumber(TocFormat::FullToc) && disc.is_cd(), Sense::InvalidFieldInCdb);
+  return FullToc(disc, tracks.back().session);
 }
 
 Reply ReadDiscStructure(const Request& request) {
   const Disc& disc = request.disc;
-  const uint8_t format = request.cdb.U8(7);
-  const bool asks_for_bd = (request.cdb.U8(1) & 0x0F) == 1;
-  Require(!disc.is_cd() && asks_for_bd == disc.is_bd(), Sense::CannotReadIncompatibleFormat);
-  Require(request.cdb.U8(6) < disc.layers, Sense::InvalidFieldInCdb);
-  if (disc.is_dvd()) return WithLength(DvdStructure(disc, format));
-  Require(format == 0, Sense::InvalidFieldInCdb);
-  return WithLength(BdDiscInformation(disc));
+  const auto asked = mmc::ReadDiscStructureRequest::Parse(request.cdb);
+  Require(!disc.is_cd() && asked.blu_ray == disc.is_bd(), Sense::CannotReadIncompatibleFormat);
+  Require(asked.layer < disc.layers, Sense::InvalidFieldInCdb);
+  if (disc.is_dvd()) return DvdStructure(disc, asked.format);
+  Require(asked.format == ToNumber(DiscStructure::Physical), Sense::InvalidFieldInCdb);
+  return BdDiscInformation(disc);
 }
 
 }  // namespace vorx::test

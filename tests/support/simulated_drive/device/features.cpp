@@ -1,3 +1,5 @@
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/configuration.h"
 #include "platform/flags.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
@@ -5,12 +7,17 @@ namespace vorx::test {
 namespace {
 
 using enum Profile;
+using mmc::Feature;
+using mmc::FeatureDescriptor;
 
-struct Feature {
-  uint16_t code;
-  bool current;
-  Reply data;
-};
+constexpr uint8_t kDvdPacketBlocks = 16;
+
+FeatureDescriptor Entry(Feature code, bool current, Reply data) {
+  return {.code = ToNumber(code), .current = current, .data = std::move(data)};
+}
+FeatureDescriptor Empty(Feature code, bool current) {
+  return Entry(code, current, mmc::WriteEmptyFeature(code));
+}
 
 Reply ProfileList(const DriveTraits& traits, Profile current) {
   static constexpr Profile kProfiles[] = {
@@ -18,56 +25,70 @@ Reply ProfileList(const DriveTraits& traits, Profile current) {
       DvdPlusR,       DvdPlusRw, DvdRDualLayer, DvdRwSequential,
       DvdRwOverwrite, DvdRam,    DvdR,          DvdRom,
       CdRw,           CdR,       CdRom};
-  Reply list;
+  std::vector<mmc::ProfileDescriptor> list;
   for (const Profile profile : kProfiles) {
     if (!traits.can_write && profile != BdRom && profile != DvdRom && profile != CdRom) continue;
-    list.insert(list.end(), {0, static_cast<uint8_t>(profile), profile == current, 0});
+    list.push_back({profile, profile == current});
   }
-  return list;
+  return mmc::WriteProfileList(list);
 }
 
-std::vector<Feature> WritingFeatures(const DriveTraits& traits, const Disc& disc) {
-  const uint8_t write_flags = traits.underrun_protection << 6 | traits.can_test_write << 2 | 0x02;
+std::vector<FeatureDescriptor> WritingFeatures(const DriveTraits& traits, const Disc& disc) {
+  const mmc::WriteAbilities abilities{.underrun_protection = traits.underrun_protection,
+                                      .test_write = traits.can_test_write,
+                                      .rewritable = true};
+  mmc::WriteAbilities dvd_minus = abilities;
+  dvd_minus.dual_layer = true;
   const bool sequential = disc.is_sequential_dvd_minus() || disc.profile == BdR;
   const bool formattable = disc.is_overwritable() || disc.profile == DvdRwSequential ||
                            (disc.profile == BdR && disc.is_blank() && !disc.formatted);
+  const Reply writes = mmc::WriteFeatureBits(mmc::kWritesDisc);
   return {
-      // Random writable
-      {0x0020, disc.formatted && disc.profile != DvdRwOverwrite && disc.profile != BdR, Reply(12)},
-      // Incremental streaming writable
-      {0x0021,
-       sequential && !disc.finalized && !disc.minimally_blanked,
-       {0x01, 0x00, traits.underrun_protection, 1, 16, 0, 0, 0}},
-      {0x0023, formattable, Reply(8)},                             // Formattable
-      {0x002A, disc.profile == DvdPlusRw, {1, 0, 0, 0}},           // DVD+RW
-      {0x002B, disc.profile == DvdPlusR, {1, 0, 0, 0}},            // DVD+R
-      {0x002C, disc.profile == DvdRwOverwrite, {0x01, 0, 0, 0}},   // Rigid overwrite
-      {0x002D, disc.Is(CdR, CdRw), {write_flags, 0, 0x2F, 0x00}},  // CD track-at-once
-      {0x002F, disc.is_sequential_dvd_minus(), {static_cast<uint8_t>(write_flags | 0x08), 0, 0, 0}},
-      {0x0038, disc.has_pseudo_overwrite(), Reply(4)},            // BD-R pseudo-overwrite
-      {0x003B, disc.profile == DvdPlusRDualLayer, {1, 0, 0, 0}},  // DVD+R dual layer
-      {0x0041, disc.Is(BdR, BdRe), Reply(20)},                    // BD write
+      Empty(Feature::RandomWritable,
+            disc.formatted && disc.profile != DvdRwOverwrite && disc.profile != BdR),
+      Entry(Feature::IncrementalWriting, sequential && !disc.finalized && !disc.minimally_blanked,
+            mmc::WriteIncrementalStreaming({.block_types = mmc::kMode1BlockTypes,
+                                            .underrun_protection = traits.underrun_protection,
+                                            .link_sizes = {kDvdPacketBlocks}})),
+      Empty(Feature::Formattable, formattable),
+      Entry(Feature::DvdPlusRw, disc.profile == DvdPlusRw, writes),
+      Entry(Feature::DvdPlusR, disc.profile == DvdPlusR, writes),
+      Entry(Feature::RigidOverwrite, disc.profile == DvdRwOverwrite,
+            mmc::WriteFeatureBits(mmc::kBlanks)),
+      Entry(Feature::CdTrackAtOnce, disc.Is(CdR, CdRw),
+            mmc::WriteTrackAtOnce(abilities, mmc::kTrackAtOnceDataTypes)),
+      Entry(Feature::DvdMinusWrite, disc.is_sequential_dvd_minus(),
+            mmc::WriteTrackAtOnce(dvd_minus, 0)),
+      Empty(Feature::PseudoOverwrite, disc.has_pseudo_overwrite()),
+      Entry(Feature::DvdPlusRDualLayer, disc.profile == DvdPlusRDualLayer, writes),
+      Empty(Feature::BdWrite, disc.Is(BdR, BdRe)),
   };
 }
 
-std::vector<Feature> Features(const DriveTraits& traits, const Disc& disc, Profile current) {
-  constexpr uint8_t kSerialAta = 7;
-  const uint8_t mechanism = 0x29 | traits.can_close_tray << 4;  // tray, eject, lock; load
-  std::vector<Feature> features = {
-      {0x0000, true, ProfileList(traits, current)},
-      {0x0001, true, {0, 0, 0, kSerialAta, 0, 0, 0, 0}},  // Core
-      {0x0003, true, {mechanism, 0, 0, 0}},               // Removable medium
-      {0x0010,
-       disc.present() && !disc.is_blank(),  // Random readable
-       {0, 0, 0x08, 0x00, 0, static_cast<uint8_t>(disc.packet_size()), 0, 0}},
-      {0x001E, disc.is_cd(), Reply(4)},           // CD read
-      {0x001F, disc.is_dvd(), {0, 0, 1, 0}},      // DVD read
-      {0x0040, disc.is_bd(), Reply(28)},          // BD read
-      {0x0107, disc.present(), {0x1F, 0, 0, 0}},  // Real-time streaming
+std::vector<FeatureDescriptor> Features(const DriveTraits& traits, const Disc& disc,
+                                        Profile current) {
+  using enum mmc::FeatureBits;
+  const mmc::Mechanism mechanism{.type = mmc::Mechanism::Type::Tray,
+                                 .load = traits.can_close_tray,
+                                 .eject = true,
+                                 .lock = true};
+  std::vector<FeatureDescriptor> features = {
+      Entry(Feature::ProfileList, true, ProfileList(traits, current)),
+      Entry(Feature::Core, true, mmc::WriteCore(mmc::PhysicalInterface::SerialAtapi)),
+      Entry(Feature::RemovableMedium, true, mmc::WriteMechanism(mechanism)),
+      Entry(Feature::RandomReadable, disc.present() && !disc.is_blank(),
+            mmc::WriteRandomReadable(kSectorSize, static_cast<uint16_t>(disc.packet_size()))),
+      Empty(Feature::CdRead, disc.is_cd()),
+      Entry(Feature::DvdRead, disc.is_dvd(), mmc::WriteDvdRead(true)),
+      Empty(Feature::BdRead, disc.is_bd()),
+      Entry(Feature::RealTimeStreaming, disc.present(),
+            mmc::WriteFeatureBits(kStreamWriting | kWriteSpeedPerformance | kModePage2A |
+                                  kWriteSpeedSelection | kReadBufferCapacityBlock)),
   };
+  features[2].version = mmc::kFirstMechanismVersionWithLoad;
   if (traits.can_write)
     std::ranges::copy(WritingFeatures(traits, disc), std::back_inserter(features));
-  std::ranges::sort(features, {}, &Feature::code);
+  std::ranges::sort(features, {}, &FeatureDescriptor::code);
   return features;
 }
 
@@ -80,30 +101,23 @@ Profile CurrentProfile(const DriveTraits& traits, const Disc& disc) {
 }  // namespace
 
 Reply GetConfiguration(const Request& request) {
-  enum { kAll, kCurrent, kOne };
-  constexpr uint16_t kRemovableMedium = 0x0003;
-  constexpr uint8_t kRemovableMediumVersion = 2;  // the first with the Load bit
-  const int selection = request.cdb.U8(1) & 0x03;
-  const uint16_t first = request.cdb.Be16(2);
-  Require(selection <= kOne, Sense::InvalidFieldInCdb);
+  using mmc::FeatureSelection;
+  const auto asked = mmc::GetConfigurationRequest::Parse(request.cdb);
+  Require(asked.selection <= ToNumber(FeatureSelection::One), Sense::InvalidFieldInCdb);
+  const FeatureSelection selection{asked.selection};
 
   const DriveTraits& traits = request.drive.traits;
   const Disc disc = request.has_medium() ? request.disc : Disc{};
   const Profile current = CurrentProfile(traits, disc);
-  Reply reply(8);
-  WriteBigEndian16(&reply[6], ToNumber(current));
-  for (const Feature& feature : Features(traits, disc, current)) {
-    if (feature.code < first || (selection == kOne && feature.code != first)) continue;
-    if (selection == kCurrent && !feature.current) continue;
-    const uint8_t version = feature.code == kRemovableMedium ? kRemovableMediumVersion : 0;
-    reply.insert(reply.end(),
-                 {static_cast<uint8_t>(feature.code >> 8), static_cast<uint8_t>(feature.code),
-                  static_cast<uint8_t>(version << 2 | feature.current),
-                  static_cast<uint8_t>(feature.data.size())});
-    reply.insert(reply.end(), feature.data.begin(), feature.data.end());
+  mmc::Configuration configuration{.current_profile = current};
+  for (FeatureDescriptor& feature : Features(traits, disc, current)) {
+    const uint16_t first = asked.first_feature;
+    if (feature.code < first || (selection == FeatureSelection::One && feature.code != first))
+      continue;
+    if (selection == FeatureSelection::Current && !feature.current) continue;
+    configuration.features.push_back(std::move(feature));
   }
-  WriteBigEndian32(&reply[0], reply.size() - 4);
-  return reply;
+  return configuration.Write();
 }
 
 }  // namespace vorx::test

@@ -1,3 +1,5 @@
+#include "formats/mmc/capacities.h"
+#include "formats/mmc/cdb.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -5,14 +7,14 @@ namespace {
 
 using enum Profile;
 
-enum FormatType : uint8_t {
-  kFullFormat = 0x00,
-  kDvdRwFull = 0x10,
-  kDvdRwQuick = 0x15,
-  kDvdPlusRw = 0x26,
-  kBdReWithSpares = 0x30,
-  kBdReWithoutSpares = 0x31,
-};
+using mmc::FormatType;
+constexpr FormatType kFullFormat = FormatType::Default;
+constexpr FormatType kDvdRwFull = FormatType::DvdRwFull;
+constexpr FormatType kDvdRwQuick = FormatType::DvdRwQuick;
+constexpr FormatType kDvdPlusRw = FormatType::DvdPlusRw;
+constexpr FormatType kBdReWithSpares = FormatType::BdReWithSpares;
+constexpr FormatType kBdReWithoutSpares = FormatType::BdReWithoutSpares;
+constexpr uint32_t kDvdRwPacketBlocks = 16;  // the parameter of the DVD-RW formats
 
 std::vector<FormatType> FormatTypes(const Disc& disc) {
   switch (disc.profile) {
@@ -40,69 +42,71 @@ void Wipe(const Request& request) {
 }  // namespace
 
 Reply Blank(const Request& request) {
-  enum { kWholeDisc = 0, kMinimal = 1 };
+  using Type = mmc::BlankCommand::Type;
   RequireWritable(request);
   Disc& disc = request.disc;
   Require(disc.Is(CdRw, DvdRwSequential, DvdRwOverwrite), Sense::CannotWriteIncompatibleFormat);
-  const int type = request.cdb.U8(1) & 0x07;
-  Require(type == kWholeDisc || type == kMinimal, Sense::InvalidFieldInCdb);
+  const auto command = mmc::BlankCommand::Parse(request.cdb);
+  const Type type{command.type};
+  Require(type == Type::WholeDisc || type == Type::Minimal, Sense::InvalidFieldInCdb);
   if (!request.is_test_write()) {
     if (disc.is_dvd()) disc.profile = DvdRwSequential;
     disc.formatted = false;
     Wipe(request);
-    disc.minimally_blanked = disc.is_dvd() && type == kMinimal;
+    disc.minimally_blanked = disc.is_dvd() && type == Type::Minimal;
   }
-  request.FinishInBackground(request.cdb.U8(1) & 0x10, Sense::OperationInProgress);
+  request.FinishInBackground(command.immediate, Sense::OperationInProgress);
   return {};
 }
 
 Reply ReadFormatCapacities(const Request& request) {
-  enum { kUnformatted = 1, kFormatted = 2 };
+  using Kind = mmc::FormatCapacities::Kind;
   const Disc& disc = request.disc;
-  const std::vector<FormatType> types = FormatTypes(disc);
-  Reply reply(12 + 8 * types.size());
-  reply[3] = reply.size() - 4;
-  WriteBigEndian32(&reply[4], disc.capacity);
-  reply[8] = disc.is_blank() && !disc.formatted ? kUnformatted : kFormatted;
-  WriteBigEndian24(&reply[9], kSectorSize);
-  for (size_t i = 0; i < types.size(); ++i) {
-    uint8_t* descriptor = &reply[12 + 8 * i];
-    WriteBigEndian32(descriptor, disc.capacity);
-    descriptor[4] = types[i] << 2;
-    WriteBigEndian24(descriptor + 5, types[i] == kFullFormat ? kSectorSize
-                                     : types[i] < kDvdPlusRw ? 16
-                                                             : 0);
+  mmc::FormatCapacities capacities{
+      .current = {.blocks = disc.capacity, .parameter = kSectorSize},
+      .kind = disc.is_blank() && !disc.formatted ? Kind::Unformatted : Kind::Formatted};
+  for (const FormatType type : FormatTypes(disc)) {
+    const uint32_t parameter = type == kFullFormat ? kSectorSize
+                               : type < kDvdPlusRw ? kDvdRwPacketBlocks
+                                                   : 0;
+    capacities.offers.push_back(
+        {.blocks = disc.capacity, .type = ToNumber(type), .parameter = parameter});
   }
-  return reply;
+  return capacities.Write();
 }
 
 Reply FormatUnit(const Request& request) {
-  constexpr uint8_t kWithParameterList = 0x11;  // FmtData and format code 1
   RequireWritable(request);
-  Require(request.cdb.U8(1) == kWithParameterList, Sense::InvalidFieldInCdb);
-  const ByteView list = request.data;
-  Require(list.size() == 12 && list.Be16(2) == 8, Sense::ParameterListLengthError);
+  const auto command = mmc::FormatUnitCommand::Parse(request.cdb);
+  Require(command.format_data && !command.complete_list &&
+              command.list_format == mmc::FormatUnitCommand::kFormatListCode &&
+              command.other_bits == 0,
+          Sense::InvalidFieldInCdb);
+  bool immediate = false;
+  const auto descriptor = mmc::ParseFormatList(request.data, &immediate);
+  Require(descriptor.has_value(), Sense::ParameterListLengthError);
 
   Disc& disc = request.disc;
   const std::vector<FormatType> types = FormatTypes(disc);
-  const uint32_t blocks = list.Be32(4);
-  const int type = list.U8(8) >> 2;
-  const int sub_type = list.U8(8) & 0x03;
+  const uint32_t blocks = descriptor->blocks;
+  const FormatType type{descriptor->type};
   Require(!types.empty(), Sense::CannotFormatIncompatibleMedium);
   Require(std::ranges::count(types, type) == 1 && (blocks <= disc.capacity || blocks == UINT32_MAX),
           Sense::InvalidFieldInParameters);
 
-  if (const bool restart = type == kDvdPlusRw && list.U8(11) & 0x01; restart) {
+  if (const bool restart = type == kDvdPlusRw && descriptor->parameter & mmc::kRestartFormat;
+      restart) {
     Require(disc.formatted && !disc.formatting && disc.format_quarters < 4,
             Sense::CommandSequenceError);
   } else {
     if (disc.profile == DvdRwSequential) disc.profile = DvdRwOverwrite;
-    disc.formatted = disc.profile != BdR || sub_type == 0;  // sub-type 1: no pseudo-overwrite
+    // sub-type 1: no pseudo-overwrite
+    disc.formatted = disc.profile != BdR || descriptor->sub_type == 0;
     disc.format_quarters = 0;
     Wipe(request);
   }
   disc.formatting = disc.profile == DvdPlusRw;
-  request.FinishInBackground(list.U8(1) & 0x02, Sense::FormatInProgress);
+  request.FinishInBackground(immediate, Sense::FormatInProgress);
   return {};
 }
 

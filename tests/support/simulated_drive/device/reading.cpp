@@ -1,6 +1,7 @@
 #include "tests/support/simulated_drive/device/commands.h"
 
 #include "formats/cd/sector_codec.h"
+#include "formats/mmc/cdb.h"
 
 namespace vorx::test {
 namespace {
@@ -47,14 +48,17 @@ Reply Read(const Request& request) {
 
 // Only the user data are stored: the error detection and correction fields read as zeros.
 Reply ReadCd(const Request& request) {
-  enum { kSync = 0x80, kSubHeader = 0x40, kHeader = 0x20, kUserData = 0x10, kEdcEcc = 0x08 };
-  enum { kAnyType = 0, kMode1 = 2, kMode2Form1 = 4 };
+  using Command = mmc::ReadCdCommand;
+  using enum Command::Field;
+  using Type = Command::SectorType;
+  constexpr uint8_t kReservedBit = 0x01;
   Require(request.disc.is_cd(), Sense::CannotReadIncompatibleFormat);
-  const uint8_t fields = request.cdb.U8(9);
-  Require((fields & 0x07) == 0 && request.cdb.U8(10) == 0, Sense::InvalidFieldInCdb);
+  const Command command = Command::Parse(request.cdb);
+  const uint8_t fields = command.fields;
+  Require((fields & (kErrorFlags | kReservedBit)) == 0 && command.sub_channel == 0,
+          Sense::InvalidFieldInCdb);
   const bool mode2 = RequireRecorded(request).mode2;
-  const int expected_type = request.cdb.U8(1) >> 2 & 0x07;
-  Require(expected_type == kAnyType || expected_type == (mode2 ? kMode2Form1 : kMode1),
+  Require(command.expected == Type::Any || command.expected == (mode2 ? Type::Form1 : Type::Mode1),
           Sense::IllegalModeForTrack);
 
   const Reply user_data = Read(request);

@@ -1,17 +1,22 @@
 #include <utility>
 
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/disc_structures.h"
+#include "formats/mmc/track_information.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
 namespace {
 
 using Type = WriteParameters::Type;
+using Page = mmc::WriteParametersPage;
+using mmc::CloseOperation;
 
 constexpr uint32_t kCdMinimumTrack = 300;
 constexpr uint32_t kCdRunOut = 2;  // unreadable blocks that end a track written track-at-once
 constexpr uint32_t kCdPreGap = 150;
 constexpr uint32_t kCdMaxTracks = 99;
-constexpr uint8_t kMode1BlockType = 8;
+constexpr uint8_t kMode1BlockType = Page::kMode1;
 
 uint32_t RoundUp(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -35,14 +40,15 @@ BlockLayout RequireParameters(const Request& request) {
             Sense::IllegalModeForTrack);
   }
   if (!request.disc.is_cd()) return {};
-  Require(parameters.type == Type::TrackAtOnce && parameters.track_mode == 4,
+  Require(parameters.type == Type::TrackAtOnce && parameters.track_mode == Page::kCdDataTrack,
           Sense::IllegalModeForTrack);
+  constexpr uint32_t kSubHeaderSize = 8;
   switch (parameters.block_type) {
-    case kMode1BlockType:
-    case 10: return {};         // Mode 2 form 1
-    case 9: return {2336, 8};   // Mode 2
-    case 11: return {2056, 8};  // Mode 2 form 1 with sub-header
-    case 13: return {2332, 8};  // Mode 2 of either form with sub-header
+    case Page::kMode1:
+    case Page::kForm1: return {};
+    case Page::kMode2: return {2336, kSubHeaderSize};
+    case Page::kForm1WithSubHeader: return {2056, kSubHeaderSize};
+    case Page::kMode2WithSubHeader: return {2332, kSubHeaderSize};
     default: throw Refusal{Sense::IllegalModeForTrack};
   }
 }
@@ -247,15 +253,14 @@ void ReserveBlocks(const Request& request, uint32_t blocks) {
 }
 
 // Whether the close function finalizes the disc, when it is one that ends a session.
-bool Finalizes(const Request& request, int function) {
-  enum { kSession = 2, kDvdMinusFinalize = 3, kMinimalRadius = 5, kFinalize = 6 };
+bool Finalizes(const Request& request, CloseOperation function) {
   const Disc& disc = request.disc;
-  if (function == kSession) {
+  if (function == CloseOperation::Session) {
     return disc.obeys_write_parameters() && !request.drive.parameters.next_session_allowed;
   }
-  Require((function == kDvdMinusFinalize && disc.is_sequential_dvd_minus()) ||
-              (function == kMinimalRadius && disc.is_dvd_plus_r()) ||
-              (function == kFinalize && !disc.obeys_write_parameters()),
+  Require((function == CloseOperation::FinalizeDvdMinus && disc.is_sequential_dvd_minus()) ||
+              (function == CloseOperation::FinalizeToMinimalRadius && disc.is_dvd_plus_r()) ||
+              (function == CloseOperation::Finalize && !disc.obeys_write_parameters()),
           Sense::InvalidFieldInCdb);
   return true;
 }
@@ -290,7 +295,8 @@ Reply Write(const Request& request) {
 
 Reply SynchronizeCache(const Request& request) {
   FlushCache(request);
-  request.FinishInBackground(request.cdb.U8(1) & 0x02, Sense::LongWriteInProgress);
+  request.FinishInBackground(mmc::SynchronizeCacheCommand::Parse(request.cdb).immediate,
+                             Sense::LongWriteInProgress);
   return {};
 }
 
@@ -303,36 +309,39 @@ Reply ReserveTrack(const Request& request) {
   Require(open_tracks < (disc.is_sequential_dvd_minus() ? 3 : kMaxOpenTracks) &&
               disc.tracks.size() < kCdMaxTracks,
           Sense::NoMoreReservations);
-  if (const bool by_address = request.cdb.U8(1) & 0x01; by_address) {
-    ReserveAt(request, request.cdb.Be32(2));
+  const auto command = mmc::ReserveTrackCommand::Parse(request.cdb);
+  if (command.by_address) {
+    ReserveAt(request, command.address);
   } else {
-    ReserveBlocks(request, request.cdb.Be32(5));
+    ReserveBlocks(request, command.blocks);
   }
   return {};
 }
 
 Reply CloseTrackSession(const Request& request) {
-  enum { kStopFormat = 0, kTrack = 1, kSession = 2 };
   RequireWritable(request);
+  const auto command = mmc::CloseTrackSessionCommand::Parse(request.cdb);
   Require(!request.drive.cache_dirty, Sense::CommandSequenceError);
   Disc& disc = request.disc;
-  const int function = request.cdb.U8(2) & 0x07;
+  const CloseOperation function{command.function};
   if (disc.is_overwritable()) {
     const bool plus_rw = disc.profile == Profile::DvdPlusRw;
-    Require(plus_rw ? function == kStopFormat || function == kSession
-                    : function == kSession && disc.profile == Profile::DvdRwOverwrite,
+    Require(plus_rw
+                ? function == CloseOperation::SuspendFormat || function == CloseOperation::Session
+                : function == CloseOperation::Session && disc.profile == Profile::DvdRwOverwrite,
             Sense::InvalidFieldInCdb);
     disc.formatting = false;
-  } else if (function == kTrack) {
-    const uint32_t asked = request.cdb.Be16(4);
-    const uint32_t number = asked == 0xFF && disc.is_cd() ? disc.tracks.size() : asked;
+  } else if (function == CloseOperation::Track) {
+    const uint32_t asked = command.track;
+    const uint32_t number =
+        asked == mmc::kInvisibleTrack && disc.is_cd() ? disc.tracks.size() : asked;
     Require(number >= 1 && number <= disc.tracks.size(), Sense::InvalidFieldInCdb);
     if (!request.is_test_write()) CloseTrack(request, disc.tracks[number - 1]);
   } else {
     const bool finalize = Finalizes(request, function);
     if (!request.is_test_write()) CloseSession(request, finalize);
   }
-  request.FinishInBackground(request.cdb.U8(1) & 0x01, Sense::OperationInProgress);
+  request.FinishInBackground(command.immediate, Sense::OperationInProgress);
   return {};
 }
 
@@ -343,13 +352,19 @@ Reply SendOpcInformation(const Request& request) {
 
 // Moves the layer break of a blank DVD+R DL, once.
 Reply SendDiscStructure(const Request& request) {
-  constexpr uint8_t kLayerBoundary = 0x20;
   RequireWritable(request);
   Disc& disc = request.disc;
-  Require(request.cdb.U8(7) == kLayerBoundary && disc.profile == Profile::DvdPlusRDualLayer,
+  const auto command = mmc::SendDiscStructureCommand::Parse(request.cdb);
+  Require(command.format == ToNumber(mmc::DiscStructure::LayerBoundary) &&
+              disc.profile == Profile::DvdPlusRDualLayer,
           Sense::InvalidFieldInCdb);
-  Require(request.cdb.Be16(8) == 12 && request.data.size() == 12, Sense::ParameterListLengthError);
-  const uint32_t blocks = request.data.Be32(8);
+  const mmc::Bytes expected = mmc::DiscStructureAnswer{mmc::LayerBoundary{}.Write()}.Write();
+  const auto structure = mmc::DiscStructureAnswer::Parse(request.data);
+  const auto boundary = structure ? mmc::LayerBoundary::Parse(structure->data) : std::nullopt;
+  Require(
+      command.list_size == expected.size() && request.data.size() == expected.size() && boundary,
+      Sense::ParameterListLengthError);
+  const uint32_t blocks = boundary->layer0_blocks;
   Require(disc.is_blank() && !disc.layer_break_set && blocks > 0 &&
               blocks % disc.packet_size() == 0 && blocks <= disc.layer0_capacity,
           Sense::InvalidFieldInParameters);

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "tests/support/simulated_drive/device/codes.h"
+#include "formats/mmc/mode_pages.h"
+#include "tests/support/simulated_drive/device/refusal.h"
 
 namespace vorx::test {
 
@@ -142,15 +143,15 @@ struct RefusedCommand {
 
 // The fields of the write parameters mode page.
 struct WriteParameters {
-  enum class Type : uint8_t { Incremental = 0, TrackAtOnce = 1, SessionAtOnce = 2 };
+  using Type = mmc::WriteParametersPage::WriteType;
 
   Type type = Type::TrackAtOnce;
   bool test_write = false;
   bool underrun_protection = false;
   bool next_session_allowed = false;
   bool fixed_packets = false;
-  uint8_t track_mode = 4;
-  uint8_t block_type = 8;
+  uint8_t track_mode = mmc::WriteParametersPage::kCdDataTrack;
+  uint8_t block_type = mmc::WriteParametersPage::kMode1;
   uint8_t session_format = 0;
   uint32_t packet_size = 0;
 };

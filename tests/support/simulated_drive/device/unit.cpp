@@ -1,14 +1,18 @@
+#include "formats/mmc/capacities.h"
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/mode_pages.h"
+#include "formats/mmc/sense.h"
 #include "platform/flags.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
 namespace {
 
+using mmc::ModePage;
+using Page = mmc::WriteParametersPage;
+
 constexpr uint32_t kBufferKiB = 2048;
-constexpr size_t kModeHeaderSize = 8;
-constexpr uint8_t kWriteParametersPage = 0x05;
-constexpr uint8_t kCapabilitiesPage = 0x2A;
-constexpr size_t kWriteParametersSize = 0x34;
+constexpr uint16_t kAudioPause = 150;  // blocks
 
 // In kB/s of 1000 bytes, the fastest first. An empty drive answers for CD.
 std::vector<uint32_t> WriteSpeeds(const Request& request) {
@@ -38,51 +42,62 @@ uint32_t ChosenWriteSpeed(const Request& request, uint32_t wish) {
 }
 
 Reply WriteParametersPage(const WriteParameters& parameters) {
-  Reply page(kWriteParametersSize);
-  page[2] =
-      parameters.underrun_protection << 6 | parameters.test_write << 4 | ToNumber(parameters.type);
-  page[3] = (parameters.next_session_allowed ? 0xC0 : 0) | parameters.fixed_packets << 5 |
-            parameters.track_mode;
-  page[4] = parameters.block_type;
-  page[8] = parameters.session_format;
-  WriteBigEndian32(&page[10], parameters.packet_size);
-  WriteBigEndian16(&page[14], 150);  // audio pause
-  return page;
+  const Page page{.underrun_protection = parameters.underrun_protection,
+                  .test_write = parameters.test_write,
+                  .write_type = parameters.type,
+                  .multi_session = parameters.next_session_allowed ? Page::kNextSessionAllowed
+                                                                   : Page::kNoNextSession,
+                  .fixed_packets = parameters.fixed_packets,
+                  .track_mode = parameters.track_mode,
+                  .block_type = parameters.block_type,
+                  .session_format = parameters.session_format,
+                  .packet_size = parameters.packet_size,
+                  .audio_pause = kAudioPause};
+  return page.Write();
 }
 
 Reply CapabilitiesPage(const Request& request) {
+  using Page = mmc::CapabilitiesPage;
   const DriveState& drive = request.drive;
-  const std::vector<uint32_t> speeds = WriteSpeeds(request);
-  Reply page(32 + 4 * speeds.size());
-  page[2] = 0x3F;  // reads every CD and DVD
-  if (drive.traits.can_write) page[3] = 0x33 | drive.traits.can_test_write << 2;
-  page[4] = 0x70 | drive.traits.underrun_protection << 7;  // multisession, both Mode 2 forms
-  page[6] = 0x29 | drive.removal_prevented << 1;           // tray, eject, lock
-  WriteBigEndian16(&page[8], ReadSpeed(request));
-  WriteBigEndian16(&page[12], kBufferKiB);
-  WriteBigEndian16(&page[14], drive.read_speed ? drive.read_speed : ReadSpeed(request));
-  WriteBigEndian16(&page[18], ChosenWriteSpeed(request, UINT32_MAX));
-  WriteBigEndian16(&page[28],
-                   ChosenWriteSpeed(request, drive.write_speed ? drive.write_speed : UINT32_MAX));
-  WriteBigEndian16(&page[30], speeds.size());
-  for (size_t i = 0; i < speeds.size(); ++i) WriteBigEndian16(&page[34 + 4 * i], speeds[i]);
-  return page;
+  const DriveTraits& traits = drive.traits;
+  const uint8_t writes =
+      Page::kWritesCdR | Page::kWritesCdRw | Page::kWritesDvdR | Page::kWritesDvdRam;
+  const Page page{
+      .reads = Page::kReadsCdR | Page::kReadsCdRw | Page::kReadsMethod2 | Page::kReadsDvdRom |
+               Page::kReadsDvdR | Page::kReadsDvdRam,
+      .writes = static_cast<uint8_t>(
+          traits.can_write ? writes | (traits.can_test_write ? Page::kTestWrite : 0) : 0),
+      .abilities =
+          static_cast<uint8_t>(Page::kMode2Form1 | Page::kMode2Form2 | Page::kMultiSession |
+                               (traits.underrun_protection ? Page::kUnderrunProtection : 0)),
+      .mechanism = static_cast<uint8_t>(Page::kTray | Page::kEject | Page::kLock |
+                                        (drive.removal_prevented ? Page::kLocked : 0)),
+      .maximum_read_speed = static_cast<uint16_t>(ReadSpeed(request)),
+      .buffer_kib = kBufferKiB,
+      .current_read_speed =
+          static_cast<uint16_t>(drive.read_speed ? drive.read_speed : ReadSpeed(request)),
+      .maximum_write_speed = static_cast<uint16_t>(ChosenWriteSpeed(request, UINT32_MAX)),
+      .current_write_speed = static_cast<uint16_t>(
+          ChosenWriteSpeed(request, drive.write_speed ? drive.write_speed : UINT32_MAX)),
+      .write_speeds = WriteSpeeds(request),
+  };
+  return page.Write();
 }
 
-WriteParameters ParseWriteParameters(ByteView page, const DriveTraits& traits) {
-  const int multi_session = page.U8(3) >> 6;
+WriteParameters ParseWriteParameters(const Page& page, const DriveTraits& traits) {
   const WriteParameters parameters{
-      .type = static_cast<WriteParameters::Type>(page.U8(2) & 0x0F),
-      .test_write = (page.U8(2) & 0x10) != 0,
-      .underrun_protection = (page.U8(2) & 0x40) != 0,
-      .next_session_allowed = multi_session == 3,
-      .fixed_packets = (page.U8(3) & 0x20) != 0,
-      .track_mode = static_cast<uint8_t>(page.U8(3) & 0x0F),
-      .block_type = static_cast<uint8_t>(page.U8(4) & 0x0F),
-      .session_format = page.U8(8),
-      .packet_size = page.Be32(10),
+      .type = page.write_type,
+      .test_write = page.test_write,
+      .underrun_protection = page.underrun_protection,
+      .next_session_allowed = page.multi_session == Page::kNextSessionAllowed,
+      .fixed_packets = page.fixed_packets,
+      .track_mode = page.track_mode,
+      .block_type = page.block_type,
+      .session_format = page.session_format,
+      .packet_size = page.packet_size,
   };
-  Require(parameters.type <= WriteParameters::Type::SessionAtOnce && multi_session != 2 &&
+  Require(parameters.type <= WriteParameters::Type::SessionAtOnce &&
+              page.multi_session != Page::kReserved &&
               (traits.can_test_write || !parameters.test_write) &&
               (traits.underrun_protection || !parameters.underrun_protection),
           Sense::InvalidFieldInParameters);
@@ -92,26 +107,26 @@ WriteParameters ParseWriteParameters(ByteView page, const DriveTraits& traits) {
 }  // namespace
 
 Reply Inquiry(const Request& request) {
-  constexpr std::string_view kRecorder = "VORX    SIMULATED DRIVE 1.00";
-  constexpr std::string_view kReader = "VORX    SIMULATED READER1.00";
-  Require((request.cdb.U8(1) & 0x01) == 0, Sense::InvalidFieldInCdb);  // no vital product data
-  Reply reply = {0x05, 0x80, 0x00, 0x32, 31, 0, 0, 0};
-  for (const char c : request.drive.traits.can_write ? kRecorder : kReader) reply.push_back(c);
-  return reply;
+  // no vital product data
+  Require(!mmc::InquiryRequest::Parse(request.cdb).vital_product_data, Sense::InvalidFieldInCdb);
+  const bool recorder = request.drive.traits.can_write;
+  return mmc::InquiryData{.vendor = "VORX",
+                          .product = recorder ? "SIMULATED DRIVE" : "SIMULATED READER",
+                          .revision = "1.00"}
+      .Write();
 }
 
 // Sense data travel with the command that caused them, so only progress is left to fetch.
 Reply RequestSense(const Request& request) {
-  Reply reply(18);
-  reply[0] = 0x70;
-  reply[7] = 10;
+  constexpr uint16_t kQuarter = 0x4000;  // of the 65536ths in which progress counts
+  mmc::SenseData sense;
   if (Disc& disc = request.disc; disc.formatting) {
-    reply[12] = reply[13] = 0x04;  // format in progress
-    reply[15] = 0x80;
-    WriteBigEndian16(&reply[16], disc.format_quarters * 0x4000);
+    sense = mmc::SenseOf(Sense::FormatInProgress);
+    sense.key = 0;  // the answer only reports, so it carries no key
+    sense.progress = disc.format_quarters * kQuarter;
     disc.formatting = ++disc.format_quarters < 4;
   }
-  return reply;
+  return sense.Write();
 }
 
 void OpenTray(DriveState& drive) {
@@ -129,12 +144,11 @@ void CloseTray(DriveState& drive) {
 
 Reply StartStopUnit(const Request& request) {
   DriveState& drive = request.drive;
-  const bool load_eject = request.cdb.U8(4) & 0x02;
-  const bool start = request.cdb.U8(4) & 0x01;
-  if (load_eject && start) {
+  const auto command = mmc::StartStopUnitCommand::Parse(request.cdb);
+  if (command.load_eject && command.start) {
     Require(drive.traits.can_close_tray, Sense::InvalidFieldInCdb);
     CloseTray(drive);
-  } else if (load_eject) {
+  } else if (command.load_eject) {
     Require(!drive.removal_prevented, Sense::RemovalPrevented);
     Require(!drive.cache_dirty, Sense::CommandSequenceError);
     OpenTray(drive);
@@ -143,90 +157,86 @@ Reply StartStopUnit(const Request& request) {
 }
 
 Reply PreventAllowRemoval(const Request& request) {
-  const bool persistent = request.cdb.U8(4) & 0x02;
-  if (!persistent) request.drive.removal_prevented = request.cdb.U8(4) & 0x01;
+  const auto command = mmc::PreventAllowRemovalCommand::Parse(request.cdb);
+  if (!command.persistent) request.drive.removal_prevented = command.prevent;
   return {};
 }
 
 Reply ModeSense(const Request& request) {
-  const uint8_t code = request.cdb.U8(2);  // current values only
-  Require(
-      code == kCapabilitiesPage || (code == kWriteParametersPage && request.drive.traits.can_write),
-      Sense::InvalidFieldInCdb);
-  Reply reply = code == kCapabilitiesPage ? CapabilitiesPage(request)
-                                          : WriteParametersPage(request.drive.parameters);
-  reply[0] = code;
-  reply[1] = reply.size() - 2;
-  reply.insert(reply.begin(), kModeHeaderSize, 0);
-  WriteBigEndian16(&reply[0], reply.size() - 2);
-  return reply;
+  const auto asked = mmc::ModeSenseRequest::Parse(request.cdb);
+  const ModePage code{asked.page};
+  // current values only
+  Require(asked.page_control == 0 &&
+              (code == ModePage::Capabilities ||
+               (code == ModePage::WriteParameters && request.drive.traits.can_write)),
+          Sense::InvalidFieldInCdb);
+  const Reply page = code == ModePage::Capabilities ? CapabilitiesPage(request)
+                                                    : WriteParametersPage(request.drive.parameters);
+  return mmc::ModeSenseAnswer{code, page}.Write();
 }
 
 Reply ModeSelect(const Request& request) {
-  const bool page_format = request.cdb.U8(1) & 0x10;
-  Require(page_format && request.drive.traits.can_write, Sense::InvalidFieldInCdb);
-  Require(request.cdb.Be16(7) == request.data.size() &&
-              request.data.size() == kModeHeaderSize + kWriteParametersSize,
+  const auto command = mmc::ModeSelectCommand::Parse(request.cdb);
+  Require(command.page_format && request.drive.traits.can_write, Sense::InvalidFieldInCdb);
+  Require(command.list_size == request.data.size() &&
+              request.data.size() == mmc::kModeHeaderSize + Page::kLength + 2,
           Sense::ParameterListLengthError);
-  const ByteView page = request.data.Sub(kModeHeaderSize);
-  // The mode data length is reserved here, and there are no block descriptors.
-  Require(request.data.Be16(0) == 0 && request.data.Be16(6) == 0 &&
-              page.U8(0) == kWriteParametersPage && page.U8(1) == page.size() - 2,
-          Sense::InvalidFieldInParameters);
+  const auto selected = mmc::ParseModeSelectList(request.data);
+  const bool write_parameters = selected && selected->code == ModePage::WriteParameters;
+  const std::optional<Page> parsed = write_parameters ? Page::Parse(selected->page) : std::nullopt;
+  Require(parsed.has_value(), Sense::InvalidFieldInParameters);
   Require(!request.drive.cache_dirty || !request.disc.obeys_write_parameters(),
           Sense::CommandSequenceError);
-  request.drive.parameters = ParseWriteParameters(page, request.drive.traits);
+  request.drive.parameters = ParseWriteParameters(*parsed, request.drive.traits);
   return {};
 }
 
 Reply GetPerformance(const Request& request) {
-  constexpr uint8_t kWriteSpeedDescriptors = 0x03;
-  Require(request.cdb.U8(10) == kWriteSpeedDescriptors, Sense::InvalidFieldInCdb);
-  const std::vector<uint32_t> speeds = WriteSpeeds(request);
-  Reply reply(8 + 16 * speeds.size());
-  WriteBigEndian32(&reply[0], reply.size() - 4);
-  for (size_t i = 0; i < speeds.size(); ++i) {
-    uint8_t* descriptor = &reply[8 + 16 * i];
-    WriteBigEndian32(descriptor + 4, request.disc.capacity);
-    WriteBigEndian32(descriptor + 8, ReadSpeed(request));
-    WriteBigEndian32(descriptor + 12, speeds[i]);
+  const auto asked = mmc::GetPerformanceRequest::Parse(request.cdb);
+  Require(asked.type == mmc::kWriteSpeedType, Sense::InvalidFieldInCdb);
+  std::vector<mmc::WriteSpeedDescriptor> descriptors;
+  for (const uint32_t speed : WriteSpeeds(request)) {
+    if (descriptors.size() == asked.descriptors) break;
+    descriptors.push_back({.end_block = request.disc.capacity,
+                           .read_speed = ReadSpeed(request),
+                           .write_speed = speed});
   }
-  reply.resize(std::min<size_t>(reply.size(), 8 + 16 * request.cdb.Be16(8)));
-  return reply;
+  return mmc::WriteWriteSpeeds(descriptors);
 }
 
 Reply SetCdSpeed(const Request& request) {
   if (request.has_medium() && !request.disc.is_cd()) return {};  // it has no effect there
-  request.drive.read_speed = std::min<uint32_t>(request.cdb.Be16(2), ReadSpeed(request));
-  request.drive.write_speed = ChosenWriteSpeed(request, request.cdb.Be16(4));
+  const auto command = mmc::SetCdSpeedCommand::Parse(request.cdb);
+  request.drive.read_speed = std::min<uint32_t>(command.read, ReadSpeed(request));
+  request.drive.write_speed = ChosenWriteSpeed(request, command.write);
   return {};
 }
 
 Reply SetStreaming(const Request& request) {
-  constexpr size_t kDescriptorSize = 28;
-  const ByteView descriptor = request.data;
-  Require(request.cdb.U8(8) == 0, Sense::InvalidFieldInCdb);
-  Require(request.cdb.Be16(9) == kDescriptorSize && descriptor.size() == kDescriptorSize,
+  const auto command = mmc::SetStreamingCommand::Parse(request.cdb);
+  Require(command.type == 0, Sense::InvalidFieldInCdb);
+  const auto descriptor = mmc::StreamingDescriptor::Parse(request.data);
+  Require(command.list_size == mmc::StreamingDescriptor::kSize && descriptor,
           Sense::ParameterListLengthError);
-  Require(descriptor.Be32(4) <= descriptor.Be32(8) && descriptor.Be32(16) != 0 &&
-              descriptor.Be32(24) != 0,
+  Require(descriptor->start_block <= descriptor->end_block && descriptor->read_milliseconds != 0 &&
+              descriptor->write_milliseconds != 0,
           Sense::InvalidFieldInParameters);
-  const auto rate = [&](size_t at) {  // kilobytes in so many milliseconds
-    return static_cast<uint32_t>(std::min<uint64_t>(
-        descriptor.Be32(at) * uint64_t{1000} / descriptor.Be32(at + 4), UINT32_MAX));
+  const auto rate = [](uint32_t kilobytes, uint32_t milliseconds) {
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(kilobytes * uint64_t{1000} / milliseconds, UINT32_MAX));
   };
-  request.drive.read_speed = std::min(rate(12), ReadSpeed(request));
-  request.drive.write_speed = ChosenWriteSpeed(request, rate(20));
+  request.drive.read_speed =
+      std::min(rate(descriptor->read_kilobytes, descriptor->read_milliseconds), ReadSpeed(request));
+  request.drive.write_speed =
+      ChosenWriteSpeed(request, rate(descriptor->write_kilobytes, descriptor->write_milliseconds));
   return {};
 }
 
 Reply ReadBufferCapacity(const Request& request) {
   constexpr uint32_t kBytes = kBufferKiB * 1024;
-  Reply reply(12);
-  WriteBigEndian16(&reply[0], reply.size() - 2);
-  WriteBigEndian32(&reply[4], kBytes);
-  WriteBigEndian32(&reply[8], request.drive.cache_dirty ? kBytes / 16 : kBytes);
-  return reply;
+  return mmc::BufferCapacity{.size = kBytes,
+                             .free = request.drive.cache_dirty ? kBytes / 16 : kBytes}
+      .Write();
 }
 
 }  // namespace vorx::test
