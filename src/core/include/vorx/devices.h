@@ -456,7 +456,8 @@ enum { VORX_WATCH_DISC = 0, VORX_WATCH_USE = 1 };
 
 /* Runs on a thread of the library, one at a time. It may list drives, and register and unregister
  * callbacks, itself too; it must not call VorxDone. */
-typedef void (*VORX_DRIVE_CALLBACK)(int32_t host, int32_t target, int32_t event, void* user_data);
+typedef void(VORX_CDECL* VORX_DRIVE_CALLBACK)(int32_t host, int32_t target, int32_t event,
+                                              void* user_data);
 
 /* What the functions below answer. */
 enum {
