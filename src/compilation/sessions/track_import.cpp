@@ -9,6 +9,7 @@
 #include "fsaccess/drivers/preferred_volume.h"
 #include "fsaccess/stamp/stamp_extension.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -5,6 +5,7 @@
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "vorx/file_system.h"
 #include "vorx/file_system_content.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {
