@@ -205,7 +205,8 @@ VORX_API VORX_EXTENDED_DEVICE_INFO* VorxGetExtendedDeviceInfo(VORX_DEVICE_HANDLE
 /* Makes the image recorder write `media` into `file_name` (*.iso), or with a null name closes the
  * file. Answers VORX_DEVICE_OK; VORX_DEVICE_NOT_AVAILABLE when `device` is not the image recorder;
  * VORX_DEVICE_ERROR when a file is already attached, none is there to close, the file would be
- * closed during a burn or a wait for a disc, or attaching fails. */
+ * closed during a burn or a wait for a disc, the name does not end in ".iso" (which leaves that
+ * file alone and gives the reason on the error list), or attaching fails. */
 VORX_API int32_t VorxInitImageRecorder(VORX_DEVICE_HANDLE device, const VORX_WCHAR* file_name,
                                        uint32_t reserved, VORX_MEDIA_TYPE media);
 
