@@ -114,8 +114,9 @@ struct CVorxIsoEntry5039 {
 struct CVorxIsoEntry55915 : CVorxIsoEntry5039 {
   // Stays the entry's.
   virtual CImportInfo* GetImportInfo() { return nullptr; }
-  // Files are written in ascending `fileOrder`, and a UDF folder lists its entries in ascending
-  // `listOrder`. Asked of callers from 5.5.4.4 on.
+  // Files are written in ascending `fileOrder`. `listOrder` is kept with the entry but orders no
+  // folder: ISO 9660 and Joliet list a folder's entries by name, and UDF gives only the files of a
+  // DVD-Video an order of their own. Asked of callers from 5.5.4.4 on.
   virtual void GetItemValues(int32_t* fileOrder, int32_t* listOrder) {
     *fileOrder = 0;
     *listOrder = 0;
