@@ -9,6 +9,21 @@ install(TARGETS VorxAPIEngine
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/src/core/include/vorx
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
+# Microsoft's linker takes an import library of its own kind, made from the same list of exports.
+# MinGW's would give the decorated names a second underscore, and is refused under /safeseh.
+if(WIN32)
+  find_program(VORX_LLVM_DLLTOOL NAMES llvm-dlltool llvm-dlltool-14 REQUIRED)
+  set(VORX_MSVC_IMPORT_LIBRARY ${PROJECT_BINARY_DIR}/lib/VorxAPIEngine.lib)
+  add_custom_command(
+    OUTPUT ${VORX_MSVC_IMPORT_LIBRARY}
+    COMMAND ${VORX_LLVM_DLLTOOL} -m i386 -D VorxAPIEngine.dll
+            -d ${PROJECT_SOURCE_DIR}/src/VorxAPIEngine.def -l ${VORX_MSVC_IMPORT_LIBRARY}
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/VorxAPIEngine.def
+    COMMENT "Making the import library for Microsoft's linker")
+  add_custom_target(vorx_msvc_import_library ALL DEPENDS ${VORX_MSVC_IMPORT_LIBRARY})
+  install(FILES ${VORX_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
+
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Vorx)
 set(config ${PROJECT_BINARY_DIR}/package/VorxConfig.cmake)
 set(version ${PROJECT_BINARY_DIR}/package/VorxConfigVersion.cmake)

@@ -14,6 +14,7 @@
 
 #include "example_support.h"
 #include "vorx/block_devices.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 #ifdef _WIN32

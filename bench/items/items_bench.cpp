@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vorx/helpers.h"
 #include "compilation/content/directory_container.h"
 #include "compilation/items/iso_items_tree.h"
 #include "compilation/items/portable_rock_ridge_info.h"

@@ -7,6 +7,7 @@
 #include "modules/fsdriver/entry.h"
 #include "modules/fsdriver/sessions_extension.h"
 #include "modules/fsdriver/write_extensions.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modules/fsdriver/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 

@@ -5,6 +5,7 @@
 
 #include "modules/fsdriver/file_handle.h"
 #include "modules/fsdriver/write_extensions.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 

@@ -13,6 +13,7 @@
 #include "foundation/time/portable_time.h"
 #include "modules/fsdriver/medium.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 

@@ -5,6 +5,7 @@
 
 #include "contracts/file_system/extension_collector.h"
 #include "modules/fsdriver/entry.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::fsdriver {

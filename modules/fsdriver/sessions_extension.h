@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "modules/fsdriver/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 

@@ -1,8 +1,12 @@
 #include "modules/fsdriver/write_extensions.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "contracts/file_system/extension_collector.h"
 #include "modules/fsdriver/entry.h"
 #include "modules/fsdriver/file_handle.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::fsdriver {
@@ -52,9 +56,44 @@ class FileResizer final : public VorxImplements<IVorxFSFileResizer> {
   Subject file_;
 };
 
+// The write extensions that exist. A folder that is handed to MoveTo() may be the caller's own
+// object, whose layout only its interface tells, so ours are told apart by their address alone.
+class LiveWriteExtensions {
+ public:
+  void Add(const IVorxFSExtWrite* extension) {
+    const std::scoped_lock lock(mutex_);
+    live_.insert(extension);
+  }
+  void Remove(const IVorxFSExtWrite* extension) {
+    const std::scoped_lock lock(mutex_);
+    live_.erase(extension);
+  }
+  bool Contains(const IVorxFSExtWrite* folder) const {
+    const std::scoped_lock lock(mutex_);
+    return live_.contains(folder);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_set<const IVorxFSExtWrite*> live_;
+};
+
+LiveWriteExtensions& Live() {
+  static LiveWriteExtensions live;
+  return live;
+}
+
 class WriteExtension final : public ExtensionImpl<IVorxFSExtWrite> {
  public:
-  explicit WriteExtension(Subject subject) : subject_(std::move(subject)) {}
+  explicit WriteExtension(Subject subject) : subject_(std::move(subject)) { Live().Add(this); }
+  ~WriteExtension() override { Live().Remove(this); }
+  WriteExtension(const WriteExtension&) = delete;
+  WriteExtension& operator=(const WriteExtension&) = delete;
+
+  // Ours, or null for an object that the caller made.
+  static const WriteExtension* Recognize(const IVorxFSExtWrite* folder) {
+    return Live().Contains(folder) ? static_cast<const WriteExtension*>(folder) : nullptr;
+  }
 
   const Subject& subject() const { return subject_; }
 
@@ -102,7 +141,7 @@ class MoveExtension final : public ExtensionImpl<IVorxFSExtMove> {
   explicit MoveExtension(Subject subject) : subject_(std::move(subject)) {}
 
   FSResult MoveTo(IVorxFSExtWrite* folder, const VORX_WCHAR* new_name) override {
-    const auto* target = dynamic_cast<WriteExtension*>(folder);
+    const WriteExtension* target = WriteExtension::Recognize(folder);
     if (!target || !new_name) return FSResult::NotSupported;
     if (target->subject().tree != subject_.tree) return FSResult::OutOfRange;
     return subject_.tree->Move(subject_.node, target->subject().node, new_name);

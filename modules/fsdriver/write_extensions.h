@@ -2,6 +2,7 @@
 #pragma once
 
 #include "modules/fsdriver/node_tree.h"
+#include "vorx/helpers.h"
 
 namespace vorx::fsdriver {
 

@@ -3,6 +3,7 @@
 
 #include "contracts/file_system/block_access_forwarder.h"
 #include "tests/support/test_block_access.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

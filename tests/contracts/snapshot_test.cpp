@@ -2,6 +2,7 @@
 
 #include "contracts/file_system/rock_ridge_info.h"
 #include "contracts/file_system/volume_snapshots.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -5,6 +5,7 @@
 #include "contracts/file_system/volume_snapshots.h"
 #include "modules/fsdriver/driver.h"
 #include "tests/fuzz/sparse_image.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/text_case.h"
 #include "platform/unicode.h"
 #include "support/errors/error_list.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

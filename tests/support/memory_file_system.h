@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vorx/entry_extensions.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 

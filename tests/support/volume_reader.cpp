@@ -4,6 +4,7 @@
 
 #include "contracts/file_system/driver_plugin.h"
 #include "platform/unicode.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/module.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 

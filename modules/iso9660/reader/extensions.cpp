@@ -3,6 +3,7 @@
 #include "contracts/file_system/entry_snapshots.h"
 #include "contracts/file_system/rock_ridge_info.h"
 #include "modules/fsdriver/entry.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::iso9660 {

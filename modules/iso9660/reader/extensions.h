@@ -2,6 +2,7 @@
 #pragma once
 
 #include "modules/iso9660/reader/directory_reader.h"
+#include "vorx/helpers.h"
 
 namespace vorx::iso9660 {
 

@@ -4,6 +4,7 @@
 
 #include "contracts/file_system/volume_snapshots.h"
 #include "platform/flags.h"
+#include "vorx/helpers.h"
 
 namespace vorx::udf {
 namespace {

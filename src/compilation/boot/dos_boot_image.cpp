@@ -9,6 +9,7 @@
 #include "foundation/paths/path_syntax.h"
 #include "fsaccess/drivers/driver_loader.h"
 #include "platform/text_case.h"
+#include "vorx/helpers.h"
 #include "vorx/iso.h"
 
 namespace vorx {

@@ -8,6 +8,7 @@
 
 #include "foundation/files/portable_file.h"
 #include "fsaccess/commands/file_system_commands.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

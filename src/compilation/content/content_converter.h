@@ -8,6 +8,7 @@
 #include "compilation/content/directory_container.h"
 #include "compilation/items/iso_item_owner.h"
 #include "vorx/file_system_content.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

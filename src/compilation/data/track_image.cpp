@@ -11,6 +11,7 @@
 #include "core/devices/recorder_info.h"
 #include "fsaccess/files/pfile_handle.h"
 #include "support/errors/text_error.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

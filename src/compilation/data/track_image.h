@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 #include "vorx/iso.h"
 #include "vorx/object.h"
 

@@ -6,6 +6,7 @@
 #include "compilation/tracks/track_proxies.h"
 #include "core/export_guard.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 #include "vorx/iso.h"
 
 using namespace vorx;

@@ -11,6 +11,7 @@
 #include "contracts/file_system/time_records.h"
 #include "foundation/files/portable_file.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -14,6 +14,7 @@
 #include "compilation/names/naming_rules.h"
 #include "contracts/compilation/file_item.h"
 #include "platform/file_system.h"
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

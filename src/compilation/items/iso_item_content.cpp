@@ -14,6 +14,7 @@
 #include "foundation/files/portable_file.h"
 #include "fsaccess/files/track_pfile.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "compilation/items/iso_item.h"
 #include "compilation/items/pfile_factory.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

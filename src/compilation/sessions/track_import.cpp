@@ -10,6 +10,7 @@
 #include "fsaccess/stamp/stamp_extension.h"
 #include "support/errors/error_list.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

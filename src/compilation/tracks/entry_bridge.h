@@ -6,6 +6,7 @@
 
 #include "compilation/tracks/caller_versions.h"
 #include "contracts/compilation/file_item.h"
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "contracts/file_system/entry_snapshots.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

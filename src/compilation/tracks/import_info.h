@@ -6,6 +6,7 @@
 
 #include "contracts/drive/disc_stamp.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

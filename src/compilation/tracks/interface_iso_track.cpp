@@ -5,6 +5,7 @@
 #include "compilation/tracks/record_entries.h"
 #include "platform/code_page.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "contracts/compilation/data_compilation.h"
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

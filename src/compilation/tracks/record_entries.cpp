@@ -12,6 +12,7 @@
 #include "foundation/paths/dir_entry.h"
 #include "platform/code_page.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -1,6 +1,7 @@
 // ISO_ITEM_RECORDs behind the interfaces through which the engine reads every track.
 #pragma once
 
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

@@ -1,6 +1,7 @@
 #include "compilation/tracks/track_proxies.h"
 
 #include "compilation/tracks/caller_versions.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

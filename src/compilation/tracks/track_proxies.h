@@ -1,6 +1,7 @@
 // A track in another layout than its own, in both directions.
 #pragma once
 
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx {

@@ -2,6 +2,7 @@
 
 #include "contracts/file_system/extension_collector.h"
 #include "vorx/block_access.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -1,6 +1,7 @@
 #include "contracts/file_system/entry_snapshots.h"
 
 #include "contracts/file_system/rock_ridge_info.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "contracts/file_system/extension_collector.h"
 #include "vorx/entry_extensions.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "vorx/helpers.h"
 #include "vorx/object.h"
 
 namespace vorx {

@@ -1,4 +1,5 @@
 #include "contracts/file_system/volume_snapshots.h"
+#include "vorx/helpers.h"
 
 #include <algorithm>
 

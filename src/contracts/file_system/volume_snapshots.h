@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contracts/file_system/entry_snapshots.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx {

@@ -1,6 +1,8 @@
 #include "core/devices/image_output.h"
 
+#include "contracts/compilation/image_formats.h"
 #include "core/devices/medium_filter.h"
+#include "core/errors/error_texts.h"
 #include "foundation/files/split_file.h"
 
 namespace vorx {
@@ -10,6 +12,11 @@ bool ImageOutput::Attach(CDRDriver& driver, std::u16string_view file_name, DISC_
     return false;
   }
   if (IsAttached() || driver.GetProperty(DriveProperty::OutputFile) == 0) return false;
+  // A burn would refuse the name only after the file was made.
+  if (!IsIsoImageName(file_name)) {
+    driver.ReportError(kApiErrorSource, __LINE__, DriveError::ImageFormatNotSupported);
+    return false;
+  }
 
   auto file = std::make_unique<CSplittedImageFile>(file_name, /*write=*/true);
   if (file->GetError() != kFileOk) return false;

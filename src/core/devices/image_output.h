@@ -17,8 +17,9 @@ class ImageOutput {
 
   bool IsAttached() const { return file_ != nullptr; }
 
-  // Also chooses the medium that the recorder holds. False when a file is attached already, or
-  // this one cannot be opened. The driver must stay until Detach().
+  // Also chooses the medium that the recorder holds. False when a file is attached already, the
+  // name is not an ISO image's (which is reported, and leaves the file alone), or the file cannot
+  // be opened. The driver must stay until Detach().
   bool Attach(CDRDriver& driver, std::u16string_view file_name, DISC_MEDIA_TYPE media);
 
   // False when no file was attached, or what was written to it could not be completed.

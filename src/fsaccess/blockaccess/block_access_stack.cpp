@@ -11,6 +11,7 @@
 #include "fsaccess/blockaccess/layers/patched_block_access.h"
 #include "fsaccess/files/partition_read_file.h"
 #include "support/errors/text_error.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

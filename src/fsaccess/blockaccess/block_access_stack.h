@@ -5,6 +5,7 @@
 
 #include "contracts/drive/drive_driver.h"
 #include "vorx/block_access.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -1,4 +1,5 @@
 #include "fsaccess/blockaccess/block_cache.h"
+#include "vorx/helpers.h"
 
 #include <algorithm>
 

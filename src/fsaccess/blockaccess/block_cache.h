@@ -8,6 +8,7 @@
 
 #include "contracts/file_system/block_access_forwarder.h"
 #include "fsaccess/blockaccess/blocks.h"
+#include "vorx/helpers.h"
 #include "vorx/pseudo_overwrite.h"
 
 namespace vorx {

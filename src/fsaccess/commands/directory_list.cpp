@@ -5,6 +5,7 @@
 #include "foundation/paths/path_syntax.h"
 #include "fsaccess/drivers/entry_walk.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -9,6 +9,7 @@
 #include "foundation/paths/path_syntax.h"
 #include "fsaccess/drivers/entry_walk.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx {

@@ -9,6 +9,7 @@
 
 #include "fsaccess/commands/directory_list.h"
 #include "vorx/entry_extensions.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

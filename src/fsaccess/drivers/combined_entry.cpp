@@ -1,4 +1,5 @@
 #include "fsaccess/drivers/combined_entry.h"
+#include "vorx/helpers.h"
 
 #include <algorithm>
 #include <utility>

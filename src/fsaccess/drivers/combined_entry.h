@@ -5,6 +5,7 @@
 
 #include "fsaccess/drivers/borrowed_extensions.h"
 #include "fsaccess/drivers/file_descriptions.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

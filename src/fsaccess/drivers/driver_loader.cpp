@@ -4,6 +4,7 @@
 
 #include "contracts/module_names.h"
 #include "fsaccess/drivers/volume_collector.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -11,6 +11,7 @@
 #include "fsaccess/blockaccess/block_access_stack.h"
 #include "fsaccess/drivers/held_access.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -9,6 +9,7 @@
 #include "contracts/module_names.h"
 #include "platform/module.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -3,6 +3,7 @@
 #include "contracts/file_system/entry_children.h"
 #include "platform/text_case.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

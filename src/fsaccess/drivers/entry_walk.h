@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

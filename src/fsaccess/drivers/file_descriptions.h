@@ -7,6 +7,7 @@
 
 #include "contracts/file_system/volume_snapshots.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorx/block_access.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

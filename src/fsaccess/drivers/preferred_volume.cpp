@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "contracts/file_system/extension_collector.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx {

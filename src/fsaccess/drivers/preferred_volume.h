@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -2,6 +2,7 @@
 
 #include "fsaccess/drivers/combined_entry.h"
 #include "fsaccess/drivers/preferred_volume.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

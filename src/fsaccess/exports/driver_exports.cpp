@@ -2,6 +2,7 @@
 #include "fsaccess/drivers/driver_loader.h"
 #include "fsaccess/drivers/volume_combiner.h"
 #include "vorx/block_devices.h"
+#include "vorx/helpers.h"
 
 using namespace vorx;
 

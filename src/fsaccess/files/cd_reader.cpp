@@ -11,6 +11,7 @@
 #include "platform/text_case.h"
 #include "support/errors/error_list.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

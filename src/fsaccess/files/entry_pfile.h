@@ -5,6 +5,7 @@
 
 #include "foundation/files/pfile.h"
 #include "vorx/file_system.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

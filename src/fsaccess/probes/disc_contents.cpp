@@ -10,6 +10,7 @@
 #include "fsaccess/probes/disc_probes.h"
 #include "platform/code_page.h"
 #include "support/text/text.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx {

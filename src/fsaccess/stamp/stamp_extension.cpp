@@ -2,6 +2,7 @@
 
 #include "contracts/file_system/extension_collector.h"
 #include "core/export_guard.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fsaccess/stamp/cd_stamp.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -7,6 +7,7 @@
 #include "foundation/bytes/byte_view.h"
 #include "tests/compilation/data/data_fixture.h"
 #include "vorx/file_system_content.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

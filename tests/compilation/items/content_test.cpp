@@ -3,6 +3,7 @@
 #include "foundation/files/portable_file.h"
 #include "tests/compilation/items/test_owner.h"
 #include "tests/support/temp_folder.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

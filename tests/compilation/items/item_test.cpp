@@ -10,6 +10,7 @@
 #include "tests/compilation/items/test_owner.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/temp_folder.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

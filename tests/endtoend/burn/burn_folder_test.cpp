@@ -194,6 +194,7 @@ TEST_F(BurnFolder, AFailedOrKilledBurnLeavesTheOldImageAsItWas) {
 TEST_F(BurnFolder, SaysWhyItFailed) {
   folder_.Write("tree/file", RandomBytes(1 << 20));
   MustRun("ln -s /dev/full " + At("full.iso"));
+  folder_.MakeFolder("folder.iso");
   const SimulatedDrive drive("dvd+r:100");
   const std::pair<std::string, std::string> cases[] = {
       {At("missing") + " " + At("a.iso"), "missing"},
@@ -209,7 +210,7 @@ TEST_F(BurnFolder, SaysWhyItFailed) {
       {"--multisession " + At("tree") + " " + At("a.iso"), "--multisession needs a drive"},
       {At("tree"), "usage"},
 #ifndef _WIN32  // the system's own wording
-      {At("tree") + " " + At("tree"), folder_.Host("tree") + ": Is a directory"},
+      {At("tree") + " " + At("folder.iso"), folder_.Host("folder.iso") + ": Is a directory"},
 #endif
   };
   for (const auto& [arguments, reason] : cases) {

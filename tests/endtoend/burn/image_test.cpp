@@ -5,6 +5,7 @@
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "vorx/file_system.h"
 #include "vorx/file_system_content.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {
@@ -278,12 +279,18 @@ TEST_F(ImageBurn, AsksForTheNameAndKeepsAFileThatItCannotReplace) {
   ExpectNextBurnWorks();
 }
 
-TEST_F(ImageBurn, AnImageOfAnotherKindIsRefusedWithTheReason) {
-  folder_.Write("a.img", "precious");
-  EXPECT_EQ(Burn(RecorderFor("a.img"), VORX_MEDIA_CD), VORX_BURN_FAILED);
-  EXPECT_TRUE(Logged("ends in \".iso\"")) << log_;
-  ExpectNextBurnWorks();  // which lets go of the file
-  EXPECT_EQ(folder_.Read("a.img"), "precious");
+TEST_F(ImageBurn, AnImageOfAnotherKindIsRefusedAtOnceWithTheReason) {
+  folder_.Write("old.img", "precious");
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  for (const char* name : {"new.img", "old.img"}) {
+    VorxClearErrors();
+    EXPECT_EQ(VorxInitImageRecorder(recorder, folder_.Path(name).c_str(), 0, VORX_MEDIA_CD),
+              VORX_DEVICE_ERROR);
+    EXPECT_NE(Errors().find("ends in \".iso\""), std::string::npos) << name;
+  }
+  EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("new.img"))).ok());
+  EXPECT_EQ(folder_.Read("old.img"), "precious");
+  ExpectNextBurnWorks();
 }
 
 TEST_F(ImageBurn, RefusesWhatItCannotBurn) {

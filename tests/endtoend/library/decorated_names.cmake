@@ -1,33 +1,13 @@
-# Declares the members as an application built with Microsoft's compiler sees them, lets clang's
-# Microsoft target name the calls to them, and compares those names with the ones that DEF exports.
+# Calls the members that vorx/decorated_exports.h declares as an application built with Microsoft's
+# compiler (stdcall by default, as with /Gz) would, lets clang's Microsoft target name the calls,
+# and compares those names with the ones that DEF exports.
 if(NOT EXISTS "${CLANG}")
   message(FATAL_ERROR "clang++ is needed to tell Microsoft's decorated names (scripts/setup test)")
 endif()
 
 file(MAKE_DIRECTORY ${WORK})
 file(WRITE ${WORK}/callers.cpp [=[
-struct HKEY__;
-class CSourceDriveInfo;
-
-class BinChar {
- public:
-  int len() const;
-  operator const wchar_t*() const;
-  bool operator==(const BinChar& other) const;
-  bool operator==(const wchar_t* text) const;
-  bool operator!=(const BinChar& other) const;
-  bool operator!=(const wchar_t* text) const;
-  BinChar& operator+=(const BinChar& other);
-};
-
-class FReg {
- public:
-  bool IsValid();
-  unsigned long GetInt(const wchar_t* name, unsigned long default_value);
-  operator HKEY__*();
-};
-
-char* VorxGetCDStampHash(CSourceDriveInfo* device);
+#include "vorx/decorated_exports.h"
 
 void CallAll(BinChar& text, FReg& key) {
   (void)text.len();
@@ -43,7 +23,8 @@ void CallAll(BinChar& text, FReg& key) {
   (void)VorxGetCDStampHash(nullptr);
 }
 ]=])
-execute_process(COMMAND ${CLANG} --target=i686-pc-windows-msvc -S -o - ${WORK}/callers.cpp
+execute_process(COMMAND ${CLANG} --target=i686-pc-windows-msvc -std=c++17 -mrtd -ffreestanding
+                        -I${INCLUDE} -S -o - ${WORK}/callers.cpp
                 OUTPUT_VARIABLE assembly ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "clang failed:\n${errors}")

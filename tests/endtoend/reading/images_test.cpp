@@ -8,6 +8,7 @@
 #include "tests/support/test_block_access.h"
 #include "tests/support/volume_reader.h"
 #include "vorx/block_devices.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

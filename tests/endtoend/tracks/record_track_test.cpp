@@ -3,6 +3,7 @@
 
 #include "compilation/tracks/import_info.h"
 #include "tests/endtoend/tracks/track_fixture.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

@@ -11,6 +11,7 @@
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/text_assertions.h"
+#include "vorx/helpers.h"
 #include "vorx/iso_track.h"
 
 namespace vorx::test {

@@ -12,6 +12,7 @@
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "tests/support/test_clocks.h"
 #include "vorx/block_devices.h"
+#include "vorx/helpers.h"
 #include "vorx/pseudo_overwrite.h"
 
 namespace vorx {

@@ -1,5 +1,6 @@
 #include "fsaccess/blockaccess/drive/session_step.h"
 #include "tests/fsaccess/blockaccess/block_fixture.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

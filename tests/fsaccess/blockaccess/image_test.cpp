@@ -3,6 +3,7 @@
 #include "fsaccess/blockaccess/image_block_writer.h"
 #include "fsaccess/files/partition_read_file.h"
 #include "tests/fsaccess/blockaccess/block_fixture.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

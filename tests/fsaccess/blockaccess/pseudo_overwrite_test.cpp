@@ -1,4 +1,5 @@
 #include "tests/fsaccess/blockaccess/block_fixture.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

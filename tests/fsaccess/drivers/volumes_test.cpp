@@ -12,6 +12,7 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/memory_file_system.h"
 #include "tests/support/test_block_access.h"
+#include "vorx/helpers.h"
 
 namespace vorx::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "tests/support/shell.h"
 #include "tests/support/test_block_access.h"
 #include "tests/support/volume_reader.h"
+#include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
 namespace vorx::test {

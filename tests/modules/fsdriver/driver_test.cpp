@@ -1,4 +1,5 @@
 #include "modules/fsdriver/driver.h"
+#include "vorx/helpers.h"
 
 #include <gtest/gtest.h>
 

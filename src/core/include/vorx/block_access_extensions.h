@@ -4,8 +4,6 @@
 // cannot be written.
 #pragma once
 
-#include <vector>
-
 #include "vorx/block_access.h"
 
 namespace vorx {
@@ -205,20 +203,6 @@ class IVorxMediumSetReceiver {
 
  protected:
   ~IVorxMediumSetReceiver() = default;
-};
-
-// A receiver that keeps the latest list, without its end mark.
-template <typename Specifier>
-class VorxMediumSetStorage final : public VorxImplements<IVorxMediumSetReceiver<Specifier>> {
- public:
-  void Receive(const Specifier* list) override {
-    items_.clear();
-    for (; *list != Specifier::None; ++list) items_.push_back(*list);
-  }
-  const std::vector<Specifier>& items() const { return items_; }
-
- private:
-  std::vector<Specifier> items_;
 };
 
 class IVorxBAExtMediumInfo : public IVorxFileSystemBlockAccessExtension {

@@ -60,17 +60,17 @@ enum {
 /* The functions run on the thread that burns, and each may be null. A non-zero answer asks the
  * engine to stop. Texts are valid during the call only. */
 typedef struct VORX_PROGRESS {
-  VORX_BOOL (*on_percent)(void* user_data, uint32_t percent);
-  VORX_BOOL (*is_aborted)(void* user_data);
-  void (*on_log_line)(void* user_data, int32_t kind, const VORX_WCHAR* text);
-  void (*on_phase_text)(void* user_data, const VORX_WCHAR* text);
+  VORX_BOOL(VORX_CDECL* on_percent)(void* user_data, uint32_t percent);
+  VORX_BOOL(VORX_CDECL* is_aborted)(void* user_data);
+  void(VORX_CDECL* on_log_line)(void* user_data, int32_t kind, const VORX_WCHAR* text);
+  void(VORX_CDECL* on_phase_text)(void* user_data, const VORX_WCHAR* text);
   void* user_data;
   /* With VORX_BURN_DISABLE_ABORT: 0 when writing to a disc starts, 1 when it has ended. */
-  void (*enable_abort)(void* user_data, VORX_BOOL enable);
+  void(VORX_CDECL* enable_abort)(void* user_data, VORX_BOOL enable);
   /* For callers of 5.5.5.8 and later. Codes without a VORX_PHASE_ name may be ignored. */
-  void (*on_phase)(void* user_data, int32_t phase, void* reserved);
+  void(VORX_CDECL* on_phase)(void* user_data, int32_t phase, void* reserved);
   /* For callers of 5.5.6.6 and later: how far a step within the phase has come. */
-  VORX_BOOL (*on_sub_task)(void* user_data, uint32_t percent);
+  VORX_BOOL(VORX_CDECL* on_sub_task)(void* user_data, uint32_t percent);
 } VORX_PROGRESS;
 VORX_ASSERT_SIZE(VORX_PROGRESS, 32);
 VORX_ASSERT_OFFSET(VORX_PROGRESS, user_data, 16);
@@ -219,9 +219,10 @@ typedef struct VORX_DATA_EXCHANGE {
     } long_file_name;
     struct {
       void* user_data;
-      uint32_t (*transfer)(void* user_data, uint8_t* buffer, uint32_t size); /* bytes moved */
-      VORX_BOOL (*at_end)(void* user_data);
-      VORX_BOOL (*failed)(void* user_data);
+      uint32_t(VORX_CDECL* transfer)(void* user_data, uint8_t* buffer,
+                                     uint32_t size); /* bytes moved */
+      VORX_BOOL(VORX_CDECL* at_end)(void* user_data);
+      VORX_BOOL(VORX_CDECL* failed)(void* user_data);
     } callbacks;
     struct {
       void* item;

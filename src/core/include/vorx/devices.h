@@ -205,9 +205,10 @@ VORX_API VORX_EXTENDED_DEVICE_INFO* VorxGetExtendedDeviceInfo(VORX_DEVICE_HANDLE
 /* Makes the image recorder write `media` into `file_name` (*.iso), or with a null name closes the
  * file. Answers VORX_DEVICE_OK; VORX_DEVICE_NOT_AVAILABLE when `device` is not the image recorder;
  * VORX_DEVICE_ERROR when a file is already attached, none is there to close, the file would be
- * closed during a burn or a wait for a disc, or attaching fails. A burn writes the new image beside
- * the file and puts it in the place of the file that the name leads to, through its links, only
- * when it is whole: until then an older image stays as it was. */
+ * closed during a burn or a wait for a disc, the name does not end in ".iso" (which leaves that
+ * file alone and gives the reason on the error list), or attaching fails. A burn writes the new
+ * image beside the file and puts it in the place of the file that the name leads to, through its
+ * links, only when it is whole: until then an older image stays as it was. */
 VORX_API int32_t VorxInitImageRecorder(VORX_DEVICE_HANDLE device, const VORX_WCHAR* file_name,
                                        uint32_t reserved, VORX_MEDIA_TYPE media);
 
@@ -458,7 +459,8 @@ enum { VORX_WATCH_DISC = 0, VORX_WATCH_USE = 1 };
 
 /* Runs on a thread of the library, one at a time. It may list drives, and register and unregister
  * callbacks, itself too; it must not call VorxDone. */
-typedef void (*VORX_DRIVE_CALLBACK)(int32_t host, int32_t target, int32_t event, void* user_data);
+typedef void(VORX_CDECL* VORX_DRIVE_CALLBACK)(int32_t host, int32_t target, int32_t event,
+                                              void* user_data);
 
 /* What the functions below answer. */
 enum {

@@ -44,6 +44,9 @@ class IVorxFSBlockAccessExtensionMediumCDStamp : public IVorxFileSystemBlockAcce
   virtual VorxCDStamp* GetCDStampCopy() = 0;
   // Frees such a copy. Ignores null.
   virtual void ReleaseCDStamp(VorxCDStamp* stamp) = 0;
+
+ protected:
+  ~IVorxFSBlockAccessExtensionMediumCDStamp() = default;
 };
 
 }  // namespace vorx

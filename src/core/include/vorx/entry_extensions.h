@@ -16,18 +16,27 @@ class IVorxFSExtCDFS : public IVorxFileSystemExtension {
   virtual uint8_t GetFileUnitSize() const = 0;
   virtual uint8_t GetInterleaveGap() const = 0;
   virtual uint16_t GetVolumeSequenceNumber() const = 0;
+
+ protected:
+  ~IVorxFSExtCDFS() = default;
 };
 
 class IVorxFSExtISO9660 : public IVorxFileSystemExtension {
  public:
   static constexpr auto kType = VorxFSExtensionsType::ISO9660;
   virtual const VORX_WCHAR* GetName() const = 0;
+
+ protected:
+  ~IVorxFSExtISO9660() = default;
 };
 
 class IVorxFSExtJoliet : public IVorxFileSystemExtension {
  public:
   static constexpr auto kType = VorxFSExtensionsType::Joliet;
   virtual const VORX_WCHAR* GetName() const = 0;
+
+ protected:
+  ~IVorxFSExtJoliet() = default;
 };
 
 // In the order of Rock Ridge's TF entry; bit n of the time flags announces stamp n.
@@ -78,6 +87,8 @@ class IVorxFSExtPosix : public IVorxFileSystemExtension {
   // True for a device.
   virtual VORX_BOOL GetDeviceNumber(uint32_t* number) const = 0;
   virtual IVorxFSExtPosix* Clone() const = 0;  // the caller destroys it
+ protected:
+  ~IVorxFSExtPosix() = default;
 };
 
 class IVorxFSExtMAC : public IVorxFileSystemExtension {
@@ -90,6 +101,9 @@ class IVorxFSExtMAC : public IVorxFileSystemExtension {
   virtual uint32_t GetReserved() const { return 0; }
   virtual uint64_t GetResourceForkBlock() const = 0;
   virtual uint64_t GetResourceForkSize() const = 0;
+
+ protected:
+  ~IVorxFSExtMAC() = default;
 };
 
 // The five operations before the extents and the four at the end hold slots only.
@@ -112,6 +126,9 @@ class IVorxFileSystemExtensionUDF : public IVorxFileSystemExtension {
   virtual FSResult Reserved12(void*) { return FSResult::NotSupported; }
   virtual FSResult Reserved13(void*) { return FSResult::NotSupported; }
   virtual FSResult Reserved14(void*) { return FSResult::NotSupported; }
+
+ protected:
+  ~IVorxFileSystemExtensionUDF() = default;
 };
 
 // A driver counts blocks from the start of the volume's partition. What a generator records for the
@@ -140,6 +157,9 @@ class IVorxFSExtUDFFileDataExtents : public IVorxFileSystemExtension {
   virtual FSResult RemoveExtent(uint32_t index) = 0;
   virtual FSResult GetFileEntryBlock(uint64_t* block) const = 0;
   virtual FSResult SetFileEntryBlock(uint64_t block) = 0;
+
+ protected:
+  ~IVorxFSExtUDFFileDataExtents() = default;
 };
 
 // A file's recorded UDF file entry.
@@ -150,6 +170,9 @@ class IVorxFSExtUDFFileEntry : public IVorxFileSystemExtension {
   virtual bool GetEntryBytes(const uint8_t** bytes, uint32_t* size) const = 0;
   virtual uint32_t GetEntryValue() const = 0;  // the entry's block in its partition
   virtual bool GetEntryPair(uint32_t* partition, uint32_t* length) const = 0;
+
+ protected:
+  ~IVorxFSExtUDFFileEntry() = default;
 };
 
 // The attributes of an entry that is about to be made; opaque to all but its driver.
@@ -197,6 +220,9 @@ class IVorxFSExtWrite : public IVorxFileSystemExtension {
                                         IVorxFileSystemEntry** entry) = 0;
   virtual FSResult CreateFileEntry(const VORX_WCHAR* name, IVorxFSEntryTemplate* attributes,
                                    IVorxFileSystemEntry** entry) = 0;
+
+ protected:
+  ~IVorxFSExtWrite() = default;
 };
 
 class IVorxFSExtMove : public IVorxFileSystemExtension {
@@ -206,6 +232,9 @@ class IVorxFSExtMove : public IVorxFileSystemExtension {
   virtual FSResult Reserved2() { return FSResult::NotSupported; }
   virtual FSResult Reserved3() { return FSResult::NotSupported; }
   virtual FSResult MoveTo(IVorxFSExtWrite* folder, const VORX_WCHAR* new_name) = 0;
+
+ protected:
+  ~IVorxFSExtMove() = default;
 };
 
 }  // namespace vorx

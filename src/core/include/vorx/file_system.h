@@ -43,9 +43,18 @@ class IVorxFSExtensionBase {
  protected:
   ~IVorxFSExtensionBase() = default;
 };
-class IVorxFileSystemExtension : public IVorxFSExtensionBase {};
-class IVorxFileSystemVolumeExtension : public IVorxFSExtensionBase {};
-class IVorxFileSystemMediumExtension : public IVorxFSExtensionBase {};
+class IVorxFileSystemExtension : public IVorxFSExtensionBase {
+ protected:
+  ~IVorxFileSystemExtension() = default;
+};
+class IVorxFileSystemVolumeExtension : public IVorxFSExtensionBase {
+ protected:
+  ~IVorxFileSystemVolumeExtension() = default;
+};
+class IVorxFileSystemMediumExtension : public IVorxFSExtensionBase {
+ protected:
+  ~IVorxFileSystemMediumExtension() = default;
+};
 
 // A time as a file system records it. Universal time is `hour` less both offsets.
 struct VorxFSTime {

@@ -26,6 +26,8 @@ class InterfaceBase {
 class IDataInputStream : public InterfaceBase {
  public:
   virtual bool Write(const void* data, uint32_t size) = 0;  // true when all was taken
+ protected:
+  ~IDataInputStream() = default;
 };
 
 // What a producer writes to.
@@ -36,6 +38,9 @@ class IDataInputStream2 : public IDataInputStream {
   virtual bool WantsData() = 0;
   // False when the reader is gone: the producer then stops.
   virtual bool Write2(const void* data, uint32_t size) = 0;
+
+ protected:
+  ~IDataInputStream2() = default;
 };
 
 // Implemented by the application. Produce() runs on a thread of the library, and may run more than
@@ -46,11 +51,17 @@ class IFileProducer : public InterfaceBase {
   // Fewer bytes than the file's size fail the burn; a write beyond that size is refused.
   virtual int32_t Produce(IDataInputStream2* stream) = 0;
   virtual void Release() = 0;
+
+ protected:
+  ~IFileProducer() = default;
 };
 
 class IBurnAtOnceInfo : public InterfaceBase {
  public:
   virtual uint32_t GetStartSector() = 0;
+
+ protected:
+  ~IBurnAtOnceInfo() = default;
 };
 
 // A produced file's bytes. Read until fewer come than were asked for.
@@ -60,6 +71,9 @@ class IFileContent : public InterfaceBase {
   virtual bool IsFinished() = 0;
   virtual bool HasFailed() = 0;
   virtual void Release() = 0;
+
+ protected:
+  ~IFileContent() = default;
 };
 
 class IDirectory;
@@ -89,11 +103,17 @@ class IDirectoryEntry : public InterfaceBase {
   virtual int32_t GetValueB() = 0;
   virtual uint32_t GetItemValue() = 0;
   virtual uint32_t GetStartBlock() = 0;
+
+ protected:
+  ~IDirectoryEntry() = default;
 };
 
 class IDirectoryEntry2 : public IDirectoryEntry {
  public:
   virtual void Release() = 0;
+
+ protected:
+  ~IDirectoryEntry2() = default;
 };
 
 class IDirectoryEntryContainer : public IDirectoryEntry {
@@ -114,6 +134,9 @@ class IDirectoryEntryContainer : public IDirectoryEntry {
   virtual void SetByteValue(uint8_t value) = 0;
   virtual void SetItemValue(uint32_t value) = 0;
   virtual void SetFileFlags(bool on, uint32_t mask) = 0;
+
+ protected:
+  ~IDirectoryEntryContainer() = default;
 };
 
 class IDirectoryEntryContainer2 : public IDirectoryEntryContainer {
@@ -121,6 +144,9 @@ class IDirectoryEntryContainer2 : public IDirectoryEntryContainer {
   virtual IFileProducer* GetProducer() = 0;  // may be null
   virtual ENTRY_ERROR MeasureSize() = 0;
   virtual ENTRY_ERROR SetFileValueA(uint64_t value) = 0;
+
+ protected:
+  ~IDirectoryEntryContainer2() = default;
 };
 
 // Times are seconds since 1970-01-01 00:00:00 UTC.
@@ -138,6 +164,8 @@ class IDirectory : public InterfaceBase {
  public:
   virtual uint64_t GetEntryCount() = 0;
   virtual IDirectoryEntry2* GetEntry(uint32_t index) = 0;  // null past the end
+ protected:
+  ~IDirectory() = default;
 };
 
 // Names compare without regard to case.
@@ -145,6 +173,9 @@ class IDirectory2 : public IDirectory {
  public:
   virtual IDirectoryEntry2* FindEntry(const VORX_WCHAR* name) = 0;
   virtual bool ContainsEntry(const VORX_WCHAR* name) = 0;
+
+ protected:
+  ~IDirectory2() = default;
 };
 
 // Adding and finding answer null when they fail: a name must be new to its folder, and a source
@@ -164,6 +195,9 @@ class IDirectoryContainer : public IDirectory {
   virtual IDirectoryEntryContainer2* GetFileEntry(uint32_t index) = 0;
   virtual IDirectoryEntryContainer2* FindFileEntry(const VORX_WCHAR* name) = 0;
   virtual IDirectoryContainer* FindDirectory(const VORX_WCHAR* name) = 0;
+
+ protected:
+  ~IDirectoryContainer() = default;
 };
 
 class IDirectoryContainerSearch {
@@ -205,6 +239,9 @@ class IFileSystemContent : public InterfaceBase {
  public:
   virtual const VORX_WCHAR* GetVolumeName() = 0;
   virtual IDirectory* GetRootDirectory() = 0;
+
+ protected:
+  ~IFileSystemContent() = default;
 };
 
 class IFileSystemDescContainer : public IFileSystemContent {
@@ -212,6 +249,9 @@ class IFileSystemDescContainer : public IFileSystemContent {
   virtual void SetVolumeName(const VORX_WCHAR* name) = 0;  // for ISO 9660, Joliet and UDF
   virtual IDirectoryContainer* GetRootContainer() = 0;
   virtual void Release() = 0;
+
+ protected:
+  ~IFileSystemDescContainer() = default;
 };
 
 class IFileSystemDescContainerVolume : public InterfaceBase {
@@ -222,11 +262,16 @@ class IFileSystemDescContainerVolume : public InterfaceBase {
   virtual const char* GetIsoVolumeName() = 0;
   virtual const VORX_WCHAR* GetJolietVolumeName() = 0;
   virtual const VORX_WCHAR* GetUDFVolumeName() = 0;
+
+ protected:
+  ~IFileSystemDescContainerVolume() = default;
 };
 
 class IFileSystemDescContainerUDFRev : public InterfaceBase {
  public:
   virtual void SetUDFRevision(int32_t revision) = 0;  // numbered as for an ISO track
+ protected:
+  ~IFileSystemDescContainerUDFRev() = default;
 };
 
 }  // namespace vorx::FileSystemContent

@@ -23,6 +23,9 @@ struct CVorxIsoDataCallback {
   virtual VORX_BOOL IsAtEnd() = 0;
   // Asked after a short transfer.
   virtual VORX_BOOL HasFailed() = 0;
+
+ protected:
+  ~CVorxIsoDataCallback() = default;
 };
 
 // Where a file's content comes from. The engine keeps it after the entry is gone.
@@ -35,6 +38,9 @@ struct CVorxIsoHandle {
   virtual int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) = 0;
   // Asked when there is no file name. The caller owns the answer.
   virtual CVorxIsoDataCallback* CreateDataCallback() { return nullptr; }
+
+ protected:
+  ~CVorxIsoHandle() = default;
 };
 
 // A walk over the entries of a folder.
@@ -44,6 +50,9 @@ struct CVorxIsoIterator {
   virtual CVorxIsoEntry* GetCurrent() = 0;
   // The answer is null at the end and is not otherwise looked at.
   virtual void* Next() = 0;
+
+ protected:
+  ~CVorxIsoIterator() = default;
 };
 
 // The file-system extensions of an entry, such as its POSIX attributes. It owns them.
@@ -55,6 +64,9 @@ struct CImportInfo {
   virtual vorx::IVorxFileSystemExtension* GetExtension(int32_t index) = 0;
   virtual vorx::IVorxFileSystemExtension* FindExtension(vorx::VorxFSExtensionsType type) = 0;
   virtual void* Destroy(uint32_t flags) = 0;
+
+ protected:
+  ~CImportInfo() = default;
 };
 
 // El Torito options; see VorxIsoTrackSetBootOptions.
@@ -71,6 +83,9 @@ struct CBootInfo {
   virtual uint32_t Reserved9() { return 0; }
   virtual uint32_t Reserved10() { return 0; }
   virtual uint32_t Reserved11() { return 0; }
+
+ protected:
+  ~CBootInfo() = default;
 };
 
 // A file or folder as callers of interface versions before 5.5.0.0 know it. Each later layout only
@@ -90,14 +105,18 @@ struct CVorxIsoEntry5039 {
   virtual VORX_BOOL IsImported() { return 0; }
   // Answers whether it has filled `time`; otherwise the entry gets the current time.
   virtual VORX_BOOL GetEntryTime(VORX_CALENDAR_TIME* /*time*/) { return 0; }
+
+ protected:
+  ~CVorxIsoEntry5039() = default;
 };
 
 // The same before 5.5.9.15.
 struct CVorxIsoEntry55915 : CVorxIsoEntry5039 {
   // Stays the entry's.
   virtual CImportInfo* GetImportInfo() { return nullptr; }
-  // Files are written in ascending `fileOrder`, and a UDF folder lists its entries in ascending
-  // `listOrder`. Asked of callers from 5.5.4.4 on.
+  // Files are written in ascending `fileOrder`. `listOrder` is kept with the entry but orders no
+  // folder: ISO 9660 and Joliet list a folder's entries by name, and UDF gives only the files of a
+  // DVD-Video an order of their own. Asked of callers from 5.5.4.4 on.
   virtual void GetItemValues(int32_t* fileOrder, int32_t* listOrder) {
     *fileOrder = 0;
     *listOrder = 0;
@@ -108,6 +127,9 @@ struct CVorxIsoEntry55915 : CVorxIsoEntry5039 {
   virtual intptr_t GetItemTag() { return 0; }
   // When not null, the name to use instead of GetName()'s.
   virtual const VORX_WCHAR* GetWideName() { return nullptr; }
+
+ protected:
+  ~CVorxIsoEntry55915() = default;
 };
 
 // A file or folder.
@@ -122,6 +144,9 @@ struct CVorxIsoEntry : CVorxIsoEntry55915 {
   virtual uint32_t Reserved18() { return 0; }
   virtual uint32_t Reserved19() { return 0; }
   virtual uint32_t Reserved20() { return 0; }
+
+ protected:
+  ~CVorxIsoEntry() = default;
 };
 
 // The flags that a track's five switches stand for.
@@ -166,11 +191,17 @@ struct CVorxIsoTrack : VorxIsoTrackBase<CVorxIsoEntry> {
     *system = *volumeSet = *publisher = *preparer = *application = nullptr;
     return *copyrightFile = *abstractFile = *bibliographicFile = nullptr;
   }
+
+ protected:
+  ~CVorxIsoTrack() = default;
 };
 
 // The tracks of older callers. The library's functions take and answer these in place of a
 // CVorxIsoTrack, according to the version given to VorxSetExpectedAPIVersionEx.
-struct CVorxIsoTrack55915 : VorxIsoTrackBase<CVorxIsoEntry55915> {};
+struct CVorxIsoTrack55915 : VorxIsoTrackBase<CVorxIsoEntry55915> {
+ protected:
+  ~CVorxIsoTrack55915() = default;
+};
 
 struct CVorxIsoTrack5039 : CVorxIsoEntry5039 {
   uint64_t GetSize() override { return VORX_ISO_FOLDER_SIZE; }
@@ -178,4 +209,7 @@ struct CVorxIsoTrack5039 : CVorxIsoEntry5039 {
 
   virtual VORX_BOOL UsesJoliet() { return 1; }
   virtual VORX_BOOL UsesMode2() { return 0; }
+
+ protected:
+  ~CVorxIsoTrack5039() = default;
 };

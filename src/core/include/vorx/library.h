@@ -7,12 +7,12 @@
 /* ---- Start-up and shutdown ---- */
 
 /* Called now and then while the engine waits. A non-zero answer ends a wait for a disc. */
-typedef VORX_BOOL (*VORX_IDLE_CALLBACK)(void* user_data);
+typedef VORX_BOOL(VORX_CDECL* VORX_IDLE_CALLBACK)(void* user_data);
 
 /* Asks or tells the user something. `request` is a VORX_DIALOG_ value (burn.h), which also says
  * what `data` and `extra` carry. Answer VORX_ANSWER_DEFAULT to requests you do not handle. */
-typedef int32_t (*VORX_DIALOG_CALLBACK)(void* user_data, int32_t request, intptr_t data,
-                                        intptr_t extra);
+typedef int32_t(VORX_CDECL* VORX_DIALOG_CALLBACK)(void* user_data, int32_t request, intptr_t data,
+                                                  intptr_t extra);
 
 typedef struct VORX_IDLE_HANDLER {
   VORX_IDLE_CALLBACK callback;

@@ -2,11 +2,18 @@
 //
 // They are laid out alike under every Windows compiler: a table of operations in declaration order,
 // with no virtual destructor and no overloads. An object is ended by its operation
-// `void* Destroy(uint32_t flags)`, never by `delete`.
+// `void* Destroy(uint32_t flags)`, never by `delete`, which their protected destructors refuse.
+//
+// These headers need C++17 and no part of the standard library, so that a caller may build without
+// one; vorx/helpers.h holds the helpers that use it.
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#if !defined(__cplusplus) || \
+    (__cplusplus < 201703L && (!defined(_MSVC_LANG) || _MSVC_LANG < 201703L))
+#error "The C++ interfaces of Vorx need C++17 or later (/std:c++17, -std=c++17)."
+#endif
+
+#include <stdint.h>
 
 // The argument of Destroy(): end the object and free its memory. The answer means nothing.
 inline constexpr uint32_t VORX_DESTROY_AND_FREE = 1;
@@ -22,19 +29,3 @@ class VorxImplements : public Interface {
   // Its slots follow the interface's, so they disturb nothing.
   virtual ~VorxImplements() = default;
 };
-
-struct VorxDestroyer {
-  template <typename Interface>
-  void operator()(Interface* object) const {
-    object->Destroy(VORX_DESTROY_AND_FREE);
-  }
-};
-
-// Owns an object through its interface.
-template <typename Interface>
-using VorxPtr = std::unique_ptr<Interface, VorxDestroyer>;
-
-template <typename T, typename... Arguments>
-VorxPtr<T> MakeVorxPtr(Arguments&&... arguments) {
-  return VorxPtr<T>(new T(static_cast<Arguments&&>(arguments)...));
-}

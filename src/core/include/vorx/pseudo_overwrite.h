@@ -8,8 +8,6 @@
 // for a bad argument or an unknown track; NotAvailable when the drive fails.
 #pragma once
 
-#include <vector>
-
 #include "vorx/block_access_extensions.h"
 
 namespace vorx {
@@ -28,19 +26,6 @@ class IVorxArray {
 
  protected:
   ~IVorxArray() = default;
-};
-
-template <typename T>
-class VorxArray final : public IVorxArray<T> {
- public:
-  explicit VorxArray(std::vector<T> initial = {}) : items(std::move(initial)) {}
-
-  uint32_t GetCount() const override { return static_cast<uint32_t>(items.size()); }
-  T* GetData() override { return items.data(); }
-  void Append(const T& item) override { items.push_back(item); }
-  void Clear() override { items.clear(); }
-
-  std::vector<T> items;
 };
 
 // The kinds of open tracks, as bits. A file system keeps its own structures in the special ones.

@@ -17,11 +17,19 @@ typedef uint16_t VORX_WCHAR;
 /* 0 is false, anything else is true. */
 typedef int32_t VORX_BOOL;
 
-/* VORX_API precedes every function of the library. Functions and callbacks are cdecl. */
-#ifdef __cplusplus
-#define VORX_API extern "C"
+/* The calling convention of the library's functions and of every callback, whatever convention
+ * the caller's compiler takes by default (Microsoft's /Gz or /Gr, GCC's -mrtd). */
+#if defined(_WIN32) && !defined(_WIN64)
+#define VORX_CDECL __cdecl
 #else
-#define VORX_API extern
+#define VORX_CDECL
+#endif
+
+/* VORX_API precedes every function of the library. */
+#ifdef __cplusplus
+#define VORX_API extern "C" VORX_CDECL
+#else
+#define VORX_API extern VORX_CDECL
 #endif
 
 /* Pin the records' binary layout on 32-bit Windows. Elsewhere pointers make the records wider. */

@@ -25,6 +25,9 @@ class IVorxFSVolumeExtDescriptorTexts : public IVorxFileSystemVolumeExtension {
   virtual const VORX_WCHAR* GetCopyrightFile() const = 0;
   virtual const VORX_WCHAR* GetAbstractFile() const = 0;
   virtual const VORX_WCHAR* GetBibliographicFile() const = 0;
+
+ protected:
+  ~IVorxFSVolumeExtDescriptorTexts() = default;
 };
 
 // How well a volume keeps what it is given. Greater is better, so volumes can be compared.
@@ -39,6 +42,9 @@ class IVorxFSVolumeExtProperties : public IVorxFileSystemVolumeExtension {
   virtual uint32_t GetDateAccuracy() const = 0;
   virtual uint32_t GetFileSizeProperty() const = 0;
   virtual uint32_t GetVolumeRank() const = 0;
+
+ protected:
+  ~IVorxFSVolumeExtProperties() = default;
 };
 
 // Unlike other extensions, FindExtension() hands out a new one that the caller destroys.
@@ -46,6 +52,8 @@ class IVorxFSVolumeExtEntryTemplates : public IVorxFileSystemVolumeExtension {
  public:
   static constexpr auto kType = VorxFSExtensionsType::VolumeEntryTemplates;
   virtual IVorxFSEntryTemplate* CreateTemplate(uint32_t reserved) = 0;  // the caller destroys it
+ protected:
+  ~IVorxFSVolumeExtEntryTemplates() = default;
 };
 
 // The reserved-space allocation table of a video recorder's DVD.
@@ -60,6 +68,8 @@ class IVorxFSExtRSATV1 : public IVorxFileSystemVolumeExtension {
   virtual uint64_t GetTableBlock() const = 0;
   virtual uint32_t GetEntryCount() const = 0;
   virtual uint32_t GetEntry(uint32_t index) const = 0;  // 0 past the end
+ protected:
+  ~IVorxFSExtRSATV1() = default;
 };
 
 // The structures of a UDF volume. Addresses count from the start of the medium and lengths are in
@@ -103,6 +113,9 @@ class IVorxFSVolumeExtUDF : public IVorxFileSystemVolumeExtension {
                                       uint32_t* access_type) const = 0;
   virtual FSResult Reserved27(void*) { return FSResult::NotSupported; }
   virtual FSResult Reserved28(void*) { return FSResult::NotSupported; }
+
+ protected:
+  ~IVorxFSVolumeExtUDF() = default;
 };
 
 class IVorxFSVolumeExtUDF2 : public IVorxFileSystemVolumeExtension {
@@ -117,6 +130,9 @@ class IVorxFSVolumeExtUDF2 : public IVorxFileSystemVolumeExtension {
   virtual uint32_t GetEntryCount() const = 0;
   virtual FSResult GetEntryText(uint32_t index, const char** text) const = 0;
   virtual FSResult GetEntryValue(uint32_t index, uint32_t* value) const = 0;
+
+ protected:
+  ~IVorxFSVolumeExtUDF2() = default;
 };
 
 struct VorxVirtualSessionInfo {
@@ -139,6 +155,9 @@ class IVorxFSExtVirtualMultisession : public IVorxFileSystemMediumExtension {
   // The record that a further session carries on, so that the earlier ones stay listed.
   virtual uint32_t GetChunkSize() const = 0;
   virtual FSResult CopyChunk(void* buffer) const = 0;
+
+ protected:
+  ~IVorxFSExtVirtualMultisession() = default;
 };
 
 }  // namespace vorx

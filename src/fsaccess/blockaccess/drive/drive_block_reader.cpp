@@ -8,6 +8,7 @@
 #include "fsaccess/stamp/stamp_extension.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 namespace {

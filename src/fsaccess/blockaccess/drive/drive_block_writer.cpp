@@ -5,6 +5,7 @@
 #include "fsaccess/blockaccess/drive/drive_control.h"
 #include "fsaccess/blockaccess/drive/incremental_recording.h"
 #include "fsaccess/blockaccess/pseudo_overwrite/tracks_manager.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -1,4 +1,5 @@
 #include "fsaccess/blockaccess/layers/mapping_block_access.h"
+#include "vorx/helpers.h"
 
 #include <algorithm>
 #include <utility>

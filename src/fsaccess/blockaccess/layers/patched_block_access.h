@@ -5,6 +5,7 @@
 
 #include "contracts/file_system/block_access_forwarder.h"
 #include "fsaccess/blockaccess/blocks.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -1,6 +1,7 @@
 // How the tracks manager hands out blocks and takes them back.
 #include "fsaccess/blockaccess/drive/drive_block_writer.h"
 #include "fsaccess/blockaccess/pseudo_overwrite/tracks_manager.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

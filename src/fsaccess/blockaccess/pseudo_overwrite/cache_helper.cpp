@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "fsaccess/blockaccess/pseudo_overwrite/tracks_manager.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

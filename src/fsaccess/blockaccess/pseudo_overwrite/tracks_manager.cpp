@@ -3,6 +3,7 @@
 #include <array>
 
 #include "fsaccess/blockaccess/drive/drive_block_writer.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 

@@ -4,6 +4,7 @@
 
 #include "fsaccess/blockaccess/block_cache.h"
 #include "fsaccess/blockaccess/pseudo_overwrite/rewritten_clusters.h"
+#include "vorx/helpers.h"
 
 namespace vorx {
 
