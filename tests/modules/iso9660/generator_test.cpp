@@ -48,7 +48,9 @@ class IsoGenerator : public testing::Test {
 constexpr char kXorriso[] = "xorriso -osirrox on -indev a.iso -extract / out";
 constexpr char kBsdtar[] = "bsdtar -xf a.iso -C out";
 
-TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
+// Rock Ridge relocates whatever the caller allows, so that the ISO 9660 tree keeps its eight
+// levels.
+TEST_F(IsoGenerator, RockRidgeTreeComesBackRelocated) {
   compilation.rock_ridge = true;
   AddSample(250);
   for (bool deep_folders : {true, false}) {
@@ -58,9 +60,17 @@ TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
     ExpectExtracted(kXorriso);
     ExpectExtracted(kBsdtar);
     EXPECT_TRUE(Mentions(Run("isovfy -i a.iso"), {"No errors found"}));
-    EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true") != "0\n",
-              deep_folders);
+    EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true"), "0\n");
+    EXPECT_TRUE(Mentions(Run("isoinfo -f -i a.iso"), {"/RR_MOVED/1"}));
   }
+}
+
+TEST_F(IsoGenerator, RockRidgeRootHasTheModeOfTheOtherFolders) {
+  compilation.rock_ridge = true;
+  compilation.AddFile("folder/file", "x");
+  ASSERT_EQ(Generate(), "");
+  EXPECT_EQ(Run("xorriso -indev a.iso -lsdl / /folder 2>/dev/null | cut -c1-10 | xargs"),
+            "drwxrwxrwx drwxrwxrwx\n");
 }
 
 TEST_F(IsoGenerator, JolietTreeComesBack) {
@@ -241,8 +251,12 @@ TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
   compilation.deep_folders = false;
   compilation.AddFile("2/3/4/5/6/7/8/file", "");
   EXPECT_EQ(Generate(), "");
-  compilation.AddFolder("2/3/4/5/6/7/8/9");
-  EXPECT_TRUE(Mentions(Generate(), {"/2/3/4/5/6/7/8/9"}));
+  compilation.AddFolder("2/3/4/5/6/7/8/9/a");
+  compilation.AddFolder("2/3/4/5/6/7/8/9/b/deepest");
+  EXPECT_TRUE(Mentions(Generate(), {"\"/2/3/4/5/6/7/8/9/b/deepest\"", "eight levels"}));
+  compilation.deep_folders = true;
+  ASSERT_EQ(Generate(), "");
+  EXPECT_TRUE(Mentions(Run("isoinfo -f -i a.iso"), {"/2/3/4/5/6/7/8/9/B/DEEPEST"}));
 }
 
 TEST_F(IsoGenerator, LongPathsAreRefusedOnlyWhenTheyAreSwitchedOff) {
