@@ -45,6 +45,20 @@ void PointIntoImage(CISO9660Compilation& compilation, SourceNode& root, uint32_t
   }
 }
 
+// Only an emulated hard disk needs to be looked into; the content reads the image again from its
+// start.
+std::vector<uint8_t> FirstSectorFor(ByteView entries, PFile& image) {
+  constexpr uint32_t kFirstSectorSize = 512;
+  const auto initial = SectionEntry::Parse(entries.Sub(kBootEntrySize, kBootEntrySize));
+  if (!initial || initial->media_type != SectionEntry::kHardDiskEmulation) return {};
+  std::vector<uint8_t> sector(kFirstSectorSize);
+  uint32_t read = 0;
+  if (image.Seek(SeekOrigin::Start, 0) != kFileOk) image.Close();
+  if (image.Read(sector.data(), kFirstSectorSize, &read) != kFileOk) read = 0;
+  sector.resize(read);
+  return sector;
+}
+
 }  // namespace
 
 uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree& tree,
@@ -63,7 +77,8 @@ uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree&
   if (compilation.UsesSharedFatBootImage()) {
     PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
   }
-  plan.PutBytes(catalog_block, MakeBootCatalog(*entries, image_block));
+  plan.PutBytes(catalog_block,
+                MakeBootCatalog(*entries, image_block, FirstSectorFor(*entries, *image)));
   plan.PutContent(image_block, size, plan.Keep(std::make_unique<BootImage>(*image)));
   return catalog_block;
 }

@@ -214,6 +214,20 @@ TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
   EXPECT_TRUE(Mentions(Generate(), {"boot image"}));
 }
 
+TEST_F(IsoGenerator, HardDiskEmulationNamesTheImagesPartitionType) {
+  constexpr size_t kSystemIndicator = 446 + 4;
+  std::string disk(64 * 512, '\0');
+  disk[kSystemIndicator] = 0x0C;
+  disk[510] = 0x55;
+  disk[511] = static_cast<char>(0xAA);
+  for (const auto& [image, type] : {std::pair{disk, "0x0c"}, {std::string(4096, 'x'), "0x00"}}) {
+    MakeBootable(4, image);
+    ASSERT_EQ(Generate(), "");
+    EXPECT_TRUE(Mentions(Run("xorriso -indev a.iso -report_el_torito plain"),
+                         {std::string("BIOS y hd 0x0000 ") + type}));
+  }
+}
+
 TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
   compilation.shared_boot_image = true;
   AddSample(64);
