@@ -1,6 +1,9 @@
 // Between the engine's times and the time records of the public interfaces.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
+
 #include "foundation/time/portable_time.h"
 #include "vorx/calendar_time.h"
 #include "vorx/file_system.h"
@@ -14,14 +17,38 @@ inline VORX_CALENDAR_TIME ToCalendarTime(const std::optional<std::tm>& fields) {
           t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
-// In local time.
+// The fields of a time that has no local ones, in UTC, from the year 1 to 9999.
+inline std::tm UtcFieldsOf(CPortableTime time) {
+  using namespace std::chrono;
+  constexpr int64_t kFirst = -62135596800;  // the start of the year 1
+  constexpr int64_t kLast = 253402300799;   // the end of the year 9999
+  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kFirst, kLast)}};
+  const sys_days midnight = floor<days>(moment);
+  const year_month_day date{midnight};
+  const hh_mm_ss clock{moment - midnight};
+  return {.tm_sec = static_cast<int>(clock.seconds().count()),
+          .tm_min = static_cast<int>(clock.minutes().count()),
+          .tm_hour = static_cast<int>(clock.hours().count()),
+          .tm_mday = static_cast<int>(unsigned{date.day()}),
+          .tm_mon = static_cast<int>(unsigned{date.month()}) - 1,
+          .tm_year = int{date.year()} - platform::kTmBaseYear,
+          .tm_wday = static_cast<int>(weekday{midnight}.c_encoding()),
+          .tm_isdst = 0};
+}
+
+// In local time. Times without local fields, as those before 1970, are given in UTC, as
+// FromCalendarTime() reads them, so that they pass through a record unchanged.
 inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
-  return ToCalendarTime(time.GetLocalTm());
+  const std::optional<std::tm> local = time.GetLocalTm();
+  return ToCalendarTime(local ? local : UtcFieldsOf(time));
 }
 
 inline CPortableTime FromCalendarTime(const VORX_CALENDAR_TIME& t) {
-  constexpr int kFirstYear = 1900;
-  return {t.year + kFirstYear, t.month + 1, t.day, t.hour, t.minute, t.second, t.daylightSaving};
+  const int year = t.year + platform::kTmBaseYear;
+  const CPortableTime local(year, t.month + 1, t.day, t.hour, t.minute, t.second, t.daylightSaving);
+  // No time that has local fields is -1.
+  if (!local.IsTime64(-1)) return local;
+  return CPortableTime::FromUtc(year, t.month + 1, t.day, t.hour, t.minute, t.second);
 }
 
 // The time that a file-system driver's record stands for.

@@ -67,6 +67,25 @@ TEST_F(BurnFolder, TimesAreRightInHalfHourZones) {
   }
 }
 
+// ISO 9660 and Rock Ridge hold the years 1900 to 2155, UDF the years 1 to 9999.
+TEST_F(BurnFolder, TimesBefore1970AndAfterTheLastYearAreTheNearestThatAFieldHolds) {
+  folder_.Write("tree/old", "x");
+  folder_.Write("tree/late", "y");
+  MustRun("touch -d '1960-06-15 12:34:56 UTC' " + At("tree/old"));
+  MustRun("touch -d '2200-03-01 10:00:00 UTC' " + At("tree/late"));
+  MustRun(Command("--fs bridge " + At("tree") + " " + At("a.iso")));
+  const auto epoch = [](const std::string& time) { return MustRun("date -ud '" + time + "' +%s"); };
+
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");  // Rock Ridge
+  EXPECT_EQ(MustRun("date +%s -r " + At("out/old")), epoch("1960-06-15 12:34:56"));
+  EXPECT_EQ(MustRun("date +%s -r " + At("out/late")), epoch("2155-12-31 23:59:59"));
+  // The records, and UDF.
+  EXPECT_EQ(MustRun("isoinfo -l -i " + At("a.iso") + " | grep -E 'OLD|LATE' | cut -c42-52"),
+            "Dec 31 2155\nJun 15 1960\n");
+  EXPECT_EQ(MustRun("TZ=UTC 7zz l " + At("a.iso") + " | grep -E ' (old|late)$' | cut -c1-19"),
+            "1960-06-15 12:34:56\n2200-03-01 10:00:00\n");
+}
+
 TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   folder_.Write("tree/big", "head");
   MustRun("truncate -s 4100M " + At("tree/big") + " && echo tail >>" + At("tree/big"));
