@@ -133,6 +133,25 @@ TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
 }
 #endif
 
+// Windows takes names that differ in case alone for one, Joliet holds no control characters, and
+// bytes that are not UTF-8 make no UTF-16. Rock Ridge keeps every name as it is.
+TEST_F(BurnFolder, JolietAndUdfNamesAreValidAndDifferInMoreThanCase) {
+  folder_.Write("tree/Readme.txt", "1");
+  folder_.Write("tree/README.TXT", "2");
+  MustRun("cd " + At("tree") + " && echo 3 >$'a\\x11b' && echo 4 >$'bad\\xff'");
+  const std::string names = "README2.TXT Readme.txt a_b bad\xEF\xBF\xBD\n";
+  for (const char* fs : {"iso", "udf", "bridge"}) {
+    SCOPED_TRACE(fs);
+    MustRun(Command("--fs " + std::string(fs) + " " + At("tree") + " " + At("a.iso")));
+    const std::string type = fs == std::string("iso") ? "" : " -tudf";
+    EXPECT_EQ(MustRun("7zz l -slt" + type + " " + At("a.iso") +
+                      " | sed -n 's/^Path = //p' | tail -n +2 | sort | paste -sd' '"),
+              names);
+    EXPECT_EQ(MustRun("7zz x -so" + type + " " + At("a.iso") + " README2.TXT"), "2");
+  }
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");
+}
+
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   WriteTree(folder_, "tree", SampleTree(64));
   SimulatedDrive drive("empty");
