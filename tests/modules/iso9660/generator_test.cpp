@@ -76,6 +76,10 @@ TEST_F(IsoGenerator, RockRidgeRootHasTheModeOfTheOtherFolders) {
 TEST_F(IsoGenerator, JolietTreeComesBack) {
   compilation.longest_name = 101;
   AddSample(101);
+  // Past the 240 bytes of a path that Joliet names, as Windows reads them.
+  const std::string deep = "in/" + std::string(100, 'j') + "/" + std::string(100, 'k') + "/file";
+  compilation.AddFile(deep.substr(3), "deep");
+  temp.Write(deep, "deep");
   ASSERT_EQ(Generate(), "");
   ExpectExtracted("7zz x -oout a.iso");
   ExpectExtracted(kBsdtar);
