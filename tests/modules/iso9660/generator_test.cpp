@@ -245,6 +245,13 @@ TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
     const std::string disc = temp.Read("a.iso");
     const std::string large = SampleTree(64)["sizes/large.bin"];
     EXPECT_EQ(disc.find(large), disc.rfind(large));
+    // Without emulation the image is for EFI, whose firmware mounts the sectors that the entry
+    // names.
+    if (media_type == 0) {
+      const std::string sectors = std::to_string(std::min<size_t>(boot_image.size() / 512, 0xFFFF));
+      EXPECT_TRUE(Mentions(Run("xorriso -indev a.iso -report_el_torito plain"),
+                           {"BIOS y none 0x0000 0x00 " + sectors}));
+    }
   }
 }
 
