@@ -1,9 +1,6 @@
 // Between the engine's times and the time records of the public interfaces.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-
 #include "foundation/time/portable_time.h"
 #include "vorx/calendar_time.h"
 #include "vorx/file_system.h"
@@ -17,30 +14,11 @@ inline VORX_CALENDAR_TIME ToCalendarTime(const std::optional<std::tm>& fields) {
           t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
-// The fields of a time that has no local ones, in UTC, from the year 1 to 9999.
-inline std::tm UtcFieldsOf(CPortableTime time) {
-  using namespace std::chrono;
-  constexpr int64_t kFirst = -62135596800;  // the start of the year 1
-  constexpr int64_t kLast = 253402300799;   // the end of the year 9999
-  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kFirst, kLast)}};
-  const sys_days midnight = floor<days>(moment);
-  const year_month_day date{midnight};
-  const hh_mm_ss clock{moment - midnight};
-  return {.tm_sec = static_cast<int>(clock.seconds().count()),
-          .tm_min = static_cast<int>(clock.minutes().count()),
-          .tm_hour = static_cast<int>(clock.hours().count()),
-          .tm_mday = static_cast<int>(unsigned{date.day()}),
-          .tm_mon = static_cast<int>(unsigned{date.month()}) - 1,
-          .tm_year = int{date.year()} - platform::kTmBaseYear,
-          .tm_wday = static_cast<int>(weekday{midnight}.c_encoding()),
-          .tm_isdst = 0};
-}
-
 // In local time. Times without local fields, as those before 1970, are given in UTC, as
 // FromCalendarTime() reads them, so that they pass through a record unchanged.
 inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
   const std::optional<std::tm> local = time.GetLocalTm();
-  return ToCalendarTime(local ? local : UtcFieldsOf(time));
+  return ToCalendarTime(local ? local : ToUtcFields(time));
 }
 
 inline CPortableTime FromCalendarTime(const VORX_CALENDAR_TIME& t) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 #include "platform/unicode.h"
 
@@ -16,9 +15,6 @@ constexpr int kShortTimeEpoch = 1900;
 constexpr int kLastShortTimeYear = kShortTimeEpoch + UINT8_MAX;
 constexpr int kFirstLongTimeYear = 1;
 constexpr int kLastLongTimeYear = 9999;
-// The first and the last second of those years, in UTC.
-constexpr int64_t kFirstLongTime = -62135596800;
-constexpr int64_t kLastLongTime = 253402300799;
 
 // Year, month, day, hour, minute, second.
 using Fields = std::array<int, 6>;
@@ -31,21 +27,6 @@ struct ZonedTime {
 
 Fields FieldsOf(const std::tm& t) {
   return {t.tm_year + kShortTimeEpoch, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-}
-
-// For the times that have no calendar fields of their own; the zone is then UTC.
-Fields UtcFieldsOf(CPortableTime time) {
-  using namespace std::chrono;
-  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kFirstLongTime, kLastLongTime)}};
-  const sys_days midnight = floor<days>(moment);
-  const year_month_day date{midnight};
-  const hh_mm_ss clock{moment - midnight};
-  return {int{date.year()},
-          static_cast<int>(unsigned{date.month()}),
-          static_cast<int>(unsigned{date.day()}),
-          static_cast<int>(clock.hours().count()),
-          static_cast<int>(clock.minutes().count()),
-          static_cast<int>(clock.seconds().count())};
 }
 
 // A year outside the field's turns the whole time into the nearest one that it can hold.
@@ -67,7 +48,8 @@ ZonedTime Split(CPortableTime time) {
       return {fields, static_cast<int>(offset / kSecondsPerZoneStep)};
     }
   }
-  return {UtcFieldsOf(time)};
+  // Those that have no local fields are written in UTC.
+  return {FieldsOf(ToUtcFields(time))};
 }
 
 std::optional<CPortableTime> Join(const Fields& fields, int8_t zone) {
