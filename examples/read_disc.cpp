@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "example_support.h"
@@ -54,17 +55,37 @@ VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAcces
   return driver;
 }
 
-// The root of the volume that keeps the most of its files' names and sizes.
+// How much of its files' names a volume keeps: names that a file system cut are shorter, and '_'
+// stands where it refused a character.
+int64_t NamesKept(Entry& folder, int depth = 0) {
+  constexpr int kDeepestFolder = 255;
+  int64_t kept = 0;
+  Entry* child = nullptr;
+  for (folder.GetFirstChild(&child); child; folder.GetNextChild(&child)) {
+    const Text name = child->GetName() ? child->GetName() : Text();
+    kept += static_cast<int64_t>(name.size()) - 2 * std::ranges::count(name, u'_');
+    if (child->IsDirectory() && depth < kDeepestFolder) kept += NamesKept(*child, depth + 1);
+  }
+  return kept;
+}
+
+// The root of the volume that keeps the most names whole; of equals, Rock Ridge, whose names are
+// the bytes that the source had, and then the one whose file system holds the most.
 VorxPtr<Entry> OpenBestRoot(vorx::IVorxMediumDriver& driver) {
   VorxPtr<Entry> root;
-  uint32_t best_rank = 0;
+  std::tuple<int64_t, bool, uint32_t> best;
   for (int32_t i = 0; i < driver.GetVolumeCount(); ++i) {
     const VorxPtr<vorx::IVorxFileSystemVolume> volume(driver.GetVolume(i));
+    if (!volume) continue;
+    VorxPtr<Entry> candidate(volume->GetRootEntry());
+    if (!candidate) continue;
     const auto* properties = FindExtension<vorx::IVorxFSVolumeExtProperties>(*volume);
-    const uint32_t rank = properties ? properties->GetVolumeRank() : 0;
-    if (root && rank <= best_rank) continue;
-    root.reset(volume->GetRootEntry());
-    best_rank = rank;
+    const std::tuple merit{NamesKept(*candidate),
+                           volume->GetType() == vorx::VorxFSVolumeType::RockRidge,
+                           properties ? properties->GetVolumeRank() : 0};
+    if (root && merit <= best) continue;
+    root = std::move(candidate);
+    best = merit;
   }
   return root;
 }

@@ -1,5 +1,8 @@
 #include "modules/mastering/iso9660/boot_writer.h"
 
+#include <algorithm>
+
+#include "formats/fat/boot_sector.h"
 #include "formats/iso9660/el_torito.h"
 #include "formats/iso9660/volume_descriptor.h"
 #include "modules/mastering/fat/fat_writer.h"
@@ -45,6 +48,40 @@ void PointIntoImage(CISO9660Compilation& compilation, SourceNode& root, uint32_t
   }
 }
 
+constexpr uint32_t kFirstSectorSize = 512;  // also the unit of an entry's sector count
+constexpr uint8_t kNoEmulation = 0;
+
+// Only an emulated hard disk or an image without emulation needs to be looked into; the content
+// reads the image again from its start.
+std::vector<uint8_t> FirstSectorFor(ByteView entries, PFile& image) {
+  const auto initial = SectionEntry::Parse(entries.Sub(kBootEntrySize, kBootEntrySize));
+  if (!initial || (initial->media_type != SectionEntry::kHardDiskEmulation &&
+                   initial->media_type != kNoEmulation)) {
+    return {};
+  }
+  std::vector<uint8_t> sector(kFirstSectorSize);
+  uint32_t read = 0;
+  if (image.Seek(SeekOrigin::Start, 0) != kFileOk) image.Close();
+  if (image.Read(sector.data(), kFirstSectorSize, &read) != kFileOk) read = 0;
+  sector.resize(read);
+  return sector;
+}
+
+// A FAT image without emulation is for EFI, whose firmware mounts as many sectors as the entry
+// names: they must cover the whole image, whatever the caller asked to load.
+std::vector<uint8_t> CoverFatImage(std::vector<uint8_t> catalog, ByteView first_sector,
+                                   int64_t size) {
+  std::optional<BootCatalog> parsed = BootCatalog::Parse(catalog);
+  if (!parsed || parsed->initial.media_type != kNoEmulation ||
+      !fat::BootSector::Parse(first_sector)) {
+    return catalog;
+  }
+  const int64_t sectors = (size + kFirstSectorSize - 1) / kFirstSectorSize;
+  parsed->initial.sector_count = static_cast<uint16_t>(std::min<int64_t>(sectors, UINT16_MAX));
+  const auto bytes = parsed->Write();
+  return {bytes.begin(), bytes.end()};
+}
+
 }  // namespace
 
 uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree& tree,
@@ -63,7 +100,9 @@ uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree&
   if (compilation.UsesSharedFatBootImage()) {
     PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
   }
-  plan.PutBytes(catalog_block, MakeBootCatalog(*entries, image_block));
+  const std::vector<uint8_t> first_sector = FirstSectorFor(*entries, *image);
+  plan.PutBytes(catalog_block, CoverFatImage(MakeBootCatalog(*entries, image_block, first_sector),
+                                             first_sector, size));
   plan.PutContent(image_block, size, plan.Keep(std::make_unique<BootImage>(*image)));
   return catalog_block;
 }

@@ -14,6 +14,22 @@ constexpr int kRelocatedLevel = 3;
 constexpr std::string_view kRelocationIdentifier = "RR_MOVED";
 constexpr std::string_view kRelocationName = ".rr_moved";
 
+// The folder at or below `folder` that lies deepest, so that an error names what must move.
+const SourceNode& DeepestFolderBelow(const SourceNode& folder) {
+  const SourceNode* deepest = &folder;
+  size_t deepest_level = 0;
+  std::vector<std::pair<const SourceNode*, size_t>> pending = {{&folder, 0}};
+  while (!pending.empty()) {
+    const auto [node, level] = pending.back();
+    pending.pop_back();
+    if (level > deepest_level) deepest = node, deepest_level = level;
+    for (const SourceNode* child : node->children) {
+      if (child->is_folder()) pending.push_back({child, level + 1});
+    }
+  }
+  return *deepest;
+}
+
 }  // namespace
 
 Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : options_(options) {
@@ -43,12 +59,17 @@ void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
     Entry& entry = directory.subdirectories.emplace_back(std::move(named));
     ++directory.subfolder_count;
     entry.directory = &AddDirectory(*entry.node, &directory);
-    if (at.level < kDeepestLevel || options_.allow_deep_folders) {
+    if (at.level < kDeepestLevel) {
       pending.push_back({entry.directory, at.level + 1});
     } else if (options_.rock_ridge) {
       pending.push_back(Relocate(entry));
+    } else if (options_.allow_deep_folders) {
+      pending.push_back({entry.directory, at.level + 1});
     } else {
-      entry.node->Refuse("lies deeper than the eight levels of ISO 9660.");
+      DeepestFolderBelow(*entry.node)
+          .Refuse(
+              "lies deeper than the eight levels of ISO 9660, and no Rock Ridge names can "
+              "relocate it.");
     }
   }
 }

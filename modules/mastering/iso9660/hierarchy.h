@@ -14,7 +14,8 @@ struct HierarchyOptions {
   bool is_xa = false;
   bool rock_ridge = false;
   bool add_versions = false;  // ";1" behind the identifiers of files
-  // Without it, Rock Ridge relocates what lies below the eighth level; anything else refuses it.
+  // Rock Ridge always relocates what lies below the eighth level. Without Rock Ridge such folders
+  // are written where they are when this allows it, and refused otherwise.
   bool allow_deep_folders = true;
   bool allow_long_paths = true;  // of more than 255 bytes
 };

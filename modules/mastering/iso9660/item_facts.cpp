@@ -12,7 +12,8 @@ namespace {
 
 using mastering::SourceNode;
 
-constexpr uint32_t kFolderPermissions = 0555;
+// As the source's folders get them, so that the root, which has no source, looks like the rest.
+constexpr uint32_t kFolderPermissions = 0777;
 constexpr uint32_t kFilePermissions = 0444;
 
 const IVorxFSExtPosix* PosixOf(const SourceNode& node) {

@@ -32,7 +32,8 @@ class DirectoryNamer {
       : owner_(owner),
         kind_(kind),
         marks_(MarksOf(kind)),
-        rules_(owner ? owner->GetNamingRules() : NamingRules()) {}
+        rules_(owner ? owner->GetNamingRules() : NamingRules()),
+        registry_(/*ignores_case=*/kind == NameKind::Long) {}
 
   bool SetUp() {
     if (rules_.any_characters) assigner_.UseAnyCharacters();
@@ -108,6 +109,7 @@ class DirectoryNamer {
       } else {
         assigner_.MakeFittedName(name, role);
       }
+      if (kind_ == NameKind::Long) PairSurrogates(name);
       name = assigner_.MakeUniqueName(registry_, name, item.IsDirectory());
     }
     item.SetNameOfKind(kind_, name);

@@ -12,7 +12,8 @@ namespace {
 constexpr char16_t kReplacement = u'_';
 constexpr char16_t kLastAscii = 0x7F;
 constexpr char16_t kLastLatin1 = 0xFF;
-constexpr char16_t kFirstLongNameChar = 0x10;
+constexpr char16_t kFirstLongNameChar = 0x20;  // Joliet holds no control characters
+constexpr char16_t kReplacementCharacter = 0xFFFD;
 constexpr size_t kNoLimit = std::u16string::npos;
 
 constexpr std::u16string_view kForbiddenInLongNames = u"\"/:*?<>\\|";
@@ -65,10 +66,13 @@ bool IsAllowedInLongName(char16_t c, bool allow_semicolon) {
   return c >= kFirstLongNameChar && kForbiddenInLongNames.find(c) == kForbiddenInLongNames.npos;
 }
 
+bool IsLeadingSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsTrailingSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // At most `limit` code units, and never half of a surrogate pair.
 std::u16string_view Head(std::u16string_view text, size_t limit) {
   if (text.size() <= limit) return text;
-  const bool splits_pair = limit > 0 && text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF;
+  const bool splits_pair = limit > 0 && IsLeadingSurrogate(text[limit - 1]);
   return text.substr(0, splits_pair ? limit - 1 : limit);
 }
 
@@ -243,6 +247,16 @@ bool IsCharAllowed(char16_t c, const NamingRules& rules) {
 
 bool IsValidName(std::u16string_view name, const NamingRules& rules) {
   return std::ranges::all_of(name, [&](char16_t c) { return IsCharAllowed(c, rules); });
+}
+
+void PairSurrogates(std::u16string& name) {
+  for (size_t at = 0; at < name.size(); ++at) {
+    if (IsLeadingSurrogate(name[at]) && at + 1 < name.size() && IsTrailingSurrogate(name[at + 1])) {
+      ++at;
+    } else if (IsLeadingSurrogate(name[at]) || IsTrailingSurrogate(name[at])) {
+      name[at] = kReplacementCharacter;
+    }
+  }
 }
 
 uint32_t GetUdfNameLimit(std::u16string_view name) {

@@ -73,6 +73,10 @@ bool IsCharInRepertoire(char16_t c, CharacterSet character_set);
 bool IsCharAllowed(char16_t c, const NamingRules& rules);
 bool IsValidName(std::u16string_view name, const NamingRules& rules);
 
+// Turns each surrogate without its partner into U+FFFD: long names are UTF-16 on the disc, which
+// a name read from bytes that are not UTF-8 need not be.
+void PairSurrogates(std::u16string& name);
+
 // UDF stores one byte for each character, or two as soon as one of them needs it.
 uint32_t GetUdfNameLimit(std::u16string_view name);
 

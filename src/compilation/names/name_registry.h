@@ -4,20 +4,29 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/text_case.h"
+
 namespace vorx {
 
-// The names in use in one directory, and how often each was asked for. Case matters.
+// The names in use in one directory, and how often each was asked for. Case matters unless the
+// names are for readers that ignore it.
 class CBinarySearchTree {
  public:
+  CBinarySearchTree() = default;
+  explicit CBinarySearchTree(bool ignores_case) : ignores_case_(ignores_case) {}
+
   // Counts the name. Answers 1 when it is new, 2 the second time, and so on.
   uint32_t AddName(const std::u16string& name) { return ++counts_[KeyOf(name)]; }
 
-  // Readers drop final dots, so a file that differs only in those would hide another.
-  static std::u16string KeyOf(const std::u16string& name) {
-    return name.substr(0, name.find_last_not_of(u'.') + 1);
+  // Readers drop final dots, so a file that differs only in those would hide another; Windows
+  // takes long names that differ only in case for one.
+  std::u16string KeyOf(const std::u16string& name) const {
+    const std::u16string key = name.substr(0, name.find_last_not_of(u'.') + 1);
+    return ignores_case_ ? ToUpper(key) : key;
   }
 
  private:
+  bool ignores_case_ = false;
   friend class CNameAssignerBase;
 
   std::unordered_map<std::u16string, uint32_t> counts_;

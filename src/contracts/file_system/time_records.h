@@ -14,14 +14,19 @@ inline VORX_CALENDAR_TIME ToCalendarTime(const std::optional<std::tm>& fields) {
           t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
-// In local time.
+// In local time. Times without local fields, as those before 1970, are given in UTC, as
+// FromCalendarTime() reads them, so that they pass through a record unchanged.
 inline VORX_CALENDAR_TIME ToCalendarTime(CPortableTime time) {
-  return ToCalendarTime(time.GetLocalTm());
+  const std::optional<std::tm> local = time.GetLocalTm();
+  return ToCalendarTime(local ? local : ToUtcFields(time));
 }
 
 inline CPortableTime FromCalendarTime(const VORX_CALENDAR_TIME& t) {
-  constexpr int kFirstYear = 1900;
-  return {t.year + kFirstYear, t.month + 1, t.day, t.hour, t.minute, t.second, t.daylightSaving};
+  const int year = t.year + platform::kTmBaseYear;
+  const CPortableTime local(year, t.month + 1, t.day, t.hour, t.minute, t.second, t.daylightSaving);
+  // No time that has local fields is -1.
+  if (!local.IsTime64(-1)) return local;
+  return CPortableTime::FromUtc(year, t.month + 1, t.day, t.hour, t.minute, t.second);
 }
 
 // The time that a file-system driver's record stands for.

@@ -27,6 +27,13 @@ constexpr size_t kIndicator = 0, kMediaType = 1, kLoadSegment = 2, kSystemType =
 constexpr uint8_t kBootable = 0x88, kNotBootable = 0x00;
 }  // namespace section
 
+// The master boot record of an emulated hard disk: its first partition entry and its signature.
+namespace boot_record {
+constexpr size_t kFirstPartition = 446, kSystemIndicator = 4, kSignature = 510, kSize = 512;
+constexpr uint8_t kSignatureValue[] = {0x55, 0xAA};
+constexpr uint8_t kUnused = 0;
+}  // namespace boot_record
+
 // The 16-bit words of a sound validation entry add up to zero.
 uint16_t SumOfWords(ByteView entry) {
   uint16_t sum = 0;
@@ -123,12 +130,25 @@ std::vector<uint8_t> MakeBootRecord(uint32_t catalog_block) {
   return BootRecord{catalog_block}.Write();
 }
 
-std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block) {
+std::optional<uint8_t> HardDiskPartitionType(ByteView image) {
+  using namespace boot_record;
+  if (image.size() < kSize || image.U8(kSignature) != kSignatureValue[0] ||
+      image.U8(kSignature + 1) != kSignatureValue[1]) {
+    return std::nullopt;
+  }
+  const uint8_t type = image.U8(kFirstPartition + kSystemIndicator);
+  return type == kUnused ? std::nullopt : std::optional(type);
+}
+
+std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block, ByteView image_start) {
   std::vector<uint8_t> catalog(kBootCatalogSize);
   std::ranges::copy(entries.Sub(0, kBootEntrySize), catalog.begin());
   SectionEntry initial =
       SectionEntry::Parse(entries.Sub(kBootEntrySize, kBootEntrySize)).value_or(SectionEntry{});
   initial.image_block = image_block;
+  if (initial.media_type == SectionEntry::kHardDiskEmulation) {
+    initial.system_type = HardDiskPartitionType(image_start).value_or(initial.system_type);
+  }
   initial.Write(std::span(catalog).last<kBootEntrySize>());
   return catalog;
 }

@@ -35,10 +35,12 @@ struct ValidationEntry {
 // The initial or default entry (El Torito 2.2), and an entry of a further section (2.4), which
 // shares its fields.
 struct SectionEntry {
+  static constexpr uint8_t kHardDiskEmulation = 4;
+
   bool bootable = false;
   uint8_t media_type = 0;  // the emulation
   uint16_t load_segment = 0;
-  uint8_t system_type = 0;
+  uint8_t system_type = 0;    // with hard-disk emulation, the image's partition type
   uint16_t sector_count = 0;  // of 512 bytes, which the firmware loads
   uint32_t image_block = 0;
   uint8_t selection_criteria = 0;  // none in the initial entry
@@ -70,8 +72,15 @@ struct BootRecord {
 
 std::vector<uint8_t> MakeBootRecord(uint32_t catalog_block);
 
+// The System Indicator of the one partition that an emulated hard disk holds (El Torito 2.2), read
+// from the partition table of the master boot record that begins `image`. Nothing when there is
+// no such record or its first entry is unused.
+std::optional<uint8_t> HardDiskPartitionType(ByteView image);
+
 // `entries` with the initial entry pointing at the boot image. The validation entry is kept as it
-// is, and an initial entry that does not parse is written as one that does not boot.
-std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block);
+// is, and an initial entry that does not parse is written as one that does not boot. With
+// hard-disk emulation the entry takes the partition type of `image_start`, the image's first
+// sector.
+std::vector<uint8_t> MakeBootCatalog(ByteView entries, uint32_t image_block, ByteView image_start);
 
 }  // namespace vorx::iso9660

@@ -13,6 +13,8 @@ constexpr int kWestmostZone = -48;
 constexpr int kEastmostZone = 56;
 constexpr int kShortTimeEpoch = 1900;
 constexpr int kLastShortTimeYear = kShortTimeEpoch + UINT8_MAX;
+constexpr int kFirstLongTimeYear = 1;
+constexpr int kLastLongTimeYear = 9999;
 
 // Year, month, day, hour, minute, second.
 using Fields = std::array<int, 6>;
@@ -27,6 +29,13 @@ Fields FieldsOf(const std::tm& t) {
   return {t.tm_year + kShortTimeEpoch, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
 }
 
+// A year outside the field's turns the whole time into the nearest one that it can hold.
+Fields Clamped(const Fields& fields, int first_year, int last_year) {
+  if (fields[0] < first_year) return {first_year, 1, 1, 0, 0, 0};
+  if (fields[0] > last_year) return {last_year, 12, 31, 23, 59, 59};
+  return fields;
+}
+
 CPortableTime AsUtc(const Fields& f) {
   return CPortableTime::FromUtc(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
@@ -39,8 +48,8 @@ ZonedTime Split(CPortableTime time) {
       return {fields, static_cast<int>(offset / kSecondsPerZoneStep)};
     }
   }
-  const auto utc = time.GetUtcTm();
-  return utc ? ZonedTime{FieldsOf(*utc)} : ZonedTime{};
+  // Those that have no local fields are written in UTC.
+  return {FieldsOf(ToUtcFields(time))};
 }
 
 std::optional<CPortableTime> Join(const Fields& fields, int8_t zone) {
@@ -66,13 +75,15 @@ void WriteBothEndian32(uint8_t* field, uint32_t value) {
 
 void WriteShortTime(uint8_t* field, CPortableTime time) {
   auto [fields, zone] = Split(time);
-  fields[0] = std::clamp(fields[0], kShortTimeEpoch, kLastShortTimeYear) - kShortTimeEpoch;
+  fields = Clamped(fields, kShortTimeEpoch, kLastShortTimeYear);
+  fields[0] -= kShortTimeEpoch;
   for (int value : fields) *field++ = static_cast<uint8_t>(value);
   *field = static_cast<uint8_t>(zone);
 }
 
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time) {
   auto [fields, zone] = time ? Split(*time) : ZonedTime{};
+  if (time) fields = Clamped(fields, kFirstLongTimeYear, kLastLongTimeYear);
   std::fill_n(field, kLongTimeSize - 1, '0');
   field[kLongTimeSize - 1] = static_cast<uint8_t>(zone);
   for (size_t i = 0; i < fields.size(); field += kLongTimeDigits[i++]) {

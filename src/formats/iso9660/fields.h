@@ -19,8 +19,10 @@ inline constexpr size_t kLongTimeSize = 17;  // ECMA-119 8.4.26.1
 void WriteBothEndian16(uint8_t* field, uint16_t value);
 void WriteBothEndian32(uint8_t* field, uint32_t value);
 
-// Times are recorded as local time with the zone's offset. One that has no calendar fields is
-// recorded as "not specified", and that reads back as nothing.
+// Times are recorded as local time with the zone's offset, or in UTC where there are no local
+// fields, as before 1970. A year that a field cannot hold makes the whole time the field's first or
+// last second. A long time that is not given is recorded as "not specified", which reads back as
+// nothing.
 void WriteShortTime(uint8_t* field, CPortableTime time);
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);

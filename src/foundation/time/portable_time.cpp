@@ -95,4 +95,22 @@ int CPortableTime::GetUtcOffsetMinutes() const {
 
 int GetUtcOffsetHours() { return CPortableTime::Now().GetUtcOffsetMinutes() / 60; }
 
+std::tm ToUtcFields(CPortableTime time) {
+  using namespace std::chrono;
+  constexpr int64_t kStartOfYear1 = -62135596800;
+  constexpr int64_t kEndOfYear9999 = 253402300799;
+  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kStartOfYear1, kEndOfYear9999)}};
+  const sys_days midnight = floor<days>(moment);
+  const year_month_day date{midnight};
+  const hh_mm_ss clock{moment - midnight};
+  return {.tm_sec = static_cast<int>(clock.seconds().count()),
+          .tm_min = static_cast<int>(clock.minutes().count()),
+          .tm_hour = static_cast<int>(clock.hours().count()),
+          .tm_mday = static_cast<int>(unsigned{date.day()}),
+          .tm_mon = static_cast<int>(unsigned{date.month()}) - 1,
+          .tm_year = int{date.year()} - platform::kTmBaseYear,
+          .tm_wday = static_cast<int>(weekday{midnight}.c_encoding()),
+          .tm_isdst = 0};
+}
+
 }  // namespace vorx

@@ -88,4 +88,8 @@ class CPortableTime {
 // How far local time is ahead of UTC now, in whole hours, truncated toward zero.
 int GetUtcOffsetHours();
 
+// The fields of any time in UTC, also before 1970, as std::tm has them (tm_isdst is 0, tm_yday is
+// not set). A time outside the years 1 to 9999 has those of the nearest of its seconds.
+std::tm ToUtcFields(CPortableTime time);
+
 }  // namespace vorx

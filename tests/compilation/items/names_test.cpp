@@ -95,7 +95,8 @@ TEST(Names, AGivenNameWinsOverAMadeOne) {
   Item& given = owner.Add("other");
   given.SetJolietName(u"a.txt");
   given.SetFlags(ItemFlagsB::LongNameGiven, true);
-  EXPECT_EQ(NamesBelow(owner.root(), Long), (Names{"A.TXT", "a3.txt", "a.txt"}));
+  // Windows takes long names that differ in case alone for one.
+  EXPECT_EQ(NamesBelow(owner.root(), Long), (Names{"A4.TXT", "a2.txt", "a.txt"}));
 }
 
 TEST(Names, ALatecomerTakesAFreeNumber) {

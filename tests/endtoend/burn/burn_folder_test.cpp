@@ -71,6 +71,25 @@ TEST_F(BurnFolder, TimesAreRightInHalfHourZones) {
   }
 }
 
+// ISO 9660 and Rock Ridge hold the years 1900 to 2155, UDF the years 1 to 9999.
+TEST_F(BurnFolder, TimesBefore1970AndAfterTheLastYearAreTheNearestThatAFieldHolds) {
+  folder_.Write("tree/old", "x");
+  folder_.Write("tree/late", "y");
+  MustRun("touch -d '1960-06-15 12:34:56 UTC' " + At("tree/old"));
+  MustRun("touch -d '2200-03-01 10:00:00 UTC' " + At("tree/late"));
+  MustRun(Command("--fs bridge " + At("tree") + " " + At("a.iso")));
+  const auto epoch = [](const std::string& time) { return MustRun("date -ud '" + time + "' +%s"); };
+
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");  // Rock Ridge
+  EXPECT_EQ(MustRun("date +%s -r " + At("out/old")), epoch("1960-06-15 12:34:56"));
+  EXPECT_EQ(MustRun("date +%s -r " + At("out/late")), epoch("2155-12-31 23:59:59"));
+  // The records, and UDF.
+  EXPECT_EQ(MustRun("isoinfo -l -i " + At("a.iso") + " | grep -E 'OLD|LATE' | cut -c42-52"),
+            "Dec 31 2155\nJun 15 1960\n");
+  EXPECT_EQ(MustRun("TZ=UTC 7zz l " + At("a.iso") + " | grep -E ' (old|late)$' | cut -c1-19"),
+            "1960-06-15 12:34:56\n2200-03-01 10:00:00\n");
+}
+
 TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   folder_.Write("tree/big", "head");
   MustRun("truncate -s 4100M " + At("tree/big") + " && echo tail >>" + At("tree/big"));
@@ -117,6 +136,25 @@ TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
   EXPECT_NE(refused.output.find("is not UTF-8"), std::string::npos) << refused.output;
 }
 #endif
+
+// Windows takes names that differ in case alone for one, Joliet holds no control characters, and
+// bytes that are not UTF-8 make no UTF-16. Rock Ridge keeps every name as it is.
+TEST_F(BurnFolder, JolietAndUdfNamesAreValidAndDifferInMoreThanCase) {
+  folder_.Write("tree/Readme.txt", "1");
+  folder_.Write("tree/README.TXT", "2");
+  MustRun("cd " + At("tree") + " && echo 3 >$'a\\x11b' && echo 4 >$'bad\\xff'");
+  const std::string names = "README2.TXT Readme.txt a_b bad\xEF\xBF\xBD\n";
+  for (const char* fs : {"iso", "udf", "bridge"}) {
+    SCOPED_TRACE(fs);
+    MustRun(Command("--fs " + std::string(fs) + " " + At("tree") + " " + At("a.iso")));
+    const std::string type = fs == std::string("iso") ? "" : " -tudf";
+    EXPECT_EQ(MustRun("7zz l -slt" + type + " " + At("a.iso") +
+                      " | sed -n 's/^Path = //p' | tail -n +2 | sort | paste -sd' '"),
+              names);
+    EXPECT_EQ(MustRun("7zz x -so" + type + " " + At("a.iso") + " README2.TXT"), "2");
+  }
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");
+}
 
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   WriteTree(folder_, "tree", SampleTree(64));

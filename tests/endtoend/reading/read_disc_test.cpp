@@ -41,6 +41,20 @@ TEST_F(ReadDiscTest, ExtractsAnImageAndListsADisc) {
   EXPECT_TRUE(Mentions(empty.output, {"E: holds no disc"})) << empty.output;
 }
 
+// Joliet cuts names at 64 characters and refuses some that POSIX allows; a bridge's UDF tree has
+// the same names.
+TEST_F(ReadDiscTest, ChoosesTheVolumeThatKeepsTheNamesWhole) {
+  WriteTree(temp_, "in", {{std::string(100, 'L'), "1"}, {"a:b", "2"}, {"folder/c*d", "3"}});
+  Run("genisoimage -quiet -R -J -udf -o genisoimage.iso in");
+  MustRun(Program("burn_folder") + " --fs bridge " + PathOf("in") + PathOf("bridge.iso"));
+  for (const char* image : {"genisoimage.iso", "bridge.iso"}) {
+    SCOPED_TRACE(image);
+    const ShellResult extracted = ReadDisc(PathOf(image) + PathOf(image + std::string(".out")));
+    ASSERT_TRUE(extracted.ok()) << extracted.output;
+    Run("diff -r in " + std::string(image) + ".out");
+  }
+}
+
 TEST_F(ReadDiscTest, NeverWritesOutsideTheFolder) {
   const FileMap hostile = {
       {"AAAAAAAAAAAA", "../escaped.1"}, {"BBBBBBBBBBBB", "..\\escaped.2"}, {"QZ", ".."}};

@@ -69,6 +69,21 @@ TEST_F(BootTest, WithoutAnImageOneIsMadeFromATree) {
     Run("diff -r first out && rm -rf boot fat && mkdir fat && 7zz x -oboot image && "
         "mcopy -s -i boot/?BOOT?/*.img '::*' fat && diff -r fat " +
         std::string(shared ? "first" : "second"));
+
+    // Without emulation it is for EFI, which mounts the sectors that the entry names.
+    VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_NO_EMULATION, VORX_BOOT_PLATFORM_EFI, nullptr,
+                               nullptr, 4, 0);
+    ASSERT_TRUE(MakeImage(track.get()));
+    // The FAT image's own boot sector says how large it is.
+    const std::string report = Run("xorriso -indev image -report_el_torito plain 2>/dev/null");
+    const std::string block = Run("echo " + Quote(report) + " | awk '/boot img/ { print $13 }'");
+    const std::string sectors =
+        Run("python3 -c \"import struct; d = open('image', 'rb').read()[" +
+            std::to_string(std::stoi(block) * 2048) +
+            ":][:512]; print(((struct.unpack_from('<H', d, 19)[0] or "
+            "struct.unpack_from('<I', d, 32)[0]) * struct.unpack_from('<H', d, 11)[0]) // 512, "
+            "end='')\"");
+    EXPECT_TRUE(Mentions(report, {"UEFI y none 0x0000 0x00 " + sectors})) << sectors;
   }
 }
 

@@ -16,7 +16,7 @@ int ParseInput(ByteView input) {
     parsed += iso9660::BootCatalog::Parse(catalog->Write())->Write() == catalog->Write();
   }
   // The generator's patch leaves an initial entry that parses, whatever it was given.
-  const auto patched = iso9660::MakeBootCatalog(entries, 1);
+  const auto patched = iso9660::MakeBootCatalog(entries, 1, input);
   if (!iso9660::SectionEntry::Parse(ByteView(patched).Sub(iso9660::kBootEntrySize)))
     __builtin_trap();
   return parsed;

@@ -48,7 +48,9 @@ class IsoGenerator : public testing::Test {
 constexpr char kXorriso[] = "xorriso -osirrox on -indev a.iso -extract / out";
 constexpr char kBsdtar[] = "bsdtar -xf a.iso -C out";
 
-TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
+// Rock Ridge relocates whatever the caller allows, so that the ISO 9660 tree keeps its eight
+// levels.
+TEST_F(IsoGenerator, RockRidgeTreeComesBackRelocated) {
   compilation.rock_ridge = true;
   AddSample(250);
   for (bool deep_folders : {true, false}) {
@@ -58,14 +60,26 @@ TEST_F(IsoGenerator, RockRidgeTreeComesBackWithAndWithoutRelocation) {
     ExpectExtracted(kXorriso);
     ExpectExtracted(kBsdtar);
     EXPECT_TRUE(Mentions(Run("isovfy -i a.iso"), {"No errors found"}));
-    EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true") != "0\n",
-              deep_folders);
+    EXPECT_EQ(Run("isoinfo -f -i a.iso | grep -c /1/2/3/4/5/6/7/8/9 || true"), "0\n");
+    EXPECT_TRUE(Mentions(Run("isoinfo -f -i a.iso"), {"/RR_MOVED/1"}));
   }
+}
+
+TEST_F(IsoGenerator, RockRidgeRootHasTheModeOfTheOtherFolders) {
+  compilation.rock_ridge = true;
+  compilation.AddFile("folder/file", "x");
+  ASSERT_EQ(Generate(), "");
+  EXPECT_EQ(Run("xorriso -indev a.iso -lsdl / /folder 2>/dev/null | cut -c1-10 | xargs"),
+            "drwxrwxrwx drwxrwxrwx\n");
 }
 
 TEST_F(IsoGenerator, JolietTreeComesBack) {
   compilation.longest_name = 101;
   AddSample(101);
+  // Past the 240 bytes of a path that Joliet names, as Windows reads them.
+  const std::string deep = "in/" + std::string(100, 'j') + "/" + std::string(100, 'k') + "/file";
+  compilation.AddFile(deep.substr(3), "deep");
+  temp.Write(deep, "deep");
   ASSERT_EQ(Generate(), "");
   ExpectExtracted("7zz x -oout a.iso");
   ExpectExtracted(kBsdtar);
@@ -204,6 +218,20 @@ TEST_F(IsoGenerator, BootImageIsPatchedForItsPlaceAndFoundByTheCatalog) {
   EXPECT_TRUE(Mentions(Generate(), {"boot image"}));
 }
 
+TEST_F(IsoGenerator, HardDiskEmulationNamesTheImagesPartitionType) {
+  constexpr size_t kSystemIndicator = 446 + 4;
+  std::string disk(64 * 512, '\0');
+  disk[kSystemIndicator] = 0x0C;
+  disk[510] = 0x55;
+  disk[511] = static_cast<char>(0xAA);
+  for (const auto& [image, type] : {std::pair{disk, "0x0c"}, {std::string(4096, 'x'), "0x00"}}) {
+    MakeBootable(4, image);
+    ASSERT_EQ(Generate(), "");
+    EXPECT_TRUE(Mentions(Run("xorriso -indev a.iso -report_el_torito plain"),
+                         {std::string("BIOS y hd 0x0000 ") + type}));
+  }
+}
+
 TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
   compilation.shared_boot_image = true;
   AddSample(64);
@@ -217,6 +245,13 @@ TEST_F(IsoGenerator, SharedBootImageHoldsTheOnlyCopyOfTheFiles) {
     const std::string disc = temp.Read("a.iso");
     const std::string large = SampleTree(64)["sizes/large.bin"];
     EXPECT_EQ(disc.find(large), disc.rfind(large));
+    // Without emulation the image is for EFI, whose firmware mounts the sectors that the entry
+    // names.
+    if (media_type == 0) {
+      const std::string sectors = std::to_string(std::min<size_t>(boot_image.size() / 512, 0xFFFF));
+      EXPECT_TRUE(Mentions(Run("xorriso -indev a.iso -report_el_torito plain"),
+                           {"BIOS y none 0x0000 0x00 " + sectors}));
+    }
   }
 }
 
@@ -241,8 +276,12 @@ TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
   compilation.deep_folders = false;
   compilation.AddFile("2/3/4/5/6/7/8/file", "");
   EXPECT_EQ(Generate(), "");
-  compilation.AddFolder("2/3/4/5/6/7/8/9");
-  EXPECT_TRUE(Mentions(Generate(), {"/2/3/4/5/6/7/8/9"}));
+  compilation.AddFolder("2/3/4/5/6/7/8/9/a");
+  compilation.AddFolder("2/3/4/5/6/7/8/9/b/deepest");
+  EXPECT_TRUE(Mentions(Generate(), {"\"/2/3/4/5/6/7/8/9/b/deepest\"", "eight levels"}));
+  compilation.deep_folders = true;
+  ASSERT_EQ(Generate(), "");
+  EXPECT_TRUE(Mentions(Run("isoinfo -f -i a.iso"), {"/2/3/4/5/6/7/8/9/B/DEEPEST"}));
 }
 
 TEST_F(IsoGenerator, LongPathsAreRefusedOnlyWhenTheyAreSwitchedOff) {
