@@ -139,6 +139,7 @@ TEST_F(BurnFolder, KeepsANameThatIsNotUtf8) {
 
 // Windows takes names that differ in case alone for one, Joliet holds no control characters, and
 // bytes that are not UTF-8 make no UTF-16. Rock Ridge keeps every name as it is.
+#ifndef _WIN32  // a Windows folder cannot hold the control character and the broken name
 TEST_F(BurnFolder, JolietAndUdfNamesAreValidAndDifferInMoreThanCase) {
   folder_.Write("tree/Readme.txt", "1");
   folder_.Write("tree/README.TXT", "2");
@@ -155,6 +156,7 @@ TEST_F(BurnFolder, JolietAndUdfNamesAreValidAndDifferInMoreThanCase) {
   }
   ExpectTree("bsdtar -xf " + At("a.iso"), "tree");
 }
+#endif
 
 TEST_F(BurnFolder, BurnsAndVerifiesEveryKindOfMedium) {
   WriteTree(folder_, "tree", SampleTree(64));

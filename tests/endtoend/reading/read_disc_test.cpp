@@ -41,6 +41,7 @@ TEST_F(ReadDiscTest, ExtractsAnImageAndListsADisc) {
   EXPECT_TRUE(Mentions(empty.output, {"E: holds no disc"})) << empty.output;
 }
 
+#ifndef _WIN32  // Windows refuses the names that only the Rock Ridge tree keeps
 // Joliet cuts names at 64 characters and refuses some that POSIX allows; a bridge's UDF tree has
 // the same names.
 TEST_F(ReadDiscTest, ChoosesTheVolumeThatKeepsTheNamesWhole) {
@@ -54,6 +55,7 @@ TEST_F(ReadDiscTest, ChoosesTheVolumeThatKeepsTheNamesWhole) {
     Run("diff -r in " + std::string(image) + ".out");
   }
 }
+#endif
 
 TEST_F(ReadDiscTest, NeverWritesOutsideTheFolder) {
   const FileMap hostile = {
