@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <atomic>
 
 namespace vorx::platform {
@@ -24,12 +25,62 @@ std::optional<int64_t> TryRecentOffsets(std::tm fields) {
   return std::nullopt;
 }
 
+// A tree's items share few distinct times, and each is asked for several times while the image is
+// laid out, but localtime_r() costs hundreds of instructions. The C library changes its zone only
+// in tzset() and its kin, which then also set the zone's names and offset that are checked here.
+class RecentLocalTimes {
+ public:
+  std::optional<std::tm> Find(int64_t seconds) {
+    ForgetOnZoneChange();
+    const Entry& entry = entries_[SlotOf(seconds)];
+    if (!entry.used || entry.seconds != seconds) return std::nullopt;
+    return entry.fields;
+  }
+
+  void Keep(int64_t seconds, const std::tm& fields) {
+    entries_[SlotOf(seconds)] = {true, seconds, fields};
+  }
+
+ private:
+  static constexpr size_t kSlotCount = 64;
+  struct Entry {
+    bool used = false;
+    int64_t seconds = 0;
+    std::tm fields{};
+  };
+  struct Zone {
+    const char* standard_name = nullptr;
+    const char* daylight_name = nullptr;
+    long seconds_west = 0;
+    int has_daylight = 0;
+
+    bool operator==(const Zone&) const = default;
+  };
+
+  static size_t SlotOf(int64_t seconds) { return static_cast<uint64_t>(seconds) % kSlotCount; }
+
+  void ForgetOnZoneChange() {
+    const Zone zone{tzname[0], tzname[1], timezone, daylight};
+    if (zone == zone_) return;
+    zone_ = zone;
+    entries_ = {};
+  }
+
+  Zone zone_;
+  std::array<Entry, kSlotCount> entries_{};
+};
+
+thread_local RecentLocalTimes recent_local_times;
+
 }  // namespace
 
 std::optional<std::tm> ToLocalCalendar(int64_t seconds) {
+  if (!HasCalendar(seconds)) return std::nullopt;
+  if (const std::optional<std::tm> known = recent_local_times.Find(seconds)) return known;
   const time_t time = seconds;
   std::tm fields;
-  if (!HasCalendar(seconds) || !localtime_r(&time, &fields)) return std::nullopt;
+  if (!localtime_r(&time, &fields)) return std::nullopt;
+  recent_local_times.Keep(seconds, fields);
   return fields;
 }
 
