@@ -61,6 +61,16 @@ TEST_F(PortableTime, FollowsAChangeOfZone) {
   }
 }
 
+// A zone that counts leap seconds puts its local fields 27 seconds away from the plain count.
+TEST_F(PortableTime, ComesBackInAZoneWithLeapSeconds) {
+  const SystemTime local{2021, 7, 0, 4, 12, 0, 0};
+  for (const char* assignment : {"TZ=right/UTC", "TZ=UTC0", "TZ=right/UTC"}) {
+    SetZone(assignment);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(CPortableTime(local).GetSystemTime(), local) << assignment;
+  }
+}
+
 TEST_F(PortableTime, OutOfRangeGivesTheDefaults) {
   for (const int64_t seconds : {int64_t{-1}, INT64_MIN, INT64_MAX}) {
     const CPortableTime time(seconds);
