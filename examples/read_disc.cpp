@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -195,6 +200,89 @@ class NewFile {
   bool complete_ = false;
 };
 
+using Time = std::optional<std::chrono::sys_seconds>;
+
+// Creating, filling and closing a file costs the system more than reading it from the disc, so
+// small files are written on a thread of its own while the disc is read on. One such thread does
+// best: more of them mostly wait for each other at the folder that they write into. What waits to
+// be written is bounded.
+class FileWriter {
+ public:
+  using Complaint = std::function<void(const fs::path&, const char*)>;
+
+  explicit FileWriter(Complaint complain)
+      : complain_(std::move(complain)), writer_([this] { Work(); }) {}
+  FileWriter(const FileWriter&) = delete;
+  ~FileWriter() { Finish(); }
+
+  // Writes the bytes into a new file, and then gives it the time.
+  void Add(fs::path path, std::vector<char> bytes, Time time) {
+    std::unique_lock lock(mutex_);
+    has_room_.wait(lock, [&] { return queued_bytes_ < kMostQueuedBytes; });
+    queued_bytes_ += bytes.size();
+    jobs_.push_back({std::move(path), std::move(bytes), time});
+    has_job_.notify_one();
+  }
+
+  // Returns once every file is written.
+  void Finish() {
+    {
+      const std::lock_guard lock(mutex_);
+      finishing_ = true;
+    }
+    has_job_.notify_one();
+    if (writer_.joinable()) writer_.join();
+  }
+
+ private:
+  static constexpr size_t kMostQueuedBytes = 4 << 20;
+
+  struct Job {
+    fs::path path;
+    std::vector<char> bytes;
+    Time time;
+  };
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      has_job_.wait(lock, [&] { return finishing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      // All that waits at once, so that the two threads seldom meet at the lock.
+      const std::deque<Job> taken = std::exchange(jobs_, {});
+      lock.unlock();
+      size_t written = 0;
+      for (const Job& job : taken) {
+        Write(job);
+        written += job.bytes.size();
+      }
+      lock.lock();
+      queued_bytes_ -= written;
+      has_room_.notify_one();
+    }
+  }
+
+  void Write(const Job& job) {
+    try {
+      NewFile target(job.path);
+      target.Write(job.bytes.data(), job.bytes.size());
+      target.Complete();
+      if (job.time) TrySetTime(job.path, *job.time);
+    } catch (const std::exception& error) {
+      complain_(job.path, error.what());
+    }
+  }
+
+  const Complaint complain_;
+  std::mutex mutex_;
+  std::condition_variable has_job_;
+  std::condition_variable has_room_;
+  std::deque<Job> jobs_;
+  size_t queued_bytes_ = 0;
+  bool finishing_ = false;
+  std::thread writer_;  // last, so that it starts when all else is there
+};
+
 // Goes on after a failure, so that all that can be read is.
 class Reader {
  public:
@@ -203,6 +291,9 @@ class Reader {
   // False when anything failed.
   bool Run(Entry& root, const fs::path& path) {
     ReadFolder(root, path);
+    writer_.Finish();
+    // Writing into a folder changes its time, so the folders get theirs last, the deepest first.
+    for (const auto& [folder, time] : folder_times_) TrySetTime(folder, time);
     return succeeded_;
   }
 
@@ -250,17 +341,34 @@ class Reader {
       // One that is there already might be a link to anywhere.
       if (!fs::create_directory(path)) throw std::runtime_error("it exists already");
       ReadFolder(entry, path);
+      if (const auto time = TimeOf(entry)) folder_times_.emplace_back(path, *time);
+    } else if (entry.GetSize() <= kLargestWrittenApart) {
+      writer_.Add(path, ReadWhole(entry), TimeOf(entry));
     } else {
       CopyData(entry, path);
+      if (const auto time = TimeOf(entry)) TrySetTime(path, *time);
     }
-    if (const auto time = TimeOf(entry)) TrySetTime(path, *time);
   }
 
-  void CopyData(Entry& entry, const fs::path& path) {
+  static VorxPtr<vorx::IVorxFileSystemFileHandle> Open(Entry& entry) {
     vorx::IVorxFileSystemFileHandle* opened = nullptr;
     if (entry.OpenFile(&opened) != FSResult::Ok)
       throw std::runtime_error("the file cannot be opened");
-    const VorxPtr<vorx::IVorxFileSystemFileHandle> source(opened);
+    return VorxPtr<vorx::IVorxFileSystemFileHandle>(opened);
+  }
+
+  std::vector<char> ReadWhole(Entry& entry) {
+    const auto source = Open(entry);
+    std::vector<char> bytes;
+    while (const int64_t count = source->Read(buffer_.data(), buffer_.size())) {
+      if (count < 0) throw std::runtime_error("the file cannot be read");
+      bytes.insert(bytes.end(), buffer_.data(), buffer_.data() + count);
+    }
+    return bytes;
+  }
+
+  void CopyData(Entry& entry, const fs::path& path) {
+    const auto source = Open(entry);
     NewFile target(path);
     while (const int64_t count = source->Read(buffer_.data(), buffer_.size())) {
       if (count < 0) throw std::runtime_error("the file cannot be read");
@@ -269,14 +377,22 @@ class Reader {
     target.Complete();
   }
 
+  // Any thread may complain.
   void Complain(const fs::path& path, const char* problem) {
+    const std::lock_guard lock(complaints_);
     std::fprintf(stderr, "read_disc: %s: %s\n", Printable(path).c_str(), problem);
     succeeded_ = false;
   }
 
+  static constexpr uint64_t kLargestWrittenApart = 1 << 20;
+
   const bool extracts_;
   std::vector<char> buffer_ = std::vector<char>(256 << 10);
+  std::mutex complaints_;
   bool succeeded_ = true;
+  std::vector<std::pair<fs::path, std::chrono::sys_seconds>> folder_times_;
+  FileWriter writer_{
+      [this](const fs::path& path, const char* problem) { Complain(path, problem); }};
 };
 
 bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) {

@@ -28,6 +28,9 @@ class Content {
   virtual std::shared_ptr<PFile> Open() const = 0;
   // What to call it in an error text.
   virtual std::u16string Describe() const = 0;
+  // The file whose bytes the content is, when any thread may open and read it instead of Open();
+  // empty otherwise.
+  virtual std::u16string PlainFilePath() const { return {}; }
 };
 
 // Block numbers are absolute: a later session starts at `first_block`. Space is handed out by a

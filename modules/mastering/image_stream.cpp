@@ -86,13 +86,17 @@ size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
   const uint64_t done = position_ - start;
   buffer = AtMost(buffer, run.size - done);
   size_t count = buffer.size();
-  if (run.content) {
+  if (run.content && done == 0 && !source_) read_bytes_ = read_ahead_.Take(next_run_);
+  if (read_bytes_) {
+    std::copy_n(read_bytes_->data() + done, count, buffer.data());
+  } else if (run.content) {
     count = ReadSource(run, AtMost(buffer, kLargestRead));
   } else {
     std::copy_n(run.bytes.data() + done, count, buffer.data());
   }
   if (done + count == run.size) {
     source_.reset();
+    read_bytes_.reset();
     ++next_run_;
   }
   return count;

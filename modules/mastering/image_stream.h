@@ -2,17 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "modules/mastering/image_plan.h"
+#include "modules/mastering/read_ahead.h"
 
 namespace vorx::mastering {
 
-// Produces the bytes of a sealed plan in order. One source is open at a time, and its bytes are
-// read straight into the caller's buffer.
+// Produces the bytes of a sealed plan in order. Small files come from a ReadAhead; of the others
+// one is open at a time, and its bytes are read straight into the caller's buffer.
 class ImageStream {
  public:
-  explicit ImageStream(const ImagePlan& plan) : plan_(plan) {}
+  explicit ImageStream(const ImagePlan& plan) : plan_(plan), read_ahead_(plan) {}
 
   // Fills the whole buffer; zeros follow the last run without end. Throws MasteringError, naming
   // the source, when one is missing, unreadable or shorter than planned.
@@ -26,6 +29,8 @@ class ImageStream {
   uint64_t position_ = 0;
   size_t next_run_ = 0;
   std::shared_ptr<PFile> source_;
+  ReadAhead read_ahead_;
+  std::optional<std::vector<uint8_t>> read_bytes_;  // of the present run, when they were read ahead
 };
 
 }  // namespace vorx::mastering

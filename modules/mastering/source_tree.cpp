@@ -113,6 +113,10 @@ std::shared_ptr<PFile> SourceNode::Open() const {
   return std::make_shared<CMemPFile>(held_data.data(), held_data.size());
 }
 
+std::u16string SourceNode::PlainFilePath() const {
+  return held_data.empty() && file ? file->GetPlainContentPath() : std::u16string();
+}
+
 std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }
 
 SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {

@@ -61,6 +61,7 @@ class SourceNode final : public Content {
 
   std::shared_ptr<PFile> Open() const override;
   std::u16string Describe() const override;
+  std::u16string PlainFilePath() const override;
 };
 
 // Owns the nodes; the items must outlive it, and it must outlive the plans that it fills.

@@ -14,6 +14,7 @@ class PortableTime : public testing::Test {
   void SetUp() override { SetZone("TZ=EST5EDT"); }
   void TearDown() override { SetZone("TZ=UTC0"); }
 
+ protected:
   static void SetZone(const char* assignment) {
     putenv(const_cast<char*>(assignment));
     tzset();
@@ -46,6 +47,28 @@ TEST_F(PortableTime, HasUtcFieldsWhateverTheZone) {
             std::tuple(104, 1, 29, 1, 0, 59));
   EXPECT_EQ(time.GetDay(), 28);
   EXPECT_EQ((time + CPortableTimeSpan(1, 0, 0, 0) - time).GetSeconds(), 86400);
+}
+
+// The same second, asked again after the zone has changed, has the new zone's fields.
+TEST_F(PortableTime, FollowsAChangeOfZone) {
+  const CPortableTime time = CPortableTime::FromUtc(2021, 7, 4, 12, 0, 0);
+  for (const auto& [assignment, offset_minutes, hour] :
+       {std::tuple("TZ=EST5EDT", -240, 8), std::tuple("TZ=UTC0", 0, 12),
+        std::tuple("TZ=IST-5:30", 330, 17), std::tuple("TZ=EST5EDT", -240, 8)}) {
+    SetZone(assignment);
+    EXPECT_EQ(time.GetUtcOffsetMinutes(), offset_minutes) << assignment;
+    EXPECT_EQ(time.GetLocalTm().value().tm_hour, hour) << assignment;
+  }
+}
+
+// A zone that counts leap seconds puts its local fields 27 seconds away from the plain count.
+TEST_F(PortableTime, ComesBackInAZoneWithLeapSeconds) {
+  const SystemTime local{2021, 7, 0, 4, 12, 0, 0};
+  for (const char* assignment : {"TZ=right/UTC", "TZ=UTC0", "TZ=right/UTC"}) {
+    SetZone(assignment);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(CPortableTime(local).GetSystemTime(), local) << assignment;
+  }
 }
 
 TEST_F(PortableTime, OutOfRangeGivesTheDefaults) {

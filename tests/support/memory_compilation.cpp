@@ -144,6 +144,7 @@ MemoryItem& MemoryCompilation::AddFileFrom(std::string_view path, const std::u16
   MemoryItem& file = AddFile(path, "");
   file.size = size;
   file.open = [source] { return std::make_unique<CPortableFile>(source, OpenMode::Read); };
+  file.plain_path = source;
   return file;
 }
 

@@ -28,6 +28,7 @@ class MemoryItem : public CExtensionCollector<CISO9660Item, IVorxFileSystemExten
   uint32_t start_block = 0;
   std::optional<uint32_t> fixed_block;
   std::function<std::unique_ptr<PFile>()> open;
+  std::u16string plain_path;  // the file that `open` opens as it is, when there is one
 
   MemoryItem* first_child = nullptr;
   MemoryItem* next_sibling = nullptr;
@@ -49,6 +50,7 @@ class MemoryItem : public CExtensionCollector<CISO9660Item, IVorxFileSystemExten
   uint64_t GetDataLength() override { return size; }
   std::optional<uint32_t> GetFixedBlock() const override { return fixed_block; }
   std::unique_ptr<PFile> OpenContentFile() override { return open ? open() : nullptr; }
+  std::u16string GetPlainContentPath() override { return plain_path; }
 
  private:
   struct NameBuffer : CFileSystemNameBuffer {

@@ -1,6 +1,9 @@
 #include "modules/mastering/iso9660/identifiers.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/iso9660/rock_ridge.h"
 #include "modules/mastering/iso9660/item_facts.h"
@@ -101,8 +104,17 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   return entries;
 }
 
+// Each key is made once, not at each comparison. The sort sees the same outcomes as it would
+// sorting the entries themselves, so it puts them into the same order, equal keys included.
 void SortEntries(std::vector<Entry>& entries, HierarchyKind kind) {
-  std::ranges::sort(entries, {}, [kind](const Entry& entry) { return SortKey(entry, kind); });
+  using Keyed = std::pair<std::pair<std::string_view, std::string_view>, size_t>;
+  std::vector<Keyed> keys(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys[i] = {SortKey(entries[i], kind), i};
+  std::ranges::sort(keys, {}, &Keyed::first);
+  std::vector<Entry> sorted;
+  sorted.reserve(entries.size());
+  for (const Keyed& keyed : keys) sorted.push_back(std::move(entries[keyed.second]));
+  entries = std::move(sorted);
 }
 
 bool UniqueIdentifiers::IsUsable(std::string_view identifier) const {

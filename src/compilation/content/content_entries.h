@@ -105,6 +105,7 @@ class CFSCProducedFileIsoListEntry final : public CFSCFileIsoListEntry {
   FileSystemContent::IFileProducer* GetProducer() const override { return producer_; }
   EntryError CreateFileContent(FileSystemContent::IFileContent** content) override;
   EntryError MeasureSize() override;
+  std::u16string GetPlainContentPath() override { return {}; }
 
  protected:
   std::unique_ptr<PFile> CreateContentFile() override;

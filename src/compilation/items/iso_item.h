@@ -213,6 +213,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void ClearSourceArchiveBit() const;
 
   std::unique_ptr<PFile> OpenContentFile() override;
+  std::u16string GetPlainContentPath() override;
   bool HasSecondContent() const override;
   std::unique_ptr<PFile> OpenSecondContentFile() override;
   CVorxIsoHandle* CloneContentHandle() override;
@@ -239,7 +240,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void DropUDFFileEntry() override;
 
  protected:
-  // The content before the file factory has seen it; null when the item has none.
+  // The content before the file factory has seen it; null when the item has none. A class that
+  // makes it otherwise than from GetContentPath() also answers GetPlainContentPath() itself.
   virtual std::unique_ptr<PFile> CreateContentFile();
   bool WantsCachingByDefault() const override { return TestFlags(ItemFlagsA::Cached); }
 

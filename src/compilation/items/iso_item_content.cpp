@@ -100,6 +100,10 @@ std::unique_ptr<PFile> CBaseIsoItemInfo::OpenContentFile() {
   return extras_->factory->CreatePFile(std::move(content), *this);
 }
 
+std::u16string CBaseIsoItemInfo::GetPlainContentPath() {
+  return extras().factory ? std::u16string() : GetContentPath();
+}
+
 bool CBaseIsoItemInfo::HasSecondContent() const {
   return extras().second_content_handle != nullptr;
 }

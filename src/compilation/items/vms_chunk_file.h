@@ -14,6 +14,8 @@ class CVMSChunkFile : public CBaseIsoItemInfo {
   // Copies the bytes.
   CVMSChunkFile(IsoItemOwner* owner, std::span<const uint8_t> chunk);
 
+  std::u16string GetPlainContentPath() override { return {}; }
+
  protected:
   std::unique_ptr<PFile> CreateContentFile() override;
 

@@ -112,6 +112,9 @@ class CFileItem : public CFileSystemItem {
 
   // The data; null, or a file that reports an error, when it cannot be had.
   virtual std::unique_ptr<PFile> OpenContentFile() = 0;
+  // The file that OpenContentFile() reads as it is, which another thread may then read in its
+  // place; empty when the data come from anywhere else.
+  virtual std::u16string GetPlainContentPath() { return {}; }
   // The resource fork.
   virtual bool HasSecondContent() const { return false; }
   virtual std::unique_ptr<PFile> OpenSecondContentFile() { return nullptr; }

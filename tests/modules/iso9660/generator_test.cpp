@@ -272,6 +272,17 @@ TEST_F(IsoGenerator, BadSourcesFailAndAreNamed) {
   EXPECT_TRUE(Mentions(Generate(), {"too large"}));
 }
 
+// More small files than are read ahead at once, each from a source of its own.
+TEST_F(IsoGenerator, SmallSourcesKeepTheirBytes) {
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i);
+    const std::string bytes(i * 7 % 5000, static_cast<char>('a' + i % 26));
+    compilation.AddFileFrom(name, temp.Write("in/" + name, bytes), bytes.size());
+  }
+  ASSERT_EQ(Generate(), "");
+  ExpectExtracted(kBsdtar);
+}
+
 TEST_F(IsoGenerator, DeepFoldersAreRefusedWhenNothingCanRelocateThem) {
   compilation.deep_folders = false;
   compilation.AddFile("2/3/4/5/6/7/8/file", "");
