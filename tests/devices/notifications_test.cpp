@@ -100,6 +100,19 @@ TEST_F(Notifications, PollingReportsUseAndReleasesNoLock) {
   EXPECT_EQ(other_program.Lock(Driver(), true), DriveLockResult::HeldByOther);
 }
 
+TEST_F(Notifications, PollingStartsAtOnceAndEvenForADriveThatIsNotListed) {
+  {
+    const DrvLockHelper erase(&Driver(), {.mark_busy = true});
+    ASSERT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+  }
+  EXPECT_EQ(watcher_.Take(), "E free");  // the time stands still
+  EXPECT_EQ(Unwatch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+
+  record_.target = 5;
+  EXPECT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_UNAVAILABLE);
+  EXPECT_TRUE(clock_.AwaitWaitersFor(kPatience));
+}
+
 TEST_F(Notifications, TheLastPollingCallbackMayReplaceItself) {
   watcher_.then = [&] {
     Unwatch(VORX_WATCH_USE, watcher_);
