@@ -84,6 +84,7 @@ TEST_F(Notifications, ACallbackMayUnregisterItselfAndThoseBehindIt) {
 
 TEST_F(Notifications, PollingReportsUseAndReleasesNoLock) {
   ASSERT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+  clock_.AwaitWaiters();  // after the first poll, which takes the lock for a moment
   CDriveLocker other_program;
   ASSERT_EQ(other_program.Lock(Driver(), true), DriveLockResult::Ok);
   PollOnce();
@@ -100,6 +101,25 @@ TEST_F(Notifications, PollingReportsUseAndReleasesNoLock) {
   EXPECT_EQ(other_program.Lock(Driver(), true), DriveLockResult::HeldByOther);
 }
 
+TEST_F(Notifications, PollingStartsAtOnceAndEvenForADriveThatIsNotListed) {
+  // In a callback, which keeps the first poll waiting until the drive is free again.
+  other_.then = [&] {
+    const DrvLockHelper erase(&Driver(), {.mark_busy = true});
+    EXPECT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+    return "";
+  };
+  ASSERT_EQ(VorxRegisterDriveChangeCallback(Watcher::Callback, &other_), VORX_NOTIFY_OK);
+  second_.Unplug();
+  EXPECT_EQ(other_.Take(), "F removed");
+  other_.then = [] { return ""; };
+  EXPECT_EQ(watcher_.Take(), "E free");  // the time stands still
+  EXPECT_EQ(Unwatch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+
+  record_.target = 5;
+  EXPECT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_UNAVAILABLE);
+  EXPECT_TRUE(clock_.AwaitWaitersFor(kPatience));
+}
+
 TEST_F(Notifications, TheLastPollingCallbackMayReplaceItself) {
   watcher_.then = [&] {
     Unwatch(VORX_WATCH_USE, watcher_);
@@ -107,6 +127,7 @@ TEST_F(Notifications, TheLastPollingCallbackMayReplaceItself) {
     return "";
   };
   ASSERT_EQ(Watch(VORX_WATCH_USE, watcher_), VORX_NOTIFY_OK);
+  clock_.AwaitWaiters();
   {
     const DrvLockHelper burn(&Driver(), {.mark_busy = true});
     PollOnce();

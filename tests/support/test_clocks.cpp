@@ -44,4 +44,11 @@ void ManualClock::AwaitWaiters(size_t count) {
   });
 }
 
+bool ManualClock::AwaitWaitersFor(std::chrono::seconds patience, size_t count) {
+  std::unique_lock lock(mutex_);
+  return waiters_changed_.wait_for(lock, patience, [&] {
+    return size_t(std::distance(deadlines_.upper_bound(now_), deadlines_.end())) >= count;
+  });
+}
+
 }  // namespace vorx::test

@@ -35,6 +35,8 @@ class ManualClock final : public Clock {
   // Returns once `count` threads are in a wait whose time has not run out. Called after Advance(),
   // that is when a polling thread has finished its round.
   void AwaitWaiters(size_t count = 1);
+  // The same, for at most `patience` of real time: false when the threads did not come.
+  bool AwaitWaitersFor(std::chrono::seconds patience, size_t count = 1);
 
  private:
   std::mutex mutex_;

@@ -66,10 +66,16 @@ size_t Device::Execute(const platform::ScsiCommand& command, Manner manner, Mill
   platform::ScsiResult result;
   Sense sense;
   DriveError error = DriveError::Ok;
+  bool started = false;
   const bool answered = Poll(patience, [&] {
     for (int attentions = 0; attentions < kMaxUnitAttentions; ++attentions) {
       result = handle_->Execute(command);
       sense = result.status == ScsiStatus::CheckCondition ? Sense::Parse(result.sense) : Sense{};
+      if (sense.IsInitializingCommandRequired() && !started) {
+        started = true;
+        Start();
+        continue;
+      }
       if (!sense.IsUnitAttention() || manner == Manner::Record) break;
     }
     error = ErrorOf(result.status, sense);
@@ -79,6 +85,11 @@ size_t Device::Execute(const platform::ScsiCommand& command, Manner manner, Mill
   if (!answered) error = DriveError::Timeout;
   if (error != DriveError::Ok) throw Failure{error, Describe(command.cdb, sense)};
   return result.transferred;
+}
+
+void Device::Start() {
+  const Cdb start = StartStopUnitCommand{.immediate = true, .start = true}.Write();
+  handle_->Execute({.cdb = start.bytes(), .timeout = timeout_});
 }
 
 size_t Device::Execute(platform::ScsiCommand command, Manner manner) {

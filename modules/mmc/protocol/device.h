@@ -59,6 +59,8 @@ class Device {
   bool Poll(Milliseconds limit, const std::function<bool()>& done);
 
  private:
+  // START STOP UNIT with Start, which a drive that reports that it needs one waits for.
+  void Start();
   // Answers the number of bytes transferred.
   size_t Execute(const platform::ScsiCommand& command, Manner manner, Milliseconds patience);
   size_t Execute(platform::ScsiCommand command, Manner manner);

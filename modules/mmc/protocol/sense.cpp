@@ -58,6 +58,11 @@ bool Sense::IsLongWriteInProgress() const {
   return key == kNotReady && code == 0x04 && qualifier == 0x08;
 }
 
+bool Sense::IsInitializingCommandRequired() const {
+  const SenseData start = SenseOf(Condition::InitializingCommandRequired);
+  return key == start.key && code == start.code && qualifier == start.qualifier;
+}
+
 DriveError Sense::ToError() const {
   const auto fits = [](int pattern, int value) { return pattern == kAny || pattern == value; };
   for (const Meaning& row : kMeanings) {

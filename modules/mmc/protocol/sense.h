@@ -12,6 +12,8 @@ struct Sense {
   bool IsUnitAttention() const;
   // The drive's buffer is full, or it is still emptying it.
   bool IsLongWriteInProgress() const;
+  // The drive waits to be started, which no amount of waiting replaces.
+  bool IsInitializingCommandRequired() const;
   // Ok when the drive recovered; BecomingReady for everything that waiting cures.
   DriveError ToError() const;
 

@@ -113,22 +113,29 @@ class Verification {
     };
     std::vector<Folder> folders = {{&root, 0}};
     std::u16string path;
-    for (CBaseIsoItemInfo& item : Descendants(root)) {
-      if (!item.IsDirectory()) {
+    for (CBaseIsoItemInfo* item = root.GetFirstChildItem(); item;) {
+      CBaseIsoItemInfo& current = *item;
+      item = NextInPreOrder(&current, &root);
+      if (!current.IsDirectory()) {
         ++counts_.checked;
-        if (IsExcludedFromVerify(item)) {
+        if (IsExcludedFromVerify(current)) {
           ++counts_.skipped;
           continue;
         }
       }
-      const std::u16string_view name = NameOnDisc(item);
-      if (name.empty()) return Report(Code::BadArguments, item.GetFullPath());
-      while (folders.back().item != item.GetParent()) folders.pop_back();
+      const std::u16string_view name = NameOnDisc(current);
+      if (name.empty() && current.IsDirectory() && compilation_.HasLongNames()) {
+        // Without its long name the folder has no path on the disc to compare what it holds by.
+        item = NextOutside(&current, &root);
+        continue;
+      }
+      if (name.empty()) return Report(Code::BadArguments, current.GetFullPath());
+      while (folders.back().item != current.GetParent()) folders.pop_back();
       path.replace(folders.back().path_length, path.npos, name);
-      if (item.IsDirectory()) {
+      if (current.IsDirectory()) {
         path += u'\\';
-        folders.push_back({&item, path.size()});
-      } else if (!CompareFile(item, path)) {
+        folders.push_back({&current, path.size()});
+      } else if (!CompareFile(current, path)) {
         return;
       }
     }

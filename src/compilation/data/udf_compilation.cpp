@@ -5,6 +5,7 @@
 
 #include "compilation/boot/isolinux_boot_image.h"
 #include "compilation/items/item_walk.h"
+#include "core/api/vorx_api.h"
 #include "formats/iso9660/el_torito.h"
 #include "platform/code_page.h"
 #include "support/settings.h"
@@ -221,6 +222,8 @@ void CUDFCompilationImpl::SetIsolinuxBootFile(std::unique_ptr<CIsolinuxBootImage
   boot_info_table_ = loader.get();
   boot_image_ = std::move(loader);
 }
+
+int32_t CUDFCompilationImpl::GetGeneratorValue() { return GetVorxAPI().settings().generator_value; }
 
 bool CUDFCompilationImpl::UsesSharedFatBootImage() {
   return settings_.boot.image_kind == BootImageKind::SharedFat;

@@ -131,6 +131,7 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   bool OmitsIsoVersionExtension() override { return !iso_.version_extension; }
   bool IsDeeperThan8() override { return iso_.deeper_than_8; }
   bool IsMoreThan255Chars() override { return iso_.more_than_255_characters; }
+  int32_t GetGeneratorValue() override;
   std::optional<BootEntry> GetBootEntry() override;
   PFile* GetBootImageFile() override { return boot_image_.get(); }
   IBootInfoTable* GetIsolinuxBootFile() override { return boot_info_table_; }

@@ -77,6 +77,8 @@ class CISO9660Compilation : public CCompilation {
   virtual bool OmitsIsoVersionExtension() { return true; }
   virtual bool IsDeeperThan8() { return true; }  // folders may nest deeper than ECMA-119 allows
   virtual bool IsMoreThan255Chars() { return true; }  // and paths may be longer
+  // The caller's VORX_OPTION_GENERATOR_VALUE at the time of asking.
+  virtual int32_t GetGeneratorValue() { return 0; }
 
   virtual std::optional<BootEntry> GetBootEntry() { return std::nullopt; }  // none: not bootable
   virtual PFile* GetBootImageFile() { return nullptr; }

@@ -20,10 +20,12 @@ int32_t FindDriveLetterIndex(DeviceAddress address) {
 }
 
 std::string GetDriveDisplayName(CDRDriver* driver) {
-  if (driver == nullptr || GetDeviceAddress(*driver).host < 0) return {};
+  if (driver == nullptr) return {};
+  const DeviceAddress address = GetDeviceAddress(*driver);
+  if (address.host < 0 || address.target < 0) return {};
   const std::string name = driver->GetText(DriveProperty::DeviceName).value_or("");
   const std::string letter = SPTIGetDriveLetterFromCDRomID(name);
-  return letter.empty() ? name : letter + ":";
+  return (letter.empty() ? name : letter + ":").substr(0, kDisplayNameLimit);
 }
 
 }  // namespace vorx

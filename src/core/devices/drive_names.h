@@ -23,7 +23,11 @@ std::string MakeCdRomName(DeviceAddress address);
 // 0 for A; -1 for a drive without a letter, and for the image recorder. It asks the system.
 int32_t FindDriveLetterIndex(DeviceAddress address);
 
-// "E:", or the device name of a drive without a letter. Empty for the image recorder.
+// The drive list sorts by this much of the display name.
+inline constexpr size_t kDisplayNameLimit = 31;
+
+// "E:", or the device name of a drive without a letter, cut to kDisplayNameLimit. Empty for the
+// image recorder and for a drive with no address.
 std::string GetDriveDisplayName(CDRDriver* driver);
 
 }  // namespace vorx

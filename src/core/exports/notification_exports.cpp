@@ -41,9 +41,7 @@ int32_t VorxRegisterDriveStatusCallback(int32_t watch, const VORX_DEVICE_INFO* d
     if (watch == VORX_WATCH_DISC) {
       return all.RegisterDiscChange({info.host, info.target}, {callback, user_data});
     }
-    CRecorderInfo* drive = FindRecorderForDeviceInfo(info);
-    if (drive == nullptr) return VORX_NOTIFY_UNAVAILABLE;
-    return all.RegisterUseChange(*drive, {callback, user_data});
+    return all.RegisterUseChange(FindRecorderForDeviceInfo(info), {callback, user_data});
   });
 }
 

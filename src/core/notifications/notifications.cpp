@@ -27,17 +27,13 @@ void CAPINotifications::UnregisterDiscChange(DeviceAddress drive, DriveCallback 
   Remove({VORX_WATCH_DISC, drive}, callback);
 }
 
-int32_t CAPINotifications::RegisterUseChange(CRecorderInfo& drive, DriveCallback callback) {
-  const DeviceAddress address = {drive.host(), drive.target()};
-  const bool busy = IsDriveBusy(drive.GetDriver());
+int32_t CAPINotifications::RegisterUseChange(CRecorderInfo* drive, DriveCallback callback) {
+  const bool busy = drive && IsDriveBusy(drive->GetDriver());
   const std::lock_guard lock(mutex_);
-  if (closed_) return VORX_NOTIFY_UNAVAILABLE;
-  if (polled_.empty()) {
-    polling_threads_.push_back(std::make_unique<CAPINotifyPollingThread>([this] { Poll(); }));
-    if (!polling_threads_.back()->Start()) return VORX_NOTIFY_UNAVAILABLE;
-  }
+  if (closed_ || !StartPolling() || drive == nullptr) return VORX_NOTIFY_UNAVAILABLE;
+  const DeviceAddress address = {drive->host(), drive->target()};
   // A drive that was plugged in again is a new object at the old address.
-  polled_.try_emplace(address, PolledDrive{&drive, busy}).first->second.recorder = &drive;
+  polled_.try_emplace(address, PolledDrive{drive, busy}).first->second.recorder = drive;
   Add({VORX_WATCH_USE, address}, callback);
   return VORX_NOTIFY_OK;
 }
@@ -63,7 +59,15 @@ void CAPINotifications::Reset() {
 
 // A callback cannot wait for a polling thread: it may be running on that thread, or hold the lock
 // that the thread needs. The threads then stay here until the next chance.
+bool CAPINotifications::StartPolling() {
+  if (polling_) return true;
+  polling_threads_.push_back(std::make_unique<CAPINotifyPollingThread>([this] { Poll(); }));
+  polling_ = polling_threads_.back()->Start();
+  return polling_;
+}
+
 CAPINotifications::PollingThreads CAPINotifications::StopPolling() {
+  polling_ = false;
   for (const auto& thread : polling_threads_) thread->RequestStop();
   return in_callback_ ? PollingThreads() : std::exchange(polling_threads_, {});
 }

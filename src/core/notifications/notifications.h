@@ -31,8 +31,9 @@ class CAPINotifications final : private IDeviceChangeHandler {
   int32_t RegisterDiscChange(DeviceAddress drive, DriveCallback callback);
   void UnregisterDiscChange(DeviceAddress drive, DriveCallback callback);
 
-  // Changes from the drive's present state on are reported.
-  int32_t RegisterUseChange(CRecorderInfo& drive, DriveCallback callback);
+  // Changes from the drive's present state on are reported. A drive that is not listed (null)
+  // answers VORX_NOTIFY_UNAVAILABLE, and the polling starts all the same.
+  int32_t RegisterUseChange(CRecorderInfo* drive, DriveCallback callback);
   void UnregisterUseChange(DeviceAddress drive, DriveCallback callback);
 
   // Ends all notifications for good, and waits for a running callback. Not for callbacks.
@@ -57,6 +58,7 @@ class CAPINotifications final : private IDeviceChangeHandler {
 
   void OnDeviceChange(const CSCSINotificationMessage& message) override;
   void Poll();
+  bool StartPolling();
   PollingThreads StopPolling();
 
   std::recursive_mutex mutex_;  // held while a callback runs
@@ -65,7 +67,8 @@ class CAPINotifications final : private IDeviceChangeHandler {
   CDeviceChangeManager* manager_ = nullptr;                  // while this listens to it
   std::map<Subject, std::vector<DriveCallback>> callbacks_;  // no list is empty
   std::map<DeviceAddress, PolledDrive> polled_;
-  PollingThreads polling_threads_;  // while a drive is polled the last runs; the rest are stopped
+  PollingThreads polling_threads_;  // while polling_ the last runs; the rest are stopped
+  bool polling_ = false;
 };
 
 }  // namespace vorx

@@ -18,9 +18,12 @@ CAPINotifyPollingThread::CAPINotifyPollingThread(std::function<void()> poll)
     : poll_(std::move(poll)), thread_(u"CAPINotifyPollingThread", [this] { Run(); }) {}
 
 void CAPINotifyPollingThread::Run() {
-  while (!stop_.IsSet() && !stop_.Wait(kInterval)) {
-    const ScopedErrorRollback quiet;
-    GuardExport(poll_);
+  while (!stop_.IsSet()) {
+    {
+      const ScopedErrorRollback quiet;
+      GuardExport(poll_);
+    }
+    if (stop_.Wait(kInterval)) return;
   }
 }
 

@@ -10,7 +10,7 @@ namespace vorx {
 // Whether another program holds the drive, or this one has marked it busy, as an erase does.
 bool IsDriveBusy(CDRDriver* driver);
 
-// Runs `poll` every few seconds. The destructor waits for a running round.
+// Runs `poll` at once and then every few seconds. The destructor waits for a running round.
 class CAPINotifyPollingThread {
  public:
   static constexpr Milliseconds kInterval{4000};

@@ -37,6 +37,7 @@ enum class Condition : uint32_t {
   None = 0,
   RecoveredWithRetries = 0x011701,
   BecomingReady = 0x020401,
+  InitializingCommandRequired = 0x020402,
   FormatInProgress = 0x020404,
   OperationInProgress = 0x020407,
   LongWriteInProgress = 0x020408,

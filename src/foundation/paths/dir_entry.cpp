@@ -55,7 +55,7 @@ void CDirEntry::Advance() {
 std::u16string CDirEntry::GetPath() const { return JoinPath(directory_, info_.name); }
 
 CPortableFile* CDirEntry::GetFile() {
-  if (!file_ && valid_) file_ = std::make_unique<CPortableFile>(GetPath(), OpenMode::ReadWrite);
+  if (!file_ && valid_) file_ = std::make_unique<CPortableFile>(GetPath(), OpenMode::Read);
   if (!file_) file_ = std::make_unique<CPortableInvalidFile>();
   return file_.get();
 }

@@ -74,8 +74,8 @@ class CDirEntry {
   // These describe the current entry and cost no system call.
   const FileInfoRecord& GetInfo() const { return info_; }
   std::u16string GetPath() const;
-  // A file in the mode ReadWrite, made on demand and kept until Next(). After the end, a
-  // CPortableInvalidFile.
+  // The entry opened for reading only (a file that has gone since is not made again), made on
+  // demand and kept until Next(). After the end, a CPortableInvalidFile.
   CPortableFile* GetFile();
   // Null unless GetFile() has made it.
   CPortableFile* PeekFile() const { return file_.get(); }

@@ -44,6 +44,14 @@ TEST_F(DataSettingsTest, FlagsChooseGeneratorContentAndSessions) {
   }
 }
 
+TEST_F(DataSettingsTest, TheGeneratorValueIsTheOptionsValueOfTheMoment) {
+  CAPIIsoCompilation compilation;
+  for (int32_t value : {7, -2}) {
+    ASSERT_EQ(VorxSetOption(VORX_OPTION_GENERATOR_VALUE, &value), 0);
+    EXPECT_EQ(compilation.GetGeneratorValue(), value);
+  }
+}
+
 TEST_F(DataSettingsTest, NameModeFollowsTheNamesThatTheDiscWillHave) {
   EXPECT_FALSE(compilation_.SetIsoSettings(compilation_.GetIsoSettings()));
   EXPECT_TRUE(compilation_.SetIsoSettings({.joliet = false}));

@@ -105,6 +105,31 @@ TEST_F(VerificationTest, ReportsEveryFindingInOneRun) {
   EXPECT_TRUE(Mentions(Errors(), {"(H:"}));
 }
 
+// With long names compared, a folder without one is passed over with what it holds, and a file
+// without one ends the check.
+TEST_F(VerificationTest, AnItemWithoutALongName) {
+  ASSERT_NO_FATAL_FAILURE(Prepare(MakeRecords({{"a", "1"}, {"in/b", "2"}, {"z", "3"}}), kIso));
+  const auto child = [&](std::u16string_view name) {
+    for (CBaseIsoItemInfo* item = compilation_->GetRootItem()->GetFirstChildItem(); item;
+         item = item->GetNextSibling()) {
+      if (item->GetName() == name) return item;
+    }
+    return static_cast<CBaseIsoItemInfo*>(nullptr);
+  };
+  const auto unname = [&](std::u16string_view name) {
+    CBaseIsoItemInfo* item = child(name);
+    item->SetName(u"");
+    item->SetJolietName(u"");
+  };
+  unname(u"in");
+  EXPECT_TRUE(Check({device_})) << Errors();
+  EXPECT_EQ(Counts(), std::vector<uint32_t>({2, 2, 0, 0, 0}));
+
+  unname(u"a");
+  EXPECT_FALSE(Check({device_}));
+  EXPECT_EQ(Counts(), std::vector<uint32_t>({1, 0, 0, 0, 0}));
+}
+
 TEST_F(VerificationTest, SkipsTheFilesOfEarlierSessionsAndStopsOnRequest) {
   ASSERT_NO_FATAL_FAILURE(Prepare(MakeRecords({{"old", "1"}}), kIso));
   CAPISessionVolumeInfo* session = nullptr;

@@ -43,6 +43,15 @@ TEST_F(Directories, EnumerationFiltersByPatternAndAttributes) {
   EXPECT_EQ(missing.GetFile()->GetPath(), u"");
 }
 
+TEST_F(Directories, AnEntrysFileIsOnlyRead) {
+  folder_.Write("gone", "x");
+  CDirEntry entry(folder_.Path(), u"gone");
+  ASSERT_TRUE(entry.IsValid());
+  ASSERT_TRUE(DeleteFileByName(folder_.Path("gone")));
+  Get(*entry.GetFile(), 1, platform::kErrorFileNotFound);
+  EXPECT_FALSE(PathExists(folder_.Path("gone")));
+}
+
 TEST_F(Directories, NameRulesNeedAReason) {
   constexpr auto kFlags = EnumerationFlags::ShortNameIfUnusable | EnumerationFlags::FoldCapitals;
   const auto spelled = [&](platform::FolderEntry entry) {

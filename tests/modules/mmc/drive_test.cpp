@@ -84,6 +84,12 @@ TEST(MmcDrive, TrayAndReadiness) {
   EXPECT_EQ(rig->WaitUnitReady(50), DriveError::BecomingReady);
   EXPECT_OK(rig->WaitUnitReady(30000));
   EXPECT_GT(progress.calls, 0);
+  rig.drive.SpinDown();
+  EXPECT_OK(rig->TestUnitReady());
+  rig.drive.SpinDown();
+  const Milliseconds started = rig.clock.Now();
+  EXPECT_OK(rig->WaitUnitReady(30000));
+  EXPECT_EQ(rig.clock.Now(), started);
 
   char block[2048];
   EXPECT_OK(rig->SetTimeout(100));

@@ -135,6 +135,10 @@ void SimulatedDrive::StayBusy(uint32_t commands, Sense reason) {
   });
 }
 
+void SimulatedDrive::SpinDown() {
+  Update([](DriveState& drive) { drive.spun_down = true; });
+}
+
 void SimulatedDrive::ForgeReply(Opcode opcode, const std::vector<uint8_t>& reply) {
   Update([&](DriveState& drive) {
     drive.forged_opcode = opcode;

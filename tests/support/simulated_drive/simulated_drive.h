@@ -68,6 +68,8 @@ class SimulatedDrive {
   void FailReads(uint32_t block, Sense sense = Sense::UnrecoveredReadError);
   // The next commands that need a ready drive are turned away.
   void StayBusy(uint32_t commands, Sense reason = Sense::BecomingReady);
+  // Turns every command away until the drive is told to start (MMC's initializing command).
+  void SpinDown();
   // Every such command is answered with these bytes, at most 256, in place of the truth.
   void ForgeReply(Opcode opcode, const std::vector<uint8_t>& reply);
   void ClearFaults();

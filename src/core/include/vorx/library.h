@@ -101,7 +101,8 @@ enum {
   /* No value. Both answer 0 and change nothing. */
   VORX_OPTION_QUERY_COUNTER = 1001,
   VORX_OPTION_NO_OPERATION = 1002,
-  /* int32_t*: handed to the generators of data compilations. */
+  /* int32_t*: data compilations answer it to a generator that asks; the library's own generators
+     ask for none. */
   VORX_OPTION_GENERATOR_VALUE = 1004,
   /* VORX_BOOL*, null for on: recorders that can do so write a lead-out of only 375 blocks. */
   VORX_OPTION_SHORT_LEAD_OUT = 1005,

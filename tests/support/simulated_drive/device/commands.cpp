@@ -67,6 +67,8 @@ Sense NotReadyReason(const Request& request, Needs needs) {
   DriveState& drive = request.drive;
   if (needs == Needs::Nothing) return Sense::None;
   if (drive.attention != Sense::None) return std::exchange(drive.attention, Sense::None);
+  if (drive.spun_down && OpcodeOf(request) != Opcode::StartStopUnit)
+    return Sense::InitializingCommandRequired;
   if (drive.busy_polls > 0) {
     --drive.busy_polls;
     return drive.busy_reason;

@@ -168,6 +168,7 @@ struct DriveState {
 
   Sense busy_reason = Sense::None;
   uint32_t busy_polls = 0;  // commands that are still turned away with `busy_reason`
+  bool spun_down = false;   // until START STOP UNIT starts it
 
   WriteParameters parameters;
   uint32_t write_speed = 0;  // in kB/s of 1000 bytes; 0 until the host chooses

@@ -152,6 +152,8 @@ Reply StartStopUnit(const Request& request) {
     Require(!drive.removal_prevented, Sense::RemovalPrevented);
     Require(!drive.cache_dirty, Sense::CommandSequenceError);
     OpenTray(drive);
+  } else if (command.start) {
+    drive.spun_down = false;
   }
   return {};
 }
