@@ -182,7 +182,9 @@ DriveError MmcDriver::Read(void* buffer, int32_t block, uint32_t count, bool as_
 // program's, as long as this driver writes nothing and no other process holds the drive.
 bool MmcDriver::FlushAbandonedCache() {
   if (session_ || packets_ || (lock_file_ && lock_file_->IsHeldByAnotherProcess())) return false;
-  return Attempt([&] { SynchronizeCache(device_); });
+  // Recording it would close a track written at once, and the disc with it.
+  const auto left_unfinished = [&] { return IsLeftUnfinished(device_, ReadMedium(device_)); };
+  return !left_unfinished() && Attempt([&] { SynchronizeCache(device_); });
 }
 
 DriveError MmcDriver::ReadSectors(void* buffer, int32_t block, uint32_t count) {

@@ -3,6 +3,7 @@
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/recording/closing.h"
 #include "modules/mmc/recording/preparing.h"
+#include "support/errors/text_error.h"
 
 namespace vorx::mmc {
 namespace {
@@ -10,6 +11,8 @@ namespace {
 constexpr int32_t kShortestCdTrack = 300;  // four seconds
 constexpr int32_t kGatheredBlocks = 32;    // a multiple of every medium's unit
 constexpr uint32_t kLongestTrack = 1 << 29;
+constexpr std::u16string_view kLeftUnfinished =
+    u"The disc was left unfinished by a burn that did not end. It can only be erased or closed.";
 
 int32_t RoundUp(int32_t value, int32_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -22,6 +25,10 @@ SessionWriter::SessionWriter(Device& device, SessionPlan plan, const RecordingOp
       next_block_(options.virtual_start) {
   device_.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
   medium_ = ReadMedium(device_);
+  if (IsLeftUnfinished(device_, medium_)) {
+    AddVisibleError(kLeftUnfinished);
+    throw Failure{DriveError::RecorderCondition};
+  }
   CheckPlan();
   if (!plan_.simulate && HasAbandonedSession(device_, medium_)) {
     // A program that died while it recorded may have left blocks in the cache, and until they are

@@ -5,6 +5,7 @@
 #include "tests/support/shell.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "tests/support/temp_folder.h"
+#include "vorx/burn.h"
 
 namespace vorx::test {
 namespace {
@@ -46,6 +47,40 @@ TEST_F(DeadBurn, ADeadMultisessionBurnLeavesTheFirstSessionReadable) {
 
     MustRun("rm -rf " + At("out") + " && " + Read("E: " + At("out")));
     MustRun("diff -r " + At("out") + " " + At("one"));
+  }
+}
+
+// The disc is the dead burn's until somebody erases or closes it: the next burn does not close the
+// track, which would show files that are partly missing as a whole session.
+TEST_F(DeadBurn, TheNextBurnLeavesADeadBurnsTrackAsItWas) {
+  WriteTree(folder_, "one", {{"first", "1"}});
+  MustRun("mkdir " + At("big") + " && truncate -s 300M " + At("big/big"));
+  for (const char* medium : {"dvd-r", "dvd-rw"}) {
+    SCOPED_TRACE(medium);
+    SimulatedDrive drive(medium);
+    const ShellResult killed = KillWhileWriting(drive, At("big") + " E:");
+    EXPECT_EQ(killed.exit_code, 128 + 9) << killed.output;
+    const Disc before = drive.State().disc;
+
+    const uint32_t closes = drive.CommandCount(Opcode::CloseTrackSession);
+    const uint32_t flushes = drive.CommandCount(Opcode::SynchronizeCache);
+
+    // Recording what the cache holds would close the track and the disc with it.
+    EXPECT_FALSE(Shell(Read("E:")).ok());
+    const ShellResult next = Shell(Command(At("one") + " E:"));
+    EXPECT_FALSE(next.ok());
+    EXPECT_NE(next.output.find("left unfinished by a burn that did not end"), std::string::npos)
+        << next.output;
+    EXPECT_NE(next.output.find("failed (" + std::to_string(VORX_BURN_RECORDER_CONDITION)),
+              std::string::npos)
+        << next.output;
+
+    EXPECT_EQ(drive.CommandCount(Opcode::CloseTrackSession), closes);
+    EXPECT_EQ(drive.CommandCount(Opcode::SynchronizeCache), flushes);
+    const Disc after = drive.State().disc;
+    EXPECT_FALSE(after.finalized);
+    ASSERT_EQ(after.tracks.size(), before.tracks.size());
+    EXPECT_FALSE(after.tracks[0].closed);
   }
 }
 
