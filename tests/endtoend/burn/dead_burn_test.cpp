@@ -31,6 +31,12 @@ class DeadBurn : public testing::Test {
                  ")) ] || ! kill -0 $burn; do :; done\nkill -9 $burn; wait $burn");
   }
 
+  static void ExpectNoVolume(const SimulatedDrive& drive) {
+    const std::string disc = Quote(drive.HostFile());
+    MustRun("xorriso -indev " + disc + " 2>&1 | grep -x 'Media status : is blank'");
+    EXPECT_FALSE(Shell("udfinfo " + disc).ok());
+  }
+
   const TempFolder folder_;
 };
 
@@ -81,6 +87,38 @@ TEST_F(DeadBurn, TheNextBurnLeavesADeadBurnsTrackAsItWas) {
     EXPECT_FALSE(after.finalized);
     ASSERT_EQ(after.tracks.size(), before.tracks.size());
     EXPECT_FALSE(after.tracks[0].closed);
+  }
+}
+
+// Past the failure the disc holds zeros, or what was there before: no reader may find a volume
+// there as if it were whole.
+TEST_F(DeadBurn, AFailedOrAbortedFirstBurnOnARewritableDiscLeavesNoVolume) {
+  folder_.Write("tree/file", RandomBytes(8 << 20));
+  MustRun("mkdir " + At("big") + " && truncate -s 300M " + At("big/big"));
+  for (const std::string fs : {"iso", "udf", "bridge"}) {
+    for (const char* medium : {"dvd+rw", "dvd-ram", "bd-re"}) {
+      SCOPED_TRACE(fs + " on " + medium);
+      SimulatedDrive drive(medium);
+      drive.FailWrite(2048);
+      const ShellResult failed = Shell(Command("--fs " + fs + " " + At("tree") + " E:"));
+      EXPECT_FALSE(failed.ok());
+      EXPECT_NE(failed.output.find("holds no usable session"), std::string::npos) << failed.output;
+      drive.ClearFaults();
+      const ShellResult read = Shell(Read("E: " + At("out")));
+      EXPECT_FALSE(read.ok()) << read.output;
+      ExpectNoVolume(drive);
+
+      const ShellResult aborted =
+          Shell(Command("--fs " + fs + " " + At("big") + " E:") +
+                " & burn=$!\nuntil [ $(stat -c %s " + Quote(drive.HostFile()) +
+                ") -gt 8000000 ] || ! kill -0 $burn; do :; done\n" + "kill -INT $burn; wait $burn");
+      EXPECT_NE(aborted.output.find("aborted"), std::string::npos) << aborted.output;
+      EXPECT_NE(aborted.output.find("holds no usable session"), std::string::npos)
+          << aborted.output;
+      EXPECT_FALSE(Shell(Read("E:")).ok());
+      ExpectNoVolume(drive);
+      EXPECT_EQ(drive.Refused(), "");
+    }
   }
 }
 
