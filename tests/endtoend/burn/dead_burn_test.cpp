@@ -96,7 +96,7 @@ TEST_F(DeadBurn, AFailedOrAbortedFirstBurnOnARewritableDiscLeavesNoVolume) {
   folder_.Write("tree/file", RandomBytes(8 << 20));
   MustRun("mkdir " + At("big") + " && truncate -s 300M " + At("big/big"));
   for (const std::string fs : {"iso", "udf", "bridge"}) {
-    for (const char* medium : {"dvd+rw", "dvd-ram", "bd-re"}) {
+    for (const char* medium : {"dvd+rw", "dvd-ram", "bd-re", "dvd-rw-formatted"}) {
       SCOPED_TRACE(fs + " on " + medium);
       SimulatedDrive drive(medium);
       drive.FailWrite(2048);
