@@ -81,6 +81,9 @@ TEST_F(DeadBurn, TheNextBurnLeavesADeadBurnsTrackAsItWas) {
               std::string::npos)
         << next.output;
 
+    const ShellResult added = Shell(Command("--multisession " + At("one") + " E:"));
+    EXPECT_NE(added.output.find("Track 1 was left unfinished"), std::string::npos) << added.output;
+
     EXPECT_EQ(drive.CommandCount(Opcode::CloseTrackSession), closes);
     EXPECT_EQ(drive.CommandCount(Opcode::SynchronizeCache), flushes);
     const Disc after = drive.State().disc;
@@ -119,6 +122,23 @@ TEST_F(DeadBurn, AFailedOrAbortedFirstBurnOnARewritableDiscLeavesNoVolume) {
       ExpectNoVolume(drive);
       EXPECT_EQ(drive.Refused(), "");
     }
+  }
+}
+
+// A failed burn leaves its session open, and what it wrote there is no file system to continue.
+TEST_F(DeadBurn, MultisessionSaysWhatIsOnTheDiscAfterAFailedFirstBurn) {
+  folder_.Write("tree/file", RandomBytes(8 << 20));
+  for (const char* medium : {"cd-r", "dvd-r"}) {
+    SCOPED_TRACE(medium);
+    SimulatedDrive drive(medium);
+    drive.FailWrite(2048);
+    EXPECT_FALSE(Shell(Command("--multisession " + At("tree") + " E:")).ok());
+    drive.ClearFaults();
+    const ShellResult next = Shell(Command("--multisession " + At("tree") + " E:"));
+    EXPECT_FALSE(next.ok());
+    EXPECT_NE(next.output.find("Track 1 was left unfinished by a burn that failed or did not end"),
+              std::string::npos)
+        << next.output;
   }
 }
 
