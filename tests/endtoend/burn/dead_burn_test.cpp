@@ -125,6 +125,23 @@ TEST_F(DeadBurn, AFailedOrAbortedFirstBurnOnARewritableDiscLeavesNoVolume) {
   }
 }
 
+TEST_F(DeadBurn, AFailedAppendedSessionOnARewritableDiscKeepsTheOldOne) {
+  WriteTree(folder_, "one", {{"first", "1"}});
+  folder_.Write("two/file", RandomBytes(8 << 20));
+  for (const char* medium : {"dvd+rw", "dvd-ram", "bd-re"}) {
+    SCOPED_TRACE(medium);
+    SimulatedDrive drive(medium);
+    MustRun(Command("--multisession " + At("one") + " E:"));
+    drive.FailWrite(4096);
+    const ShellResult failed = Shell(Command("--multisession " + At("two") + " E:"));
+    EXPECT_FALSE(failed.ok());
+    EXPECT_EQ(failed.output.find("no usable session"), std::string::npos) << failed.output;
+    drive.ClearFaults();
+    MustRun("rm -rf " + At("out") + " && " + Read("E: " + At("out")));
+    MustRun("diff -r " + At("out") + " " + At("one"));
+  }
+}
+
 // A failed burn leaves its session open, and what it wrote there is no file system to continue.
 TEST_F(DeadBurn, MultisessionSaysWhatIsOnTheDiscAfterAFailedFirstBurn) {
   folder_.Write("tree/file", RandomBytes(8 << 20));
