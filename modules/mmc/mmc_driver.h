@@ -106,6 +106,8 @@ class MmcDriver final : public CDRDriver {
   void OpenTray(bool immediate);
   void Claim(DriveProperty reason, bool claim);
   DriveError Read(void* buffer, int32_t block, uint32_t count, bool as_cd);
+  // True when it recorded what a program that died left in the cache.
+  bool FlushAbandonedCache();
   SessionWriter& Session();
   void DropSession();
   void EndPackets();

@@ -163,11 +163,28 @@ DriveError MmcDriver::Read(void* buffer, int32_t block, uint32_t count, bool as_
       const bool plain = block_size == kBlockSize && !(as_cd && ReadMediumKind(device_).is_cd());
       plain ? ReadBlocks(device_, block, data) : ReadCdBlocks(device_, read_mode_, block, data);
     };
-    for (int32_t retries = Setting(DriveProperty::ReadRetries); retries > 0; --retries) {
+    const int32_t retries = Setting(DriveProperty::ReadRetries);
+    try {
+      return read();
+    } catch (const Failure& failure) {
+      const bool flushed = failure.error == DriveError::IllegalRequest && FlushAbandonedCache();
+      if (!flushed && retries <= 0) throw;
+    }
+    for (int32_t left = retries; left > 1; --left) {
       if (Attempt(read)) return;
     }
     read();
   });
+}
+
+// A recorder that writes sequentially will not seek away to read until its cache is recorded, and a
+// program that died while writing leaves it so. What is in the cache then is nobody's but the dead
+// program's, as long as this driver writes nothing and no other process holds the drive.
+bool MmcDriver::FlushAbandonedCache() {
+  if (session_ || packets_ || (lock_file_ && lock_file_->IsHeldByAnotherProcess())) return false;
+  // Recording it would close a track written at once, and the disc with it.
+  const auto left_unfinished = [&] { return IsLeftUnfinished(device_, ReadMedium(device_)); };
+  return !left_unfinished() && Attempt([&] { SynchronizeCache(device_); });
 }
 
 DriveError MmcDriver::ReadSectors(void* buffer, int32_t block, uint32_t count) {

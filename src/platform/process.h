@@ -9,6 +9,8 @@ namespace vorx::platform {
 // The system's numbers. It may give them out again once the process or thread has ended.
 uint32_t CurrentProcessId();
 uint32_t CurrentThreadId();
+// Whether a process of that number runs now, as far as this one may tell.
+bool IsProcessRunning(uint32_t process_id);
 
 // From -15 (idle) over 0 (normal) to 15 (time-critical), as on Windows. False when it is refused.
 bool SetPriorityOfThread(uint32_t thread_id, int priority);

@@ -69,6 +69,13 @@ bool HasAbandonedSession(Device& device, const Medium& medium) {
   return std::ranges::none_of(ReadUnfinishedTracks(device, medium), &TrackState::is_reserved);
 }
 
+bool IsLeftUnfinished(Device& device, const Medium& medium) {
+  if (!medium.is_appendable() || medium.is_pseudo_overwrite()) return false;
+  return std::ranges::any_of(ReadUnfinishedTracks(device, medium), [](const TrackState& track) {
+    return track.is_reserved() && !track.is_blank() && track.free_blocks > 0;
+  });
+}
+
 int32_t FindNextTrackStart(Device& device, const Medium& medium) {
   const TrackState& last = medium.last_track;
   Require(medium.is_appendable() && last.free_blocks > 0, DriveError::DiscFull);

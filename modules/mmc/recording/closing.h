@@ -14,6 +14,11 @@ void CloseSession(Device& device, CloseFunction function, const RecordingOptions
 // that burn closes it first. A session with reserved tracks is open on purpose.
 bool HasAbandonedSession(Device& device, const Medium& medium);
 
+// A session that is written at once reserves its track, and the drive closes it, and the disc with
+// it, once the cache is recorded. A track so reserved that is begun but neither full nor closed
+// belongs to a burn that did not end; closing it would show files that are partly missing.
+bool IsLeftUnfinished(Device& device, const Medium& medium);
+
 // Where the next burn's first track will begin, behind an abandoned session. Fails with DiscFull
 // when the disc takes no more.
 int32_t FindNextTrackStart(Device& device, const Medium& medium);

@@ -3,6 +3,7 @@
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/recording/closing.h"
 #include "modules/mmc/recording/preparing.h"
+#include "support/errors/text_error.h"
 
 namespace vorx::mmc {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 constexpr int32_t kShortestCdTrack = 300;  // four seconds
 constexpr int32_t kGatheredBlocks = 32;    // a multiple of every medium's unit
 constexpr uint32_t kLongestTrack = 1 << 29;
+constexpr std::u16string_view kNoUsableSession = u"The disc holds no usable session.";
+constexpr std::u16string_view kLeftUnfinished =
+    u"The disc was left unfinished by a burn that did not end. It can only be erased or closed.";
 
 int32_t RoundUp(int32_t value, int32_t unit) { return (value + unit - 1) / unit * unit; }
 
@@ -22,6 +26,10 @@ SessionWriter::SessionWriter(Device& device, SessionPlan plan, const RecordingOp
       next_block_(options.virtual_start) {
   device_.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
   medium_ = ReadMedium(device_);
+  if (IsLeftUnfinished(device_, medium_)) {
+    AddVisibleError(kLeftUnfinished);
+    throw Failure{DriveError::RecorderCondition};
+  }
   CheckPlan();
   if (!plan_.simulate && HasAbandonedSession(device_, medium_)) {
     // A program that died while it recorded may have left blocks in the cache, and until they are
@@ -181,7 +189,27 @@ void SessionWriter::Finish() {
 void SessionWriter::Abort() {
   if (in_track_) Attempt([&] { SynchronizeCache(device_); });
   if (plan_.simulate) Attempt([&] { SetParameters(TRM_DATA_MODE1, false); });
-  if (medium_.is_overwritable()) Attempt([&] { SettleOverwritable(device_); });
+  if (medium_.is_overwritable()) {
+    if (options_.virtual_start == 0 && !plan_.simulate && pending_block_ > 0) EraseVolumeStart();
+    Attempt([&] { SettleOverwritable(device_); });
+  }
+}
+
+// A first session on an overwritable disc lies where systems look for the volume, and past the
+// failure the disc holds zeros or older data. The blocks in which every file system announces
+// itself, and the first anchor of UDF, are erased as far as this session wrote them.
+void SessionWriter::EraseVolumeStart() {
+  constexpr int32_t kAnnouncingBlocks = 32;
+  constexpr int32_t kFirstUdfAnchor = 256;
+  const int32_t unit = medium_.kind.unit();
+  const bool erased =
+      Attempt([&] {
+        WriteZeros(device_, 0, RoundUp(std::min(pending_block_, kAnnouncingBlocks), unit));
+      }) &&
+      (pending_block_ <= kFirstUdfAnchor ||
+       Attempt([&] { WriteZeros(device_, kFirstUdfAnchor, unit); })) &&
+      Attempt([&] { SynchronizeCache(device_); });
+  if (erased) AddVisibleError(kNoUsableSession);
 }
 
 }  // namespace vorx::mmc

@@ -20,7 +20,8 @@ class SessionWriter {
   void EndTrack();
   void Finish();
 
-  // Empties the drive's cache, and leaves the session open (see HasAbandonedSession()).
+  // Empties the drive's cache, and leaves the session open (see HasAbandonedSession()). A first
+  // session on an overwritable disc is made unrecognisable instead.
   void Abort();
 
  private:
@@ -32,6 +33,7 @@ class SessionWriter {
   void WritePending(size_t size);
   void CloseOpenTrack();
   void PublishVirtualSession();
+  void EraseVolumeStart();
 
   Device& device_;
   const SessionPlan plan_;

@@ -108,6 +108,7 @@ std::optional<bool> CDlgWaitCD::PollOnce() {
     return false;
   }
   if (changed) ReportStatus();
+  if (result == DiscTest::NotReady && !std::exchange(said_not_ready_, true)) SayNotReady();
 
   if (result == DiscTest::Abort) return false;
   if (result == DiscTest::WrongDisc) return HandleWrongDisc();
@@ -149,6 +150,12 @@ std::optional<int32_t> CDlgWaitCD::OfferMediumReplacement() {
     changed_ = false;
   }
   return answer;
+}
+
+// The prompt asks for a disc, which may well be in the drive.
+void CDlgWaitCD::SayNotReady() const {
+  const std::u16string letter = recorder_ ? recorder_->recorder().GetDriveLetterText() : u"";
+  AddVisibleError((letter.empty() ? u"The drive" : letter) + u" does not become ready.");
 }
 
 void CDlgWaitCD::RemindOnce() {

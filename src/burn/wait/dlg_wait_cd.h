@@ -51,6 +51,7 @@ class CDlgWaitCD {
   bool IsReplaceable() const;
   std::optional<int32_t> OfferMediumReplacement();
   void RemindOnce();
+  void SayNotReady() const;
   void SetMediumInDrive(DISC_MEDIA_TYPE medium);
   void ReportStatus();
   void WriteProtocol();
@@ -119,6 +120,7 @@ class CDlgWaitCD {
   bool in_wait_loop_ = false;
   bool first_report_ = true;
   bool reminded_ = false;
+  bool said_not_ready_ = false;
   CStopwatch reminder_{std::chrono::minutes(1)};
 
   // For the destructor.

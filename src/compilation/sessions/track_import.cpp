@@ -8,7 +8,9 @@
 #include "fsaccess/drivers/driver_loader.h"
 #include "fsaccess/drivers/preferred_volume.h"
 #include "fsaccess/stamp/stamp_extension.h"
+#include "platform/unicode.h"
 #include "support/errors/error_list.h"
+#include "support/errors/text_error.h"
 #include "support/text/text.h"
 #include "vorx/helpers.h"
 
@@ -81,6 +83,14 @@ void TakeRockRidgeNames(IVorxFileSystemBlockAccess& access, uint32_t number, boo
   }
 }
 
+// The blocks of a track that a burn reserved and never wrote, or that lies in a session that a burn
+// never closed, hold no file system that is whole.
+void SayLeftUnfinished(uint32_t number) {
+  AddVisibleError(u"Track " + FromUtf8(std::to_string(number + 1)) +
+                  u" was left unfinished by a burn that failed or did not end, and holds no whole "
+                  u"file system.");
+}
+
 }  // namespace
 
 ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
@@ -98,7 +108,12 @@ ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t f
   const auto driver =
       CreateDriverWrapFromDll(*access, is_virtual ? 0 : static_cast<int32_t>(number),
                               flags & VORX_IMPORT_UDF ? kUdfImportModule : kIsoDriverModule);
-  if (!driver) return {VORX_IMPORT_NO_FILE_SYSTEM};
+  if (!driver) {
+    if (!is_virtual && access->GetTrackInfo(static_cast<int32_t>(number))->read_state ==
+                           TrackReadState::Unreadable)
+      SayLeftUnfinished(number);
+    return {VORX_IMPORT_NO_FILE_SYSTEM};
+  }
   if (is_virtual) {
     if (const int32_t result = SelectVirtualSession(*driver, number); result != VORX_IMPORT_OK)
       return {result};

@@ -5,6 +5,7 @@
 #include "core/api/vorx_api.h"
 #include "core/errors/error_texts.h"
 #include "core/tracked_memory.h"
+#include "foundation/files/temp_files.h"
 #include "platform/diagnostics.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
@@ -36,6 +37,8 @@ int32_t Start(const VORX_SETTINGS* settings) {
     return VORX_INIT_INVALID_ARGUMENTS;
   }
   api.Init(*settings);
+  // A process that died left them, and no other would.
+  RemoveEmptyTempFilesOfEndedProcesses(api.GetTempDirectory());
   api.GetImageRecorder();
   api.GetPnP();
   return VORX_INIT_OK;

@@ -16,9 +16,14 @@ std::unique_ptr<DiskFile> CreatePortableTempFile(std::u16string_view directory, 
 // It reports to the thread's error list, and is unbuffered when the settings ask for that.
 std::unique_ptr<DiskFile> CreateTempPFile(std::u16string_view directory);
 
-// Makes an empty file in `directory`, named by the first three characters of `prefix`, random
-// digits and ".tmp". Answers its path, or an empty text. The caller removes the file.
+// Makes an empty file in `directory`, named by the first three characters of `prefix`, the number
+// of this process and random digits, in hexadecimal, and ".tmp". Answers its path, or an empty
+// text. The caller removes the file.
 std::u16string CreateEmptyTempFile(std::u16string_view directory, std::u16string_view prefix);
+
+// Removes the files of CreateEmptyTempFile() in `directory` that are still empty and were made by
+// a process that has ended: it could not remove them itself.
+void RemoveEmptyTempFilesOfEndedProcesses(std::u16string_view directory);
 
 // A path that is free at the moment, in `directory` or, when that does not exist, in the temporary
 // directory; empty when there is none. No file is made, so prefer the functions above.

@@ -1,8 +1,10 @@
 #include "platform/process.h"
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -12,6 +14,13 @@ namespace vorx::platform {
 
 uint32_t CurrentProcessId() { return getpid(); }
 uint32_t CurrentThreadId() { return gettid(); }
+
+bool IsProcessRunning(uint32_t process_id) {
+  // Zero and numbers that are negative as pid_t would name process groups.
+  if (process_id == 0 || process_id > INT32_MAX) return false;
+  // A process that belongs to another user cannot be signalled, but runs.
+  return kill(static_cast<pid_t>(process_id), 0) == 0 || errno == EPERM;
+}
 
 bool SetPriorityOfThread(uint32_t thread_id, int priority) {
   // Linux keeps a niceness for each thread; that of the first thread counts as normal.

@@ -10,6 +10,15 @@ namespace vorx::platform {
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+bool IsProcessRunning(uint32_t process_id) {
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, process_id);
+  // A process that belongs to another user cannot be opened, but runs.
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 bool SetPriorityOfThread(uint32_t thread_id, int priority) {
   const HANDLE thread = OpenThread(THREAD_SET_INFORMATION, FALSE, thread_id);
   if (!thread) return false;

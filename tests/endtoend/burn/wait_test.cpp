@@ -75,6 +75,21 @@ TEST_F(WaitForDisc, PausesBetweenTriesOfADriveThatIsNotReadyAndThenAsks) {
   EXPECT_LT(drive.CommandCount(Opcode::TestUnitReady), kFailures / 2);
 }
 
+// The disc is in it: asking for one would not help, the reason must be said.
+TEST_F(WaitForDisc, SaysThatADriveDoesNotBecomeReady) {
+  SimulatedDrive drive("cd-r");
+  drive.StayBusy(UINT32_MAX);
+  bool prompted = false;
+  on_dialog_ = [&](int32_t request, intptr_t, intptr_t) {
+    prompted |= request == VORX_DIALOG_WAIT_FOR_DISC;
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] { return prompted; };
+  EXPECT_NE(Burn(OpenDrive('E'), VORX_MEDIA_CD), VORX_BURN_OK);
+  EXPECT_TRUE(prompted);
+  EXPECT_TRUE(Logged("E: does not become ready")) << log_;
+}
+
 TEST_F(WaitForDisc, OverburnsOnlyWhenTheUserAgrees) {
   SimulatedDrive drive("dvd+r:1504+800");
   uint32_t limit = 2200;

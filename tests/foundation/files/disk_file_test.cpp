@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <set>
 #include <thread>
 
@@ -7,6 +8,7 @@
 #include "foundation/files/temp_files.h"
 #include "foundation/files/unbuffered_file.h"
 #include "foundation/paths/file_system.h"
+#include "platform/process.h"
 #include "platform/unicode.h"
 #include "tests/foundation/files/file_helpers.h"
 #include "tests/support/test_settings.h"
@@ -176,6 +178,24 @@ TEST_F(DiskFiles, TemporaryFilesAreDistinctAndGoAway) {
   EXPECT_EQ(ERRGetAllErrors().size(), 1u);
   EXPECT_TRUE(PathExists(CreateEmptyTempFile(folder_.Path(), u"Vorx")));
   EXPECT_TRUE(MakeTempName(folder_.Path(), u"pre").starts_with(folder_.Path("pre")));
+}
+
+TEST_F(DiskFiles, OnlyEmptyTemporaryFilesOfEndedProcessesAreRemoved) {
+  constexpr uint32_t kEnded = 0x7FFFFFF0;  // above the numbers that the systems give out
+  const auto name = [](uint32_t process) {
+    char text[32];
+    std::snprintf(text, sizeof text, "VOR%08X%08X.tmp", process, 0x1234u);
+    return std::string(text);
+  };
+  const std::u16string left = folder_.Write(name(kEnded), "");
+  const std::u16string kept = folder_.Write(name(kEnded + 1), "data");
+  const std::u16string own = folder_.Write(name(platform::CurrentProcessId()), "");
+  const std::u16string foreign = folder_.Write("VOR12345678.tmp", "");
+  const std::u16string made = CreateEmptyTempFile(folder_.Path(), u"Vorx");
+
+  RemoveEmptyTempFilesOfEndedProcesses(folder_.Path());
+  EXPECT_FALSE(PathExists(left));
+  for (const std::u16string& path : {kept, own, foreign, made}) EXPECT_TRUE(PathExists(path));
 }
 
 TEST_F(DiskFiles, TemporaryFileLeavesAForeignFileAlone) {

@@ -28,10 +28,21 @@ uint64_t GetLength(const CTrackInfo& disc, int32_t index) {
   return std::max(recorded > 0 ? recorded : disc.GetTrackLength(index), 0);
 }
 
+// On the media that a burn writes a session at a time, a recorded track in a session that was never
+// closed was left so by a burn that did not end: what it holds of a file system is not whole. A
+// disc written in packets stays open, and so may others, whose blocks are written in place.
+bool IsUnfinished(const CTrackInfo& disc, int32_t index) {
+  constexpr Media kSessionAtATime = Media::CD | Media::DVD_M | Media::DVD_M_R9 | Media::DVD_M_RW9;
+  return HasAny(disc.GetMediumType(), kSessionAtATime) &&
+         !(disc.GetTrackInfoFlags(index) & CTrackInfo::kBlank) && !disc.IsPacketWritten() &&
+         disc.GetSessionStatus(disc.GetTrackSession(index) - 1) == SessionStatus::Open;
+}
+
 TrackReadState GetReadState(const CTrackInfo& disc, int32_t index) {
   constexpr uint8_t kUnwrittenReservation = CTrackInfo::kBlank | CTrackInfo::kReserved;
-  if ((disc.GetTrackInfoFlags(index) & kUnwrittenReservation) == kUnwrittenReservation &&
-      !HasAny(disc.GetMediumType(), Media::BD_ANY_R))
+  const bool unwritten =
+      (disc.GetTrackInfoFlags(index) & kUnwrittenReservation) == kUnwrittenReservation;
+  if ((unwritten || IsUnfinished(disc, index)) && !HasAny(disc.GetMediumType(), Media::BD_ANY_R))
     return TrackReadState::Unreadable;
   return disc.IsAudioTrack(index) ? TrackReadState::AlternativeCommand : TrackReadState::Normal;
 }
