@@ -37,6 +37,9 @@ inline void WriteMsf(uint8_t* field, const Msf& time) {
   field[2] = time[2];
 }
 
+// `bit` when `set`, else no bit: for flags written into a byte.
+constexpr uint8_t If(bool set, uint8_t bit) { return set ? bit : 0; }
+
 // The bits from `lowest` to `highest` of a byte.
 constexpr uint8_t BitsOf(uint8_t byte, int highest, int lowest) {
   return static_cast<uint8_t>(byte >> lowest & ((2 << (highest - lowest)) - 1));

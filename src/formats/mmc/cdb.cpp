@@ -1,5 +1,7 @@
 #include "formats/mmc/cdb.h"
 
+#include "formats/mmc/answer.h"
+
 namespace vorx::mmc {
 namespace {
 
@@ -61,7 +63,6 @@ constexpr uint8_t kListFormatMask = 0x07;
 constexpr uint8_t kFormatOtherBits = 0xE0;
 
 bool Bit(ByteView cdb, size_t at, uint8_t bit) { return (cdb.U8(at) & bit) != 0; }
-uint8_t If(bool set, uint8_t bit) { return set ? bit : 0; }
 
 }  // namespace
 

@@ -53,9 +53,9 @@ Bytes Configuration::Write() const {
     const size_t at = answer.size();
     answer.resize(at + kDescriptorHead);
     WriteBigEndian16(&answer[at], feature.code);
-    answer[at + kFlags] = static_cast<uint8_t>((feature.version & 0x0F) << 2 |
-                                               (feature.persistent ? kPersistent : 0) |
-                                               (feature.current ? kCurrent : 0));
+    answer[at + kFlags] =
+        static_cast<uint8_t>((feature.version & 0x0F) << 2 | If(feature.persistent, kPersistent) |
+                             If(feature.current, kCurrent));
     answer[at + kDataLength] = static_cast<uint8_t>(feature.data.size());
     answer.insert(answer.end(), feature.data.begin(), feature.data.end());
   }
@@ -106,9 +106,9 @@ Mechanism ParseMechanism(ByteView data) {
 Bytes WriteMechanism(const Mechanism& mechanism) {
   Bytes data(4);
   data[0] = static_cast<uint8_t>(static_cast<uint8_t>(mechanism.type) << 5 |
-                                 (mechanism.load ? kLoad : 0) | (mechanism.eject ? kEject : 0) |
-                                 (mechanism.prevent_jumper ? kPreventJumper : 0) |
-                                 (mechanism.lock ? kLock : 0));
+                                 If(mechanism.load, kLoad) | If(mechanism.eject, kEject) |
+                                 If(mechanism.prevent_jumper, kPreventJumper) |
+                                 If(mechanism.lock, kLock));
   return data;
 }
 
@@ -123,9 +123,9 @@ WriteAbilities ParseWriteAbilities(ByteView data) {
 
 uint8_t WriteAbilitiesByte(const WriteAbilities& abilities) {
   return static_cast<uint8_t>(
-      (abilities.underrun_protection ? kUnderrunFree : 0) |
-      (abilities.test_write ? kTestWrite : 0) | (abilities.rewritable ? kRewritable : 0) |
-      (abilities.raw_sub_channel ? kRawSubChannel : 0) | (abilities.dual_layer ? kDualLayer : 0));
+      If(abilities.underrun_protection, kUnderrunFree) | If(abilities.test_write, kTestWrite) |
+      If(abilities.rewritable, kRewritable) | If(abilities.raw_sub_channel, kRawSubChannel) |
+      If(abilities.dual_layer, kDualLayer));
 }
 
 Bytes WriteTrackAtOnce(const WriteAbilities& abilities, uint16_t data_types) {

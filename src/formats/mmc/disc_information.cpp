@@ -62,14 +62,13 @@ std::optional<DiscInformation> DiscInformation::Parse(ByteView answer) {
 
 Bytes DiscInformation::Write() const {
   Bytes answer(kSize);
-  answer[kStates] = (erasable ? kErasable : 0) | static_cast<uint8_t>(last_session) << 2 |
+  answer[kStates] = If(erasable, kErasable) | static_cast<uint8_t>(last_session) << 2 |
                     static_cast<uint8_t>(status);
   answer[kFirstTrack] = static_cast<uint8_t>(first_track);
   WriteSplit16(answer, kSessionsLow, kSessionsHigh, sessions);
   WriteSplit16(answer, kFirstOfLastLow, kFirstOfLastHigh, first_track_of_last_session);
   WriteSplit16(answer, kLastTrackLow, kLastTrackHigh, last_track);
-  answer[kFlags] =
-      (unrestricted_use ? kUnrestrictedUse : 0) | static_cast<uint8_t>(background_format);
+  answer[kFlags] = If(unrestricted_use, kUnrestrictedUse) | static_cast<uint8_t>(background_format);
   answer[kDiscType] = disc_type;
   WriteBigEndian32(&answer[kDiscId], disc_id);
   std::ranges::copy(lead_in_start, &answer[kLeadInStart]);

@@ -105,7 +105,7 @@ Bytes DvdPhysicalFormat::Write() const {
   data[kSizeAndRate] = static_cast<uint8_t>(disc_size << 4 | (maximum_rate & 0x0F));
   data[kLayers] =
       static_cast<uint8_t>(((layers - 1) & 0x03) << 5 |
-                           (opposite_track_path ? kOppositeTrackPath : 0) | (layer_type & 0x0F));
+                           If(opposite_track_path, kOppositeTrackPath) | (layer_type & 0x0F));
   data[kDensities] = densities;
   WriteBigEndian24(&data[kDataStart], data_start);
   WriteBigEndian24(&data[kDataEnd], data_end);

@@ -68,8 +68,6 @@ constexpr size_t kVendor = 8, kVendorSize = 8;
 constexpr size_t kProduct = 16, kProductSize = 16;
 constexpr size_t kRevision = 32, kRevisionSize = 4;
 
-uint8_t If(bool set, uint8_t bit) { return set ? bit : 0; }
-
 void PutText(Bytes& bytes, size_t at, size_t size, std::string_view text) {
   std::fill_n(&bytes[at], size, ' ');
   std::ranges::copy(text.substr(0, size), &bytes[at]);

@@ -63,13 +63,13 @@ Bytes TrackInformation::Write() const {
   answer[kNumberHigh] = static_cast<uint8_t>(number >> 8);
   answer[kSessionLow] = static_cast<uint8_t>(session);
   answer[kSessionHigh] = static_cast<uint8_t>(session >> 8);
-  answer[kModes] = static_cast<uint8_t>(layer_jump << 6 | (damaged ? kDamaged : 0) |
-                                        (copy ? kCopy : 0) | (control & 0x0F));
-  answer[kStates] = static_cast<uint8_t>((reserved ? kReserved : 0) | (blank ? kBlank : 0) |
-                                         (incremental ? kIncremental : 0) |
-                                         (fixed_packets ? kFixedPackets : 0) | (data_mode & 0x0F));
-  answer[kValidity] = (last_recorded_valid ? kLastRecordedValid : 0) |
-                      (next_writable_valid ? kNextWritableValid : 0);
+  answer[kModes] = static_cast<uint8_t>(layer_jump << 6 | If(damaged, kDamaged) | If(copy, kCopy) |
+                                        (control & 0x0F));
+  answer[kStates] = static_cast<uint8_t>(If(reserved, kReserved) | If(blank, kBlank) |
+                                         If(incremental, kIncremental) |
+                                         If(fixed_packets, kFixedPackets) | (data_mode & 0x0F));
+  answer[kValidity] =
+      If(last_recorded_valid, kLastRecordedValid) | If(next_writable_valid, kNextWritableValid);
   WriteBigEndian32(&answer[kStart], start);
   WriteBigEndian32(&answer[kNextWritable], next_writable);
   WriteBigEndian32(&answer[kFreeBlocks], free_blocks);
