@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "formats/udf/folder.h"
 #include "modules/fsdriver/virtual_sessions.h"
 #include "modules/udf/reader/extensions.h"
-#include "modules/udf/reader/folder.h"
 #include "modules/udf/reader/logical_volume.h"
 
 namespace vorx::udf {

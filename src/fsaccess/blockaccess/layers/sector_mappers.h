@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "fsaccess/blockaccess/layers/rsat_table.h"
+#include "formats/dvd/rsat_table.h"
 #include "vorx/block_access.h"
 
 namespace vorx {

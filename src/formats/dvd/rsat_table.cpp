@@ -1,4 +1,4 @@
-#include "fsaccess/blockaccess/layers/rsat_table.h"
+#include "formats/dvd/rsat_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "modules/udf/reader/folder.h"
+#include "formats/udf/folder.h"
 
 #include "formats/udf/descriptor_tag.h"
 
