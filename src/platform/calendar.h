@@ -1,6 +1,7 @@
 // Calendar fields of a time in seconds since 1970-01-01 00:00:00 UTC. Any thread may call these.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <ctime>
 #include <optional>
@@ -17,6 +18,14 @@ std::optional<std::tm> ToUtcCalendar(int64_t seconds);
 
 // Reads the fields as local time, normalising them as mktime() does; -1 for a time without fields.
 int64_t FromLocalCalendar(std::tm fields);
+
+// A time of a file: seconds since 1970, UTC, and the part of a second that the volume keeps.
+struct FileStamp {
+  int64_t seconds = 0;
+  uint32_t nanoseconds = 0;
+
+  friend auto operator<=>(const FileStamp&, const FileStamp&) = default;
+};
 
 // A date and time in the fields of Windows' SYSTEMTIME.
 struct SystemTime {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/calendar.h"
 #include "platform/system_error.h"
 
 namespace vorx {
@@ -65,11 +66,11 @@ struct FileFacts {
   uint32_t attributes = 0;
   bool is_link = false;  // a symbolic link or a junction
   bool is_broken_link = false;
-  // Seconds since 1970, UTC. Some volumes keep no creation time. POSIX has none and gives the
-  // earlier of the last write and the last status change.
-  std::optional<int64_t> creation_time;
-  int64_t access_time = 0;
-  int64_t write_time = 0;
+  // Some volumes keep no creation time. POSIX has none and gives the earlier of the last write
+  // and the last status change.
+  std::optional<FileStamp> creation_time;
+  FileStamp access_time;
+  FileStamp write_time;
   FileIdentity identity;            // on Windows known for folders only
   std::optional<PosixFacts> posix;  // none on Windows
 

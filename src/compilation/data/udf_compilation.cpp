@@ -143,6 +143,13 @@ ContentType CUDFCompilationImpl::DetermineContentType() const {
   return settings_.other_video_content ? ContentType::OtherVideo : ContentType::Data;
 }
 
+bool CUDFCompilationImpl::SetFileDateMode(uint32_t mode, CPortableTime fixed_date) {
+  if (mode > ToNumber(FileDateMode::Fixed)) return false;
+  settings_.fixed_file_date = fixed_date;
+  const auto wanted = static_cast<FileDateMode>(mode);
+  return std::exchange(settings_.file_date_mode, wanted) != wanted;
+}
+
 std::optional<CPortableTime> CUDFCompilationImpl::GetTimeForWriting() const {
   switch (settings_.file_date_mode) {
     case FileDateMode::Compilation: return settings_.compilation_time;
@@ -278,6 +285,44 @@ void CUDFCompilationImpl::SetAttachedValue(uint32_t value) {
 bool CUDFCompilationImpl::CanVerify() {
   const bool is_virtual_udf = IsUDFOnly() && udf_partition_type_ == UdfPartitionType::Virtual;
   return !is_virtual_udf && !settings_.force_incremental;
+}
+
+bool CUDFCompilationImpl::NotifyEndOfBurn() {
+  for (CBaseIsoItemInfo& item : Subtree(*GetRootItem())) item.NotifyEndOfBurn();
+  OnRecorderEvent(DISC_MEDIA_TYPE::NONE);
+  return true;
+}
+
+// ---- Kept for generator modules
+
+bool CUDFCompilationImpl::SetText1(std::u16string_view text) {
+  passwords_[0].SetText(text);
+  return true;
+}
+
+bool CUDFCompilationImpl::SetText2(std::u16string_view text) {
+  passwords_[1].SetText(text);
+  return true;
+}
+
+void CUDFCompilationImpl::SetTextPair(const char16_t* first, const char16_t* second) {
+  const bool given = first != nullptr && second != nullptr;
+  text_pair_[0] = given ? first : u"";
+  text_pair_[1] = given ? second : u"";
+}
+
+bool CUDFCompilationImpl::MakeObjectsFromTextPair(TextPairObject*& first, TextPairObject*& second) {
+  first = second = nullptr;
+  // No module makes such objects, so a pair that is in use cannot have them.
+  return date_record_.uses_text_pair == 0;
+}
+
+bool CUDFCompilationImpl::GetConditionalText(std::u16string& folder) {
+  if (date_record_.uses_text_pair == 0) return false;
+  const std::u16string& path = text_pair_[0];
+  const size_t separator = path.find_last_of(u"\\/");
+  folder = separator == std::u16string::npos ? u"" : path.substr(0, separator);
+  return true;
 }
 
 bool CUDFCompilationImpl::CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) {

@@ -8,6 +8,7 @@
 #include "compilation/content/content_volume.h"
 #include "compilation/data/data_settings.h"
 #include "compilation/data/disc_verification.h"
+#include "compilation/data/password_text.h"
 #include "compilation/items/iso_item_owner.h"
 #include "compilation/items/iso_items_tree.h"
 #include "contracts/compilation/data_compilation.h"
@@ -58,6 +59,14 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   // Both take the numbers of the public interface and make the UDF mode manual.
   void SetInterfaceUDFRevision(uint32_t number) override;
   void SetInterfaceUDFPartitionType(uint32_t number);
+
+  FileDateMode GetFileDateMode() const { return settings_.file_date_mode; }
+  CPortableTime GetFixedFileDate() const { return settings_.fixed_file_date; }
+  // Takes the numbers of FileDateMode and ignores others. True when the mode changed.
+  bool SetFileDateMode(uint32_t mode, CPortableTime fixed_date);
+  // The time that FileDateMode::Compilation gives every item.
+  CPortableTime GetCompilationTime() const { return settings_.compilation_time; }
+  void SetCompilationTime(CPortableTime time) { settings_.compilation_time = time; }
 
   const MultisessionSettings& GetMultisessionSettings() const { return multisession_; }
   // Also decides whether further sessions are allowed. True when anything changed.
@@ -164,6 +173,24 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   // Of the last such check.
   const VerifyCounts& GetVerifyCounts() const { return verify_counts_; }
 
+  // Tells every item of the first tree, and then OnRecorderEvent() that no disc is in use.
+  bool NotifyEndOfBurn() override;
+
+  // ---- Kept for generator modules
+
+  void SetByteOption(bool on) override { date_record_.byte_option = on; }
+  bool GetByteOption() override { return date_record_.byte_option != 0; }
+  void GetDateTime(CompilationDateRecord& record) override { record = date_record_; }
+  void SetDateTime(const CompilationDateRecord& record) override { date_record_ = record; }
+  bool SetText1(std::u16string_view text) override;
+  void GetText1(std::u16string& text) override { passwords_[0].CopyTo(text); }
+  bool SetText2(std::u16string_view text) override;
+  void GetText2(std::u16string& text) override { passwords_[1].CopyTo(text); }
+  void SetTextPair(const char16_t* first, const char16_t* second) override;
+  bool MakeObjectsFromTextPair(TextPairObject*& first, TextPairObject*& second) override;
+  bool GetConditionalText(std::u16string& folder) override;
+  CompilationVolumeRecord* GetVolumeObject() override { return &volume_record_; }
+
   // ---- For items
 
   NamingRules GetNamingRules() const override;
@@ -211,6 +238,11 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   FileLists first_lists_;
   FileLists second_lists_;
   VerifyCounts verify_counts_;
+
+  CompilationDateRecord date_record_;
+  std::array<PasswordText, 2> passwords_;
+  std::u16string text_pair_[2];
+  CompilationVolumeRecord volume_record_;
 
   // After the trees, since a generated image reads them until it is destroyed.
   std::unique_ptr<PFile> boot_image_;

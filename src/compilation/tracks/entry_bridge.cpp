@@ -1,6 +1,7 @@
 #include "compilation/tracks/entry_bridge.h"
 
 #include "compilation/names/name_buffers.h"
+#include "compilation/tracks/record_entries.h"
 #include "contracts/file_system/time_records.h"
 #include "support/text/text.h"
 
@@ -54,6 +55,12 @@ CFileSystemItem* CIsoEntryBridge::BridgeCurrentChild() {
 }
 
 CPortableTime CIsoEntryBridge::GetRecordTime() {
+  // Older entries end before QueryByName().
+  if (abilities_.layout() == TrackLayout::Current) {
+    if (void* const own = entry_.QueryByName(RecordEntryTime::kClassName)) {
+      return static_cast<RecordEntryTime*>(own)->GetTime();
+    }
+  }
   VORX_CALENDAR_TIME time{};
   return entry_.GetEntryTime(&time) ? FromCalendarTime(time) : CPortableTime::Now();
 }

@@ -40,7 +40,7 @@ class CCInterfaceIsoHandle : public VorxImplements<CVorxIsoHandle> {
 };
 
 // Views one record. It looks at the source file once, however much it is asked.
-class CCInterfaceIsoEntry : public CVorxIsoEntry {
+class CCInterfaceIsoEntry : public CVorxIsoEntry, public RecordEntryTime {
  public:
   CCInterfaceIsoEntry(ISO_ITEM_RECORD& record, uint32_t track_flags)
       : record_(record), track_flags_(track_flags) {}
@@ -78,6 +78,16 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
     if (time == nullptr) return false;
     *time = record_.isImported ? record_.timeStamp : ToCalendarTime(Time());
     return true;
+  }
+
+  CPortableTime GetTime() override {
+    return record_.isImported ? FromCalendarTime(record_.timeStamp) : Time();
+  }
+
+  void* QueryByName(const char* class_name) override {
+    if (class_name == nullptr) return nullptr;
+    return std::string_view(class_name) == kClassName ? static_cast<RecordEntryTime*>(this)
+                                                      : nullptr;
   }
 
   CImportInfo* GetImportInfo() override {

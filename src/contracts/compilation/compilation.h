@@ -1,6 +1,7 @@
 // What the burn engine knows of a compilation of any kind. The defaults are relied on.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +30,26 @@ enum class DiscCheckMode : int32_t {
   ByTransfer = 2,
   ByTransferRaw = 3
 };
+
+// A date and time that a generator module keeps with the compilation, and two options beside it.
+// The compilation stores the record as it is given; only the two flags have a meaning here.
+struct CompilationDateRecord {
+  uint8_t byte_option = 0;     // GetByteOption()
+  uint8_t uses_text_pair = 0;  // GetConditionalText() answers the text pair's folder
+  std::array<uint8_t, 14> date_time{};
+
+  bool operator==(const CompilationDateRecord&) const = default;
+};
+static_assert(sizeof(CompilationDateRecord) == 16);
+
+// Room for a generator module's own record of the volume; the compilation neither fills nor
+// reads it.
+struct CompilationVolumeRecord {
+  std::array<uint8_t, 64> bytes{};
+};
+
+// What a generator module might make of the text pair. No module makes them yet.
+class TextPairObject;
 
 // The drivers of a burn's recorders, in their order.
 using RecorderDrivers = std::span<CDRDriver* const>;
@@ -76,6 +97,27 @@ class CCompilation : public CItem {
   // session's next writable block, moved on while a session is written); 0 for none.
   virtual uint32_t GetAttachedValue() { return 0; }
   virtual void SetAttachedValue(uint32_t) {}
+
+  // Values that generator modules give their meaning. Only the data compilations keep them.
+  virtual void SetByteOption(bool) {}
+  virtual bool GetByteOption() { return false; }
+  virtual void GetDateTime(CompilationDateRecord&) {}
+  virtual void SetDateTime(const CompilationDateRecord&) {}
+  // Two passwords, kept for this compilation only. False when it keeps none.
+  virtual bool SetText1(std::u16string_view) { return false; }
+  virtual void GetText1(std::u16string&) {}
+  virtual bool SetText2(std::u16string_view) { return false; }
+  virtual void GetText2(std::u16string&) {}
+  // Null for the two texts empties both.
+  virtual void SetTextPair(const char16_t* /*first*/, const char16_t* /*second*/) {}
+  // Both outputs are null afterwards unless it answers true with objects made from the pair.
+  virtual bool MakeObjectsFromTextPair(TextPairObject*& first, TextPairObject*& second) {
+    first = second = nullptr;
+    return false;
+  }
+  // True when the text pair is in use; `folder` then holds the first text's folder.
+  virtual bool GetConditionalText(std::u16string& /*folder*/) { return false; }
+  virtual CompilationVolumeRecord* GetVolumeObject() { return nullptr; }
 
   // A burn, in its order.
   // Prepares the compilation (names its items, makes its boot image) and answers the file name of

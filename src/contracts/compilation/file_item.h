@@ -97,6 +97,8 @@ class CFileSystemItem : public CItem {
   // Keeps a copy, unless the item has one. True when it has one afterwards.
   virtual bool AttachUDFFileEntry(const IVorxFSExtUDFFileEntry*) { return false; }
   virtual void DropUDFFileEntry() {}
+  // The burn that wrote the item has ended: what it held for that burn may go.
+  virtual void NotifyEndOfBurn() {}
 };
 
 class CFileItem : public CFileSystemItem {

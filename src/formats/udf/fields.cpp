@@ -14,13 +14,27 @@ constexpr uint8_t kTwoByteText = 16;
 
 namespace timestamp {
 constexpr size_t kTypeAndZone = 0, kYear = 2, kMonth = 4, kDay = 5, kHour = 6, kMinute = 7,
-                 kSecond = 8;
+                 kSecond = 8, kCentiseconds = 9, kHundredsOfMicroseconds = 10, kMicroseconds = 11;
+// Each of the three parts of a second counts to 99 (ECMA-167 1/7.3.10 to 1/7.3.12).
+constexpr uint32_t kPartBase = 100;
+constexpr uint32_t kNanosecondsPerMicrosecond = 1000;
 constexpr int kTypeShift = 12;
 constexpr int kUtcType = 0, kZonedType = 1;
 constexpr int kZoneMask = 0x0FFF, kZoneSign = 0x0800, kMaxZoneMinutes = 1440;
 constexpr int64_t kFirst = -62135596800;  // the start of the year 1
 constexpr int64_t kLast = 253402300799;   // the end of the year 9999
 }  // namespace timestamp
+
+// A part out of its range makes the whole part of a second unknown, and so 0.
+uint32_t ReadNanoseconds(ByteView field) {
+  using namespace timestamp;
+  uint32_t microseconds = 0;
+  for (const size_t part : {kCentiseconds, kHundredsOfMicroseconds, kMicroseconds}) {
+    if (field.U8(part) >= kPartBase) return 0;
+    microseconds = microseconds * kPartBase + field.U8(part);
+  }
+  return microseconds * kNanosecondsPerMicrosecond;
+}
 
 namespace allocation {
 constexpr int kTypeShift = 30;
@@ -107,7 +121,8 @@ std::string_view ReadEntity(ByteView field) {
 void WriteTimestamp(uint8_t* field, CPortableTime time) {
   using namespace std::chrono;
   using namespace timestamp;
-  const sys_seconds moment{seconds{std::clamp(time.GetTime64(), kFirst, kLast)}};
+  const int64_t whole = std::clamp(time.GetTime64(), kFirst, kLast);
+  const sys_seconds moment{seconds{whole}};
   const sys_days midnight = floor<days>(moment);
   const year_month_day date{midnight};
   const hh_mm_ss clock{moment - midnight};
@@ -118,6 +133,13 @@ void WriteTimestamp(uint8_t* field, CPortableTime time) {
   field[kHour] = static_cast<uint8_t>(clock.hours().count());
   field[kMinute] = static_cast<uint8_t>(clock.minutes().count());
   field[kSecond] = static_cast<uint8_t>(clock.seconds().count());
+  // A time moved to the first or last second that the field holds keeps no part of a second.
+  uint32_t microseconds =
+      whole == time.GetTime64() ? time.GetNanoseconds() / kNanosecondsPerMicrosecond : 0;
+  for (const size_t part : {kMicroseconds, kHundredsOfMicroseconds, kCentiseconds}) {
+    field[part] = static_cast<uint8_t>(microseconds % kPartBase);
+    microseconds /= kPartBase;
+  }
 }
 
 std::optional<CPortableTime> ReadTimestamp(ByteView field) {
@@ -132,12 +154,15 @@ std::optional<CPortableTime> ReadTimestamp(ByteView field) {
   const int zone = type_and_zone >> kTypeShift == kUtcType
                        ? 0
                        : ((type_and_zone & kZoneMask) ^ kZoneSign) - kZoneSign;
+  const uint32_t nanoseconds = ReadNanoseconds(field);
   if (std::abs(zone) <= kMaxZoneMinutes) {
-    return CPortableTime::FromUtc(year, month, day, hour, minute, second) -
-           CPortableTimeSpan(0, 0, zone, 0);
+    const CPortableTime utc = CPortableTime::FromUtc(year, month, day, hour, minute, second) -
+                              CPortableTimeSpan(0, 0, zone, 0);
+    return CPortableTime(utc.GetTime64(), nanoseconds);
   }
   const CPortableTime local(year, month, day, hour, minute, second);
-  return local.IsTime64(-1) ? std::nullopt : std::optional(local);
+  if (local.IsTime64(-1)) return std::nullopt;
+  return CPortableTime(local.GetTime64(), nanoseconds);
 }
 
 void WriteSectorRun(uint8_t* field, SectorRun run) {

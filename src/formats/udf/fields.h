@@ -33,7 +33,8 @@ void WriteEntity(uint8_t* field, std::string_view identifier, Revision revision 
 bool IsEntity(ByteView field, std::string_view identifier);
 std::string_view ReadEntity(ByteView field);
 
-// 1/7.3. Times are written in UTC; one that names no zone is read as local time.
+// 1/7.3. Times are written in UTC, to the microsecond; one that names no zone is read as local
+// time.
 void WriteTimestamp(uint8_t* field, CPortableTime time);
 std::optional<CPortableTime> ReadTimestamp(ByteView field);
 

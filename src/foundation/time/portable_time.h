@@ -31,8 +31,8 @@ class CPortableTimeSpan {
   int64_t seconds_;
 };
 
-// Seconds since 1970-01-01 00:00:00 UTC. Only times from then to the year 3000 have calendar
-// fields.
+// Seconds since 1970-01-01 00:00:00 UTC, with the part of a second where the time's source keeps
+// one. Only times from then to the year 3000 have calendar fields; those count whole seconds.
 class CPortableTime {
  public:
   // For `dst`, which is as std::tm's tm_isdst: let the time zone's rules decide.
@@ -40,6 +40,12 @@ class CPortableTime {
 
   constexpr CPortableTime() = default;
   constexpr explicit CPortableTime(int64_t seconds) : seconds_(seconds) {}
+  // `nanoseconds` below a second.
+  constexpr CPortableTime(int64_t seconds, uint32_t nanoseconds)
+      : seconds_(seconds), nanoseconds_(nanoseconds) {}
+  // A file's time, as the system keeps it.
+  constexpr explicit CPortableTime(platform::FileStamp stamp)
+      : CPortableTime(stamp.seconds, stamp.nanoseconds) {}
   // From local fields (month 1 to 12). The value is -1 when they name no time in range.
   CPortableTime(int year, int month, int day, int hour, int minute, int second,
                 int dst = kDstUnknown);
@@ -66,16 +72,18 @@ class CPortableTime {
   // How far local time is ahead of UTC at this time, daylight saving included; 0 without fields.
   int GetUtcOffsetMinutes() const;
 
+  // Whole seconds; these three leave the part of a second alone.
   constexpr int64_t GetTime64() const { return seconds_; }
   constexpr void SetTime64(int64_t seconds) { seconds_ = seconds; }
   constexpr bool IsTime64(int64_t seconds) const { return seconds_ == seconds; }
+  constexpr uint32_t GetNanoseconds() const { return nanoseconds_; }
 
   friend constexpr auto operator<=>(CPortableTime, CPortableTime) = default;
   constexpr CPortableTime operator+(CPortableTimeSpan span) const {
-    return CPortableTime(seconds_ + span.GetSeconds());
+    return CPortableTime(seconds_ + span.GetSeconds(), nanoseconds_);
   }
   constexpr CPortableTime operator-(CPortableTimeSpan span) const {
-    return CPortableTime(seconds_ - span.GetSeconds());
+    return CPortableTime(seconds_ - span.GetSeconds(), nanoseconds_);
   }
   constexpr CPortableTimeSpan operator-(CPortableTime other) const {
     return CPortableTimeSpan(seconds_ - other.seconds_);
@@ -83,6 +91,7 @@ class CPortableTime {
 
  private:
   int64_t seconds_ = 0;
+  uint32_t nanoseconds_ = 0;
 };
 
 // How far local time is ahead of UTC now, in whole hours, truncated toward zero.

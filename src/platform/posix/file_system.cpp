@@ -27,13 +27,17 @@ uint32_t AttributesOf(mode_t mode) {
   return mode & S_IWUSR ? kind : kind | kFileAttributeReadOnly;
 }
 
+FileStamp StampOf(const timespec& time) {
+  return {time.tv_sec, static_cast<uint32_t>(time.tv_nsec)};
+}
+
 FileFacts FactsOf(const struct stat& status) {
   return {
       .size = S_ISREG(status.st_mode) ? static_cast<uint64_t>(status.st_size) : 0,
       .attributes = AttributesOf(status.st_mode),
-      .creation_time = std::min(status.st_mtime, status.st_ctime),
-      .access_time = status.st_atime,
-      .write_time = status.st_mtime,
+      .creation_time = std::min(StampOf(status.st_mtim), StampOf(status.st_ctim)),
+      .access_time = StampOf(status.st_atim),
+      .write_time = StampOf(status.st_mtim),
       .identity = {status.st_dev, status.st_ino},
       .posix = PosixFacts{status.st_mode, status.st_uid, status.st_gid},
   };

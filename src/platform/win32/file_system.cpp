@@ -18,9 +18,12 @@ uint64_t Join(DWORD high, DWORD low) { return uint64_t{high} << 32 | low; }
 uint64_t Ticks(const FILETIME& time) { return Join(time.dwHighDateTime, time.dwLowDateTime); }
 
 // A time that the volume does not keep becomes 0.
-int64_t Seconds(const FILETIME& time) {
-  if (Ticks(time) == 0) return 0;
-  return static_cast<int64_t>(Ticks(time) / kTicksPerSecond) - kSecondsFrom1601To1970;
+FileStamp StampOf(const FILETIME& time) {
+  constexpr uint32_t kNanosecondsPerTick = 100;
+  const uint64_t ticks = Ticks(time);
+  if (ticks == 0) return {};
+  return {static_cast<int64_t>(ticks / kTicksPerSecond) - kSecondsFrom1601To1970,
+          static_cast<uint32_t>(ticks % kTicksPerSecond) * kNanosecondsPerTick};
 }
 
 std::u16string Text(std::wstring_view text) { return {text.begin(), text.end()}; }
@@ -30,11 +33,11 @@ template <typename Record>
 FileFacts FactsOf(const Record& record) {
   FileFacts facts{
       .attributes = record.dwFileAttributes,
-      .access_time = Seconds(record.ftLastAccessTime),
-      .write_time = Seconds(record.ftLastWriteTime),
+      .access_time = StampOf(record.ftLastAccessTime),
+      .write_time = StampOf(record.ftLastWriteTime),
   };
   if (!facts.is_folder()) facts.size = Join(record.nFileSizeHigh, record.nFileSizeLow);
-  if (Ticks(record.ftCreationTime) != 0) facts.creation_time = Seconds(record.ftCreationTime);
+  if (Ticks(record.ftCreationTime) != 0) facts.creation_time = StampOf(record.ftCreationTime);
   return facts;
 }
 

@@ -90,6 +90,21 @@ TEST_F(BurnFolder, TimesBefore1970AndAfterTheLastYearAreTheNearestThatAFieldHold
             "1960-06-15 12:34:56\n2200-03-01 10:00:00\n");
 }
 
+// UDF keeps a time to the microsecond. Rock Ridge is written in its short form, which counts
+// whole seconds as the records do.
+TEST_F(BurnFolder, UdfKeepsThePartOfASecondOfTheSourcesTime) {
+  folder_.Write("tree/file", "x");
+  MustRun("touch -d '2020-01-02 03:04:05.123456789 UTC' " + At("tree/file"));
+  MustRun(Command("--fs bridge " + At("tree") + " " + At("a.iso")));
+
+  EXPECT_EQ(MustRun("TZ=UTC 7zz l -slt -tudf " + At("a.iso") +
+                    " | sed -n '/^Path = file/,$p' | "
+                    "grep '^Modified'"),
+            "Modified = 2020-01-02 03:04:05.123456\n");
+  ExpectTree("bsdtar -xf " + At("a.iso"), "tree");  // Rock Ridge
+  EXPECT_EQ(MustRun("date +%s.%N -r " + At("out/file")), "1577934245.000000000\n");
+}
+
 TEST_F(BurnFolder, AFileAbove4GiBComesBackIdentical) {
   folder_.Write("tree/big", "head");
   MustRun("truncate -s 4100M " + At("tree/big") + " && echo tail >>" + At("tree/big"));

@@ -59,9 +59,9 @@ TEST_F(Directories, NameRulesNeedAReason) {
     return ToUtf8(entry.name);
   };
   EXPECT_EQ(spelled({u"READ.ME"}), "Read.me");
-  EXPECT_EQ(spelled({u"READ.ME", u"", {.creation_time = 1}}), "READ.ME");
+  EXPECT_EQ(spelled({u"READ.ME", u"", {.creation_time = platform::FileStamp{1}}}), "READ.ME");
   EXPECT_EQ(spelled({u"ReadMe"}), "ReadMe");
-  EXPECT_EQ(spelled({u"what?", u"WHAT~1", {.creation_time = 1}}), "WHAT~1");
+  EXPECT_EQ(spelled({u"what?", u"WHAT~1", {.creation_time = platform::FileStamp{1}}}), "WHAT~1");
 }
 
 TEST_F(Directories, ListingAndQueryTellTheSameFacts) {
