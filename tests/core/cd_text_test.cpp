@@ -264,13 +264,7 @@ CMultibyteCDTextInfo JapaneseAlbum() {
 }
 
 std::vector<uint8_t> PackBytes(CAbstractCDTextInfo& info) {
-  std::vector<uint8_t> bytes;
-  const std::vector<CdTextPack> packs = *BuildCDTextPacks(info, /*reuse=*/true);
-  for (const CdTextPack& pack : packs) {
-    const auto raw = pack.Write();
-    bytes.insert(bytes.end(), raw.begin(), raw.end());
-  }
-  return bytes;
+  return WriteCdTextPacks(*BuildCDTextPacks(info, /*reuse=*/true));
 }
 
 TEST(MultibyteCdText, AJapaneseBlockComesWithAnEnglishOne) {

@@ -166,11 +166,7 @@ std::span<const uint8_t> CDTextInfo::GetPackBuffer() {
 
   const auto packs = BuildCDTextPacks(*this, /*reuse=*/false);
   if (!packs) return {};
-  packs_.reserve(packs->size() * CdTextPack::kSize);
-  for (const CdTextPack& pack : *packs) {
-    const auto bytes = pack.Write();
-    packs_.insert(packs_.end(), bytes.begin(), bytes.end());
-  }
+  packs_ = WriteCdTextPacks(*packs);
   return packs_;
 }
 

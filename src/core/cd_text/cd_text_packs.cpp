@@ -252,6 +252,16 @@ std::optional<std::vector<CdTextPack>> BuildCDTextPacks(CAbstractCDTextInfo& sou
   return packs;
 }
 
+std::vector<uint8_t> WriteCdTextPacks(const std::vector<CdTextPack>& packs) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(packs.size() * CdTextPack::kSize);
+  for (const CdTextPack& pack : packs) {
+    const auto raw = pack.Write();
+    bytes.insert(bytes.end(), raw.begin(), raw.end());
+  }
+  return bytes;
+}
+
 std::vector<uint8_t> FindCdTextLanguages(const std::vector<CdTextPack>& packs) {
   const auto found = std::ranges::find_if(packs, [](const CdTextPack& pack) {
     return pack.type == cd_text_type::kSizeInfo && pack.track == kLanguageElement;

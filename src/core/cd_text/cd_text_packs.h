@@ -17,6 +17,9 @@ namespace vorx {
 // packs than its sequence numbers can count.
 std::optional<std::vector<CdTextPack>> BuildCDTextPacks(CAbstractCDTextInfo& source, bool reuse);
 
+// The packs one after another, as the lead-in and a drive's cue sheet take them.
+std::vector<uint8_t> WriteCdTextPacks(const std::vector<CdTextPack>& packs);
+
 // The texts of one block of packs. The first of each list is the album's.
 struct CdTextBlockTexts {
   std::vector<std::u16string> titles;
