@@ -76,7 +76,8 @@ struct DaoLayoutInfo {
   BigEndian<uint32_t> track_number;  // 0 when it is not given
   BigEndian<uint32_t> reserved;
   BigEndian<uint32_t> block_count;
-  std::array<uint8_t, 52> unused{};
+  BigEndian<uint32_t> indexed_length;  // of a track's indexes after 0, in cue sheets built here
+  std::array<uint8_t, 48> unused{};
 
   uint32_t GetTrackNumber() const;
   uint32_t GetIndexNumber() const;

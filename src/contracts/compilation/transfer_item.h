@@ -22,10 +22,17 @@ struct TrackProperties {
   TRACKMODE source_mode = TRM_ILLEGAL_MODE;
   uint32_t block_size = 0;
   uint8_t data_mode = 0;
+  int32_t record_word = 0;       // of the caller's track record, for audio tracks
   bool delivers_pregap = false;  // Read() begins with the blocks of index 0
   std::array<char, 12> isrc{};
   int32_t last_index = 0;
   std::array<uint32_t, kIndexCount> index_blocks{};  // index 0 is the pre-gap
+  // For a cue sheet: the driver's flags for the mode, the recording_state bits of the track's
+  // lines (with kEmptyOrReserved its blocks are not in the file), and what its lines add to the
+  // address that they record.
+  uint8_t write_flags = 0;
+  uint8_t recording_state = 0;
+  int32_t address_offset = 0;
 
   // A track of `blocks` blocks after the standard pause.
   static TrackProperties Of(TRACKMODE mode, uint32_t blocks);

@@ -190,7 +190,10 @@ inline constexpr int32_t kClosesDataDiscs = 0x20;
 namespace tao_ability {
 inline constexpr int32_t kSupported = 0x01;
 inline constexpr int32_t kMultisession = 0x02;
+inline constexpr int32_t kTrackFlag = 0x02;  // of audio tracks: their copy permission
 inline constexpr int32_t kVariablePause = 0x04;
+inline constexpr int32_t kIndexMarks = 0x08;
+inline constexpr int32_t kIsrc = 0x10;
 }  // namespace tao_ability
 
 namespace reload_need {
