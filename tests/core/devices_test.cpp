@@ -68,6 +68,18 @@ TEST_F(Devices, AreListedWithTheirAbilitiesAndSpeeds) {
   EXPECT_EQ(LastDriveError(), VORX_DEVICE_NOT_AVAILABLE);
 }
 
+// The state is asked of the drive each time: a failure that has passed is not its state.
+TEST_F(Devices, TellTheStateThatTheDriveIsInNow) {
+  VORX_DEVICE_HANDLE drive = OpenDrive('E');
+  const auto state = [&] { return Returned<VORX_DEVICE_INFO>(VorxGetDeviceInfo(drive, 0))->state; };
+  e_.StayBusy(1);
+  EXPECT_EQ(state(), VORX_DEVICE_NOT_READY);
+  EXPECT_EQ(state(), VORX_DEVICE_OK);
+  e_.Inject({.opcode = Opcode::ReadDiscInformation, .sense = Sense::InternalFailure});
+  VorxGetNumTracks(drive);
+  EXPECT_EQ(state(), VORX_DEVICE_OK);
+}
+
 TEST_F(Devices, TheLastDriveErrorOutlastsLookingTheDriveUp) {
   GetVorxAPI().SetLastDriveError(DriveError::DriveInUse);
   VORX_DEVICE_HANDLE drive = OpenDrive('E');
