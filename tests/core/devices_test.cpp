@@ -149,8 +149,8 @@ TEST_F(Devices, TheFilterIsRestoredAndLinesNameTheFamilies) {
   }
   EXPECT_EQ(GetMediumFilter(*recorder.GetDriver()), DISC_MEDIA_TYPE::CDR);
 
-  const std::u16string line =
-      recorder.GetDisplayLine(DISC_MEDIA_TYPE::CDR | DISC_MEDIA_TYPE::DVD_P, false);
+  EXPECT_FALSE(recorder.Initialize(DISC_MEDIA_TYPE::CDR | DISC_MEDIA_TYPE::DVD_P, false));
+  const std::u16string& line = recorder.display_line();
   EXPECT_TRUE(line.starts_with(u"E: ") && line.ends_with(u"   [DVD,CD]")) << ToUtf8(line);
 }
 
@@ -162,6 +162,17 @@ TEST_F(Devices, AStoredIdentityConnectsAgain) {
   copy.LoadIdentity(store);
   EXPECT_TRUE(copy.HasCapability(DriveProperty::IsImageRecorder));
   EXPECT_EQ(copy.GetAddressAndName(), u" Image Recorder");
+
+  // A recorder's own section also keeps its letter and its speed.
+  CRecorderInfo recorder;
+  recorder.LoadIdentity(store);
+  EXPECT_EQ(recorder.identity().host, 0);
+  EXPECT_EQ(recorder.stored_drive_number(), -1);
+  CRecorderInfo(FromHandle(OpenDrive('E'))->identity()).SaveIdentity(store);
+  recorder.LoadIdentity(store);
+  EXPECT_EQ(recorder.GetName(), FromHandle(OpenDrive('E'))->GetName());
+  EXPECT_EQ(recorder.stored_drive_number(), 'E' - 'A');
+  EXPECT_EQ(recorder.stored_speed(), 1);
 }
 
 TEST_F(Devices, ABurnsRecordersAreLockedAndEjectedTogether) {
