@@ -5,6 +5,7 @@
 
 #include "core/api/vorx_api.h"
 #include "core/devices/device_handle.h"
+#include "core/devices/drive_scan.h"
 #include "core/devices/medium_filter.h"
 #include "core/errors/burn_exception.h"
 #include "core/recorders/recorder_array.h"
@@ -66,6 +67,18 @@ TEST_F(Devices, AreListedWithTheirAbilitiesAndSpeeds) {
   EXPECT_EQ(VorxUpdateDeviceInfo(&devices[0], VORX_MEDIA_CD), VORX_DEVICE_NOT_AVAILABLE);
   EXPECT_EQ(VorxOpenDevice(&devices[0]), nullptr);
   EXPECT_EQ(LastDriveError(), VORX_DEVICE_NOT_AVAILABLE);
+}
+
+// The state is asked of the drive each time: a failure that has passed is not its state.
+TEST_F(Devices, TellTheStateThatTheDriveIsInNow) {
+  VORX_DEVICE_HANDLE drive = OpenDrive('E');
+  const auto state = [&] { return Returned<VORX_DEVICE_INFO>(VorxGetDeviceInfo(drive, 0))->state; };
+  e_.StayBusy(1);
+  EXPECT_EQ(state(), VORX_DEVICE_NOT_READY);
+  EXPECT_EQ(state(), VORX_DEVICE_OK);
+  e_.Inject({.opcode = Opcode::ReadDiscInformation, .sense = Sense::InternalFailure});
+  VorxGetNumTracks(drive);
+  EXPECT_EQ(state(), VORX_DEVICE_OK);
 }
 
 TEST_F(Devices, TheLastDriveErrorOutlastsLookingTheDriveUp) {
@@ -137,9 +150,50 @@ TEST_F(Devices, TheFilterIsRestoredAndLinesNameTheFamilies) {
   }
   EXPECT_EQ(GetMediumFilter(*recorder.GetDriver()), DISC_MEDIA_TYPE::CDR);
 
-  const std::u16string line =
-      recorder.GetDisplayLine(DISC_MEDIA_TYPE::CDR | DISC_MEDIA_TYPE::DVD_P, false);
+  EXPECT_FALSE(recorder.Initialize(DISC_MEDIA_TYPE::CDR | DISC_MEDIA_TYPE::DVD_P, false));
+  const std::u16string& line = recorder.display_line();
   EXPECT_TRUE(line.starts_with(u"E: ") && line.ends_with(u"   [DVD,CD]")) << ToUtf8(line);
+}
+
+TEST_F(Devices, AScannedDeviceNamesItselfInAsMuchAsTheBufferHolds) {
+  const FINDDeviceInfo device(AddressOf(e_));
+  ASSERT_TRUE(device.IsValid());
+  EXPECT_EQ(device.GetTarget(), e_.target());
+  EXPECT_EQ(device.GetDisplayText(), u"VORX     SIMULATED DRIVE ");
+  const struct {
+    size_t size;
+    const char* expected;  // null: refused
+  } kCases[] = {
+      {0, nullptr},
+      {1, ""},
+      {5, "VORX"},
+      {9, "VORX    "},
+      {10, "VORX     "},
+      {13, "VORX     SIM"},
+      {40, "VORX     SIMULATED DRIVE "},
+  };
+  for (const auto& c : kCases) {
+    std::string buffer(c.size, '@');
+    ASSERT_EQ(device.GetVendorProduct(buffer), c.expected != nullptr) << c.size;
+    if (c.expected != nullptr) {
+      EXPECT_STREQ(buffer.c_str(), c.expected) << c.size;
+    }
+  }
+
+  std::u16string name(4, u'@');
+  EXPECT_TRUE(device.CopySystemName(name));
+  EXPECT_EQ(name[0], u'\0');
+  FINDDeviceInfo copy = device;
+  copy.SetSystemTexts(u"CdRom12", u"DVD drive");
+  EXPECT_TRUE(copy.CopySystemName(name));
+  EXPECT_EQ(name, std::u16string(u"CdR\0", 4));
+  EXPECT_FALSE(copy.CopySystemDescription({}));
+
+  const FINDDeviceInfo nothing({e_.host(), 7});
+  std::string buffer(40, '@');
+  EXPECT_FALSE(nothing.IsValid());
+  EXPECT_FALSE(nothing.GetVendorProduct(buffer) || nothing.CopySystemName(name));
+  EXPECT_EQ(nothing.GetDisplayText(), u"");
 }
 
 TEST_F(Devices, AStoredIdentityConnectsAgain) {
@@ -150,6 +204,17 @@ TEST_F(Devices, AStoredIdentityConnectsAgain) {
   copy.LoadIdentity(store);
   EXPECT_TRUE(copy.HasCapability(DriveProperty::IsImageRecorder));
   EXPECT_EQ(copy.GetAddressAndName(), u" Image Recorder");
+
+  // A recorder's own section also keeps its letter and its speed.
+  CRecorderInfo recorder;
+  recorder.LoadIdentity(store);
+  EXPECT_EQ(recorder.identity().host, 0);
+  EXPECT_EQ(recorder.stored_drive_number(), -1);
+  CRecorderInfo(FromHandle(OpenDrive('E'))->identity()).SaveIdentity(store);
+  recorder.LoadIdentity(store);
+  EXPECT_EQ(recorder.GetName(), FromHandle(OpenDrive('E'))->GetName());
+  EXPECT_EQ(recorder.stored_drive_number(), 'E' - 'A');
+  EXPECT_EQ(recorder.stored_speed(), 1);
 }
 
 TEST_F(Devices, ABurnsRecordersAreLockedAndEjectedTogether) {

@@ -52,6 +52,7 @@ TEST_F(Locking, ADriveThatAnotherProgramHoldsIsLeftAlone) {
 
   EXPECT_EQ(DrvLockHelper(&driver_, {.lock_medium = true}).result(), DriveError::DriveInUse);
   EXPECT_FALSE(Ours().CheckDriveAvailable(driver_));
+  EXPECT_FALSE(Ours().CheckDriveAvailableEx(driver_, true));
   EXPECT_EQ(driver_.values[TrayLocked], 1);
   EXPECT_EQ(driver_.values[EjectNow], 0);
   EXPECT_EQ(Ours().GetHolder(driver_).name, "VORX");
@@ -63,6 +64,11 @@ TEST_F(Locking, ARefusedMarkIsAFailureAndIsNotCounted) {
   EXPECT_EQ(DrvLockHelper(&driver_, {.burn_lock = true}).result(), DriveError::CannotMarkBusy);
   EXPECT_FALSE(Ours().IsAnyDriveBurnLocked());
   EXPECT_TRUE(IsFreeForOthers());
+}
+
+TEST_F(Locking, KeepsEachValueOfTheApplicationOnceAndNoZero) {
+  for (uint32_t value : {7u, 0u, 3u, 7u}) Ours().AddClientValue(value);
+  EXPECT_EQ(Ours().GetClientValues(), (std::set<uint32_t>{3, 7}));
 }
 
 TEST_F(Locking, TheServiceKeepsABlockOfData) {

@@ -82,6 +82,7 @@ bool StopLibrary() {
   }
   start_count = 0;
 
+  api->GetDriveLocker().OnShutdown();
   api->ReleaseCallerState();
   api->ShutDown();
   DestroyVorxAPI();

@@ -81,7 +81,8 @@ std::string ReadProtectionName(CDRDriver& driver) {
   return name == kDefaultProtectionName ? "" : name;
 }
 
-// Answers how ready the drive is.
+// Answers how ready the drive is. The driver's last error is that of its latest failure, however
+// long ago it was, so the drive is asked: before the reads, and after them when it was ready.
 DriveError ReadFromDriver(VORX_DEVICE_INFO& info, CDRDriver& driver, VORX_MEDIA_TYPE media) {
   const DriveError readiness = driver.TestUnitReady();
   if (media != VORX_MEDIA_NONE && !driver.IsImageRecorder()) {

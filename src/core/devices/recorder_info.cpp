@@ -72,6 +72,13 @@ void CRecorderInfo::SaveIdentity(CVorxPortab& store) const {
 void CRecorderInfo::LoadIdentity(CVorxPortab& store) {
   LoadAddress(store, kRecorderSection);
   stored_speed_ = store.GetInt(kRecorderSection, u"Speed", 1);
+  stored_drive_number_ = store.GetInt(kRecorderSection, u"DriveNo", -1);
+}
+
+bool CRecorderInfo::Initialize(DISC_MEDIA_TYPE media, bool plain) {
+  device_id_ = QueryDeviceId();
+  display_line_ = GetDisplayLine(media, plain);
+  return device_id_ >= 0 && !display_line_.empty();
 }
 
 CDRDriver* CRecorderInfo::Connect() {

@@ -60,6 +60,15 @@ class CRecorderInfo : public CReferenceCounter {
   void CopyFrom(const CRecorderInfo& other) { SetIdentity(other.identity_); }
   virtual void SaveIdentity(CVorxPortab& store) const;
   virtual void LoadIdentity(CVorxPortab& store);
+  // What LoadIdentity() read besides the identity: 1 and -1 when nothing was stored.
+  int32_t stored_speed() const { return stored_speed_; }
+  int32_t stored_drive_number() const { return stored_drive_number_; }
+
+  // Keeps the drive's display line. True only for a recorder that the system numbers as a device,
+  // which none of the systems that the library runs on does.
+  bool Initialize(DISC_MEDIA_TYPE media, bool plain);
+  int32_t QueryDeviceId() const { return kNoDeviceId; }
+  const std::u16string& display_line() const { return display_line_; }
 
   // Loads the driver module and connects, unless that is done. Null when it fails.
   CDRDriver* Connect();
@@ -108,8 +117,13 @@ class CRecorderInfo : public CReferenceCounter {
  private:
   std::optional<std::u16string> GetText(DriveProperty property);
 
+  static constexpr int32_t kNoDeviceId = -1;
+
   RecorderIdentity identity_;
   int32_t stored_speed_ = 1;
+  int32_t stored_drive_number_ = -1;  // 0 for A
+  int32_t device_id_ = kNoDeviceId;
+  std::u16string display_line_;
 
   mutable std::mutex mutex_;
   platform::Module module_;

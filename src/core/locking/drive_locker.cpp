@@ -234,6 +234,16 @@ DriveLockResult CDriveLocker::QueryDriveData(uint32_t id, std::span<uint8_t> buf
   return object->GetData(id, buffer.data(), static_cast<uint32_t>(buffer.size()), &size);
 }
 
+void CDriveLocker::AddClientValue(uint32_t value) {
+  std::lock_guard lock(client_values_mutex_);
+  if (value != 0) client_values_.insert(value);
+}
+
+std::set<uint32_t> CDriveLocker::GetClientValues() const {
+  std::lock_guard lock(client_values_mutex_);
+  return client_values_;
+}
+
 void CDriveLocker::EnterScope(CDRDriver& driver, DriveProperty shared_switch) {
   std::lock_guard lock(mutex_);
   ++scopes_[{&driver, shared_switch}];

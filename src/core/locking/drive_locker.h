@@ -63,6 +63,10 @@ class CDriveLocker {
 
   // Opens the tray, unless another program holds the drive. False when it stays shut.
   bool CheckDriveAvailable(CDRDriver& driver);
+  // The same; the flag is taken for callers that pass one and changes nothing.
+  bool CheckDriveAvailableEx(CDRDriver& driver, bool /*flag*/) {
+    return CheckDriveAvailable(driver);
+  }
 
   // Drops what is known of the drive with that letter, or of all drives. Held locks stay. False
   // when there was no such drive.
@@ -71,6 +75,15 @@ class CDriveLocker {
   // A block of bytes that the service keeps for this client.
   DriveLockResult SupplyDriveData(uint32_t id, std::span<const uint8_t> data);
   DriveLockResult QueryDriveData(uint32_t id, std::span<uint8_t> buffer, uint32_t& size);
+
+  // Values that the application gives this process's locks; 0 gives none. The library keeps them
+  // and reads none of them.
+  void AddClientValue(uint32_t value);
+  std::set<uint32_t> GetClientValues() const;
+
+  // Told when the library stops, before its drives go. The locks stay until the locker ends, which
+  // comes after the drives.
+  void OnShutdown() {}
 
   // Counts the scope objects that share one switch of a driver, so that an inner one does not undo
   // an outer one. LeaveScope() is true for the last to leave.
@@ -107,6 +120,9 @@ class CDriveLocker {
   std::map<DeviceAddress, Record> records_;
   std::map<std::pair<CDRDriver*, DriveProperty>, int32_t> scopes_;
   std::set<CDRDriver*> caller_mcn_locks_;  // each is one of `scopes_`
+
+  mutable std::mutex client_values_mutex_;
+  std::set<uint32_t> client_values_;
 
   // Under `burn_lock_mutex_`.
   std::map<DeviceAddress, int32_t> caller_burn_locks_;  // among the records' `burn_locks`

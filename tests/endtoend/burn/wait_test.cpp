@@ -116,8 +116,13 @@ TEST_F(WaitForDisc, NeverOverwritesAUsedRewritableDiscUnasked) {
   SimulatedDrive drive("dvd+rw-formatted:4096", RandomBytes(64 * 2048, 2));
   const std::string before = drive.ReadBlocks(0, 64);
   int questions = 0;
-  on_dialog_ = [&](int32_t request, intptr_t, intptr_t) -> int32_t {
+  bool said_not_empty = false;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    // A burn may not decide alone, even where the caller's own wait would.
+    said_not_empty |=
+        request == VORX_DIALOG_WAIT_FOR_DISC && data == VORX_WAIT_REWRITABLE_NOT_EMPTY;
     if (request != VORX_DIALOG_NON_EMPTY_REWRITABLE) return VORX_ANSWER_DEFAULT;
+    EXPECT_TRUE(said_not_empty);
     if (++questions == 1) return VORX_ANSWER_NO;
     drive.Insert("dvd+rw-formatted:4096");
     return VORX_ANSWER_CONTINUE;
