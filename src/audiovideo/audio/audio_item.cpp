@@ -5,6 +5,7 @@
 #include "audiovideo/audio/audio_chain.h"
 #include "audiovideo/audio/audio_filter.h"
 #include "audiovideo/audio/cross_fade_filter.h"
+#include "foundation/bytes/endian.h"
 
 namespace vorx {
 namespace {
@@ -12,6 +13,26 @@ namespace {
 constexpr uint32_t kTailPieceBytes = 32768;
 constexpr uint8_t kCopyPermittedControl = 0x02;  // of the Q sub-channel's control nibble
 constexpr size_t kIsrcLength = 12;
+
+// The characters NONE and MULT, from the most significant byte down.
+constexpr uint32_t kNoFiltersTag = 0x4E4F4E45;
+constexpr uint32_t kSeveralFiltersTag = 0x4D554C54;
+constexpr size_t kTagBytes = 8;  // the tag and the size
+
+// Copies `bytes` when they fit.
+size_t Append(uint8_t*& buffer, size_t& room, const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > room) return 0;
+  buffer = std::copy(bytes.begin(), bytes.end(), buffer);
+  room -= bytes.size();
+  return bytes.size();
+}
+
+std::vector<uint8_t> TagBlock(uint32_t tag, uint32_t size) {
+  std::vector<uint8_t> block(kTagBytes);
+  WriteLittleEndian32(&block[0], tag);
+  WriteLittleEndian32(&block[4], size);
+  return block;
+}
 
 CRational AtFrames(int32_t frames) { return CRational::FromFrames(frames); }
 
@@ -266,6 +287,20 @@ void CAbstractAudioItem::FillAudioTrackInfo(TrackProperties& track, std::string_
   track.last_index = index;
 }
 
+std::vector<uint8_t> CAudioCDStamp::Flatten() const {
+  constexpr size_t kWordBytes = 4;
+  std::vector<uint8_t> flat(kWordBytes + entries_.size() * sizeof(CTrackEntry::words));
+  WriteLittleEndian32(flat.data(), static_cast<uint32_t>(entries_.size()));
+  uint8_t* at = flat.data() + kWordBytes;
+  for (const CTrackEntry& entry : entries_) {
+    for (uint32_t word : entry.words) {
+      WriteLittleEndian32(at, word);
+      at += kWordBytes;
+    }
+  }
+  return flat;
+}
+
 bool CAbstractAudioItem::SetSourceStamp(const CAudioCDStamp* stamp) {
   if (!stamp) return false;
   source_stamp_ = std::make_unique<CAudioCDStamp>(*stamp);
@@ -309,6 +344,28 @@ bool CAbstractAudioItem::RemoveFilter(uint32_t id) {
 CAbstractAudioFilter* CAbstractAudioItem::FindFilter(uint32_t id) const {
   const int32_t index = IndexOfFilter(id);
   return index < 0 ? nullptr : filters_[static_cast<size_t>(index)].get();
+}
+
+bool CAbstractAudioItem::ReplaceFilter(const CAbstractAudioFilter& filter) {
+  const int32_t index = IndexOfFilter(filter.GetId());
+  std::unique_ptr<CAbstractAudioFilter> copy = filter.Clone();
+  if (index < 0 || !copy) return false;
+  filters_[static_cast<size_t>(index)] = std::move(copy);
+  return true;
+}
+
+size_t CAbstractAudioItem::SerializeFilters(uint8_t*& buffer, size_t& room) const {
+  if (filters_.empty()) return Append(buffer, room, TagBlock(kNoFiltersTag, kTagBytes));
+  if (filters_.size() == 1) return Append(buffer, room, filters_.front()->Serialize());
+  std::vector<std::vector<uint8_t>> blocks;
+  size_t total = kTagBytes;
+  for (const auto& filter : filters_) {
+    blocks.push_back(filter->Serialize());
+    total += blocks.back().size();
+  }
+  size_t written = Append(buffer, room, TagBlock(kSeveralFiltersTag, static_cast<uint32_t>(total)));
+  for (const auto& block : blocks) written += Append(buffer, room, block);
+  return written;
 }
 
 int32_t CAbstractAudioItem::IndexOfFilter(uint32_t id) const {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "audiovideo/audio/audio_filter.h"
 #include "tests/audiovideo/audio/memory_audio_item.h"
 
 namespace vorx::test {
@@ -157,6 +158,68 @@ TEST(AudioItemCdText, TakesTheTextsOfItsTrackNumberOnly) {
   EXPECT_EQ(item.GetTrackTitle(), u"Song");
   EXPECT_EQ(item.GetTrackArtist(), u"Singer");
   EXPECT_EQ(item.GetAlbumText(), u"Band - Album");
+}
+
+// A filter that only has settings.
+class SettingsFilter final : public CAbstractAudioFilter {
+ public:
+  SettingsFilter(uint32_t id, std::vector<uint8_t> settings) : id_(id), settings_(settings) {}
+  bool IsUsable() const override { return true; }
+  std::unique_ptr<CAbstractAudioFilter> Clone() const override {
+    return std::make_unique<SettingsFilter>(id_, settings_);
+  }
+  uint32_t GetId() const override { return id_; }
+  std::u16string_view GetName() const override { return u"settings"; }
+  bool IsActive() const override { return false; }
+  std::vector<uint8_t> Serialize() const override { return settings_; }
+
+ protected:
+  bool Process(int32_t, int32_t, int32_t) override { return true; }
+
+ private:
+  uint32_t id_;
+  std::vector<uint8_t> settings_;
+};
+
+std::vector<uint8_t> SerializedFilters(const MemoryAudioItem& item, size_t room) {
+  std::vector<uint8_t> bytes(room);
+  uint8_t* at = bytes.data();
+  bytes.resize(item.SerializeFilters(at, room));
+  return bytes;
+}
+
+TEST(AudioItemFilters, SerializeTheirSettingsUnderOneTag) {
+  MemoryAudioItem item(1, 1);
+  EXPECT_EQ(SerializedFilters(item, 64), (std::vector<uint8_t>{'E', 'N', 'O', 'N', 8, 0, 0, 0}));
+  item.AddFilter(std::make_unique<SettingsFilter>(1, std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(SerializedFilters(item, 64), (std::vector<uint8_t>{1, 2, 3}));
+  item.AddFilter(std::make_unique<SettingsFilter>(2, std::vector<uint8_t>{4, 5}));
+  EXPECT_EQ(SerializedFilters(item, 64),
+            (std::vector<uint8_t>{'T', 'L', 'U', 'M', 13, 0, 0, 0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(SerializedFilters(item, 12),
+            (std::vector<uint8_t>{'T', 'L', 'U', 'M', 13, 0, 0, 0, 1, 2,
+                                  3}));  // the last block does not fit
+
+  ASSERT_TRUE(item.ReplaceFilter(SettingsFilter(1, {9})));
+  EXPECT_EQ(item.IndexOfFilter(1), 0);
+  EXPECT_EQ(SerializedFilters(item, 64).size(), 11u);
+  EXPECT_TRUE(item.RemoveFilter(1));
+  EXPECT_EQ(item.IndexOfFilter(1), -1);
+  EXPECT_NE(item.FindFilter(2), nullptr);
+}
+
+TEST(AudioItemStamp, FlattensAsACountAndItsEntries) {
+  CAudioCDStamp stamp;
+  stamp.Entries().push_back({{1, 2, 3}});
+  const std::vector<uint8_t> flat = stamp.Flatten();
+  ASSERT_EQ(flat.size(), 16u);
+  EXPECT_EQ(flat[0], 1);
+  EXPECT_EQ(flat[12], 3);
+  MemoryAudioItem item(1, 1);
+  ASSERT_TRUE(item.SetSourceStamp(&stamp));
+  stamp.Entries().clear();
+  EXPECT_EQ(item.GetSourceStamp()->Entries().size(), 1u);  // a copy
+  EXPECT_FALSE(item.SetSourceStamp(nullptr));
 }
 
 TEST(AudioItemRead, ReadsTheSourceDirectlyWithoutACrossFade) {
