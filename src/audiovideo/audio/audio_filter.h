@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "foundation/time/rational.h"
 
@@ -28,6 +29,8 @@ class CAbstractAudioFilter {
   // Whether the filter changes the audio and so must be prepared before the transfer.
   virtual bool IsActive() const = 0;
   virtual bool Prepare(CAbstractAudioItem& /*item*/, intptr_t /*context*/) { return false; }
+  // The filter's settings as a block of its own, or none.
+  virtual std::vector<uint8_t> Serialize() const { return {}; }
 
   // The body of the reader thread: processes the item's range from `start` to its clamped end,
   // then ends the sink, or aborts it when the source failed.

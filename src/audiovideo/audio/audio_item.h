@@ -38,6 +38,9 @@ struct AudioFormat {
 };
 inline constexpr AudioFormat kCdAudioFormat{kCdSampleRate, kCdBitsPerSample, kCdChannels};
 
+// Whole CD frames of a time value, truncated; -1 for the invalid value.
+inline int32_t ToCdFrames(CRational time) { return time.ToRate(CRational::kCdFramesPerSecond); }
+
 // The audio CD that a track was read from.
 class CAudioCDStamp {
  public:
@@ -49,6 +52,9 @@ class CAudioCDStamp {
   std::vector<CTrackEntry>& Entries() { return entries_; }
   const std::vector<CTrackEntry>& Entries() const { return entries_; }
   bool operator==(const CAudioCDStamp&) const = default;
+
+  // The entry count, then the entries, in little-endian words.
+  std::vector<uint8_t> Flatten() const;
 
  private:
   std::vector<CTrackEntry> entries_;
@@ -100,6 +106,8 @@ class CAbstractAudioItem : public CAbstractMediaItem {
   bool ResetReader() override;  // stops the chain
   bool HasActiveFilter() const;
   bool CheckFilters() override { return HasActiveFilter(); }
+  // Every audio track reads through its filter chain.
+  bool IsDirectRead() const { return false; }
 
   bool IsEmptyAudio() const override { return true; }
   uint64_t GetDataSize() const override { return 0; }  // the track record gives the length
@@ -185,6 +193,13 @@ class CAbstractAudioItem : public CAbstractMediaItem {
   bool RemoveFilter(uint32_t id);
   CAbstractAudioFilter* FindFilter(uint32_t id) const;
   int32_t IndexOfFilter(uint32_t id) const;  // -1 when absent
+  // Puts a copy of `filter` in the place of the filter with its id. False when there is none or
+  // the filter cannot be copied.
+  bool ReplaceFilter(const CAbstractAudioFilter& filter);
+  // Appends the filters' settings at `buffer`, moving it on and lowering `room`: a tag of "NONE"
+  // without filters, one filter's own block, or a tag of "MULT" with the total size in front of
+  // several blocks. A part that does not fit is left out. Answers the bytes written.
+  size_t SerializeFilters(uint8_t*& buffer, size_t& room) const;
   size_t GetFilterCount() const { return filters_.size(); }
   bool FiltersPrepared() const { return filters_prepared_; }
 
