@@ -51,6 +51,9 @@ void CloseSession(Device& device, CloseFunction function, const RecordingOptions
   if (medium.disc.last_session_empty && !finalize) return;
   Require(!medium.is_untouched(), DriveError::CannotCloseSession);
 
+  // A program that died while it recorded may have left blocks in the cache, and until they are on
+  // the disc the drive refuses to close the track. On a CD that closes the track, too.
+  if (!ReadUnfinishedTracks(device, medium).empty()) Attempt([&] { SynchronizeCache(device); });
   for (const TrackState& track : ReadUnfinishedTracks(device, medium)) {
     Close(device, CloseOperation::Track, track.number);
   }
@@ -73,6 +76,13 @@ bool IsLeftUnfinished(Device& device, const Medium& medium) {
   if (!medium.is_appendable() || medium.is_pseudo_overwrite()) return false;
   return std::ranges::any_of(ReadUnfinishedTracks(device, medium), [](const TrackState& track) {
     return track.is_reserved() && !track.is_blank() && track.free_blocks > 0;
+  });
+}
+
+bool IsLeftOpen(Device& device, const Medium& medium) {
+  if (!medium.is_appendable() || medium.is_pseudo_overwrite()) return false;
+  return std::ranges::any_of(ReadUnfinishedTracks(device, medium), [](const TrackState& track) {
+    return !track.is_reserved() && !track.is_blank();
   });
 }
 

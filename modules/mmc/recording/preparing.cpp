@@ -73,7 +73,12 @@ void EraseDisc(Device& device, EraseMode mode, const RecordingOptions& options) 
   const MediumKind kind = ReadMediumKind(device);
   Require(kind.is_rewritable(), DriveError::NotErasable);
   Attempt([&] { SetSpeeds(device, kind, 0, options.speed); });
-  if (kind.recording != Recording::Overwrite) return BlankSequential(device, kind, mode);
+  if (kind.recording != Recording::Overwrite) {
+    // What a program that died while it recorded left in the cache keeps the drive from taking
+    // the parameters of blanking.
+    Attempt([&] { SynchronizeCache(device); });
+    return BlankSequential(device, kind, mode);
+  }
 
   Medium medium = ReadMedium(device);
   EnsureFormatted(device, medium, options);

@@ -26,15 +26,12 @@ SessionWriter::SessionWriter(Device& device, SessionPlan plan, const RecordingOp
       next_block_(options.virtual_start) {
   device_.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
   medium_ = ReadMedium(device_);
-  if (IsLeftUnfinished(device_, medium_)) {
+  if (IsLeftUnfinished(device_, medium_) || IsLeftOpen(device_, medium_)) {
     AddVisibleError(kLeftUnfinished);
     throw Failure{DriveError::RecorderCondition};
   }
   CheckPlan();
   if (!plan_.simulate && HasAbandonedSession(device_, medium_)) {
-    // A program that died while it recorded may have left blocks in the cache, and until they are
-    // on the disc the drive refuses to close the track.
-    Attempt([&] { SynchronizeCache(device_); });
     CloseSession(device_, CloseFunction::Session, options_);
     medium_ = ReadMedium(device_);
   }
@@ -187,7 +184,10 @@ void SessionWriter::Finish() {
 }
 
 void SessionWriter::Abort() {
-  if (in_track_) Attempt([&] { SynchronizeCache(device_); });
+  const bool flushed = in_track_ && Attempt([&] { SynchronizeCache(device_); });
+  // What was recorded of the track is closed, so that the next burn can tell a failed burn's
+  // session from one whose burn died while writing. A track written at once is left to the drive.
+  if (flushed && !at_once_) Attempt([&] { CloseOpenTrack(); });
   if (plan_.simulate) Attempt([&] { SetParameters(TRM_DATA_MODE1, false); });
   if (medium_.is_overwritable()) {
     if (options_.virtual_start == 0 && !plan_.simulate && pending_block_ > 0) EraseVolumeStart();

@@ -20,8 +20,8 @@ class SessionWriter {
   void EndTrack();
   void Finish();
 
-  // Empties the drive's cache, and leaves the session open (see HasAbandonedSession()). A first
-  // session on an overwritable disc is made unrecognisable instead.
+  // Empties the drive's cache and closes the track, and leaves the session open (see
+  // HasAbandonedSession()). A first session on an overwritable disc is made unrecognisable instead.
   void Abort();
 
  private:

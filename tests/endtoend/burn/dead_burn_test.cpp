@@ -1,6 +1,8 @@
 // Burns that fail or die on the way, and what the next program finds on the disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
@@ -90,6 +92,49 @@ TEST_F(DeadBurn, TheNextBurnLeavesADeadBurnsTrackAsItWas) {
     EXPECT_FALSE(after.finalized);
     ASSERT_EQ(after.tracks.size(), before.tracks.size());
     EXPECT_FALSE(after.tracks[0].closed);
+  }
+}
+
+// A session that is added is written track by track, unreserved. The next burn neither closes the
+// dead burn's track nor goes on behind it, and the sessions before it still read.
+TEST_F(DeadBurn, TheNextBurnLeavesADeadBurnsUnreservedTrackOpen) {
+  WriteTree(folder_, "one", {{"first", "1"}});
+  MustRun("mkdir " + At("two") + " && truncate -s 300M " + At("two/big"));
+  for (const char* medium : {"cd-r", "dvd-r", "dvd-rw", "dvd+r"}) {
+    SCOPED_TRACE(medium);
+    SimulatedDrive drive(medium);
+    MustRun(Command("--multisession " + At("one") + " E:"));
+    const ShellResult killed = KillWhileWriting(drive, "--multisession " + At("two") + " E:");
+    EXPECT_EQ(killed.exit_code, 128 + 9) << killed.output;
+    const Disc before = drive.State().disc;
+    const uint32_t closes = drive.CommandCount(Opcode::CloseTrackSession);
+
+    const ShellResult next = Shell(Command(At("one") + " E:"));
+    EXPECT_FALSE(next.ok());
+    EXPECT_NE(next.output.find("left unfinished by a burn that did not end"), std::string::npos)
+        << next.output;
+    EXPECT_NE(next.output.find("failed (" + std::to_string(VORX_BURN_RECORDER_CONDITION)),
+              std::string::npos)
+        << next.output;
+    const Disc after = drive.State().disc;
+    EXPECT_EQ(after.tracks.size(), before.tracks.size());
+    for (size_t i = 0; i < std::min(after.tracks.size(), before.tracks.size()); ++i) {
+      EXPECT_EQ(after.tracks[i].closed, before.tracks[i].closed) << "track " << i + 1;
+      EXPECT_EQ(after.tracks[i].recorded, before.tracks[i].recorded) << "track " << i + 1;
+    }
+
+    // Adding a session reads the disc first, and finds no whole file system in the dead one.
+    const ShellResult added = Shell(Command("--multisession " + At("one") + " E:"));
+    EXPECT_FALSE(added.ok());
+    if (std::string_view(medium) != "dvd+r") {
+      EXPECT_NE(added.output.find("Track 2 was left unfinished"), std::string::npos)
+          << added.output;
+      MustRun("rm -rf " + At("out") + " && " + Read("E: " + At("out")));
+      MustRun("diff -r " + At("out") + " " + At("one"));
+    }
+    EXPECT_EQ(drive.CommandCount(Opcode::CloseTrackSession), closes);
+    EXPECT_FALSE(drive.State().disc.finalized);
+    EXPECT_EQ(drive.State().disc.tracks.back().session, before.tracks.back().session);
   }
 }
 

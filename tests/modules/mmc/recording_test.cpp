@@ -205,8 +205,10 @@ TEST(MmcRecording, AFailedBurnHidesNothingAndTheNextGetsASessionOfItsOwn) {
   }
 }
 
-TEST(MmcRecording, WhatADeadProgramLeftInTheCacheReachesTheDiscBeforeTheNextSessionOrAnEject) {
-  for (const char* medium : {"cd-r", "dvd+r", "bd-r"}) {
+// The next burn leaves such a track as it is: closing it would show its file system as whole. It
+// is left to an explicit close or erase.
+TEST(MmcRecording, TheTrackOfADeadProgramIsLeftToAnEraseOrACloseAndItsCacheToTheDisc) {
+  for (const char* medium : {"cd-r", "cd-rw", "dvd-r", "dvd-rw", "dvd+r", "bd-r"}) {
     SCOPED_TRACE(medium);
     Rig rig(medium);
     // As if it died: nothing that it wrote of its session is flushed.
@@ -217,6 +219,17 @@ TEST(MmcRecording, WhatADeadProgramLeftInTheCacheReachesTheDiscBeforeTheNextSess
       return rig.drive.State().cache_dirty;
     };
     ASSERT_TRUE(die_while_recording());
+    const uint32_t closes = rig.drive.CommandCount(Opcode::CloseTrackSession);
+    EXPECT_EQ(rig.Burn(kSecond, kLeaveOpen), DriveError::RecorderCondition);
+    EXPECT_EQ(rig.drive.CommandCount(Opcode::CloseTrackSession), closes);
+    EXPECT_FALSE(rig.drive.State().disc.tracks[0].closed);
+
+    if (std::string_view(medium).ends_with("rw")) {
+      EXPECT_OK(rig->Erase(EraseMode::Quick, kMaxSpeed));
+    } else {
+      EXPECT_OK(rig->CloseTrackOrSession(CloseFunction::Session, 0));
+      EXPECT_TRUE(rig.drive.State().disc.tracks[0].closed);
+    }
     const int32_t promised = rig.NextAddress();
     ASSERT_OK(rig.Burn(kSecond, kLeaveOpen));
     EXPECT_EQ(rig.start, promised);
