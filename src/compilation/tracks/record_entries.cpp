@@ -24,19 +24,28 @@ std::u16string ChooseText(const char16_t* wide, std::span<const char> field, con
   return ConvertToWide(UpToTerminator(std::string_view(field.data(), field.size())));
 }
 
+std::u16string SourcePathOf(const ISO_ITEM_RECORD& record) {
+  return ChooseText(record.sourcePathWide, record.sourcePath, record.sourcePathLong);
+}
+
+// The source path of a record, read from the record whenever it is asked for: the records outlive
+// every compilation that is made from them, so their paths need no copy for each file.
 class CCInterfaceIsoHandle : public VorxImplements<CVorxIsoHandle> {
  public:
-  explicit CCInterfaceIsoHandle(std::u16string path) : path_(std::move(path)) {}
+  // Null for content that is not a file.
+  explicit CCInterfaceIsoHandle(const ISO_ITEM_RECORD* record) : record_(record) {}
 
-  CVorxIsoHandle* Clone() override { return new CCInterfaceIsoHandle(path_); }
+  CVorxIsoHandle* Clone() override { return new CCInterfaceIsoHandle(record_); }
 
   int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override {
-    if (buffer != nullptr && capacity > 0) CopyText({buffer, static_cast<size_t>(capacity)}, path_);
-    return static_cast<int32_t>(path_.size());
+    if (record_ == nullptr) return 0;
+    const std::u16string path = SourcePathOf(*record_);
+    if (buffer != nullptr && capacity > 0) CopyText({buffer, static_cast<size_t>(capacity)}, path);
+    return static_cast<int32_t>(path.size());
   }
 
  private:
-  const std::u16string path_;
+  const ISO_ITEM_RECORD* const record_;
 };
 
 // Views one record. It looks at the source file once, however much it is asked.
@@ -65,7 +74,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
   }
 
   CVorxIsoHandle* CreateHandle() override {
-    return new CCInterfaceIsoHandle(record_.isImported ? std::u16string() : SourcePath());
+    return new CCInterfaceIsoHandle(record_.isImported ? nullptr : &record_);
   }
 
   uint32_t GetImportedStartBlock() override {
@@ -89,9 +98,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
 
  private:
   const std::u16string& SourcePath() {
-    if (source_path_.empty()) {
-      source_path_ = ChooseText(record_.sourcePathWide, record_.sourcePath, record_.sourcePathLong);
-    }
+    if (source_path_.empty()) source_path_ = SourcePathOf(record_);
     return source_path_;
   }
 
