@@ -18,6 +18,7 @@ struct EncodedDirectory {
   std::vector<uint8_t> records;       // whole sectors
   std::vector<uint8_t> continuation;  // for the blocks directly behind them
 };
+
 constexpr size_t kLongestPath = 255;  // ECMA-119 6.8.2.1
 
 // One for each record of the file: at least one, and none larger than a record can describe.
@@ -35,6 +36,17 @@ std::vector<Extent> SectionsOf(const SourceNode& file) {
   }
   if (sections.empty()) sections.push_back({file.start_block, 0});
   return sections;
+}
+
+// Calls `add` with each section and whether it is the last. Nearly every file is one run of
+// blocks that one record describes.
+template <typename Add>
+void ForEachSection(const SourceNode& file, Add add) {
+  if (file.fragments.empty() && file.size <= UINT32_MAX) {
+    return add(Extent{file.start_block, file.size}, true);
+  }
+  const std::vector<Extent> sections = SectionsOf(file);
+  for (const Extent& section : sections) add(section, &section == &sections.back());
 }
 
 RockRidge ValuesOf(const Directory& directory) {
@@ -105,14 +117,13 @@ class Encoder {
     if (node.IsHidden()) record.flags |= DirectoryRecord::kHidden;
     if (entry.directory) return Add(record, entry.identifier, node, entries);
 
-    const std::vector<Extent> sections = SectionsOf(node);
-    for (const Extent& section : sections) {
+    ForEachSection(node, [&](const Extent& section, bool is_last) {
       DirectoryRecord part = record;
       part.block = section.block;
       part.size = static_cast<uint32_t>(section.size);
-      if (&section != &sections.back()) part.flags |= DirectoryRecord::kMoreExtents;
+      if (!is_last) part.flags |= DirectoryRecord::kMoreExtents;
       Add(part, entry.identifier, node, entries);
-    }
+    });
   }
 
   static std::string RockRidgeEntriesOf(const ListedEntry& entry) {
@@ -126,9 +137,17 @@ class Encoder {
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
            std::string_view rock_ridge_entries) {
-    std::string system_use = options_.is_xa ? GetXaField(node) : "";
+    // One buffer serves every record of the directory.
+    std::string& system_use = system_use_;
+    system_use.clear();
+    if (options_.is_xa) system_use = GetXaField(node);
     const size_t used = DirectoryRecord::SizeUpToSystemUse(identifier.size()) + system_use.size();
-    system_use += continuation_.Fit(rock_ridge_entries, kLargestRecord - used);
+    const size_t room = kLargestRecord - used;
+    if (rock_ridge_entries.size() <= room) {
+      system_use += rock_ridge_entries;
+    } else {
+      system_use += continuation_.Fit(rock_ridge_entries, room);
+    }
     record.identifier = identifier;
     record.system_use = BytesOf(system_use);
 
@@ -150,6 +169,7 @@ class Encoder {
   const bool writes_;
   size_t size_ = 0;
   std::vector<uint8_t> records_;
+  std::string system_use_;
   ContinuationWriter continuation_;
 };
 
