@@ -42,7 +42,7 @@ std::vector<Extent> SectionsOf(const SourceNode& file) {
 // blocks that one record describes.
 template <typename Add>
 void ForEachSection(const SourceNode& file, Add add) {
-  if (file.fragments.empty() && file.size <= UINT32_MAX) {
+  if (file.fragments().empty() && file.size <= UINT32_MAX) {
     return add(Extent{file.start_block, file.size}, true);
   }
   const std::vector<Extent> sections = SectionsOf(file);
