@@ -62,10 +62,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
     return MakeRecordIterator(record_.firstChild, track_flags_).release();
   }
 
-  const VORX_WCHAR* GetName() override {
-    name_ = ChooseText(record_.nameWide, record_.name, record_.longName);
-    return name_.c_str();
-  }
+  const VORX_WCHAR* GetName() override { return Name().c_str(); }
 
   uint64_t GetSize() override {
     if (record_.isDirectory) return VORX_ISO_FOLDER_SIZE;
@@ -97,6 +94,12 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
   const VORX_WCHAR* GetWideName() override { return record_.nameWide; }
 
  private:
+  // A record's name does not change while the engine reads the tree.
+  const std::u16string& Name() {
+    if (!name_) name_ = ChooseText(record_.nameWide, record_.name, record_.longName);
+    return *name_;
+  }
+
   const std::u16string& SourcePath() {
     if (source_path_.empty()) source_path_ = SourcePathOf(record_);
     return source_path_;
@@ -126,14 +129,13 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry {
     }
     if (!(track_flags_ & VORX_ISO_ROCK_RIDGE) || !Source().found) return nullptr;
     auto info = MakeVorxPtr<ImportInfo>();
-    info->AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(
-        Source(), ChooseText(record_.nameWide, record_.name, record_.longName)));
+    info->AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(Source(), Name()));
     return info;
   }
 
   ISO_ITEM_RECORD& record_;
   const uint32_t track_flags_;
-  std::u16string name_;
+  std::optional<std::u16string> name_;
   std::u16string source_path_;
   std::optional<FileInfoRecord> source_;
   std::optional<VorxPtr<CImportInfo>> extensions_;
