@@ -57,7 +57,7 @@ void DescribeFile(SourceNode& node) {
   const std::optional<uint32_t> fixed_block = node.file->GetFixedBlock();
   if (kind != EntryKind::New && kind != EntryKind::Fixed) {
     node.placement = Placement::Elsewhere;
-    node.fragments = FragmentsOf(node);
+    node.SetFragments(FragmentsOf(node));
   } else if (kind == EntryKind::Fixed || fixed_block) {
     node.placement = Placement::Fixed;
     node.start_block = fixed_block.value_or(node.start_block);
@@ -82,15 +82,32 @@ bool SourceNode::IsHidden() const {
 }
 
 std::vector<Extent> SourceNode::Extents() const {
-  if (!std::ranges::all_of(fragments, IsPlain)) {
+  if (!std::ranges::all_of(fragments(), IsPlain)) {
     Refuse("was imported in a form that only UDF can describe.");
   }
   return Pieces();
 }
 
 std::vector<Extent> SourceNode::Pieces() const {
-  if (size == 0 || !fragments.empty()) return fragments;
+  if (size == 0 || !fragments().empty()) return fragments();
   return {{start_block, size}};
+}
+
+const std::vector<Extent>& SourceNode::fragments() const {
+  static const std::vector<Extent> kNone;
+  return rarities_ ? rarities_->fragments : kNone;
+}
+
+void SourceNode::SetFragments(std::vector<Extent> fragments) {
+  if (fragments.empty() && !rarities_) return;
+  if (!rarities_) rarities_ = std::make_unique<Rarities>();
+  rarities_->fragments = std::move(fragments);
+}
+
+void SourceNode::HoldData(ByteView data) {
+  if (!rarities_) rarities_ = std::make_unique<Rarities>();
+  rarities_->held_data = data;
+  rarities_->fragments.clear();
 }
 
 std::u16string SourceNode::Name() const { return std::u16string(item->GetName()); }
@@ -109,12 +126,13 @@ void SourceNode::Refuse(std::string_view reason) const {
 }
 
 std::shared_ptr<PFile> SourceNode::Open() const {
-  if (held_data.empty()) return file->OpenContentFile();
-  return std::make_shared<CMemPFile>(held_data.data(), held_data.size());
+  const ByteView data = held_data();
+  if (data.empty()) return file->OpenContentFile();
+  return std::make_shared<CMemPFile>(data.data(), data.size());
 }
 
 std::u16string SourceNode::PlainFilePath() const {
-  return held_data.empty() && file ? file->GetPlainContentPath() : std::u16string();
+  return held_data().empty() && file ? file->GetPlainContentPath() : std::u16string();
 }
 
 std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,16 @@ class SourceNode final : public Content {
   SourceNode* parent = nullptr;
   std::vector<SourceNode*> children;  // in the compilation's order
   uint32_t index = 0;                 // position in SourceTree::nodes(), for side tables
-
-  uint64_t size = 0;
   Placement placement = Placement::Free;
-  uint32_t start_block = 0;       // of a Free file: valid after PlaceFiles()
-  std::vector<Extent> fragments;  // only for imported data that are not one run of blocks
-  ByteView held_data;             // when not empty, the content; the item keeps the bytes
+  uint64_t size = 0;
+  uint32_t start_block = 0;  // of a Free file: valid after PlaceFiles()
+
+  // Only for imported data that are not one run of blocks.
+  const std::vector<Extent>& fragments() const;
+  void SetFragments(std::vector<Extent> fragments);
+  // When not empty, the content, in place of the fragments; the item keeps the bytes.
+  ByteView held_data() const { return rarities_ ? rarities_->held_data : ByteView(); }
+  void HoldData(ByteView data);
 
   bool is_folder() const { return file == nullptr; }
   bool IsHidden() const;
@@ -62,6 +67,15 @@ class SourceNode final : public Content {
   std::shared_ptr<PFile> Open() const override;
   std::u16string Describe() const override;
   std::u16string PlainFilePath() const override;
+
+ private:
+  // What few nodes have, apart, so that a large tree costs little memory.
+  struct Rarities {
+    std::vector<Extent> fragments;
+    ByteView held_data;
+  };
+
+  std::unique_ptr<Rarities> rarities_;
 };
 
 // Owns the nodes; the items must outlive it, and it must outlive the plans that it fills.

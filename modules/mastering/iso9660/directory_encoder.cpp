@@ -13,6 +13,12 @@ using mastering::Extent;
 using mastering::SourceNode;
 
 constexpr uint32_t kLinksOfEmptyFolder = 2;
+
+struct EncodedDirectory {
+  std::vector<uint8_t> records;       // whole sectors
+  std::vector<uint8_t> continuation;  // for the blocks directly behind them
+};
+
 constexpr size_t kLongestPath = 255;  // ECMA-119 6.8.2.1
 
 // One for each record of the file: at least one, and none larger than a record can describe.
@@ -32,27 +38,44 @@ std::vector<Extent> SectionsOf(const SourceNode& file) {
   return sections;
 }
 
+// Calls `add` with each section and whether it is the last. Nearly every file is one run of
+// blocks that one record describes.
+template <typename Add>
+void ForEachSection(const SourceNode& file, Add add) {
+  if (file.fragments().empty() && file.size <= UINT32_MAX) {
+    return add(Extent{file.start_block, file.size}, true);
+  }
+  const std::vector<Extent> sections = SectionsOf(file);
+  for (const Extent& section : sections) add(section, &section == &sections.back());
+}
+
 RockRidge ValuesOf(const Directory& directory) {
   RockRidge values = GetRockRidgeValues(*directory.node);
   values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
   return values;
 }
 
+// Measuring finds the sizes that writing will have, without the bytes of the records.
 class Encoder {
  public:
-  Encoder(const Directory& directory, const HierarchyOptions& options)
+  enum class Mode { Measure, Write };
+
+  Encoder(const Directory& directory, const HierarchyOptions& options, Mode mode)
       : directory_(directory),
         options_(options),
+        writes_(mode == Mode::Write),
         continuation_(directory.block + directory.size / kSectorSize) {}
 
-  EncodedDirectory Encode(const std::vector<Entry>& entries) {
-    records_.reserve(directory_.size);
+  EncodedDirectory Encode(const Listing& entries) {
+    if (writes_) records_.reserve(directory_.size);
     AddSelf();
     AddParent();
-    for (const Entry& entry : entries) AddEntry(entry);
+    for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries[i]);
     FinishSector();
     return {std::move(records_), continuation_.TakeBytes()};
   }
+
+  size_t size() const { return size_; }
 
  private:
   void AddSelf() {
@@ -78,7 +101,7 @@ class Encoder {
     Add(DescribeDirectory(*directory_.parent), kParentIdentifier, *directory_.node, entries);
   }
 
-  void AddEntry(const Entry& entry) {
+  void AddEntry(const ListedEntry& entry) {
     const SourceNode& node = *entry.node;
     if (!options_.allow_long_paths &&
         directory_.path_length + entry.identifier.size() > kLongestPath) {
@@ -94,17 +117,16 @@ class Encoder {
     if (node.IsHidden()) record.flags |= DirectoryRecord::kHidden;
     if (entry.directory) return Add(record, entry.identifier, node, entries);
 
-    const std::vector<Extent> sections = SectionsOf(node);
-    for (const Extent& section : sections) {
+    ForEachSection(node, [&](const Extent& section, bool is_last) {
       DirectoryRecord part = record;
       part.block = section.block;
       part.size = static_cast<uint32_t>(section.size);
-      if (&section != &sections.back()) part.flags |= DirectoryRecord::kMoreExtents;
+      if (!is_last) part.flags |= DirectoryRecord::kMoreExtents;
       Add(part, entry.identifier, node, entries);
-    }
+    });
   }
 
-  static std::string RockRidgeEntriesOf(const Entry& entry) {
+  static std::string RockRidgeEntriesOf(const ListedEntry& entry) {
     RockRidge values =
         entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
     values.name = entry.rock_ridge_name;
@@ -115,25 +137,39 @@ class Encoder {
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
            std::string_view rock_ridge_entries) {
-    std::string system_use = options_.is_xa ? GetXaField(node) : "";
+    // One buffer serves every record of the directory.
+    std::string& system_use = system_use_;
+    system_use.clear();
+    if (options_.is_xa) system_use = GetXaField(node);
     const size_t used = DirectoryRecord::SizeUpToSystemUse(identifier.size()) + system_use.size();
-    system_use += continuation_.Fit(rock_ridge_entries, kLargestRecord - used);
+    const size_t room = kLargestRecord - used;
+    if (rock_ridge_entries.size() <= room) {
+      system_use += rock_ridge_entries;
+    } else {
+      system_use += continuation_.Fit(rock_ridge_entries, room);
+    }
     record.identifier = identifier;
     record.system_use = BytesOf(system_use);
 
-    if (records_.size() % kSectorSize + record.RecordedSize() > kSectorSize) FinishSector();
-    const size_t start = records_.size();
-    records_.resize(start + record.RecordedSize());
+    if (size_ % kSectorSize + record.RecordedSize() > kSectorSize) FinishSector();
+    const size_t start = size_;
+    size_ += record.RecordedSize();
+    if (!writes_) return;
+    records_.resize(size_);
     record.Write(&records_[start]);
   }
 
   void FinishSector() {
-    records_.resize(static_cast<size_t>(mastering::BlocksFor(records_.size())) * kSectorSize);
+    size_ = static_cast<size_t>(mastering::BlocksFor(size_)) * kSectorSize;
+    if (writes_) records_.resize(size_);
   }
 
   const Directory& directory_;
   const HierarchyOptions& options_;
+  const bool writes_;
+  size_t size_ = 0;
   std::vector<uint8_t> records_;
+  std::string system_use_;
   ContinuationWriter continuation_;
 };
 
@@ -143,7 +179,8 @@ class DirectoryContent final : public mastering::Content {
       : directory_(directory), hierarchy_(std::move(hierarchy)) {}
 
   std::shared_ptr<PFile> Open() const override {
-    auto [bytes, continuation] = EncodeDirectory(directory_, *hierarchy_);
+    auto [bytes, continuation] = Encoder(directory_, hierarchy_->options(), Encoder::Mode::Write)
+                                     .Encode(hierarchy_->ListEntries(directory_));
     if (bytes.size() != directory_.size || continuation.size() != directory_.continuation_size) {
       directory_.node->Refuse("has changed since the disc was laid out.");
     }
@@ -160,8 +197,10 @@ class DirectoryContent final : public mastering::Content {
 
 }  // namespace
 
-EncodedDirectory EncodeDirectory(const Directory& directory, const Hierarchy& hierarchy) {
-  return Encoder(directory, hierarchy.options()).Encode(hierarchy.ListEntries(directory));
+MeasuredDirectory MeasureDirectory(const Directory& directory, const Hierarchy& hierarchy) {
+  Encoder encoder(directory, hierarchy.options(), Encoder::Mode::Measure);
+  const EncodedDirectory encoded = encoder.Encode(hierarchy.ListEntries(directory));
+  return {encoder.size(), encoded.continuation.size()};
 }
 
 void PutDirectory(mastering::ImagePlan& plan, const Directory& directory,

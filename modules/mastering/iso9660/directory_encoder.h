@@ -7,14 +7,14 @@
 
 namespace vorx::iso9660 {
 
-struct EncodedDirectory {
-  std::vector<uint8_t> records;       // whole sectors
-  std::vector<uint8_t> continuation;  // for the blocks directly behind them
+// In bytes. The sizes of a directory do not depend on where anything lies, so it is measured for
+// the layout and written once all is placed.
+struct MeasuredDirectory {
+  size_t records = 0;
+  size_t continuation = 0;
 };
 
-// The sizes of the result do not depend on where anything lies, so a first call measures a
-// directory and a second one, when all is placed, writes it.
-EncodedDirectory EncodeDirectory(const Directory& directory, const Hierarchy& hierarchy);
+MeasuredDirectory MeasureDirectory(const Directory& directory, const Hierarchy& hierarchy);
 
 // Has the plan encode a measured and placed directory when the image reaches it.
 void PutDirectory(mastering::ImagePlan& plan, const Directory& directory,

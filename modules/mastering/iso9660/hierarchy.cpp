@@ -42,6 +42,7 @@ Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : 
   if (relocation_directory_) ListRelocationDirectory();
   for (Directory& directory : directories_) SortEntries(directory.subdirectories, options_.kind);
   NumberDirectories();
+  ListDirectories();
 }
 
 Directory& Hierarchy::AddDirectory(const SourceNode& node, Directory* parent) {
@@ -54,8 +55,12 @@ Directory& Hierarchy::AddDirectory(const SourceNode& node, Directory* parent) {
 void Hierarchy::Fill(const Pending& at, std::vector<Pending>& pending) {
   Directory& directory = *at.directory;
   if (std::ranges::none_of(directory.node->children, &SourceNode::is_folder)) return;
+  std::vector<Entry>& files = named_files_[&directory];
   for (Entry& named : NameEntries(*directory.node, options_)) {
-    if (!named.node->is_folder()) continue;
+    if (!named.node->is_folder()) {
+      files.push_back(std::move(named));
+      continue;
+    }
     Entry& entry = directory.subdirectories.emplace_back(std::move(named));
     ++directory.subfolder_count;
     entry.directory = &AddDirectory(*entry.node, &directory);
@@ -90,7 +95,7 @@ Hierarchy::Pending Hierarchy::Relocate(Entry& entry) {
 // Marked as relocated itself, it is hidden wherever Rock Ridge is understood.
 void Hierarchy::ListRelocationDirectory() {
   UniqueIdentifiers identifiers(options_.kind, kRelocationIdentifier.size());
-  for (const Entry& entry : ListEntries(root())) identifiers.Claim(entry.identifier);
+  for (const Entry& entry : Gather(root())) identifiers.Claim(entry.identifier);
   directories_.front().subdirectories.push_back(
       {root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
        std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
@@ -115,13 +120,57 @@ std::vector<Directory*> Hierarchy::directories() const {
   return result;
 }
 
-std::vector<Entry> Hierarchy::ListEntries(const Directory& directory) const {
-  if (&directory == relocation_directory_) return directory.subdirectories;
-  std::vector<Entry> entries = NameEntries(*directory.node, options_);
-  std::erase_if(entries, [](const Entry& entry) { return entry.node->is_folder(); });
+// The files as Fill() named them, else named now, and then the subdirectories.
+std::vector<Entry> Hierarchy::Gather(const Directory& directory) const {
+  std::vector<Entry> entries;
+  if (const auto named = named_files_.find(&directory); named != named_files_.end()) {
+    entries = named->second;
+  } else {
+    entries = NameEntries(*directory.node, options_);
+    std::erase_if(entries, [](const Entry& entry) { return entry.node->is_folder(); });
+  }
   entries.insert(entries.end(), directory.subdirectories.begin(), directory.subdirectories.end());
-  SortEntries(entries, options_.kind);
   return entries;
+}
+
+void Hierarchy::ListDirectories() {
+  for (Directory& directory : directories_) {
+    if (&directory == relocation_directory_) {
+      directory.listing = Listing(directory.subdirectories);
+      continue;
+    }
+    std::vector<Entry> entries = Gather(directory);
+    named_files_.erase(&directory);
+    SortEntries(entries, options_.kind);
+    directory.listing = Listing(entries);
+  }
+}
+
+Listing::Listing(const std::vector<Entry>& entries) {
+  rows_.reserve(entries.size());
+  roles_.reserve(entries.size());
+  size_t size = 0;
+  for (const Entry& entry : entries) size += entry.identifier.size() + entry.rock_ridge_name.size();
+  texts_.reserve(size);
+  for (const Entry& entry : entries) {
+    texts_ += entry.identifier;
+    const auto identifier_end = static_cast<uint32_t>(texts_.size());
+    texts_ += entry.rock_ridge_name;
+    rows_.push_back(
+        {entry.node, entry.directory, identifier_end, static_cast<uint32_t>(texts_.size())});
+    roles_.push_back(entry.role);
+  }
+}
+
+ListedEntry Listing::operator[](size_t index) const {
+  const Row& row = rows_[index];
+  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end;
+  const std::string_view texts = texts_;
+  return {.node = row.node,
+          .identifier = texts.substr(start, row.identifier_end - start),
+          .rock_ridge_name = texts.substr(row.identifier_end, row.name_end - row.identifier_end),
+          .directory = row.directory,
+          .role = roles_[index]};
 }
 
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {

@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/iso9660/volume_descriptor.h"
@@ -37,6 +39,38 @@ struct Entry {
   Role role = Role::Plain;
 };
 
+// An entry as a listing answers it; the texts lie in the listing.
+struct ListedEntry {
+  const mastering::SourceNode* node = nullptr;
+  std::string_view identifier;
+  std::string_view rock_ridge_name;
+  Directory* directory = nullptr;
+  Entry::Role role = Entry::Role::Plain;
+};
+
+// A directory's entries in their recorded order, as the layout named and sorted them, kept for the
+// writing. The texts of all lie in one block, so that a large tree costs little memory.
+class Listing {
+ public:
+  Listing() = default;
+  explicit Listing(const std::vector<Entry>& entries);
+
+  size_t size() const { return rows_.size(); }
+  ListedEntry operator[](size_t index) const;
+
+ private:
+  struct Row {
+    const mastering::SourceNode* node;
+    Directory* directory;
+    uint32_t identifier_end;  // in texts_; the identifier begins where the row before ends
+    uint32_t name_end;        // of the Rock Ridge name, which follows the identifier
+  };
+
+  std::vector<Row> rows_;
+  std::vector<Entry::Role> roles_;
+  std::string texts_;
+};
+
 struct Directory {
   const mastering::SourceNode* node = nullptr;
   size_t path_length = 0;       // the identifiers from the root down to it, each with a separator
@@ -44,14 +78,15 @@ struct Directory {
   Directory* true_parent = nullptr;   // differs when the directory was relocated
   std::vector<Entry> subdirectories;  // the entries that have a directory, in their recorded order
   uint32_t subfolder_count = 0;       // as Rock Ridge shows them
+  Listing listing;                    // all its entries, once the hierarchy is made
 
   uint32_t block = 0;
   uint32_t size = 0;               // of its records, in bytes
   uint32_t continuation_size = 0;  // of the areas that follow them
 };
 
-// The directories of one name space, with their identifiers and in their recorded order. The
-// entries of files are made whenever they are asked for, so that a large tree costs little memory.
+// The directories of one name space, with their identifiers and in their recorded order. Each
+// directory is listed, named and sorted once, when the hierarchy is made.
 class Hierarchy {
  public:
   // Throws mastering::MasteringError for a tree that breaks the limits.
@@ -63,7 +98,7 @@ class Hierarchy {
   // In the order of the path table (ECMA-119 6.9.1), which has parents before their children.
   std::vector<Directory*> directories() const;
   // In the order of ECMA-119 9.3.
-  std::vector<Entry> ListEntries(const Directory& directory) const;
+  const Listing& ListEntries(const Directory& directory) const { return directory.listing; }
   std::vector<uint8_t> MakePathTable(ByteOrder order) const;
 
  private:
@@ -80,13 +115,17 @@ class Hierarchy {
   Directory& AddDirectory(const mastering::SourceNode& node, Directory* parent);
   void Fill(const Pending& at, std::vector<Pending>& pending);
   Pending Relocate(Entry& entry);
+  std::vector<Entry> Gather(const Directory& directory) const;
   void ListRelocationDirectory();
   void NumberDirectories();
+  void ListDirectories();
 
   HierarchyOptions options_;
   std::deque<Directory> directories_;
   Directory* relocation_directory_ = nullptr;
   std::vector<PathTableRow> path_table_;
+  // The files of the directories that Fill() has named already, until they are listed.
+  std::unordered_map<const Directory*, std::vector<Entry>> named_files_;
 };
 
 }  // namespace vorx::iso9660

@@ -43,9 +43,9 @@ class Volume {
 
   void PlaceDirectories(ImagePlan& plan) {
     for (Directory* directory : hierarchy_->directories()) {
-      const EncodedDirectory encoded = EncodeDirectory(*directory, *hierarchy_);
-      directory->size = static_cast<uint32_t>(encoded.records.size());
-      directory->continuation_size = static_cast<uint32_t>(encoded.continuation.size());
+      const MeasuredDirectory measured = MeasureDirectory(*directory, *hierarchy_);
+      directory->size = static_cast<uint32_t>(measured.records);
+      directory->continuation_size = static_cast<uint32_t>(measured.continuation);
       directory->block =
           plan.Allocate(BlocksFor(directory->size) + BlocksFor(directory->continuation_size));
     }

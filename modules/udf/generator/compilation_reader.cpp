@@ -124,13 +124,13 @@ std::vector<DataRun> ReadRuns(const SourceNode& file) {
 }
 
 void TakeOutEmbeddedData(SourceNode& node) {
-  if (node.fragments.empty() || node.fragments[0].form != mastering::Extent::Form::Embedded) return;
+  const std::vector<mastering::Extent>& fragments = node.fragments();
+  if (fragments.empty() || fragments[0].form != mastering::Extent::Form::Embedded) return;
   const std::optional<FileEntryView> entry = FindImportedEntry(node);
   if (!entry || entry->form() != AllocationForm::Embedded || entry->size() < node.size) {
     node.Refuse("was imported without the file entry that holds its data.");
   }
-  node.held_data = entry->descriptors().Sub(0, node.size);
-  node.fragments.clear();
+  node.HoldData(entry->descriptors().Sub(0, node.size));
   node.placement = mastering::Placement::Free;
 }
 

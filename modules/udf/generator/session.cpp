@@ -133,7 +133,7 @@ class Session {
       for (const DataRun& run : volume_->tree[index].runs) {
         if (!run.is_hole) data_end_ = std::max(data_end_, run.block + BlocksFor(run.bytes));
       }
-      if (node.fragments.empty()) RecordExtent(node);
+      if (node.fragments().empty()) RecordExtent(node);
     }
   }
 

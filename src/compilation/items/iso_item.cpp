@@ -8,6 +8,7 @@
 #include "compilation/items/item_extras.h"
 #include "compilation/names/item_names.h"
 #include "contracts/file_system/entry_snapshots.h"
+#include "contracts/file_system/rock_ridge_info.h"
 #include "contracts/file_system/time_records.h"
 #include "foundation/files/portable_file.h"
 #include "support/text/text.h"
@@ -23,6 +24,22 @@ bool IsHiddenEntry(IVorxFileSystemEntry& entry) {
   const auto* udf = FindExtensionOf<IVorxFileSystemExtensionUDF>(entry);
   return (iso && (iso->GetFileFlags() & IVorxFSExtCDFS::kHidden)) ||
          (udf && (udf->GetFileCharacteristics() & IVorxFileSystemExtensionUDF::kHidden));
+}
+
+// Whether every time of the attributes comes back unchanged through the local calendar fields, by
+// which the interface copies them.
+bool KeepsItsTimes(const CEditableRockRidgeInfo& posix) {
+  for (int32_t i = 0; i < kPosixTimeCount; ++i) {
+    if ((posix.GetTimeFlags() >> i & 1) && !posix.times()[i].GetLocalTm()) return false;
+  }
+  return true;
+}
+
+// The engine's own Rock Ridge attributes copy themselves, without that detour.
+VorxPtr<IVorxFileSystemExtension> CloneExtension(const IVorxFileSystemExtension* extension) {
+  const auto* own = dynamic_cast<const CEditableRockRidgeInfo*>(extension);
+  if (own && KeepsItsTimes(*own)) return VorxPtr<IVorxFileSystemExtension>(own->Clone());
+  return CloneFileSystemExtension(extension);
 }
 
 }  // namespace
@@ -100,7 +117,7 @@ void CBaseIsoItemInfo::CopyContentFrom(CFileItem& source) {
 template <typename Source>
 void CBaseIsoItemInfo::CloneExtensionsOf(Source& source) {
   for (int32_t i = 0, count = source.GetExtensionCount(); i < count; ++i) {
-    AddExtension(CloneFileSystemExtension(source.GetExtension(i)));
+    AddExtension(CloneExtension(source.GetExtension(i)));
   }
 }
 

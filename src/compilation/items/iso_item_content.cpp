@@ -1,5 +1,6 @@
 // Where an item's data comes from, and what it remembers of its place in a UDF file system.
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -20,16 +21,22 @@ namespace vorx {
 namespace {
 
 // Empty when the content is not a file. A path is never answered in part: that would name another.
+// The answer is read up to its terminator, so the handle is given zeros; they are kept for each
+// thread and made zeros again where the handle wrote, which costs less than a new buffer each time.
 std::u16string GetPathOf(CVorxIsoHandle& handle) {
   constexpr int32_t kUsualCapacity = 1041;
   constexpr int32_t kLongestPath = 32767;
+  thread_local std::vector<char16_t> zeros;
 
   for (int32_t capacity : {kUsualCapacity, kLongestPath + 2}) {
-    const auto path = std::make_unique<char16_t[]>(capacity);
-    const int32_t length = handle.GetFileName(path.get(), capacity);
+    if (zeros.size() < static_cast<size_t>(capacity)) zeros.assign(capacity, u'\0');
+    const std::span<char16_t> buffer(zeros.data(), static_cast<size_t>(capacity));
+    const int32_t length = handle.GetFileName(buffer.data(), capacity);
+    const std::u16string path(UpToTerminator({buffer.data(), buffer.size()}));
+    const size_t written = std::max(path.size(), static_cast<size_t>(std::max(length, 0)));
+    std::fill_n(buffer.begin(), std::min(written + 1, buffer.size()), u'\0');
     if (length <= 0) break;
-    if (length < capacity - 1)
-      return std::u16string(UpToTerminator({path.get(), static_cast<size_t>(capacity)}));
+    if (length < capacity - 1) return path;
   }
   return {};
 }

@@ -24,19 +24,28 @@ std::u16string ChooseText(const char16_t* wide, std::span<const char> field, con
   return ConvertToWide(UpToTerminator(std::string_view(field.data(), field.size())));
 }
 
+std::u16string SourcePathOf(const ISO_ITEM_RECORD& record) {
+  return ChooseText(record.sourcePathWide, record.sourcePath, record.sourcePathLong);
+}
+
+// The source path of a record, read from the record whenever it is asked for: the records outlive
+// every compilation that is made from them, so their paths need no copy for each file.
 class CCInterfaceIsoHandle : public VorxImplements<CVorxIsoHandle> {
  public:
-  explicit CCInterfaceIsoHandle(std::u16string path) : path_(std::move(path)) {}
+  // Null for content that is not a file.
+  explicit CCInterfaceIsoHandle(const ISO_ITEM_RECORD* record) : record_(record) {}
 
-  CVorxIsoHandle* Clone() override { return new CCInterfaceIsoHandle(path_); }
+  CVorxIsoHandle* Clone() override { return new CCInterfaceIsoHandle(record_); }
 
   int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override {
-    if (buffer != nullptr && capacity > 0) CopyText({buffer, static_cast<size_t>(capacity)}, path_);
-    return static_cast<int32_t>(path_.size());
+    if (record_ == nullptr) return 0;
+    const std::u16string path = SourcePathOf(*record_);
+    if (buffer != nullptr && capacity > 0) CopyText({buffer, static_cast<size_t>(capacity)}, path);
+    return static_cast<int32_t>(path.size());
   }
 
  private:
-  const std::u16string path_;
+  const ISO_ITEM_RECORD* const record_;
 };
 
 // Views one record. It looks at the source file once, however much it is asked.
@@ -53,10 +62,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry, public RecordEntryTime {
     return MakeRecordIterator(record_.firstChild, track_flags_).release();
   }
 
-  const VORX_WCHAR* GetName() override {
-    name_ = ChooseText(record_.nameWide, record_.name, record_.longName);
-    return name_.c_str();
-  }
+  const VORX_WCHAR* GetName() override { return Name().c_str(); }
 
   uint64_t GetSize() override {
     if (record_.isDirectory) return VORX_ISO_FOLDER_SIZE;
@@ -65,7 +71,7 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry, public RecordEntryTime {
   }
 
   CVorxIsoHandle* CreateHandle() override {
-    return new CCInterfaceIsoHandle(record_.isImported ? std::u16string() : SourcePath());
+    return new CCInterfaceIsoHandle(record_.isImported ? nullptr : &record_);
   }
 
   uint32_t GetImportedStartBlock() override {
@@ -98,10 +104,14 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry, public RecordEntryTime {
   const VORX_WCHAR* GetWideName() override { return record_.nameWide; }
 
  private:
+  // A record's name does not change while the engine reads the tree.
+  const std::u16string& Name() {
+    if (!name_) name_ = ChooseText(record_.nameWide, record_.name, record_.longName);
+    return *name_;
+  }
+
   const std::u16string& SourcePath() {
-    if (source_path_.empty()) {
-      source_path_ = ChooseText(record_.sourcePathWide, record_.sourcePath, record_.sourcePathLong);
-    }
+    if (source_path_.empty()) source_path_ = SourcePathOf(record_);
     return source_path_;
   }
 
@@ -129,14 +139,13 @@ class CCInterfaceIsoEntry : public CVorxIsoEntry, public RecordEntryTime {
     }
     if (!(track_flags_ & VORX_ISO_ROCK_RIDGE) || !Source().found) return nullptr;
     auto info = MakeVorxPtr<ImportInfo>();
-    info->AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(
-        Source(), ChooseText(record_.nameWide, record_.name, record_.longName)));
+    info->AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(Source(), Name()));
     return info;
   }
 
   ISO_ITEM_RECORD& record_;
   const uint32_t track_flags_;
-  std::u16string name_;
+  std::optional<std::u16string> name_;
   std::u16string source_path_;
   std::optional<FileInfoRecord> source_;
   std::optional<VorxPtr<CImportInfo>> extensions_;

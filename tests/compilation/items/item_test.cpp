@@ -33,28 +33,35 @@ class TextCallback : public VorxImplements<CVorxIsoDataCallback> {
   std::string_view rest_ = "from a callback";
 };
 
-// Names a file, or else offers the callback.
+// Names a file, or else offers the callback. Some callers' handles write no terminator.
 class Handle : public VorxImplements<CVorxIsoHandle> {
  public:
-  explicit Handle(std::u16string path) : path_(std::move(path)) {}
-  CVorxIsoHandle* Clone() override { return new Handle(path_); }
+  Handle(std::u16string path, bool terminates) : path_(std::move(path)), terminates_(terminates) {}
+  CVorxIsoHandle* Clone() override { return new Handle(path_, terminates_); }
   int32_t GetFileName(char16_t* buffer, int32_t capacity) override {
-    CopyText({buffer, static_cast<size_t>(capacity)}, path_);
+    if (terminates_) {
+      CopyText({buffer, static_cast<size_t>(capacity)}, path_);
+    } else {
+      path_.copy(buffer, std::min<size_t>(path_.size(), capacity));
+    }
     return path_.size();
   }
   CVorxIsoDataCallback* CreateDataCallback() override { return new TextCallback; }
 
  private:
   std::u16string path_;
+  bool terminates_;
 };
 
-std::unique_ptr<Item> ItemWithHandle(const std::u16string& path) {
+std::unique_ptr<Item> ItemWithHandle(const std::u16string& path, bool terminates = true) {
   struct Source : Item {
     using Item::Item;
-    CVorxIsoHandle* CloneContentHandle() override { return new Handle(path); }
+    CVorxIsoHandle* CloneContentHandle() override { return new Handle(path, terminates); }
     std::u16string path;
+    bool terminates = true;
   } source(nullptr);
   source.path = path;
+  source.terminates = terminates;
   return std::make_unique<Item>(nullptr, static_cast<CFileSystemItem&>(source));
 }
 
@@ -86,6 +93,9 @@ TEST(IsoItem, ReadsThroughItsContentHandle) {
   EXPECT_EQ(ReadAll(*ItemWithHandle(folder.Write("a", "on disk"))->OpenContentFile()), "on disk");
   const std::u16string long_path(3000, u'p');
   EXPECT_EQ(ItemWithHandle(long_path)->GetContentPath(), long_path);
+  // Nothing of a path asked for before shows behind the next one.
+  EXPECT_EQ(ItemWithHandle(std::u16string(900, u'q'))->GetContentPath(), std::u16string(900, u'q'));
+  EXPECT_EQ(ItemWithHandle(u"short", /*terminates=*/false)->GetContentPath(), u"short");
 
   // The clone outlives the item and the file that it came from.
   const std::unique_ptr<PFile> clone = ItemWithHandle(u"")->OpenContentFile()->Clone();
