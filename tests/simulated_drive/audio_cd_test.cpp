@@ -1,0 +1,328 @@
+// Audio CDs through the simulated drive at the level of command blocks: written at once, raw and
+// track-at-once, read back with their sub-channels, and judged by outside readers of cue sheets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "formats/cd/cd_text.h"
+#include "formats/cd/cue_sheet.h"
+#include "formats/cd/sub_channel.h"
+#include "formats/cd/sub_channel_numbers.h"
+#include "formats/mmc/cdb.h"
+#include "formats/mmc/configuration.h"
+#include "formats/mmc/mode_pages.h"
+#include "formats/mmc/sub_channel_data.h"
+#include "formats/mmc/toc.h"
+#include "platform/optical_drives.h"
+#include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/text_assertions.h"
+
+namespace vorx::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using cd::CueSheetEntry;
+using Page = mmc::WriteParametersPage;
+
+constexpr uint32_t kAudioBlock = 2352;
+constexpr int32_t kLeadInStart = -11634;  // as the ATIP gives it
+constexpr int32_t kPause = -150;
+constexpr uint32_t kInvalidParameters = 0x052600;
+constexpr uint32_t kBadAddress = 0x052102;
+constexpr size_t kLargestTransfer = 64 * 1024;
+
+// The samples of a track: each block differs, and the two bytes of a sample differ.
+Bytes Samples(uint8_t track, uint32_t first, uint32_t count) {
+  Bytes samples(size_t{count} * kAudioBlock);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    samples[i] =
+        static_cast<uint8_t>(track * 31 + (first * kAudioBlock + i) * 7 + first + i / kAudioBlock);
+  }
+  return samples;
+}
+
+// The single-byte CD-TEXT of a disc, in one block: titles, then performers, then size information.
+std::vector<cd::PackBytes> MakeCdText(const std::vector<std::string>& titles,
+                                      const std::vector<std::string>& performers) {
+  std::vector<cd::PackBytes> packs;
+  cd::SizeInformation size{.last_track = static_cast<uint8_t>(titles.size() - 1), .languages = {9}};
+  for (const auto& [type, texts] : {std::pair{cd::CdTextPack::kTitle, &titles},
+                                    std::pair{cd::CdTextPack::kPerformer, &performers}}) {
+    cd::CdTextPack pack{.type = type};
+    size_t filled = 0;
+    const auto flush = [&] {
+      pack.sequence = static_cast<uint8_t>(packs.size());
+      packs.push_back(pack.Write());
+      ++size.pack_counts[type - cd::CdTextPack::kFirstType];
+      pack.text = {};
+      filled = 0;
+    };
+    for (size_t track = 0; track < texts->size(); ++track) {
+      const std::string text = (*texts)[track] + '\0';
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (filled == 0) {
+          pack.track = static_cast<uint8_t>(track);
+          pack.character_position = static_cast<uint8_t>(std::min<size_t>(i, 15));
+        }
+        pack.text[filled++] = static_cast<uint8_t>(text[i]);
+        if (filled == pack.text.size()) flush();
+      }
+    }
+    if (filled > 0) flush();
+  }
+  size.pack_counts[cd::CdTextPack::kSizeInformation - cd::CdTextPack::kFirstType] = 3;
+  size.last_sequences[0] = static_cast<uint8_t>(packs.size() + 2);
+  for (const cd::CdTextPack& pack : size.Write(0, static_cast<uint8_t>(packs.size()), false)) {
+    packs.push_back(pack.Write());
+  }
+  return packs;
+}
+
+// A host that speaks to the first simulated drive in bare command blocks.
+class Host {
+ public:
+  Host() : transport_(platform::OpenOpticalDrive(0)) {
+    EXPECT_TRUE(transport_);
+    Send(Bytes(6));  // takes the unit attention of the new drive
+  }
+
+  // The sense key, code and qualifier, or 0.
+  uint32_t Send(std::span<const uint8_t> cdb, std::span<const uint8_t> out = {}, size_t in = 0) {
+    answer_.assign(in, 0);
+    const platform::ScsiResult result = transport_->Execute({cdb, answer_, out});
+    if (result.ok()) answer_.resize(result.transferred - out.size());
+    return result.ok() ? 0 : result.sense[2] << 16 | result.sense[12] << 8 | result.sense[13];
+  }
+  uint32_t Send(const mmc::Cdb& cdb, std::span<const uint8_t> out = {}, size_t in = 0) {
+    return Send(cdb.bytes(), out, in);
+  }
+  const Bytes& answer() const { return answer_; }
+
+  uint32_t SetParameters(const Page& page) {
+    const Bytes list = mmc::WriteModeSelectList(page.Write());
+    return Send(mmc::ModeSelectCommand{.list_size = static_cast<uint16_t>(list.size())}.Write(),
+                list);
+  }
+  uint32_t SendCueSheet(const cd::CueSheet& sheet) {
+    const Bytes bytes = sheet.Write();
+    return Send(mmc::SendCueSheetCommand{.size = static_cast<uint32_t>(bytes.size())}.Write(),
+                bytes);
+  }
+  // Writes `blocks` of `block_size` bytes from `first` on, in transfers as large as allowed.
+  uint32_t Write(int32_t first, ByteView blocks, uint32_t block_size) {
+    const uint32_t per_write = kLargestTransfer / block_size;
+    const uint32_t count = blocks.size() / block_size;
+    for (uint32_t done = 0; done < count; done += per_write) {
+      const uint32_t now = std::min(per_write, count - done);
+      const mmc::BlockTransfer write{.opcode = mmc::Opcode::Write10,
+                                     .block = static_cast<uint32_t>(first) + done,
+                                     .count = now};
+      if (const uint32_t sense = Send(
+              write.Write(), blocks.Sub(uint64_t{done} * block_size, uint64_t{now} * block_size)))
+        return sense;
+    }
+    return 0;
+  }
+  uint32_t Synchronize() { return Send(mmc::SynchronizeCacheCommand{}.Write()); }
+
+  Bytes ReadCd(uint32_t block, uint32_t count, uint8_t sub_channel, size_t block_size) {
+    EXPECT_EQ(Send(mmc::ReadCdCommand{.block = block,
+                                      .count = count,
+                                      .fields = mmc::ReadCdCommand::kUserData,
+                                      .sub_channel = sub_channel}
+                       .Write(),
+                   {}, count * block_size),
+              0u);
+    return answer_;
+  }
+  std::optional<cd::SubChannelQ> QAt(uint32_t block) {
+    const Bytes read = ReadCd(block, 1, mmc::ReadCdCommand::kFormattedQ, kAudioBlock + 16);
+    return cd::SubChannelQ::Parse(ByteView(read).Sub(kAudioBlock));
+  }
+  std::optional<cd::SubChannelNumber> NumberAt(uint32_t block) {
+    const Bytes read = ReadCd(block, 1, mmc::ReadCdCommand::kFormattedQ, kAudioBlock + 16);
+    return cd::SubChannelNumber::Parse(ByteView(read).Sub(kAudioBlock));
+  }
+  mmc::SubChannelData ReadSubChannel(mmc::ReadSubChannelCommand::Format format, uint8_t track = 0) {
+    EXPECT_EQ(Send(
+                  mmc::ReadSubChannelCommand{
+                      .format = static_cast<uint8_t>(format), .track = track, .size = 24}
+                      .Write(),
+                  {}, 24),
+              0u);
+    return mmc::SubChannelData::Parse(answer_).value_or(mmc::SubChannelData{});
+  }
+  mmc::FullToc FullToc() {
+    EXPECT_EQ(Send(mmc::MakeReadToc(mmc::TocFormat::FullToc, 0, true, 2048), {}, 2048), 0u);
+    return mmc::FullToc::Parse(answer_).value_or(mmc::FullToc{});
+  }
+
+ private:
+  std::unique_ptr<platform::ScsiTransport> transport_;
+  Bytes answer_;
+};
+
+CueSheetEntry Position(uint8_t track, uint8_t index, uint8_t form, int32_t block,
+                       uint8_t control = 0) {
+  return {.control = control, .track = track, .index = index, .data_form = form, .block = block};
+}
+
+// Two audio tracks: a catalogue number, CD-TEXT, track 1 with its ISRC and an index 2, and track 2
+// whose pause the drive makes.
+struct AudioDisc {
+  static constexpr int32_t kTrack2Pause = 600, kTrack2 = 750, kLeadOut = 1200, kIndex2 = 400;
+  static constexpr char kCatalog[] = "0123456789012";
+  static constexpr char kIsrc[] = "USXYZ2600001";
+
+  std::vector<cd::PackBytes> packs =
+      MakeCdText({"Album \xC9t\xE9", "First \xFC", "Second"}, {"Band", "Band", "Guest"});
+
+  cd::CueSheet Sheet() const {
+    cd::CueSheet sheet;
+    const auto add = [&](const auto& entries) {
+      sheet.entries.insert(sheet.entries.end(), entries.begin(), entries.end());
+    };
+    add(cd::CatalogNumberEntries(kCatalog));
+    sheet.entries.push_back(Position(0, 0, cd::kLeadInWithCdText, kPause));
+    add(cd::IsrcEntries(0, 1, kIsrc));
+    add(std::array{Position(1, 0, cd::kGeneratedAudio, kPause), Position(1, 1, cd::kAudio, 0),
+                   Position(1, 2, cd::kAudio, kIndex2),
+                   Position(2, 0, cd::kGeneratedAudio, kTrack2Pause),
+                   Position(2, 1, cd::kAudio, kTrack2),
+                   Position(CueSheetEntry::kLeadOut, 1, cd::kGeneratedAudio, kLeadOut)});
+    return sheet;
+  }
+
+  Bytes LeadIn() const {
+    Bytes rw;
+    for (int32_t block = kLeadInStart; block < kPause; ++block) {
+      const cd::RwBlock bytes = cd::LeadInRw(packs, static_cast<uint32_t>(block - kLeadInStart));
+      rw.insert(rw.end(), bytes.begin(), bytes.end());
+    }
+    return rw;
+  }
+
+  void Burn(Host& host) const {
+    ASSERT_EQ(host.SetParameters({.write_type = Page::WriteType::SessionAtOnce,
+                                  .track_mode = Page::kAudioTrack,
+                                  .block_type = Page::kRaw}),
+              0u);
+    ASSERT_EQ(host.SendCueSheet(Sheet()), 0u);
+    ASSERT_EQ(host.Write(kLeadInStart, LeadIn(), cd::kRwBlockSize), 0u);
+    ASSERT_EQ(host.Write(0, Samples(1, 0, kTrack2Pause), kAudioBlock), 0u);
+    ASSERT_EQ(host.Write(kTrack2, Samples(2, 0, kLeadOut - kTrack2), kAudioBlock), 0u);
+    ASSERT_EQ(host.Synchronize(), 0u);
+  }
+};
+
+Bytes FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(file), {});
+}
+
+// cd-info reads the layout from the cue sheet file.
+void ExpectCdInfo(const SimulatedDrive& drive, const std::vector<std::string>& lines) {
+  const std::string info =
+      MustRun("cd-info --no-device-info --no-cddb --cue-file " + Quote(drive.HostCueFile()));
+  for (const std::string& line : lines)
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+}
+
+// The samples of each audio track, as bchunk cuts them from the BIN into WAV files. bchunk
+// begins a track at its last INDEX line, so it reads the cue sheet without the index marks.
+std::vector<Bytes> SplitTracks(const SimulatedDrive& drive) {
+  constexpr size_t kWavHeaderSize = 44;
+  const TempFolder folder;
+  MustRun("grep -Ev 'INDEX (0[2-9]|[1-9][0-9])' " + Quote(drive.HostCueFile()) + " > " +
+          Quote(folder.Host("marks.cue")));
+  MustRun("cd " + Quote(folder.Host()) + " && bchunk -w " + Quote(drive.HostBinFile()) +
+          " marks.cue track");
+  std::vector<Bytes> tracks;
+  for (int number = 1;; ++number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "track%02d.wav", number);
+    const Bytes wav = FileBytes(folder.Host(name));
+    if (wav.empty()) return tracks;
+    tracks.emplace_back(wav.begin() + std::min(wav.size(), kWavHeaderSize), wav.end());
+  }
+}
+
+TEST(SimulatedAudioCd, WrittenAtOnceKeepsItsLayoutNumbersAndCdText) {
+  SimulatedDrive drive("cd-r");
+  Host host;
+  const AudioDisc disc;
+  disc.Burn(host);
+  EXPECT_EQ(drive.Refused(), "");
+
+  // The table of contents, and each track's start.
+  const mmc::FullToc toc = host.FullToc();
+  ASSERT_EQ(toc.entries.size(), 5u);
+  EXPECT_EQ(toc.entries[2].point_time, (mmc::Msf{0, 18, 0}));  // the lead-out at 1200 + 150
+  EXPECT_EQ(toc.entries[4].point_time, (mmc::Msf{0, 12, 0}));  // track 2 at 750 + 150
+  EXPECT_TRUE(
+      std::ranges::all_of(toc.entries, [](const auto& entry) { return entry.control == 0; }));
+  ASSERT_EQ(host.Send(mmc::MakeReadToc(mmc::TocFormat::CdText, 0, false, 4096), {}, 4096), 0u);
+  const auto text = mmc::CdTextAnswer::Parse(host.answer());
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->packs, disc.packs);
+
+  // Samples and the Q channel: positions with their index, and now and then a number.
+  EXPECT_EQ(host.ReadCd(AudioDisc::kTrack2 + 5, 3, 0, kAudioBlock), Samples(2, 5, 3));
+  EXPECT_EQ(host.ReadCd(AudioDisc::kTrack2Pause, 1, 0, kAudioBlock), Bytes(kAudioBlock));
+  const struct {
+    uint32_t block;
+    uint8_t track, index;
+    uint32_t track_frames;
+  } positions[] = {{5, 1, 1, 5},
+                   {AudioDisc::kIndex2 + 1, 1, 2, AudioDisc::kIndex2 + 1},
+                   {AudioDisc::kTrack2Pause + 1, 2, 0, 149},
+                   {AudioDisc::kTrack2 + 3, 2, 1, 3}};
+  for (const auto& p : positions) {
+    const auto q = host.QAt(p.block);
+    ASSERT_TRUE(q) << p.block;
+    EXPECT_EQ(q->track, p.track) << p.block;
+    EXPECT_EQ(q->index, p.index) << p.block;
+    EXPECT_EQ(q->track_frames, p.track_frames) << p.block;
+    EXPECT_EQ(q->block, static_cast<int32_t>(p.block));
+  }
+  const auto catalog = host.NumberAt(110), isrc = host.NumberAt(160),
+             none = host.NumberAt(AudioDisc::kTrack2 + 110);
+  ASSERT_TRUE(catalog && isrc);
+  EXPECT_EQ(catalog->number, AudioDisc::kCatalog);
+  EXPECT_EQ(isrc->number, AudioDisc::kIsrc);
+  EXPECT_EQ(isrc->frame, 160 % 75);
+  EXPECT_FALSE(none);  // track 2 has no ISRC
+  // Raw P to W: P marks the pause.
+  const Bytes raw = host.ReadCd(AudioDisc::kTrack2Pause, 1, mmc::ReadCdCommand::kRawPw,
+                                kAudioBlock + cd::kSubChannelSize);
+  EXPECT_TRUE(
+      std::all_of(raw.begin() + kAudioBlock, raw.end(), [](uint8_t b) { return b & 0x80; }));
+
+  using Format = mmc::ReadSubChannelCommand::Format;
+  EXPECT_EQ(host.ReadSubChannel(Format::CatalogNumber).number, AudioDisc::kCatalog);
+  const mmc::SubChannelData track_isrc = host.ReadSubChannel(Format::Isrc, 1);
+  EXPECT_TRUE(track_isrc.valid);
+  EXPECT_EQ(track_isrc.number, AudioDisc::kIsrc);
+  EXPECT_FALSE(host.ReadSubChannel(Format::Isrc, 2).valid);
+  const mmc::SubChannelData position = host.ReadSubChannel(Format::CurrentPosition);
+  EXPECT_EQ(position.track, 2);
+  EXPECT_EQ(position.index, 0);
+
+  // Outside readers: the cue sheet with its CD-TEXT, and the tracks split from the BIN.
+  ExpectCdInfo(drive,
+               {"  1: 00:02:00  000000 audio", "  2: 00:12:00  000750 audio",
+                "170: 00:18:00  001200 leadout", "Media Catalog Number (MCN): 0123456789012",
+                "TITLE: Album \xC3\x89t\xC3\xA9", "TITLE: First \xC3\xBC", "PERFORMER: Guest"});
+  EXPECT_EQ(SplitTracks(drive),
+            (std::vector{Samples(1, 0, AudioDisc::kTrack2Pause),
+                         Samples(2, 0, AudioDisc::kLeadOut - AudioDisc::kTrack2)}));
+  const Bytes cd_text = FileBytes(drive.HostCdTextFile());
+  ASSERT_EQ(cd_text.size(), disc.packs.size() * cd::CdTextPack::kSize);
+  EXPECT_EQ(cd::ParsePacks(cd_text).size(), disc.packs.size());  // every CRC checks
+}
+
+}  // namespace
+}  // namespace vorx::test
