@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "formats/cd/cd_text.h"
 #include "formats/cd/cue_sheet.h"
@@ -233,21 +234,27 @@ void ExpectCdInfo(const SimulatedDrive& drive, const std::vector<std::string>& l
 
 // The samples of each audio track, as bchunk cuts them from the BIN into WAV files. bchunk
 // begins a track at its last INDEX line, so it reads the cue sheet without the index marks.
-std::vector<Bytes> SplitTracks(const SimulatedDrive& drive) {
+std::map<int, Bytes> SplitTracks(const SimulatedDrive& drive) {
   constexpr size_t kWavHeaderSize = 44;
   const TempFolder folder;
   MustRun("grep -Ev 'INDEX (0[2-9]|[1-9][0-9])' " + Quote(drive.HostCueFile()) + " > " +
           Quote(folder.Host("marks.cue")));
   MustRun("cd " + Quote(folder.Host()) + " && bchunk -w " + Quote(drive.HostBinFile()) +
           " marks.cue track");
-  std::vector<Bytes> tracks;
-  for (int number = 1;; ++number) {
+  std::map<int, Bytes> tracks;
+  for (int number = 1; number <= 99; ++number) {
     char name[32];
     std::snprintf(name, sizeof name, "track%02d.wav", number);
     const Bytes wav = FileBytes(folder.Host(name));
-    if (wav.empty()) return tracks;
-    tracks.emplace_back(wav.begin() + std::min(wav.size(), kWavHeaderSize), wav.end());
+    if (wav.empty()) continue;
+    // sox judges the WAV file that bchunk made: CD audio.
+    const std::string wav_file = Quote(folder.Host(name));
+    EXPECT_EQ(MustRun("sox --i -r " + wav_file) + MustRun("sox --i -c " + wav_file) +
+                  MustRun("sox --i -b " + wav_file),
+              "44100\n2\n16\n");
+    tracks[number] = Bytes(wav.begin() + std::min(wav.size(), kWavHeaderSize), wav.end());
   }
+  return tracks;
 }
 
 TEST(SimulatedAudioCd, WrittenAtOnceKeepsItsLayoutNumbersAndCdText) {
@@ -317,11 +324,168 @@ TEST(SimulatedAudioCd, WrittenAtOnceKeepsItsLayoutNumbersAndCdText) {
                 "170: 00:18:00  001200 leadout", "Media Catalog Number (MCN): 0123456789012",
                 "TITLE: Album \xC3\x89t\xC3\xA9", "TITLE: First \xC3\xBC", "PERFORMER: Guest"});
   EXPECT_EQ(SplitTracks(drive),
-            (std::vector{Samples(1, 0, AudioDisc::kTrack2Pause),
-                         Samples(2, 0, AudioDisc::kLeadOut - AudioDisc::kTrack2)}));
+            (std::map<int, Bytes>{{1, Samples(1, 0, AudioDisc::kTrack2Pause)},
+                                  {2, Samples(2, 0, AudioDisc::kLeadOut - AudioDisc::kTrack2)}}));
   const Bytes cd_text = FileBytes(drive.HostCdTextFile());
   ASSERT_EQ(cd_text.size(), disc.packs.size() * cd::CdTextPack::kSize);
   EXPECT_EQ(cd::ParsePacks(cd_text).size(), disc.packs.size());  // every CRC checks
+}
+
+TEST(SimulatedAudioCd, RefusesCueSheetsThatMmcRefuses) {
+  using Entries = std::vector<CueSheetEntry>;
+  constexpr size_t kLeadIn = 2, kTrack1Pause = 5, kTrack1 = 6, kIndex2 = 7, kTrack2Pause = 8,
+                   kTrack2 = 9, kLeadOut = 10;
+  const struct {
+    const char* what;
+    void (*change)(Entries&);
+    uint32_t sense = kInvalidParameters;
+  } cases[] = {
+      {"no lead-in", [](Entries& e) { e.erase(e.begin() + kLeadIn); }},
+      {"no lead-out", [](Entries& e) { e.pop_back(); }},
+      {"an entry behind the lead-out", [](Entries& e) { e.push_back(e[kTrack2]); }},
+      {"a track number that does not rise",
+       [](Entries& e) { e[kTrack2Pause].track = e[kTrack2].track = 3; }},
+      {"a time out of order", [](Entries& e) { e[kTrack2].block = 500; }},
+      {"an index left out", [](Entries& e) { e[kIndex2].index = 3; }},
+      {"no index 1", [](Entries& e) { e.erase(e.begin() + kTrack2); }},
+      {"data in an audio track", [](Entries& e) { e[kTrack2].data_form = cd::kMode1; }},
+      {"a control that changes in a track", [](Entries& e) { e[kIndex2].control = 2; }},
+      {"R to W outside the lead-in",
+       [](Entries& e) { e[kTrack1].data_form = cd::kAudio | cd::kWithRw; }},
+      {"a lead-in that does not begin the disc", [](Entries& e) { e[kLeadIn].block = 0; }},
+      {"a first pause under two seconds", [](Entries& e) { e[kTrack1Pause].block = -75; }},
+      {"a track under four seconds", [](Entries& e) { e[kLeadOut].block = 1000; }},
+      {"a bad ISRC", [](Entries& e) { e[3].text[2] = '-'; }},
+      {"an ISRC of another track", [](Entries& e) { e[3].text[0] = e[4].text[0] = 2; }},
+      {"a catalogue number with a letter", [](Entries& e) { e[0].text[1] = 'A'; }},
+      {"a lead-out past the disc", [](Entries& e) { e[kLeadOut].block = 400000; }, 0x052100},
+  };
+  SimulatedDrive drive("cd-r");
+  Host host;
+  ASSERT_EQ(host.SetParameters({.write_type = Page::WriteType::SessionAtOnce,
+                                .track_mode = Page::kAudioTrack,
+                                .block_type = Page::kRaw}),
+            0u);
+  const cd::CueSheet sound = AudioDisc().Sheet();
+  for (const auto& c : cases) {
+    cd::CueSheet sheet = sound;
+    c.change(sheet.entries);
+    EXPECT_EQ(host.SendCueSheet(sheet), c.sense) << c.what;
+  }
+  Bytes unknown_form = sound.Write();
+  unknown_form[kTrack2 * CueSheetEntry::kSize + 3] = 0x02;
+  EXPECT_EQ(
+      host.Send(
+          mmc::SendCueSheetCommand{.size = static_cast<uint32_t>(unknown_form.size())}.Write(),
+          unknown_form),
+      kInvalidParameters);
+
+  // Then the blocks come in order, in the sizes that the sheet gives, and none that the drive
+  // makes.
+  const AudioDisc disc;
+  ASSERT_EQ(host.SendCueSheet(sound), 0u);
+  EXPECT_EQ(host.Write(0, Samples(1, 0, 1), kAudioBlock), kBadAddress);  // the lead-in comes first
+  ASSERT_EQ(host.Write(kLeadInStart, disc.LeadIn(), cd::kRwBlockSize), 0u);
+  EXPECT_EQ(host.Write(0, Bytes(2048), 2048), 0x052400u);
+  EXPECT_EQ(host.Write(AudioDisc::kTrack2Pause - 10, Samples(1, 0, 20), kAudioBlock), kBadAddress);
+  EXPECT_EQ(host.Write(AudioDisc::kTrack2, Samples(2, 0, 1), kAudioBlock), kBadAddress);
+  EXPECT_EQ(host.Synchronize(), 0u);
+  // The session is not closed: no table of contents yet.
+  EXPECT_EQ(host.Send(mmc::MakeReadToc(mmc::TocFormat::FullToc, 0, true, 2048), {}, 2048),
+            0x052400u);
+}
+
+// A mixed-mode disc track-at-once: a data track, then audio with its ISRC from the write
+// parameters.
+TEST(SimulatedAudioCd, WritesAudioAndDataTrackAtOnce) {
+  SimulatedDrive drive("cd-r");
+  Host host;
+  constexpr uint32_t kDataBlocks = 320, kAudioBlocks = 400;
+  constexpr uint32_t kAudioStart = kDataBlocks + 2 + 150;  // behind the run-out and the pause
+  ASSERT_EQ(host.SetParameters({.track_mode = Page::kCdDataTrack, .block_type = Page::kMode1}), 0u);
+  ASSERT_EQ(host.Write(0, Bytes(kDataBlocks * 2048, 0x33), 2048), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  ASSERT_EQ(host.SetParameters({.track_mode = Page::kAudioTrack | Page::kCopyPermitted,
+                                .block_type = Page::kRaw,
+                                .isrc = mmc::NumberField("GBAAA2600042")}),
+            0u);
+  EXPECT_EQ(host.Write(kAudioStart, Bytes(2048), 2048), 0x052400u);  // audio takes whole frames
+  ASSERT_EQ(host.Write(kAudioStart, Samples(2, 0, kAudioBlocks), kAudioBlock), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  ASSERT_EQ(host.Send(mmc::CloseTrackSessionCommand{.function = 2}.Write()), 0u);
+
+  EXPECT_EQ(host.ReadCd(kAudioStart, 2, 0, kAudioBlock), Samples(2, 0, 2));
+  EXPECT_EQ(host.Send(mmc::BlockTransfer{.block = kAudioStart, .count = 1}.Write(), {}, 2048),
+            0x056400u);  // samples read with READ CD only
+  EXPECT_EQ(host.Send(mmc::ReadCdCommand{.expected = mmc::ReadCdCommand::SectorType::Audio,
+                                         .block = 5,
+                                         .count = 1,
+                                         .fields = mmc::ReadCdCommand::kUserData}
+                          .Write(),
+                      {}, kAudioBlock),
+            0x056400u);
+  const auto pause = host.QAt(kAudioStart - 1);
+  ASSERT_TRUE(pause);
+  EXPECT_EQ(pause->track, 2);
+  EXPECT_EQ(pause->index, 0);
+  EXPECT_EQ(pause->control, Page::kCopyPermitted);
+  EXPECT_EQ(host.ReadSubChannel(mmc::ReadSubChannelCommand::Format::Isrc, 2).number,
+            "GBAAA2600042");
+  ExpectCdInfo(drive, {"  1: 00:02:00  000000 data", "  2: 00:08:22  000472 audio  false  yes",
+                       "170: 00:13:47  000872 leadout"});
+  const auto tracks = SplitTracks(drive);
+  ASSERT_TRUE(tracks.contains(2));
+  EXPECT_EQ(tracks.at(2), Samples(2, 0, kAudioBlocks));
+  // The data track's user data, raw with their codes.
+  const Bytes bin = FileBytes(drive.HostBinFile());
+  EXPECT_EQ(bin[15], 1);  // mode 1
+  EXPECT_EQ(bin[16], 0x33);
+}
+
+TEST(SimulatedAudioCd, SwappingDriveAnswersSamplesBigEndian) {
+  SimulatedDrive drive("cd-r");
+  drive.SetTraits({.swaps_audio_bytes = true});
+  Host host;
+  AudioDisc().Burn(host);
+  Bytes swapped = Samples(1, 10, 1);
+  for (size_t i = 0; i < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  EXPECT_EQ(host.ReadCd(10, 1, 0, kAudioBlock), swapped);
+  ASSERT_EQ(host.Send(mmc::MakeInquiry(36), {}, 36), 0u);
+  EXPECT_EQ(std::string(host.answer().begin() + 16, host.answer().begin() + 30), kSwappingProduct);
+  EXPECT_EQ(SplitTracks(drive).at(1), Samples(1, 0, AudioDisc::kTrack2Pause));  // the disc is right
+}
+
+TEST(SimulatedAudioCd, TrackAtOnceOnlyDriveHasNoCueSheetsNorRawWriting) {
+  SimulatedDrive drive("cd-r");
+  drive.SetTraits({.track_at_once_only = true});
+  Host host;
+  EXPECT_EQ(host.SetParameters({.write_type = Page::WriteType::SessionAtOnce,
+                                .track_mode = Page::kAudioTrack,
+                                .block_type = Page::kRaw}),
+            kInvalidParameters);
+  EXPECT_EQ(host.SetParameters({.write_type = Page::WriteType::Raw,
+                                .track_mode = Page::kAudioTrack,
+                                .block_type = Page::kRawWithRawPw}),
+            kInvalidParameters);
+  EXPECT_EQ(host.SendCueSheet(AudioDisc().Sheet()), 0x052000u);
+  ASSERT_EQ(host.Send(mmc::MakeGetConfiguration(mmc::FeatureSelection::All, 0, 4096), {}, 4096),
+            0u);
+  const auto features = mmc::Configuration::Parse(host.answer());
+  ASSERT_TRUE(features);
+  EXPECT_FALSE(features->Find(mmc::Feature::CdMastering));
+  ASSERT_TRUE(features->Find(mmc::Feature::CdTrackAtOnce));
+
+  // Track-at-once audio: the drive's pause between tracks, and no index marks.
+  ASSERT_EQ(host.SetParameters({.track_mode = Page::kAudioTrack, .block_type = Page::kRaw}), 0u);
+  ASSERT_EQ(host.Write(0, Samples(1, 0, 300), kAudioBlock), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  ASSERT_EQ(host.Write(450, Samples(2, 0, 300), kAudioBlock), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  ASSERT_EQ(host.Send(mmc::CloseTrackSessionCommand{.function = 2}.Write()), 0u);
+  ExpectCdInfo(drive, {"  1: 00:02:00  000000 audio", "  2: 00:08:00  000450 audio",
+                       "170: 00:12:00  000750 leadout"});
+  EXPECT_EQ(SplitTracks(drive),
+            (std::map<int, Bytes>{{1, Samples(1, 0, 300)}, {2, Samples(2, 0, 300)}}));
 }
 
 }  // namespace
