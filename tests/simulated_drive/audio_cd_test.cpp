@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 
+#include "formats/cd/address.h"
 #include "formats/cd/cd_text.h"
 #include "formats/cd/cue_sheet.h"
 #include "formats/cd/sub_channel.h"
@@ -486,6 +487,101 @@ TEST(SimulatedAudioCd, TrackAtOnceOnlyDriveHasNoCueSheetsNorRawWriting) {
                        "170: 00:12:00  000750 leadout"});
   EXPECT_EQ(SplitTracks(drive),
             (std::map<int, Bytes>{{1, Samples(1, 0, 300)}, {2, Samples(2, 0, 300)}}));
+}
+
+// A block written raw: its samples, then P to W as on the disc, with R to W where given.
+Bytes RawBlock(ByteView samples, const std::array<uint8_t, 12>& q, bool pause,
+               const cd::RwBlock& rw = {}) {
+  std::array<uint8_t, cd::kSubChannelSize> channels{};
+  if (pause) std::fill_n(channels.begin(), 12, 0xFF);
+  std::ranges::copy(q, channels.begin() + 12);
+  cd::ConvertPackedToRawSubChannel(channels);
+  for (size_t i = 0; i < channels.size(); ++i) channels[i] |= rw[i];
+  Bytes block(samples.begin(), samples.end());
+  block.resize(kAudioBlock);
+  block.insert(block.end(), channels.begin(), channels.end());
+  return block;
+}
+
+// The lead-in's Q channel, whose points make the table of contents (here only the first track's).
+std::array<uint8_t, 12> LeadInQ(int32_t block, bool broken = false) {
+  const auto time = cd::BlockToBcdTime(block);
+  std::array<uint8_t, 12> q = {0x01, 0, 0xA0, time[0], time[1], time[2], 0, 0x01, 0, 0};
+  const uint16_t crc = cd::CalcSubChannelCRC(std::span(q).first(10)) ^ (broken ? 1 : 0);
+  q[10] = static_cast<uint8_t>(crc >> 8);
+  q[11] = static_cast<uint8_t>(crc);
+  return q;
+}
+
+// Two audio tracks written raw: the host makes the lead-in with CD-TEXT, the Q channel with an
+// index mark and an ISRC, and the lead-out.
+TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
+  constexpr int32_t kIndex2 = 200, kTrack2Pause = 400, kTrack2 = 475, kLeadOut = 875;
+  constexpr int32_t kLeadOutBlocks = 6750;
+  constexpr char kIsrc[] = "FRZZZ2600007";
+  constexpr uint32_t kRawSize = kAudioBlock + cd::kSubChannelSize;
+  const std::vector<cd::PackBytes> packs = MakeCdText({"Raw", "One", "Two"}, {"", "", ""});
+  SimulatedDrive drive("cd-rw");
+  Host host;
+  ASSERT_EQ(host.SetParameters({.write_type = Page::WriteType::Raw,
+                                .track_mode = Page::kAudioTrack,
+                                .block_type = Page::kRawWithRawPw}),
+            0u);
+  const Bytes bad = RawBlock({}, LeadInQ(kLeadInStart, true), false);
+  EXPECT_EQ(host.Write(kLeadInStart, bad, kRawSize), kInvalidParameters);
+
+  Bytes blocks;
+  const auto add = [&](const Bytes& block) {
+    blocks.insert(blocks.end(), block.begin(), block.end());
+  };
+  for (int32_t block = kLeadInStart; block < kPause; ++block) {
+    add(RawBlock({}, LeadInQ(block), false,
+                 cd::LeadInRw(packs, static_cast<uint32_t>(block - kLeadInStart))));
+  }
+  for (int32_t block = kPause; block < kLeadOut; ++block) {
+    const bool second = block >= kTrack2Pause;
+    const int32_t start = second ? kTrack2 : 0;
+    const bool pause = block < start;
+    std::array<uint8_t, 12> q =
+        cd::SubChannelQ{
+            .track = static_cast<uint8_t>(second ? 2 : 1),
+            .index = static_cast<uint8_t>(pause                         ? 0
+                                          : !second && block >= kIndex2 ? 2
+                                                                        : 1),
+            .track_frames = static_cast<uint32_t>(pause ? start - block : block - start),
+            .block = block}
+            .Write();
+    if (!second && block % 100 == 60) {
+      q = *cd::SubChannelNumber{.mode = cd::SubChannelNumber::kIsrc,
+                                .number = kIsrc,
+                                .frame = static_cast<uint8_t>(block % 75)}
+               .Write();
+    }
+    const Bytes samples = pause || block < 0 ? Bytes() : Samples(second ? 2 : 1, block - start, 1);
+    add(RawBlock(samples, q, pause));
+  }
+  for (int32_t block = kLeadOut; block < kLeadOut + kLeadOutBlocks; ++block) {
+    add(RawBlock({},
+                 cd::SubChannelQ{.track = cd::SubChannelQ::kLeadOutTrack,
+                                 .track_frames = static_cast<uint32_t>(block - kLeadOut),
+                                 .block = block}
+                     .Write(),
+                 false));
+  }
+  ASSERT_EQ(host.Write(kLeadInStart, blocks, kRawSize), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+
+  const mmc::FullToc toc = host.FullToc();
+  ASSERT_EQ(toc.entries.size(), 5u);
+  EXPECT_EQ(toc.entries[4].point_time, (mmc::Msf{0, 8, 25}));  // track 2 at 475 + 150
+  EXPECT_EQ(host.QAt(kIndex2 + 1)->index, 2);
+  EXPECT_EQ(host.ReadSubChannel(mmc::ReadSubChannelCommand::Format::Isrc, 1).number, kIsrc);
+  ASSERT_EQ(host.Send(mmc::MakeReadToc(mmc::TocFormat::CdText, 0, false, 4096), {}, 4096), 0u);
+  EXPECT_EQ(mmc::CdTextAnswer::Parse(host.answer())->packs, packs);
+  ExpectCdInfo(drive, {"  2: 00:08:25  000475 audio", "170: 00:13:50  000875 leadout", "TITLE: Raw",
+                       "TITLE: Two"});
+  EXPECT_EQ(SplitTracks(drive), (std::map<int, Bytes>{{1, Samples(1, 0, kTrack2Pause)},
+                                                      {2, Samples(2, 0, kLeadOut - kTrack2)}}));
 }
 
 }  // namespace

@@ -146,7 +146,10 @@ std::vector<cd::PackBytes> CdTextPacks(const DiscFiles& files, const Disc& disc)
 }
 
 void KeepCdTextPacks(const DiscFiles& files, Disc& disc, std::span<const cd::PackBytes> packs) {
-  std::ofstream file(files.cd_text, std::ios::binary | std::ios::app);
+  if (packs.empty()) return;
+  std::fstream file(files.cd_text, std::ios::binary | std::ios::in | std::ios::out);
+  if (!file.is_open()) file.open(files.cd_text, std::ios::binary | std::ios::out);
+  file.seekp(uint64_t{disc.cd_text_packs} * cd::CdTextPack::kSize);
   for (const cd::PackBytes& pack : packs) {
     file.write(reinterpret_cast<const char*>(pack.data()), pack.size());
   }

@@ -337,8 +337,17 @@ Reply Write(const Request& request) {
   }
   if (disc.is_cd()) {
     const bool raw = request.drive.parameters.type == Type::Raw;
-    if (raw && !disc.at_once.active) BeginRawSession(request);
-    if (disc.at_once.active) return WriteAtOnce(request);
+    if (raw || disc.at_once.active) {
+      // A refused write leaves the disc as it was.
+      const Disc before = disc;
+      try {
+        if (!disc.at_once.active) BeginRawSession(request);
+        return WriteAtOnce(request);
+      } catch (const Refusal&) {
+        disc = before;
+        throw;
+      }
+    }
     Require(request.drive.parameters.type != Type::SessionAtOnce, Sense::CommandSequenceError);
   }
   const BlockLayout layout = RequireParameters(request);
