@@ -233,6 +233,21 @@ void ExpectCdInfo(const SimulatedDrive& drive, const std::vector<std::string>& l
     EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
 }
 
+// cd-info reads the CD-TEXT from FILE.cdt alone, when the cue sheet gives no texts of its own.
+void ExpectCdTextFile(const SimulatedDrive& drive, const std::vector<std::string>& lines) {
+  const TempFolder folder;
+  // cd-info looks for the sectors beside the cue sheet, under its name.
+  MustRun("grep -Ev '^ *(TITLE|PERFORMER) ' " + Quote(drive.HostCueFile()) + " > " +
+          Quote(folder.Host("packs.cue")) + " && ln -s " + Quote(drive.HostBinFile()) + " " +
+          Quote(folder.Host("packs.bin")) + " && ln -s " + Quote(drive.HostCdTextFile()) + " " +
+          Quote(folder.Host("disc.img.cdt")));
+  const std::string info =
+      MustRun("cd-info --no-device-info --no-cddb --cue-file " + Quote(folder.Host("packs.cue")));
+  for (const std::string& line : lines) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
+}
+
 // The samples of each audio track, as bchunk cuts them from the BIN into WAV files. bchunk
 // begins a track at its last INDEX line, so it reads the cue sheet without the index marks.
 std::map<int, Bytes> SplitTracks(const SimulatedDrive& drive) {
@@ -327,6 +342,7 @@ TEST(SimulatedAudioCd, WrittenAtOnceKeepsItsLayoutNumbersAndCdText) {
   EXPECT_EQ(SplitTracks(drive),
             (std::map<int, Bytes>{{1, Samples(1, 0, AudioDisc::kTrack2Pause)},
                                   {2, Samples(2, 0, AudioDisc::kLeadOut - AudioDisc::kTrack2)}}));
+  ExpectCdTextFile(drive, {"TITLE: Album \xC3\x89t\xC3\xA9", "PERFORMER: Guest"});
   const Bytes cd_text = FileBytes(drive.HostCdTextFile());
   ASSERT_EQ(cd_text.size(), disc.packs.size() * cd::CdTextPack::kSize);
   EXPECT_EQ(cd::ParsePacks(cd_text).size(), disc.packs.size());  // every CRC checks
