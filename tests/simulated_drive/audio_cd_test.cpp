@@ -35,6 +35,7 @@ constexpr int32_t kPause = -150;
 constexpr uint32_t kInvalidParameters = 0x052600;
 constexpr uint32_t kBadAddress = 0x052102;
 constexpr size_t kLargestTransfer = 64 * 1024;
+constexpr uint8_t kDataControl = 4;
 
 // The samples of a track: each block differs, and the two bytes of a sample differ.
 Bytes Samples(uint8_t track, uint32_t first, uint32_t count) {
@@ -457,6 +458,34 @@ TEST(SimulatedAudioCd, WritesAudioAndDataTrackAtOnce) {
   const Bytes bin = FileBytes(drive.HostBinFile());
   EXPECT_EQ(bin[15], 1);  // mode 1
   EXPECT_EQ(bin[16], 0x33);
+}
+
+// A mixed-mode disc at once: the data track first, with the pause that audio needs behind data.
+TEST(SimulatedAudioCd, WritesMixedModeAtOnce) {
+  constexpr int32_t kAudioPause = 400, kAudio = 550, kLeadOut = 900;
+  SimulatedDrive drive("cd-r");
+  Host host;
+  ASSERT_EQ(host.SetParameters({.write_type = Page::WriteType::SessionAtOnce,
+                                .track_mode = Page::kCdDataTrack,
+                                .block_type = Page::kMode1}),
+            0u);
+  cd::CueSheet sheet{{Position(0, 0, cd::kGeneratedAudio, kPause, kDataControl),
+                      Position(1, 0, cd::kMode1, kPause, kDataControl),
+                      Position(1, 1, cd::kMode1, 0, kDataControl),
+                      Position(2, 0, cd::kGeneratedAudio, kAudioPause),
+                      Position(2, 1, cd::kAudio, kAudio),
+                      Position(CueSheetEntry::kLeadOut, 1, cd::kGeneratedAudio, kLeadOut)}};
+  cd::CueSheet short_pause = sheet;
+  short_pause.entries[3].block = kAudio - 75;
+  EXPECT_EQ(host.SendCueSheet(short_pause), kInvalidParameters);
+  ASSERT_EQ(host.SendCueSheet(sheet), 0u);
+  ASSERT_EQ(host.Write(kPause, Bytes((kAudioPause - kPause) * 2048, 0x44), 2048), 0u);
+  ASSERT_EQ(host.Write(kAudio, Samples(2, 0, kLeadOut - kAudio), kAudioBlock), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  EXPECT_EQ(drive.ReadBlocks(kAudioPause - 1, 1), std::string(2048, 0x44));
+  ExpectCdInfo(drive, {"Disc mode is listed as: CD-ROM Mixed", "  1: 00:02:00  000000 data",
+                       "  2: 00:09:25  000550 audio", "170: 00:14:00  000900 leadout"});
+  EXPECT_EQ(SplitTracks(drive).at(2), Samples(2, 0, kLeadOut - kAudio));
 }
 
 TEST(SimulatedAudioCd, SwappingDriveAnswersSamplesBigEndian) {

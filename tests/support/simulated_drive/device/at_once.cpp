@@ -17,7 +17,6 @@ namespace {
 using cd::CueSheetEntry;
 using Type = WriteParameters::Type;
 
-constexpr int32_t kLeadInStart = -11634;                        // 97:26:66, as the ATIP gives it
 constexpr int32_t kProgramStart = CueSheetEntry::kLeadInBlock;  // the pause of track 1
 constexpr uint32_t kShortestTrack = 4 * 75;                     // blocks from index 1 on
 constexpr uint32_t kMaxTracks = 99;
@@ -25,7 +24,6 @@ constexpr uint32_t kMaxCdTextPacks = 8 * 256;
 constexpr size_t kUserDataAt = 16;       // behind sync and header
 constexpr size_t kForm1UserDataAt = 24;  // and the sub-header
 constexpr size_t kHeaderSize = 16;
-constexpr size_t kSubHeaderSize = 8;
 
 void Refuse(bool condition) { Require(condition, Sense::InvalidFieldInParameters); }
 
@@ -74,8 +72,8 @@ std::optional<std::string> TakeText(const std::vector<CueSheetEntry>& entries, s
 
 void CheckTrack(const CueTrack& track, bool first) {
   const bool audio = (track.control & kDataControl) == 0;
-  const uint8_t main_form = track.indexes.back().data_form;
   Refuse(!track.indexes.empty() && track.indexes[0].index <= 1);
+  const uint8_t main_form = track.indexes.back().data_form;
   Refuse(track.indexes[0].index == 1 || track.indexes.size() >= 2);  // index 1 is there
   if (first) {
     // Track 1 begins with its pause at 00:00:00, two seconds or more.
@@ -135,6 +133,11 @@ CueLayout CheckCueSheet(const std::vector<CueSheetEntry>& entries, const Disc& d
     if (!layout.tracks.empty()) {
       const CueTrack& previous = layout.tracks.back();
       Refuse(track.indexes[0].block > previous.indexes.back().block);
+      // Between audio and data lies a pause of two seconds at least.
+      if ((previous.control ^ track.control) & kDataControl) {
+        Refuse(track.indexes[0].index == 0 &&
+               track.indexes[1].block - track.indexes[0].block >= static_cast<int32_t>(kCdPreGap));
+      }
     }
     layout.tracks.push_back(std::move(track));
   }

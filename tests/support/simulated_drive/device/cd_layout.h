@@ -15,6 +15,11 @@
 namespace vorx::test {
 
 inline constexpr uint32_t kCdPreGap = 150;  // blocks, the least in front of a track
+// Where the lead-in of a blank disc begins, as the ATIP and READ DISC INFORMATION give it.
+inline constexpr std::array<uint8_t, 3> kLeadInStartTime = {97, 26, 66};
+inline constexpr int32_t kLeadInStart =  // -11634
+    (kLeadInStartTime[0] * 60 + kLeadInStartTime[1]) * cd::kFramesPerSecond + kLeadInStartTime[2] -
+    100 * 60 * cd::kFramesPerSecond - cd::kPauseFrames;
 inline constexpr uint8_t kLeadOutTrack = 0xAA;
 
 struct CdPosition {

@@ -16,7 +16,6 @@ namespace {
 using mmc::DiscStructure;
 using mmc::TocFormat;
 
-constexpr mmc::Msf kLeadInStart = {97, 26, 66};
 constexpr uint8_t kPositionAdr = 1;  // the Q sub-channel gives a position
 constexpr uint32_t kDvdDataAreaStart = 0x30000;
 constexpr uint8_t kUnknownDataMode = 0xF;
@@ -143,7 +142,7 @@ Reply Atip(const Disc& disc) {
   const mmc::Atip atip{
       // Writing power 5, for unrestricted use; a high-speed CD-RW with valid A1, or a CD-R A+.
       .special1 = {0xD0, 0x40, static_cast<uint8_t>(rewritable ? 0xCC : 0x98)},
-      .lead_in_start = kLeadInStart,
+      .lead_in_start = kLeadInStartTime,
       .last_lead_out_start = ToMsf(disc.capacity),
       .additional1 = {static_cast<uint8_t>(rewritable ? 0x24 : 0), 0, 0},  // 4x to 10x
       .special4 = mmc::Atip::Group{},
@@ -265,7 +264,8 @@ Reply ReadDiscInformation(const Request& request) {
       information.last_lead_out_start.fill(0xFF);
     } else {
       const mmc::Msf end = ToMsf(disc.capacity);
-      information.lead_in_start = {0, kLeadInStart[0], kLeadInStart[1], kLeadInStart[2]};
+      information.lead_in_start = {0, kLeadInStartTime[0], kLeadInStartTime[1],
+                                   kLeadInStartTime[2]};
       information.last_lead_out_start = {0, end[0], end[1], end[2]};
     }
   }
