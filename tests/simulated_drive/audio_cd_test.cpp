@@ -565,7 +565,7 @@ TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
   constexpr int32_t kLeadOutBlocks = 6750;
   constexpr char kIsrc[] = "FRZZZ2600007";
   constexpr uint32_t kRawSize = kAudioBlock + cd::kSubChannelSize;
-  const std::vector<cd::PackBytes> packs = MakeCdText({"Raw", "One", "Two"}, {"", "", ""});
+  const std::vector<cd::PackBytes> packs = MakeCdText({"Raw", "One", "Two"}, {"", "", "Solo"});
   SimulatedDrive drive("cd-rw");
   Host host;
   ASSERT_EQ(host.SetParameters({.write_type = Page::WriteType::Raw,
@@ -624,7 +624,7 @@ TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
   ASSERT_EQ(host.Send(mmc::MakeReadToc(mmc::TocFormat::CdText, 0, false, 4096), {}, 4096), 0u);
   EXPECT_EQ(mmc::CdTextAnswer::Parse(host.answer())->packs, packs);
   ExpectCdInfo(drive, {"  2: 00:08:25  000475 audio", "170: 00:13:50  000875 leadout", "TITLE: Raw",
-                       "TITLE: Two"});
+                       "TITLE: Two\n\tPERFORMER: Solo"});
   EXPECT_EQ(SplitTracks(drive), (std::map<int, Bytes>{{1, Samples(1, 0, kTrack2Pause)},
                                                       {2, Samples(2, 0, kLeadOut - kTrack2)}}));
 }

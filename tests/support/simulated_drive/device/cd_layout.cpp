@@ -50,31 +50,32 @@ std::string Unquoted(std::string_view latin1) {
   return text;
 }
 
-// The strings of a pack type in the first single-byte block: album first, then each track.
-std::map<uint32_t, std::string> TextsOf(const std::vector<cd::CdTextPack>& packs, uint8_t type) {
-  constexpr char kSameAsBefore = '\t';
-  std::map<uint32_t, std::string> texts;
+// The strings of a pack type in the first single-byte block, by track: 0 for the album. A tab
+// repeats the string before it.
+std::map<uint32_t, std::string> TextsOf(const std::vector<cd::CdTextPack>& packs, uint8_t type,
+                                        uint32_t last_track) {
+  constexpr char kSameAsBefore[] = "\t";
+  std::string bytes;
   std::optional<uint8_t> block;
-  uint32_t track = 0;
-  bool started = false;
-  std::string current, previous;
+  std::optional<uint32_t> first_track;
   for (const cd::CdTextPack& pack : packs) {
     if (pack.double_byte) continue;
     if (!block) block = pack.block;
     if (pack.block != *block || pack.type != type) continue;
-    if (!started) track = pack.track, started = true;
-    for (const uint8_t byte : pack.text) {
-      if (byte != 0) {
-        current += static_cast<char>(byte);
-        continue;
-      }
-      if (!current.empty() || texts.contains(track) || track == 0) {
-        texts[track] = current == std::string(1, kSameAsBefore) ? previous : current;
-        previous = texts[track];
-        current.clear();
-        ++track;
-      }
-    }
+    if (!first_track) first_track = pack.track;
+    bytes.append(pack.text.begin(), pack.text.end());
+  }
+  std::map<uint32_t, std::string> texts;
+  std::string previous;
+  size_t from = 0;
+  for (uint32_t track = first_track.value_or(0); track <= last_track && from < bytes.size();
+       ++track) {
+    const size_t end = std::min(bytes.find('\0', from), bytes.size());
+    std::string text = bytes.substr(from, end - from);
+    if (text == kSameAsBefore) text = previous;
+    if (!text.empty()) texts[track] = text;
+    previous = text;
+    from = end + 1;
   }
   return texts;
 }
@@ -170,8 +171,8 @@ void WriteCueFile(const Disc& disc, const DiscFiles& files) {
   for (const cd::PackBytes& pack : CdTextPacks(files, disc)) {
     if (auto parsed = cd::CdTextPack::Parse(pack)) packs.push_back(*parsed);
   }
-  const auto titles = TextsOf(packs, cd::CdTextPack::kTitle);
-  const auto performers = TextsOf(packs, cd::CdTextPack::kPerformer);
+  const auto titles = TextsOf(packs, cd::CdTextPack::kTitle, count);
+  const auto performers = TextsOf(packs, cd::CdTextPack::kPerformer, count);
   const auto texts = [&](std::ofstream& cue, uint32_t track, const char* indent) {
     if (titles.contains(track)) cue << indent << "TITLE \"" << Unquoted(titles.at(track)) << "\"\n";
     if (performers.contains(track)) {
@@ -190,7 +191,10 @@ void WriteCueFile(const Disc& disc, const DiscFiles& files) {
     const Track& track = disc.tracks[i];
     char number[24];
     std::snprintf(number, sizeof number, "%02zu", i + 1);
-    cue << "  TRACK " << number << (track.audio() ? " AUDIO\n" : " MODE1/2352\n");
+    cue << "  TRACK " << number
+        << (track.audio() ? " AUDIO\n"
+            : track.mode2 ? " MODE2/2352\n"
+                          : " MODE1/2352\n");
     constexpr uint8_t kCopyPermitted = 0x02, kPreEmphasis = 0x01;
     if (track.audio() && track.control & (kCopyPermitted | kPreEmphasis)) {
       cue << "    FLAGS" << (track.control & kCopyPermitted ? " DCP" : "")
