@@ -325,6 +325,20 @@ TEST(SimulatedAudioCd, WrittenAtOnceKeepsItsLayoutNumbersAndCdText) {
   EXPECT_TRUE(
       std::all_of(raw.begin() + kAudioBlock, raw.end(), [](uint8_t b) { return b & 0x80; }));
 
+  // The lead-in as drives give it: CD-TEXT in R to W, the table of contents in Q.
+  const Bytes rw = host.ReadCd(static_cast<uint32_t>(kLeadInStart + 1), 1, mmc::ReadCdCommand::kRw,
+                               kAudioBlock + cd::kRwBlockSize);
+  const auto lead_in_packs =
+      cd::RwToPacks(std::span<const uint8_t, cd::kRwBlockSize>(rw.data() + kAudioBlock, 96));
+  EXPECT_EQ(lead_in_packs[0], disc.packs[4]);  // the second block's first pack
+  std::vector<uint8_t> points;
+  for (int32_t block = kLeadInStart; block < kLeadInStart + 15; block += 3) {
+    const Bytes q = host.ReadCd(static_cast<uint32_t>(block), 1, mmc::ReadCdCommand::kFormattedQ,
+                                kAudioBlock + 16);
+    points.push_back(q[kAudioBlock + 2]);
+  }
+  EXPECT_EQ(points, (std::vector<uint8_t>{0x01, 0x02, 0xA0, 0xA1, 0xA2}));
+
   using Format = mmc::ReadSubChannelCommand::Format;
   EXPECT_EQ(host.ReadSubChannel(Format::CatalogNumber).number, AudioDisc::kCatalog);
   const mmc::SubChannelData track_isrc = host.ReadSubChannel(Format::Isrc, 1);

@@ -95,6 +95,44 @@ std::optional<CdPosition> PositionOf(const Disc& disc, int32_t block) {
   return std::nullopt;
 }
 
+std::array<uint8_t, cd::SubChannelQ::kSize> LeadInQOf(const Disc& disc, int32_t block) {
+  enum : uint8_t { kFirstTrack = 0xA0, kLastTrack = 0xA1, kLeadOut = 0xA2 };
+  constexpr uint8_t kPositionAdr = 1;
+  constexpr int kRepeats = 3;
+  constexpr uint8_t kCdRomXaDiscType = 0x20;
+  constexpr size_t kPoint = 2, kTime = 3, kPointTime = 7, kCrc = 10;
+  struct Point {
+    uint8_t point;
+    uint8_t control;
+    std::array<uint8_t, 3> time;
+  };
+  std::vector<Point> points;
+  const uint32_t session_tracks = std::ranges::count(disc.tracks, 1u, &Track::session);
+  const Track& first = disc.tracks[0];
+  const Track& last = disc.tracks[session_tracks - 1];
+  for (uint32_t i = 0; i < session_tracks; ++i) {
+    const Track& track = disc.tracks[i];
+    points.push_back({cd::ToBcd(static_cast<int>(i + 1)), track.control,
+                      cd::BlockToBcdTime(static_cast<int32_t>(track.start))});
+  }
+  points.push_back({kFirstTrack,
+                    first.control,
+                    {cd::ToBcd(1), static_cast<uint8_t>(first.mode2 ? kCdRomXaDiscType : 0), 0}});
+  points.push_back({kLastTrack, last.control, {cd::ToBcd(static_cast<int>(session_tracks)), 0, 0}});
+  points.push_back({kLeadOut, last.control, cd::BlockToBcdTime(static_cast<int32_t>(last.end()))});
+
+  const Point& point = points[(block - kLeadInStart) / kRepeats % points.size()];
+  std::array<uint8_t, cd::SubChannelQ::kSize> q{};
+  q[0] = static_cast<uint8_t>(point.control << 4 | kPositionAdr);
+  q[kPoint] = point.point;
+  std::ranges::copy(cd::BlockToBcdTime(block), &q[kTime]);
+  std::ranges::copy(point.time, &q[kPointTime]);
+  const uint16_t crc = cd::CalcSubChannelCRC(std::span(q).first(kCrc));
+  q[kCrc] = static_cast<uint8_t>(crc >> 8);
+  q[kCrc + 1] = static_cast<uint8_t>(crc);
+  return q;
+}
+
 std::optional<std::string> CatalogNumberOf(const Disc& disc) { return TextOf(disc.catalog_number); }
 std::optional<std::string> IsrcOf(const Track& track) { return TextOf(track.isrc); }
 

@@ -36,6 +36,10 @@ std::array<uint8_t, cd::SubChannelQ::kSize> QOf(const Disc& disc, int32_t block)
 // P to W as on the disc: a bit of each channel in each byte, P the highest.
 std::array<uint8_t, cd::kSubChannelSize> RawSubChannelOf(const Disc& disc, int32_t block);
 
+// The Q channel of the first session's lead-in: the table of contents, each point three times
+// in turn. For a disc whose first session is closed.
+std::array<uint8_t, cd::SubChannelQ::kSize> LeadInQOf(const Disc& disc, int32_t block);
+
 std::optional<std::string> CatalogNumberOf(const Disc& disc);
 std::optional<std::string> IsrcOf(const Track& track);
 

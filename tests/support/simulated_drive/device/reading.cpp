@@ -66,6 +66,47 @@ void AppendSubChannel(Reply& reply, const Disc& disc, int32_t block, uint8_t sel
   }
 }
 
+// A closed first session's lead-in reads as silence, with the table of contents in Q and the
+// CD-TEXT packs in R to W, as drives give it to those who ask.
+Reply ReadLeadIn(const Request& request, const mmc::ReadCdCommand& command) {
+  using Command = mmc::ReadCdCommand;
+  const Disc& disc = request.disc;
+  const auto first = static_cast<int32_t>(command.block);
+  const int64_t end = int64_t{first} + command.count;
+  Require(first >= kLeadInStart && end <= -static_cast<int64_t>(kCdPreGap) && disc.tracks[0].closed,
+          Sense::BlockOutOfRange);
+  Require(command.fields == 0 || command.fields == Command::kUserData, Sense::InvalidFieldInCdb);
+  const std::vector<cd::PackBytes> packs = CdTextPacks(request.files, disc);
+  const auto rw_of = [&](int32_t block) {
+    return packs.empty() ? cd::RwBlock{}
+                         : cd::LeadInRw(packs, static_cast<uint32_t>(block - kLeadInStart));
+  };
+  Reply reply;
+  for (int32_t block = first; block < end; ++block) {
+    if (command.fields != 0) reply.insert(reply.end(), kRawSectorSize, 0);
+    const auto q = LeadInQOf(disc, block);
+    switch (command.sub_channel) {
+      case Command::kRw: Append(reply, rw_of(block)); break;
+      case Command::kFormattedQ:
+        Append(reply, q);
+        reply.insert(reply.end(), Command::kFormattedQSize - q.size(), 0);
+        break;
+      case Command::kRawPw: {
+        constexpr size_t kChannelSize = cd::kSubChannelSize / 8;
+        std::array<uint8_t, cd::kSubChannelSize> channels{};
+        std::ranges::copy(q, channels.begin() + kChannelSize);
+        cd::ConvertPackedToRawSubChannel(channels);
+        const cd::RwBlock rw = rw_of(block);
+        for (size_t i = 0; i < channels.size(); ++i) channels[i] |= rw[i];
+        Append(reply, channels);
+        break;
+      }
+      default: break;
+    }
+  }
+  return reply;
+}
+
 // Samples are stored little-endian; a drive that swaps them answers each big-endian.
 Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
   using Command = mmc::ReadCdCommand;
@@ -108,8 +149,11 @@ Reply ReadCd(const Request& request) {
                sub_channel == Command::kFormattedQ || sub_channel == Command::kRw),
           Sense::InvalidFieldInCdb);
   if (request.count() == 0) return {};
-  const Track& track = RequireRecorded(request);
   Require(!request.disc.at_once.active, Sense::CommandSequenceError);
+  if (static_cast<int32_t>(command.block) < -static_cast<int32_t>(kCdPreGap)) {
+    return ReadLeadIn(request, command);
+  }
+  const Track& track = RequireRecorded(request);
   request.drive.last_read = static_cast<int32_t>(request.block() + request.count() - 1);
   // One kind of track in one answer.
   const std::optional<CdPosition> last =
