@@ -237,10 +237,11 @@ void ExpectCdInfo(const SimulatedDrive& drive, const std::vector<std::string>& l
 // cd-info reads the CD-TEXT from FILE.cdt alone, when the cue sheet gives no texts of its own.
 void ExpectCdTextFile(const SimulatedDrive& drive, const std::vector<std::string>& lines) {
   const TempFolder folder;
-  // cd-info looks for the sectors beside the cue sheet, under its name.
+  // cd-info looks for the sectors beside the cue sheet, under its name. Copies, not links: under
+  // Wine, removing the folder would remove what links lead to.
   MustRun("grep -Ev '^ *(TITLE|PERFORMER) ' " + Quote(drive.HostCueFile()) + " > " +
-          Quote(folder.Host("packs.cue")) + " && ln -s " + Quote(drive.HostBinFile()) + " " +
-          Quote(folder.Host("packs.bin")) + " && ln -s " + Quote(drive.HostCdTextFile()) + " " +
+          Quote(folder.Host("packs.cue")) + " && cp " + Quote(drive.HostBinFile()) + " " +
+          Quote(folder.Host("packs.bin")) + " && cp " + Quote(drive.HostCdTextFile()) + " " +
           Quote(folder.Host("disc.img.cdt")));
   const std::string info =
       MustRun("cd-info --no-device-info --no-cddb --cue-file " + Quote(folder.Host("packs.cue")));

@@ -218,7 +218,8 @@ void WriteCueFile(const Disc& disc, const DiscFiles& files) {
     }
   };
 
-  std::ofstream cue(files.cue, std::ios::trunc);
+  std::ofstream cue(files.cue,
+                    std::ios::trunc | std::ios::binary);  // the same lines on each system
   if (const auto catalog = CatalogNumberOf(disc)) cue << "CATALOG " << *catalog << "\n";
   if (disc.cd_text_packs > 0) {
     cue << "CDTEXTFILE \"" << files.cd_text.filename().string() << "\"\n";
