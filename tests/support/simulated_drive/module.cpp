@@ -34,7 +34,7 @@ class SimulatedTransport final : public platform::ScsiTransport {
     if (command.in.size() + command.out.size() > kMaxTransferSize) return result;
     try {
       store_.Update(
-          [&](DriveState& drive) { result = test::Execute(drive, store_.sectors(), command); });
+          [&](DriveState& drive) { result = test::Execute(drive, store_.files(), command); });
     } catch (const std::exception&) {
       result = {.status = platform::ScsiStatus::NoDevice};
     }

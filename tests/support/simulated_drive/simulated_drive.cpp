@@ -10,6 +10,7 @@
 #include "platform/unicode.h"
 #include "tests/support/environment.h"
 #include "tests/support/shell.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -33,6 +34,16 @@ std::string Hex(uint32_t value, int digits) {
   char text[16];
   std::snprintf(text, sizeof text, "%0*X", digits, value);
   return text;
+}
+
+// A CD's other files go with its sectors; they take their names from them.
+void MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code missing;
+  for (const char* extension : {".bin", ".cdt"}) {
+    std::filesystem::rename(DiscFiles::Companion(from, extension),
+                            DiscFiles::Companion(to, extension), missing);
+  }
+  std::filesystem::remove(DiscFiles::Companion(from, ".cue"), missing);
 }
 
 }  // namespace
@@ -61,6 +72,10 @@ std::string SimulatedDrive::name() const { return platform::CdRomName(number_); 
 std::u16string SimulatedDrive::File() const { return folder_.Path(kDiscFile); }
 std::string SimulatedDrive::HostFile() const { return folder_.Host(kDiscFile); }
 
+std::string SimulatedDrive::HostCueFile() const { return HostFile() + ".cue"; }
+std::string SimulatedDrive::HostBinFile() const { return HostFile() + ".bin"; }
+std::string SimulatedDrive::HostCdTextFile() const { return HostFile() + ".cdt"; }
+
 std::string SimulatedDrive::Environment() {
   return platform::kSimulatedDrivesVariable + ("=" + Quote(VariableValue())) + " ";
 }
@@ -73,6 +88,7 @@ RemovedDisc SimulatedDrive::TakeOut() {
     drive.cache_dirty = false;
     removed.disc = std::exchange(drive.disc, {});
     std::filesystem::rename(File(), removed.file);
+    MoveCompanions(File(), removed.file);
     folder_.Write(kDiscFile, {});
   });
   return removed;
@@ -92,7 +108,9 @@ void SimulatedDrive::Insert(const RemovedDisc& disc) {
   Update([&](DriveState& drive) {
     std::filesystem::remove(File());
     std::filesystem::rename(disc.file, File());
+    MoveCompanions(disc.file, File());
     drive.disc = disc.disc;
+    if (drive.disc.is_cd()) WriteCueFile(drive.disc, DiscFiles(File()));
     test::CloseTray(drive);
   });
 }

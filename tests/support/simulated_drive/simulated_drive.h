@@ -15,6 +15,14 @@
 //   formatted     dvd+rw-formatted dvd-rw-formatted dvd-ram bd-re-formatted bd-r-pow
 //   pressed       cd-rom dvd-rom bd-rom
 //   no disc       empty
+//
+// A CD is also kept as a cue sheet file with its raw sectors, for outside readers of audio CDs:
+//
+//   MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile()));
+//
+// It writes audio and data track-at-once, a session at once after SEND CUE SHEET, and raw with
+// the host's sub-channels; DriveTraits make it swap the bytes of the samples it reads, or keep it
+// to track-at-once.
 #pragma once
 
 #include <string>
@@ -52,6 +60,11 @@ class SimulatedDrive {
   std::string HostFile() const;
   // Goes in front of Program() to give a child process all the drives.
   static std::string Environment();
+  // FILE.cue names FILE.bin, with the raw sectors of a CD from block 0 on, and FILE.cdt with its
+  // CD-TEXT packs. They show the tracks of closed sessions.
+  std::string HostCueFile() const;
+  std::string HostBinFile() const;
+  std::string HostCdTextFile() const;
 
   // What a person does at the drive. Insert() takes out what is there and closes the tray.
   void Insert(std::string_view medium, std::string_view image = {});

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formats/mmc/cdb.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 
 #include "platform/flags.h"
 
@@ -35,6 +36,7 @@ constexpr Handler kHandlers[] = {
     {Opcode::Read10, Needs::Medium, Read},
     {Opcode::Write10, Needs::Medium, Write},
     {Opcode::SynchronizeCache, Needs::Medium, SynchronizeCache},
+    {Opcode::ReadSubChannel, Needs::Medium, ReadSubChannel},
     {Opcode::ReadToc, Needs::Medium, ReadToc},
     {Opcode::GetConfiguration, Needs::Nothing, GetConfiguration},
     {Opcode::ReadDiscInformation, Needs::Medium, ReadDiscInformation},
@@ -45,6 +47,7 @@ constexpr Handler kHandlers[] = {
     {Opcode::ModeSense10, Needs::Drive, ModeSense},
     {Opcode::CloseTrackSession, Needs::Medium, CloseTrackSession},
     {Opcode::ReadBufferCapacity, Needs::Drive, ReadBufferCapacity},
+    {Opcode::SendCueSheet, Needs::Medium, SendCueSheet},
     {Opcode::Blank, Needs::Medium, Blank},
     {Opcode::Read12, Needs::Medium, Read},
     {Opcode::Write12, Needs::Medium, Write},
@@ -57,6 +60,12 @@ constexpr Handler kHandlers[] = {
 };
 
 Opcode OpcodeOf(const Request& request) { return mmc::OpcodeOf(request.cdb); }
+
+// After these the disc's cue sheet file may need to change.
+bool ChangesLayout(Opcode opcode) {
+  return opcode == Opcode::SynchronizeCache || opcode == Opcode::CloseTrackSession ||
+         opcode == Opcode::Blank;
+}
 
 Opcode FamilyOf(Opcode opcode) {
   if (IsRead(opcode)) return Opcode::Read10;
@@ -142,10 +151,10 @@ void Request::FinishInBackground(bool immediate, Sense reason) const {
   drive.busy_polls = 2;
 }
 
-platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
+platform::ScsiResult Execute(DriveState& drive, const DiscFiles& files,
                              const platform::ScsiCommand& command) {
   if (!drive.plugged) return {.status = platform::ScsiStatus::NoDevice};
-  const Request request{drive, drive.disc, sectors, command.cdb, command.out};
+  const Request request{drive, drive.disc, files.sectors, files, command.cdb, command.out};
   ++drive.command_counts[request.cdb.U8(0)];
   try {
     const auto handler = std::ranges::find(kHandlers, OpcodeOf(request), &Handler::opcode);
@@ -157,6 +166,7 @@ platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
     if (obstacle != Sense::None && !recovered) return CheckCondition(obstacle);
 
     const Reply reply = Run(*handler, request);
+    if (ChangesLayout(handler->opcode) && request.disc.is_cd()) WriteCueFile(request.disc, files);
     // More data than the host made room for is a fault on the bus.
     Require(reply.size() <= command.in.size(), Sense::InvalidFieldInCdb);
     std::ranges::copy(reply, command.in.begin());

@@ -16,6 +16,7 @@ struct Request {
   DriveState& drive;
   Disc& disc;  // the drive's
   const SectorFile& sectors;
+  const DiscFiles& files;
   ByteView cdb;
   ByteView data;  // from the host
 
@@ -33,7 +34,7 @@ struct Request {
 };
 
 // Carries out one command block.
-platform::ScsiResult Execute(DriveState& drive, const SectorFile& sectors,
+platform::ScsiResult Execute(DriveState& drive, const DiscFiles& files,
                              const platform::ScsiCommand& command);
 
 // unit.cpp: the drive itself.
@@ -73,6 +74,18 @@ Reply CloseTrackSession(const Request& request);
 Reply SendOpcInformation(const Request& request);
 Reply SendDiscStructure(const Request& request);
 void RequireWritable(const Request& request);
+void CloseSession(const Request& request, bool finalize);
+void AddOpenEndedTrack(Disc& disc, uint32_t start, uint32_t session);
+
+// at_once.cpp: sessions written at once, from a cue sheet or raw.
+Reply SendCueSheet(const Request& request);
+void BeginRawSession(const Request& request);
+Reply WriteAtOnce(const Request& request);
+// Ends the session once its last block has come.
+void FlushAtOnce(const Request& request);
+
+// audio_reports.cpp
+Reply ReadSubChannel(const Request& request);
 
 // formatting.cpp
 Reply Blank(const Request& request);

@@ -7,6 +7,7 @@
 #include "formats/mmc/mode_pages.h"
 #include "formats/mmc/toc.h"
 #include "formats/mmc/track_information.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -15,7 +16,6 @@ namespace {
 using mmc::DiscStructure;
 using mmc::TocFormat;
 
-constexpr mmc::Msf kLeadInStart = {97, 26, 66};
 constexpr uint8_t kPositionAdr = 1;  // the Q sub-channel gives a position
 constexpr uint32_t kDvdDataAreaStart = 0x30000;
 constexpr uint8_t kUnknownDataMode = 0xF;
@@ -84,20 +84,20 @@ uint32_t TocAddress(uint32_t block, bool msf) {
   return uint32_t{time[0]} << 16 | uint32_t{time[1]} << 8 | time[2];
 }
 
-mmc::TocEntry TocEntry(uint8_t track, uint32_t block, bool msf) {
-  return {.adr = kPositionAdr,
-          .control = mmc::kDataControl,
-          .track = track,
-          .address = TocAddress(block, msf)};
+mmc::TocEntry TocEntry(uint8_t track, uint32_t block, bool msf, uint8_t control) {
+  return {
+      .adr = kPositionAdr, .control = control, .track = track, .address = TocAddress(block, msf)};
 }
 
 Reply FormattedToc(std::span<const Track> tracks, uint8_t first, bool msf) {
   Require(first <= tracks.size() || first == mmc::kLeadOutTrack, Sense::InvalidFieldInCdb);
   mmc::Toc toc{.first = 1, .last = static_cast<uint8_t>(tracks.size())};
   for (size_t number = std::max<size_t>(first, 1); number <= tracks.size(); ++number) {
-    toc.entries.push_back(TocEntry(number, tracks[number - 1].start, msf));
+    toc.entries.push_back(
+        TocEntry(number, tracks[number - 1].start, msf, tracks[number - 1].control));
   }
-  toc.entries.push_back(TocEntry(mmc::kLeadOutTrack, tracks.back().end(), msf));
+  toc.entries.push_back(
+      TocEntry(mmc::kLeadOutTrack, tracks.back().end(), msf, tracks.back().control));
   return toc.Write();
 }
 
@@ -105,7 +105,8 @@ Reply SessionToc(const Disc& disc, uint8_t last_session, bool msf) {
   const uint32_t number = FirstTrackOfSession(disc, last_session);
   const mmc::Toc toc{.first = 1,
                      .last = last_session,
-                     .entries = {TocEntry(number, disc.tracks[number - 1].start, msf)}};
+                     .entries = {TocEntry(number, disc.tracks[number - 1].start, msf,
+                                          disc.tracks[number - 1].control)}};
   return toc.Write();
 }
 
@@ -113,21 +114,23 @@ Reply FullToc(const Disc& disc, uint8_t last_session) {
   using mmc::QPoint;
   mmc::FullToc toc{.first = 1, .last = last_session};
   for (uint8_t session = 1; session <= last_session; ++session) {
-    const auto add = [&](uint8_t point, mmc::Msf time) {
+    const auto add = [&](uint8_t point, mmc::Msf time, uint8_t control) {
       toc.entries.push_back({.session = session,
                              .adr = kPositionAdr,
-                             .control = mmc::kDataControl,
+                             .control = control,
                              .point = point,
                              .point_time = time});
     };
     const uint8_t first = FirstTrackOfSession(disc, session);
     const uint8_t last = FirstTrackOfSession(disc, session + 1) - 1;
     const uint8_t disc_type = disc.tracks[first - 1].mode2 ? kCdRomXaDiscType : 0;
-    add(ToNumber(QPoint::FirstTrack), {first, disc_type, 0});
-    add(ToNumber(QPoint::LastTrack), {last, 0, 0});
-    add(ToNumber(QPoint::LeadOut), ToMsf(disc.tracks[last - 1].end()));
+    const uint8_t first_control = disc.tracks[first - 1].control;
+    const uint8_t last_control = disc.tracks[last - 1].control;
+    add(ToNumber(QPoint::FirstTrack), {first, disc_type, 0}, first_control);
+    add(ToNumber(QPoint::LastTrack), {last, 0, 0}, last_control);
+    add(ToNumber(QPoint::LeadOut), ToMsf(disc.tracks[last - 1].end()), last_control);
     for (uint8_t number = first; number <= last; ++number) {
-      add(number, ToMsf(disc.tracks[number - 1].start));
+      add(number, ToMsf(disc.tracks[number - 1].start), disc.tracks[number - 1].control);
     }
   }
   return toc.Write();
@@ -139,7 +142,7 @@ Reply Atip(const Disc& disc) {
   const mmc::Atip atip{
       // Writing power 5, for unrestricted use; a high-speed CD-RW with valid A1, or a CD-R A+.
       .special1 = {0xD0, 0x40, static_cast<uint8_t>(rewritable ? 0xCC : 0x98)},
-      .lead_in_start = kLeadInStart,
+      .lead_in_start = kLeadInStartTime,
       .last_lead_out_start = ToMsf(disc.capacity),
       .additional1 = {static_cast<uint8_t>(rewritable ? 0x24 : 0), 0, 0},  // 4x to 10x
       .special4 = mmc::Atip::Group{},
@@ -261,7 +264,8 @@ Reply ReadDiscInformation(const Request& request) {
       information.last_lead_out_start.fill(0xFF);
     } else {
       const mmc::Msf end = ToMsf(disc.capacity);
-      information.lead_in_start = {0, kLeadInStart[0], kLeadInStart[1], kLeadInStart[2]};
+      information.lead_in_start = {0, kLeadInStartTime[0], kLeadInStartTime[1],
+                                   kLeadInStartTime[2]};
       information.last_lead_out_start = {0, end[0], end[1], end[2]};
     }
   }
@@ -286,7 +290,9 @@ Reply ReadTrackInformation(const Request& request) {
   mmc::TrackInformation information{
       .number = static_cast<uint16_t>(index + 1),
       .session = static_cast<uint16_t>(track.session),
-      .control = disc.is_dvd_plus_r() ? kDvdPlusRTrack : mmc::kDataControl,
+      .control = disc.is_dvd_plus_r() ? kDvdPlusRTrack
+                 : disc.is_cd()       ? track.control
+                                      : mmc::kDataControl,
       .reserved = track.reserved,
       .blank = blank,
       .incremental = disc.is_bd() && appendable,
@@ -318,7 +324,11 @@ Reply ReadToc(const Request& request) {
     return FormattedToc(tracks, asked.track_or_session, asked.msf);
   if (asked.format == ToNumber(TocFormat::Sessions))
     return SessionToc(disc, tracks.back().session, asked.msf);
-  Require(asked.format == ToNumber(TocFormat::FullToc) && disc.is_cd(), Sense::InvalidFieldInCdb);
+  Require(disc.is_cd(), Sense::InvalidFieldInCdb);
+  if (asked.format == ToNumber(TocFormat::CdText)) {
+    return mmc::CdTextAnswer{CdTextPacks(request.files, disc)}.Write();
+  }
+  Require(asked.format == ToNumber(TocFormat::FullToc), Sense::InvalidFieldInCdb);
   return FullToc(disc, tracks.back().session);
 }
 

@@ -55,8 +55,9 @@ std::vector<FeatureDescriptor> WritingFeatures(const DriveTraits& traits, const 
       Entry(Feature::DvdPlusR, disc.profile == DvdPlusR, writes),
       Entry(Feature::RigidOverwrite, disc.profile == DvdRwOverwrite,
             mmc::WriteFeatureBits(mmc::kBlanks)),
-      Entry(Feature::CdTrackAtOnce, disc.Is(CdR, CdRw),
-            mmc::WriteTrackAtOnce(abilities, mmc::kTrackAtOnceDataTypes)),
+      Entry(
+          Feature::CdTrackAtOnce, disc.Is(CdR, CdRw),
+          mmc::WriteTrackAtOnce(abilities, mmc::kTrackAtOnceDataTypes | mmc::kTrackAtOnceRawType)),
       Entry(Feature::DvdMinusWrite, disc.is_sequential_dvd_minus(),
             mmc::WriteTrackAtOnce(dvd_minus, 0)),
       Empty(Feature::PseudoOverwrite, disc.has_pseudo_overwrite()),
@@ -88,6 +89,18 @@ std::vector<FeatureDescriptor> Features(const DriveTraits& traits, const Disc& d
   features[2].version = mmc::kFirstMechanismVersionWithLoad;
   if (traits.can_write)
     std::ranges::copy(WritingFeatures(traits, disc), std::back_inserter(features));
+  if (traits.can_write && !traits.track_at_once_only) {
+    constexpr uint32_t kLongestCueSheet = 400 * 8;  // entries the drive keeps, 8 bytes each
+    features.push_back(
+        Entry(Feature::CdMastering, disc.Is(CdR, CdRw),
+              mmc::WriteCdMastering({.underrun_protection = traits.underrun_protection,
+                                     .session_at_once = true,
+                                     .raw = true,
+                                     .test_write = traits.can_test_write,
+                                     .rewritable = true,
+                                     .rw_sub_channel = true,
+                                     .maximum_cue_sheet = kLongestCueSheet})));
+  }
   std::ranges::sort(features, {}, &FeatureDescriptor::code);
   return features;
 }

@@ -1,5 +1,6 @@
 #include "formats/mmc/capacities.h"
 #include "formats/mmc/cdb.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -34,9 +35,19 @@ void Wipe(const Request& request) {
   Disc& disc = request.disc;
   disc.finalized = disc.minimally_blanked = request.drive.cache_dirty = false;
   disc.tracks.clear();
-  disc.tracks.push_back(
-      {.size = disc.capacity, .recorded = disc.is_overwritable() ? disc.capacity : 0});
+  disc.tracks.push_back({.size = disc.capacity,
+                         .recorded = disc.is_overwritable() ? disc.capacity : 0,
+                         .pregap = disc.is_cd() ? kCdPreGap : 0});
+  disc.catalog_number = {};
+  disc.index_marks.clear();
+  disc.cd_text_packs = 0;
+  disc.cd_text_complete = false;
+  disc.at_once = {};
   request.sectors.Clear();
+  request.files.raw.Clear();
+  request.files.sectors.Clear();
+  std::error_code ignored;
+  std::filesystem::remove(request.files.cd_text, ignored);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ Disc MakeDisc(std::string_view description, uint32_t image_blocks) {
   disc.tracks.push_back(
       {.size = disc.capacity,
        .recorded = disc.is_pressed() || disc.is_overwritable() ? disc.capacity : 0,
-       .closed = disc.is_pressed()});
+       .closed = disc.is_pressed(),
+       .pregap = disc.is_cd() ? uint32_t{150} : 0});
   return disc;
 }
 

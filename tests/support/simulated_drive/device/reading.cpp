@@ -2,6 +2,7 @@
 
 #include "formats/cd/sector_codec.h"
 #include "formats/mmc/cdb.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 
 namespace vorx::test {
 namespace {
@@ -21,7 +22,10 @@ const Track& RequireRecorded(const Request& request) {
   for (const Track& track : disc.tracks) {
     // Unrecorded clusters of a pseudo-overwrite disc read as zeros.
     const uint32_t readable_end = disc.has_pseudo_overwrite() ? track.end() : track.next_writable();
-    if (block < track.start || block >= readable_end) continue;
+    // A CD's pause in front of a recorded track reads too.
+    const bool pause_reads = disc.is_cd() && track.recorded > 0 && track.start >= track.pregap;
+    const uint32_t readable_start = pause_reads ? track.start - track.pregap : track.start;
+    if (block < readable_start || block >= readable_end) continue;
     if (!first) first = &track;
     block = readable_end;
     if (block >= end) return *first;
@@ -38,11 +42,95 @@ void Append(Reply& reply, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+// A drive reads samples only with READ CD.
 Reply Read(const Request& request) {
   if (request.count() == 0) return {};
-  RequireRecorded(request);
+  Require(!RequireRecorded(request).audio(), Sense::IllegalModeForTrack);
+  Require(!request.disc.at_once.active, Sense::CommandSequenceError);
   Reply reply(request.count() * size_t{kSectorSize});
   request.sectors.Read(uint64_t{request.block()} * kSectorSize, reply);
+  return reply;
+}
+
+// The sub-channels that READ CD gives behind a block.
+void AppendSubChannel(Reply& reply, const Disc& disc, int32_t block, uint8_t selection) {
+  using Command = mmc::ReadCdCommand;
+  switch (selection) {
+    case Command::kRawPw: Append(reply, RawSubChannelOf(disc, block)); break;
+    case Command::kFormattedQ:
+      Append(reply, QOf(disc, block));
+      reply.insert(reply.end(), Command::kFormattedQSize - cd::SubChannelQ::kSize, 0);
+      break;
+    case Command::kRw: reply.insert(reply.end(), cd::kSubChannelSize, 0); break;  // no CD+G here
+    default: break;
+  }
+}
+
+// A closed first session's lead-in reads as silence, with the table of contents in Q and the
+// CD-TEXT packs in R to W, as drives give it to those who ask.
+Reply ReadLeadIn(const Request& request, const mmc::ReadCdCommand& command) {
+  using Command = mmc::ReadCdCommand;
+  const Disc& disc = request.disc;
+  const auto first = static_cast<int32_t>(command.block);
+  const int64_t end = int64_t{first} + command.count;
+  Require(first >= kLeadInStart && end <= -static_cast<int64_t>(kCdPreGap) && disc.tracks[0].closed,
+          Sense::BlockOutOfRange);
+  Require(command.fields == 0 || command.fields == Command::kUserData, Sense::InvalidFieldInCdb);
+  const std::vector<cd::PackBytes> packs = CdTextPacks(request.files, disc);
+  const auto rw_of = [&](int32_t block) {
+    return packs.empty() ? cd::RwBlock{}
+                         : cd::LeadInRw(packs, static_cast<uint32_t>(block - kLeadInStart));
+  };
+  Reply reply;
+  for (int32_t block = first; block < end; ++block) {
+    if (command.fields != 0) reply.insert(reply.end(), kRawSectorSize, 0);
+    const auto q = LeadInQOf(disc, block);
+    switch (command.sub_channel) {
+      case Command::kRw: Append(reply, rw_of(block)); break;
+      case Command::kFormattedQ:
+        Append(reply, q);
+        reply.insert(reply.end(), Command::kFormattedQSize - q.size(), 0);
+        break;
+      case Command::kRawPw: {
+        constexpr size_t kChannelSize = cd::kSubChannelSize / 8;
+        std::array<uint8_t, cd::kSubChannelSize> channels{};
+        std::ranges::copy(q, channels.begin() + kChannelSize);
+        cd::ConvertPackedToRawSubChannel(channels);
+        const cd::RwBlock rw = rw_of(block);
+        for (size_t i = 0; i < channels.size(); ++i) channels[i] |= rw[i];
+        Append(reply, channels);
+        break;
+      }
+      default: break;
+    }
+  }
+  return reply;
+}
+
+// Samples are stored little-endian; a drive that swaps them answers each big-endian.
+Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
+  using Command = mmc::ReadCdCommand;
+  constexpr uint8_t kAllFields = Command::kSync | Command::kSubHeader | Command::kHeader |
+                                 Command::kUserData | Command::kEdcEcc;
+  Require(command.expected == Command::SectorType::Any ||
+              command.expected == Command::SectorType::Audio,
+          Sense::IllegalModeForTrack);
+  Require(
+      command.fields == 0 || command.fields == Command::kUserData || command.fields == kAllFields,
+      Sense::InvalidFieldInCdb);
+  Reply samples(size_t{request.count()} * kRawSectorSize);
+  request.files.raw.Read(uint64_t{request.block()} * kRawSectorSize, samples);
+  if (request.drive.traits.swaps_audio_bytes) {
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);
+  }
+  Reply reply;
+  for (uint32_t i = 0; i < request.count(); ++i) {
+    if (command.fields != 0) {
+      Append(reply, std::span(samples).subspan(i * size_t{kRawSectorSize}, kRawSectorSize));
+    }
+    AppendSubChannel(reply, request.disc, static_cast<int32_t>(request.block() + i),
+                     command.sub_channel);
+  }
   return reply;
 }
 
@@ -55,9 +143,25 @@ Reply ReadCd(const Request& request) {
   Require(request.disc.is_cd(), Sense::CannotReadIncompatibleFormat);
   const Command command = Command::Parse(request.cdb);
   const uint8_t fields = command.fields;
-  Require((fields & (kErrorFlags | kReservedBit)) == 0 && command.sub_channel == 0,
+  const uint8_t sub_channel = command.sub_channel;
+  Require((fields & (kErrorFlags | kReservedBit)) == 0 &&
+              (sub_channel == Command::kNoSubChannel || sub_channel == Command::kRawPw ||
+               sub_channel == Command::kFormattedQ || sub_channel == Command::kRw),
           Sense::InvalidFieldInCdb);
-  const bool mode2 = RequireRecorded(request).mode2;
+  if (request.count() == 0) return {};
+  Require(!request.disc.at_once.active, Sense::CommandSequenceError);
+  if (static_cast<int32_t>(command.block) < -static_cast<int32_t>(kCdPreGap)) {
+    return ReadLeadIn(request, command);
+  }
+  const Track& track = RequireRecorded(request);
+  request.drive.last_read = static_cast<int32_t>(request.block() + request.count() - 1);
+  // One kind of track in one answer.
+  const std::optional<CdPosition> last =
+      PositionOf(request.disc, static_cast<int32_t>(request.block() + request.count() - 1));
+  Require(last && request.disc.tracks[last->track_index].audio() == track.audio(),
+          Sense::IllegalModeForTrack);
+  if (track.audio()) return ReadAudio(request, command);
+  const bool mode2 = track.mode2;
   Require(command.expected == Type::Any || command.expected == (mode2 ? Type::Form1 : Type::Mode1),
           Sense::IllegalModeForTrack);
 
@@ -74,6 +178,7 @@ Reply ReadCd(const Request& request) {
     if (fields & kEdcEcc) {
       reply.insert(reply.end(), mode2 ? cd::kForm1TrailerSize : cd::kMode1TrailerSize, 0);
     }
+    AppendSubChannel(reply, request.disc, static_cast<int32_t>(request.block() + i), sub_channel);
   }
   return reply;
 }

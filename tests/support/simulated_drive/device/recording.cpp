@@ -1,8 +1,10 @@
 #include <utility>
 
+#include "formats/cd/sector_codec.h"
 #include "formats/mmc/cdb.h"
 #include "formats/mmc/disc_structures.h"
 #include "formats/mmc/track_information.h"
+#include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
 
 namespace vorx::test {
@@ -14,7 +16,6 @@ using mmc::CloseOperation;
 
 constexpr uint32_t kCdMinimumTrack = 300;
 constexpr uint32_t kCdRunOut = 2;  // unreadable blocks that end a track written track-at-once
-constexpr uint32_t kCdPreGap = 150;
 constexpr uint32_t kCdMaxTracks = 99;
 constexpr uint8_t kMode1BlockType = Page::kMode1;
 
@@ -28,7 +29,10 @@ bool IsDiscAtOnce(const Request& request) {
 struct BlockLayout {
   uint32_t size = kSectorSize;
   uint32_t user_data_at = 0;
+  bool audio = false;  // raw samples, 2352 bytes a block
 };
+
+bool IsAudioMode(uint8_t track_mode) { return (track_mode & Page::kCdDataTrack) == 0; }
 
 // The layout of the host's blocks, when the write parameters suit the medium.
 BlockLayout RequireParameters(const Request& request) {
@@ -40,7 +44,13 @@ BlockLayout RequireParameters(const Request& request) {
             Sense::IllegalModeForTrack);
   }
   if (!request.disc.is_cd()) return {};
-  Require(parameters.type == Type::TrackAtOnce && parameters.track_mode == Page::kCdDataTrack,
+  if (request.disc.at_once.active) return {};  // the cue sheet gives the layout
+  Require(parameters.type == Type::TrackAtOnce, Sense::IllegalModeForTrack);
+  if (IsAudioMode(parameters.track_mode)) {
+    Require(parameters.block_type == Page::kRaw, Sense::IllegalModeForTrack);
+    return {kRawSectorSize, 0, true};
+  }
+  Require((parameters.track_mode & ~Page::kCopyPermitted) == Page::kCdDataTrack,
           Sense::IllegalModeForTrack);
   constexpr uint32_t kSubHeaderSize = 8;
   switch (parameters.block_type) {
@@ -68,17 +78,11 @@ uint32_t NextSessionStart(const Disc& disc, uint32_t session, uint32_t end) {
          (session == 1 ? std::array{28688, 37904, 47120} : std::array{6160, 7696, 9744})[zone];
 }
 
-// Adds the open-ended track; one without room is how a full disc shows.
-void AddOpenEndedTrack(Disc& disc, uint32_t start, uint32_t session) {
-  disc.tracks.push_back(
-      {.start = start, .size = disc.capacity - std::min(start, disc.capacity), .session = session});
-}
-
 void CloseTrack(const Request& request, Track& track) {
   Disc& disc = request.disc;
   const bool open_ended = &track == &disc.tracks.back();
   if (track.closed || (open_ended && track.recorded == 0)) return;
-  const uint32_t run_out = disc.is_cd() ? kCdRunOut : 0;
+  const uint32_t run_out = disc.is_cd() && !track.audio() ? kCdRunOut : 0;
   if (open_ended) {
     track.size = RoundUp(track.recorded, disc.packet_size());
     if (disc.is_cd()) track.size = std::max(track.size, kCdMinimumTrack) + run_out;
@@ -87,6 +91,17 @@ void CloseTrack(const Request& request, Track& track) {
   track.recorded = track.size - run_out;
   track.closed = true;
   request.sectors.Extend(track.next_writable());
+  if (disc.is_cd()) request.files.raw.Extend(track.next_writable());
+}
+
+}  // namespace
+
+// Adds the open-ended track; one without room is how a full disc shows.
+void AddOpenEndedTrack(Disc& disc, uint32_t start, uint32_t session) {
+  disc.tracks.push_back({.start = start,
+                         .size = disc.capacity - std::min(start, disc.capacity),
+                         .session = session,
+                         .pregap = disc.is_cd() ? kCdPreGap : 0});
 }
 
 void CloseSession(const Request& request, bool finalize) {
@@ -112,11 +127,14 @@ void CloseSession(const Request& request, bool finalize) {
   if (!disc.finalized) AddOpenEndedTrack(disc, next, last.session + 1);
 }
 
+namespace {
+
 // Records what the cache holds: packets are padded, and a track that is written at once ends.
 void FlushCache(const Request& request) {
   Disc& disc = request.disc;
   request.drive.test_written = request.drive.test_reserved = 0;
   if (!std::exchange(request.drive.cache_dirty, false) || disc.is_overwritable()) return;
+  if (disc.at_once.active) return FlushAtOnce(request);
   for (uint32_t i = 0; i < disc.tracks.size(); ++i) {
     Track& track = disc.tracks[i];
     if (track.closed || track.recorded == 0) continue;
@@ -128,7 +146,28 @@ void FlushCache(const Request& request) {
   if (IsDiscAtOnce(request)) CloseSession(request, true);
 }
 
+// A CD keeps its raw sectors too: data with their codes, or the samples as they came.
+void RecordRaw(const Request& request, const Reply& user_data, bool mode2) {
+  Reply raw(user_data.size() / kSectorSize * kRawSectorSize);
+  for (size_t i = 0; i < user_data.size() / kSectorSize; ++i) {
+    const cd::SectorUserData data(&user_data[i * kSectorSize], kSectorSize);
+    const cd::RawSector sector(&raw[i * kRawSectorSize], kRawSectorSize);
+    const auto block = static_cast<int32_t>(request.block() + i);
+    if (mode2) {
+      cd::GenECCAndEDC_Mode2Form1(data, cd::kDataSubheader, block, sector);
+    } else {
+      cd::GenECCAndEDC_Mode1(data, block, sector);
+    }
+  }
+  request.files.raw.Write(uint64_t{request.block()} * kRawSectorSize, raw);
+}
+
 void Record(const Request& request, BlockLayout layout) {
+  request.drive.cache_dirty = true;
+  if (layout.audio) {
+    request.files.raw.Write(uint64_t{request.block()} * kRawSectorSize, request.data);
+    return;
+  }
   const uint64_t offset = uint64_t{request.block()} * kSectorSize;
   Reply user_data;
   for (size_t at = layout.user_data_at; at < request.data.size(); at += layout.size) {
@@ -143,7 +182,22 @@ void Record(const Request& request, BlockLayout layout) {
     flips.erase(&flips[i]);
   }
   request.sectors.Write(offset, user_data);
-  request.drive.cache_dirty = true;
+  if (request.disc.is_cd()) {
+    RecordRaw(request, user_data, request.drive.parameters.block_type != kMode1BlockType);
+  }
+}
+
+// Track-at-once takes the track's numbers from the write parameters page.
+void BeginCdTrack(const Request& request, Track& track) {
+  const WriteParameters& parameters = request.drive.parameters;
+  constexpr size_t kCatalogLength = 13, kIsrcLength = 12;
+  track.control = parameters.track_mode & 0x0F;
+  if (const auto isrc = mmc::NumberOfField(parameters.isrc, kIsrcLength)) {
+    std::ranges::copy(isrc->substr(0, track.isrc.size()), track.isrc.begin());
+  }
+  if (const auto catalog = mmc::NumberOfField(parameters.catalog_number, kCatalogLength)) {
+    std::ranges::copy(catalog->substr(0, kCatalogLength), request.disc.catalog_number.begin());
+  }
 }
 
 void Overwrite(const Request& request) {
@@ -203,9 +257,11 @@ void Append(const Request& request, Track& track, BlockLayout layout) {
     Require(request.count() % request.disc.packet_size() == 0, Sense::InvalidAddressForWrite);
   }
   RequireRoom(request, track);
+  if (request.disc.is_cd() && track.recorded == 0) BeginCdTrack(request, track);
+  Require(!request.disc.is_cd() || track.audio() == layout.audio, Sense::IllegalModeForTrack);
   Record(request, layout);
   track.recorded += request.count();
-  track.mode2 = request.disc.is_cd() && parameters.block_type != kMode1BlockType;
+  track.mode2 = request.disc.is_cd() && !layout.audio && parameters.block_type != kMode1BlockType;
   if (!request.disc.obeys_write_parameters() && track.reserved && track.recorded == track.size) {
     track.closed = true;
   }
@@ -275,6 +331,25 @@ void RequireWritable(const Request& request) {
 Reply Write(const Request& request) {
   RequireWritable(request);
   Disc& disc = request.disc;
+  if (disc.is_cd() && request.is_test_write() &&
+      request.drive.parameters.type >= Type::SessionAtOnce) {
+    return {};  // a test write at once records nothing, and the laser is off
+  }
+  if (disc.is_cd()) {
+    const bool raw = request.drive.parameters.type == Type::Raw;
+    if (raw || disc.at_once.active) {
+      // A refused write leaves the disc as it was.
+      const Disc before = disc;
+      try {
+        if (!disc.at_once.active) BeginRawSession(request);
+        return WriteAtOnce(request);
+      } catch (const Refusal&) {
+        disc = before;
+        throw;
+      }
+    }
+    Require(request.drive.parameters.type != Type::SessionAtOnce, Sense::CommandSequenceError);
+  }
   const BlockLayout layout = RequireParameters(request);
   Require(request.data.size() == uint64_t{request.count()} * layout.size, Sense::InvalidFieldInCdb);
   if (request.count() == 0) return {};

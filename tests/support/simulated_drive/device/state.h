@@ -15,6 +15,8 @@
 namespace vorx::test {
 
 inline constexpr uint32_t kSectorSize = 2048;
+inline constexpr uint32_t kRawSectorSize = 2352;
+inline constexpr uint8_t kDataControl = 0x04;
 inline constexpr uint32_t kAnyBlock = UINT32_MAX;
 
 template <typename T, uint32_t kCapacity>
@@ -60,9 +62,46 @@ struct Track {
   bool reserved = false;
   bool closed = false;
   bool mode2 = false;
+  uint8_t control = kDataControl;  // of the Q sub-channel: audio, copying, pre-emphasis
+  uint32_t pregap = 0;             // blocks of index 0 in front of `start`
+  std::array<char, 12> isrc{};     // none while it begins with 0
+
+  bool audio() const { return (control & kDataControl) == 0; }
 
   uint32_t next_writable() const { return start + recorded; }
   uint32_t end() const { return start + size; }
+};
+
+// An index above 1 of a track: where it begins.
+struct IndexMark {
+  uint8_t track = 0;
+  uint8_t index = 0;
+  uint32_t block = 0;
+};
+
+// A part of a session written at once, as its cue sheet entry announced it. Its end is where the
+// next part begins.
+struct CuePart {
+  int32_t block = 0;
+  uint8_t track = 0;  // 0 for the lead-in, 0xAA for the lead-out
+  uint8_t index = 0;
+  uint8_t data_form = 0;
+  uint32_t host_block_size = 0;  // 0 for what the drive makes itself
+};
+
+// A session written at once, from SEND CUE SHEET until its last block is recorded.
+struct AtOnceSession {
+  bool active = false;
+  bool raw = false;  // the host sends every block with its sub-channels, lead-in included
+  int32_t next = 0;  // the next block that the host must send
+  int32_t lead_in_start = 0;
+  uint32_t session = 1;
+  // Written raw: where the host's Q channel has come to.
+  uint8_t track = 0;
+  uint8_t index = 0;
+  int32_t pause_start = 0;
+  bool in_lead_out = false;
+  FixedList<CuePart, 400> parts;
 };
 
 struct Disc {
@@ -78,6 +117,13 @@ struct Disc {
   uint8_t format_quarters = 0;     // and how far it has come; it advances when it is asked about
   bool minimally_blanked = false;  // DVD-RW: it can be written disc-at-once only
   FixedList<Track, 128> tracks;    // unless finalized, the last one is the open-ended track
+  // Of audio CDs.
+  std::array<char, 13> catalog_number{};  // none while it begins with 0
+  FixedList<IndexMark, 512> index_marks;
+  uint32_t cd_text_packs = 0;     // in FILE.cdt
+  bool cd_text_complete = false;  // the packs began to repeat
+  std::array<uint8_t, 18> first_cd_text_pack{};
+  AtOnceSession at_once;
 
   bool present() const { return profile != Profile::None; }
   bool is_cd() const { return present() && profile <= Profile::CdRw; }
@@ -120,7 +166,14 @@ struct DriveTraits {
   bool can_close_tray = true;
   bool can_test_write = true;
   bool underrun_protection = true;
+  // READ CD answers the samples of audio big-endian. MMC has no way to say so: a driver knows such
+  // a drive by its INQUIRY product, kSwappingProduct.
+  bool swaps_audio_bytes = false;
+  // Only track-at-once: no SEND CUE SHEET, no raw writing, so no index marks and only the pause
+  // that the drive makes between tracks.
+  bool track_at_once_only = false;
 };
+inline constexpr std::string_view kSwappingProduct = "SWAPPING DRIVE";
 
 // Makes commands fail that would have succeeded.
 struct Fault {
@@ -154,6 +207,8 @@ struct WriteParameters {
   uint8_t block_type = mmc::WriteParametersPage::kMode1;
   uint8_t session_format = 0;
   uint32_t packet_size = 0;
+  std::array<uint8_t, 16> catalog_number{};  // as the page has them
+  std::array<uint8_t, 16> isrc{};
 };
 
 struct DriveState {
@@ -175,6 +230,7 @@ struct DriveState {
   uint32_t read_speed = 0;
   uint32_t test_written = 0;   // blocks of the test write in progress
   uint32_t test_reserved = 0;  // and the size reserved for it
+  int32_t last_read = 0;       // where READ SUB-CHANNEL finds the head
 
   FixedList<Fault, 16> faults;
   FixedList<PendingFlip, 16> flips;

@@ -16,7 +16,7 @@ bool HasMedium(const DriveState& state) { return state.disc.present() && !state.
 uint32_t SectorFile::block_count() const {
   std::error_code missing;
   const uint64_t size = std::filesystem::file_size(path_, missing);
-  return missing ? 0 : static_cast<uint32_t>((size + kSectorSize - 1) / kSectorSize);
+  return missing ? 0 : static_cast<uint32_t>((size + block_size_ - 1) / block_size_);
 }
 
 void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
@@ -34,7 +34,7 @@ void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
 
 void SectorFile::Extend(uint32_t blocks) const {
   static constexpr uint8_t kZero[1] = {};
-  if (block_count() < blocks) Write(uint64_t{blocks} * kSectorSize - 1, kZero);
+  if (block_count() < blocks) Write(uint64_t{blocks} * block_size_ - 1, kZero);
 }
 
 void SectorFile::Clear() const { std::ofstream truncated(path_, std::ios::binary); }
@@ -46,9 +46,23 @@ void SectorFile::FlipByte(uint64_t offset) const {
   Write(offset, byte);
 }
 
+DiscFiles::DiscFiles(const std::filesystem::path& image)
+    : image(image),
+      sectors(image),
+      raw(Companion(image, ".bin"), kRawSectorSize),
+      bin(Companion(image, ".bin")),
+      cue(Companion(image, ".cue")),
+      cd_text(Companion(image, ".cdt")) {}
+
+std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,
+                                           const char* extension) {
+  std::filesystem::path companion = image;
+  return companion += extension;
+}
+
 Store::Store(platform::SimulatedDriveSpec spec)
     : spec_(std::move(spec)),
-      sectors_(spec_.file),
+      files_(spec_.file),
       file_(platform::LockFile::Open(spec_.file + u".state")) {
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
@@ -60,7 +74,7 @@ DriveState Store::Load() {
     std::memcpy(&state, stored.data(), sizeof state);
     return state;
   }
-  state.disc = MakeDisc(spec_.medium, sectors_.block_count());
+  state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
   state.attention = Sense::PowerOnOrReset;
   return state;
 }

@@ -15,7 +15,8 @@ namespace vorx::test {
 // Flat and sparse; what lies behind the end of the file reads as zeros.
 class SectorFile {
  public:
-  explicit SectorFile(const std::u16string& path) : path_(path) {}
+  explicit SectorFile(const std::filesystem::path& path, uint32_t block_size = kSectorSize)
+      : path_(path), block_size_(block_size) {}
 
   uint32_t block_count() const;
   void Read(uint64_t offset, std::span<uint8_t> bytes) const;
@@ -27,6 +28,22 @@ class SectorFile {
 
  private:
   std::filesystem::path path_;
+  uint32_t block_size_;
+};
+
+// The files of a disc. A CD is also kept as FILE.cue with FILE.bin, which holds its raw sectors
+// from block 0 on, and FILE.cdt with the CD-TEXT packs, for outside readers.
+struct DiscFiles {
+  explicit DiscFiles(const std::filesystem::path& image);
+
+  std::filesystem::path image;
+  SectorFile sectors;  // the user data of each block, 2048 bytes
+  SectorFile raw;
+  std::filesystem::path bin;
+  std::filesystem::path cue;
+  std::filesystem::path cd_text;
+
+  static std::filesystem::path Companion(const std::filesystem::path& image, const char* extension);
 };
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
@@ -36,7 +53,8 @@ class Store {
   explicit Store(platform::SimulatedDriveSpec spec);
 
   const platform::SimulatedDriveSpec& spec() const { return spec_; }
-  const SectorFile& sectors() const { return sectors_; }
+  const SectorFile& sectors() const { return files_.sectors; }
+  const DiscFiles& files() const { return files_; }
 
   // Runs `change` on the current state with everyone else locked out, stores the result, and then
   // announces a drive or medium that came or went.
@@ -47,7 +65,7 @@ class Store {
   void Announce(platform::DriveEvent::Kind kind) const;
 
   platform::SimulatedDriveSpec spec_;
-  SectorFile sectors_;
+  DiscFiles files_;
   std::unique_ptr<platform::LockFile> file_;
 };
 

@@ -52,7 +52,9 @@ Reply WriteParametersPage(const WriteParameters& parameters) {
                   .block_type = parameters.block_type,
                   .session_format = parameters.session_format,
                   .packet_size = parameters.packet_size,
-                  .audio_pause = kAudioPause};
+                  .audio_pause = kAudioPause,
+                  .catalog_number = parameters.catalog_number,
+                  .isrc = parameters.isrc};
   return page.Write();
 }
 
@@ -95,8 +97,12 @@ WriteParameters ParseWriteParameters(const Page& page, const DriveTraits& traits
       .block_type = page.block_type,
       .session_format = page.session_format,
       .packet_size = page.packet_size,
+      .catalog_number = page.catalog_number,
+      .isrc = page.isrc,
   };
-  Require(parameters.type <= WriteParameters::Type::SessionAtOnce &&
+  const bool at_once_or_raw = parameters.type >= WriteParameters::Type::SessionAtOnce;
+  Require(parameters.type <= WriteParameters::Type::Raw &&
+              (!traits.track_at_once_only || !at_once_or_raw) &&
               page.multi_session != Page::kReserved &&
               (traits.can_test_write || !parameters.test_write) &&
               (traits.underrun_protection || !parameters.underrun_protection),
@@ -109,9 +115,11 @@ WriteParameters ParseWriteParameters(const Page& page, const DriveTraits& traits
 Reply Inquiry(const Request& request) {
   // no vital product data
   Require(!mmc::InquiryRequest::Parse(request.cdb).vital_product_data, Sense::InvalidFieldInCdb);
-  const bool recorder = request.drive.traits.can_write;
+  const DriveTraits& traits = request.drive.traits;
   return mmc::InquiryData{.vendor = "VORX",
-                          .product = recorder ? "SIMULATED DRIVE" : "SIMULATED READER",
+                          .product = traits.swaps_audio_bytes ? kSwappingProduct
+                                     : traits.can_write       ? "SIMULATED DRIVE"
+                                                              : "SIMULATED READER",
                           .revision = "1.00"}
       .Write();
 }
