@@ -62,6 +62,11 @@ constexpr uint8_t kCompleteList = 0x08;
 constexpr uint8_t kListFormatMask = 0x07;
 constexpr uint8_t kFormatOtherBits = 0xE0;
 
+constexpr uint8_t kSubQ = 0x40;
+constexpr size_t kSubChannelFormat = 3;
+constexpr size_t kSubChannelTrack = 6;
+constexpr size_t kCueSheetSize = 6;
+
 bool Bit(ByteView cdb, size_t at, uint8_t bit) { return (cdb.U8(at) & bit) != 0; }
 
 }  // namespace
@@ -84,6 +89,7 @@ std::optional<uint16_t> AllocationLengthOf(ByteView cdb) {
     case Opcode::RequestSense: return cdb.U8(kAllocation6);
     case Opcode::Inquiry: return cdb.Be16(kAllocation6 - 1);
     case Opcode::ReadFormatCapacities:
+    case Opcode::ReadSubChannel:
     case Opcode::ReadToc:
     case Opcode::GetConfiguration:
     case Opcode::ReadDiscInformation:
@@ -244,6 +250,29 @@ ReadCdCommand ReadCdCommand::Parse(ByteView cdb) {
           cdb.Be32(kAddress), cdb.Be24(kReadCdCount), cdb.U8(kReadCdFields),
           cdb.U8(kReadCdSubChannel)};
 }
+
+Cdb ReadSubChannelCommand::Write() const {
+  return Cdb(Opcode::ReadSubChannel)
+      .U8(1, If(msf, kMsfBit))
+      .U8(2, If(sub_q, kSubQ))
+      .U8(kSubChannelFormat, format)
+      .U8(kSubChannelTrack, track)
+      .U16(kAllocation10, size);
+}
+
+ReadSubChannelCommand ReadSubChannelCommand::Parse(ByteView cdb) {
+  return {.msf = Bit(cdb, 1, kMsfBit),
+          .sub_q = Bit(cdb, 2, kSubQ),
+          .format = cdb.U8(kSubChannelFormat),
+          .track = cdb.U8(kSubChannelTrack),
+          .size = cdb.Be16(kAllocation10)};
+}
+
+Cdb SendCueSheetCommand::Write() const {
+  return Cdb(Opcode::SendCueSheet).U24(kCueSheetSize, size);
+}
+
+SendCueSheetCommand SendCueSheetCommand::Parse(ByteView cdb) { return {cdb.Be24(kCueSheetSize)}; }
 
 Cdb SynchronizeCacheCommand::Write() const {
   return Cdb(Opcode::SynchronizeCache).U8(1, If(immediate, kCacheImmediate));

@@ -155,13 +155,37 @@ struct ReadCdCommand {
     Form2 = 5
   };
 
+  // The sub-channels behind each block: 96 bytes of P to W as on the disc, 16 bytes of Q (its
+  // 12 bytes and four of padding), or 96 bytes of R to W (CD-TEXT in the lead-in).
+  enum SubChannel : uint8_t { kNoSubChannel = 0, kRawPw = 1, kFormattedQ = 2, kRw = 4 };
+  static constexpr uint32_t kFormattedQSize = 16;
+
   SectorType expected = SectorType::Any;
-  uint32_t block = 0;
+  uint32_t block = 0;  // negative in the pause in front of block 0
   uint32_t count = 0;  // 24 bits
   uint8_t fields = 0;
-  uint8_t sub_channel = 0;  // 0 for none
+  uint8_t sub_channel = kNoSubChannel;
   Cdb Write() const;
   static ReadCdCommand Parse(ByteView cdb);
+};
+
+// READ SUB-CHANNEL: the Q channel's current position, the catalogue number or a track's ISRC.
+struct ReadSubChannelCommand {
+  enum class Format : uint8_t { CurrentPosition = 1, CatalogNumber = 2, Isrc = 3 };
+  bool msf = false;
+  bool sub_q = true;   // without it, only the header answers
+  uint8_t format = 0;  // a Format, or a reserved value
+  uint8_t track = 0;   // of the ISRC
+  uint16_t size = 0;   // the allocation length
+  Cdb Write() const;
+  static ReadSubChannelCommand Parse(ByteView cdb);
+};
+
+// SEND CUE SHEET: the cue sheet (formats/cd/cue_sheet.h) follows, `size` bytes.
+struct SendCueSheetCommand {
+  uint32_t size = 0;  // 24 bits
+  Cdb Write() const;
+  static SendCueSheetCommand Parse(ByteView cdb);
 };
 
 struct SynchronizeCacheCommand {

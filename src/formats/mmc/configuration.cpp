@@ -136,6 +136,37 @@ Bytes WriteTrackAtOnce(const WriteAbilities& abilities, uint16_t data_types) {
   return data;
 }
 
+namespace mastering {
+constexpr uint8_t kUnderrunFree = 0x40, kSessionAtOnce = 0x20, kRawMultiSession = 0x10, kRaw = 0x08,
+                  kTestWrite = 0x04, kRewritable = 0x02, kRwSubChannel = 0x01;
+constexpr size_t kMaximumCueSheet = 1;
+}  // namespace mastering
+
+CdMastering ParseCdMastering(ByteView data) {
+  const uint8_t bits = data.U8(0);
+  return {.underrun_protection = (bits & mastering::kUnderrunFree) != 0,
+          .session_at_once = (bits & mastering::kSessionAtOnce) != 0,
+          .raw_multi_session = (bits & mastering::kRawMultiSession) != 0,
+          .raw = (bits & mastering::kRaw) != 0,
+          .test_write = (bits & mastering::kTestWrite) != 0,
+          .rewritable = (bits & mastering::kRewritable) != 0,
+          .rw_sub_channel = (bits & mastering::kRwSubChannel) != 0,
+          .maximum_cue_sheet = data.Be24(mastering::kMaximumCueSheet)};
+}
+
+Bytes WriteCdMastering(const CdMastering& feature) {
+  Bytes data(4);
+  data[0] = static_cast<uint8_t>(If(feature.underrun_protection, mastering::kUnderrunFree) |
+                                 If(feature.session_at_once, mastering::kSessionAtOnce) |
+                                 If(feature.raw_multi_session, mastering::kRawMultiSession) |
+                                 If(feature.raw, mastering::kRaw) |
+                                 If(feature.test_write, mastering::kTestWrite) |
+                                 If(feature.rewritable, mastering::kRewritable) |
+                                 If(feature.rw_sub_channel, mastering::kRwSubChannel));
+  WriteBigEndian24(&data[mastering::kMaximumCueSheet], feature.maximum_cue_sheet);
+  return data;
+}
+
 Bytes WriteRandomReadable(uint32_t block_size, uint16_t blocking) {
   constexpr size_t kBlocking = 4;
   Bytes data(8);

@@ -77,6 +77,22 @@ uint8_t WriteAbilitiesByte(const WriteAbilities& abilities);
 Bytes WriteTrackAtOnce(const WriteAbilities& abilities, uint16_t data_types);
 inline constexpr uint16_t kTrackAtOnceDataTypes = 0x2F00;
 
+// CD mastering: writing a session at once and raw, and the longest cue sheet.
+struct CdMastering {
+  bool underrun_protection = false;
+  bool session_at_once = false;
+  bool raw_multi_session = false;
+  bool raw = false;
+  bool test_write = false;
+  bool rewritable = false;
+  bool rw_sub_channel = false;     // R to W in the lead-in: CD-TEXT
+  uint32_t maximum_cue_sheet = 0;  // 24 bits
+};
+CdMastering ParseCdMastering(ByteView data);
+Bytes WriteCdMastering(const CdMastering& feature);
+// The data types of CD track-at-once, as their bits: raw audio, for one.
+inline constexpr uint16_t kTrackAtOnceRawType = 0x0001;
+
 // The random readable feature: the block size, and the blocks read as one.
 Bytes WriteRandomReadable(uint32_t block_size, uint16_t blocking);
 

@@ -211,6 +211,21 @@ Bytes WriteParametersPage::Write() const {
   return WithHead(ModePage::WriteParameters, std::move(page));
 }
 
+std::array<uint8_t, 16> NumberField(std::string_view number) {
+  constexpr uint8_t kValid = 0x80;
+  std::array<uint8_t, 16> field{};
+  field[0] = kValid;
+  std::ranges::copy(number.substr(0, field.size() - 1), field.begin() + 1);
+  return field;
+}
+
+std::optional<std::string> NumberOfField(const std::array<uint8_t, 16>& field, size_t length) {
+  constexpr uint8_t kValid = 0x80;
+  if (!(field[0] & kValid)) return std::nullopt;
+  length = std::min(length, field.size() - 1);
+  return std::string(field.begin() + 1, field.begin() + 1 + length);
+}
+
 std::optional<StreamingDescriptor> StreamingDescriptor::Parse(ByteView list) {
   if (list.size() != kSize) return std::nullopt;
   const uint8_t flags = list.U8(0);

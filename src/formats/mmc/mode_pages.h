@@ -2,6 +2,7 @@
 // page), and INQUIRY's standard data (SPC-4 6.4.2).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "formats/mmc/answer.h"
@@ -73,8 +74,13 @@ struct CapabilitiesPage {
 // The write parameters page, which CD-R/RW and sequential DVD-R/RW obey.
 struct WriteParametersPage {
   enum class WriteType : uint8_t { Incremental = 0, TrackAtOnce = 1, SessionAtOnce = 2, Raw = 3 };
-  // The types of data block.
+  // The types of data block: raw ones, with the sub-channels that follow the 2352 bytes, and
+  // the data modes.
   enum BlockType : uint8_t {
+    kRaw = 0,              // audio, 2352 bytes
+    kRawWithPq = 1,        // and 16 bytes of P and Q
+    kRawWithPackedPw = 2,  // and 96 bytes of P to W, a channel after the other
+    kRawWithRawPw = 3,     // and 96 bytes of P to W as on the disc
     kMode1 = 8,
     kMode2 = 9,
     kForm1 = 10,
@@ -82,7 +88,14 @@ struct WriteParametersPage {
     kMode2WithSubHeader = 13
   };
   // The track modes: the control nibble of the track's Q sub-channel.
-  enum TrackMode : uint8_t { kCdDataTrack = 4, kDvdTrack = 5 };
+  // Audio takes kAudioTrack with the bits of copying and pre-emphasis.
+  enum TrackMode : uint8_t {
+    kAudioTrack = 0,
+    kPreEmphasis = 1,
+    kCopyPermitted = 2,
+    kCdDataTrack = 4,
+    kDvdTrack = 5
+  };
   // MULTI-SESSION: whether the next session may follow, once this one is closed.
   enum MultiSession : uint8_t {
     kNoNextSession = 0,
@@ -105,10 +118,10 @@ struct WriteParametersPage {
   uint8_t link_size = 0;
   uint8_t host_application_code = 0;
   uint8_t session_format = 0;
-  uint32_t packet_size = 0;  // blocks
-  uint16_t audio_pause = 0;  // blocks
-  std::array<uint8_t, 16> catalog_number{};
-  std::array<uint8_t, 16> isrc{};
+  uint32_t packet_size = 0;                  // blocks
+  uint16_t audio_pause = 0;                  // blocks
+  std::array<uint8_t, 16> catalog_number{};  // MCVAL, then 13 digits; see NumberField()
+  std::array<uint8_t, 16> isrc{};            // TCVAL, then 12 characters
   std::array<uint8_t, 4> sub_header{};  // in front of bare form 1 blocks, where the page has it
   Bytes vendor_specific;
   uint8_t length = kLength;  // of the page behind its head, as the drive gave it
@@ -120,6 +133,11 @@ struct WriteParametersPage {
   static std::optional<WriteParametersPage> Parse(ByteView page);
   Bytes Write() const;  // with its head
 };
+
+// The catalogue number and ISRC fields of the write parameters page: a valid bit, then the
+// characters. Nothing for a field whose bit is clear.
+std::array<uint8_t, 16> NumberField(std::string_view number);
+std::optional<std::string> NumberOfField(const std::array<uint8_t, 16>& field, size_t length);
 
 // A performance descriptor of SET STREAMING: the speeds, as data in a time, for blocks up to
 // `end_block`.
