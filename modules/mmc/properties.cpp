@@ -185,6 +185,12 @@ std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
               : 0;
       return others | (HasAny(subject, Media::CD) ? CdAtOnceAbilities(abilities_.cd_at_once) : 0);
     }
+    case CdTextWriting: {
+      const CdMastering& drive = abilities_.cd_at_once;
+      if (!drive.rw_sub_channel || !HasAny(Subject(abilities_.writable), Media::CD)) return 0;
+      return (drive.session_at_once ? cd_text_ability::kCueSheet : 0) |
+             (drive.raw ? cd_text_ability::kRaw : 0);
+    }
     case Overburn: return writes_at_once() ? kOverburnsWhereDriveAllows : 0;
     case CanSimulate: {
       const MediumKind kind = ReadMediumKind(device_);

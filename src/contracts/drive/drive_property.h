@@ -33,7 +33,7 @@ enum class DriveProperty : int32_t {
   CanWrite = 15,
   KeepsDiscAfterSimulation = 28,  // 1 when the disc need not be taken out before the real write
   Overburn = 97,                  // low four bits: how it can; set to 1 to allow it by default
-  CdTextWriting = 99,             // bits
+  CdTextWriting = 99,             // cd_text_ability bits
   CanReadCdText = 104,
   ReloadNeeds = 109,  // reload_need bits
   BufferSize = 149,   // KB
@@ -199,6 +199,12 @@ inline constexpr int32_t kVariablePause = 0x04;  // pauses other than 150 blocks
 inline constexpr int32_t kIndexMarks = 0x08;
 inline constexpr int32_t kIsrc = 0x10;
 }  // namespace tao_ability
+
+// How the CD-TEXT of SessionPlan::cd_text reaches the lead-in.
+namespace cd_text_ability {
+inline constexpr int32_t kCueSheet = 0x01;  // with CdWriting::CueSheet
+inline constexpr int32_t kRaw = 0x02;       // with CdWriting::Raw
+}  // namespace cd_text_ability
 
 namespace reload_need {
 inline constexpr int32_t kEjectsAfterErase = 0x01;
