@@ -180,6 +180,14 @@ void SubChannelMaker::AddProgramQ(std::array<uint8_t, cd::kSubChannelSize>& pack
     const bool pause = block < track->start;
     const auto later_marks = std::ranges::upper_bound(track->index_starts, block);
     const auto index = pause ? 0 : 1 + (later_marks - track->index_starts.begin());
+    // Readers find an index where the positions change, so its first and last block keep theirs.
+    const int32_t index_start = pause                                        ? track->pause_start
+                                : later_marks == track->index_starts.begin() ? track->start
+                                                                             : *(later_marks - 1);
+    const int32_t index_end = pause                                      ? track->start
+                              : later_marks == track->index_starts.end() ? track->end
+                                                                         : *later_marks;
+    const bool inside = block != index_start && block + 1 != index_end;
     q = cd::SubChannelQ{.control = track->control,
                         .track = static_cast<uint8_t>(number),
                         .index = static_cast<uint8_t>(index),
@@ -192,9 +200,9 @@ void SubChannelMaker::AddProgramQ(std::array<uint8_t, cd::kSubChannelSize>& pack
           .control = track->control, .mode = mode, .number = text, .frame = frame}
           .Write();
     };
-    if (in_period == kCatalogNumberBlock && !plan_.mcn.empty()) {
+    if (inside && in_period == kCatalogNumberBlock && !plan_.mcn.empty()) {
       q = *number_q(cd::SubChannelNumber::kCatalogNumber, plan_.mcn);
-    } else if (in_period == kIsrcBlock && !isrc.empty() && !pause) {
+    } else if (inside && in_period == kIsrcBlock && !isrc.empty() && !pause) {
       q = *number_q(cd::SubChannelNumber::kIsrc, isrc);
     }
     // The P channel marks the pause in front of a track.

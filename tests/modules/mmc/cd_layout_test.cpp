@@ -208,6 +208,10 @@ TEST(MmcRawSubChannels, CarryTheTableOfContentsTextsPositionsAndNumbers) {
   EXPECT_EQ(number(1375).value_or(cd::SubChannelNumber{}).frame, (1375 + 150) % 75);
   EXPECT_FALSE(number(3375).has_value());  // track 3 has none
   EXPECT_FALSE(number(1075).has_value());  // nor has a pause
+  // Where an index begins or ends the position stays, or readers would see it a block late.
+  for (const int32_t boundary : {1225, 1725, 2425, 3525, 1724, 3224}) {
+    EXPECT_FALSE(number(boundary).has_value()) << boundary;
+  }
 }
 
 std::vector<uint8_t> Tone(bool big_endian, int amplitude) {
