@@ -145,6 +145,8 @@ TEST(MmcDrive, SurvivesNonsenseAnswers) {
         rig->GetDiscInfo(true);
         rig->GetEraseSeconds(EraseMode::Full, 0);
         rig.NextAddress();
+        std::vector<uint8_t> packs;
+        rig->ReadCdText(packs);
         for (const P property :
              {P::MaxWriteSpeed, P::BufferSize, P::FreeBlocks, P::LastBlockOfLayer0}) {
           EXPECT_GE(rig.Property(property), 0);
