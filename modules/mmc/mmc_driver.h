@@ -9,6 +9,7 @@
 #include "contracts/drive/drive_driver.h"
 #include "contracts/progress.h"
 #include "modules/mmc/abilities.h"
+#include "modules/mmc/medium/audio_order.h"
 #include "modules/mmc/recording/packet_writer.h"
 #include "modules/mmc/recording/session_writer.h"
 #include "support/scsi/drive_lock_file.h"
@@ -124,8 +125,8 @@ class MmcDriver final : public CDRDriver {
   std::optional<int32_t> SpeedProperty(DriveProperty property, int32_t given);
   std::optional<int32_t> MediumProperty(DriveProperty property);
   std::optional<int32_t> AudioProperty(DriveProperty property);
-  // What the drive does for every disc, learnt from the first whose audio tells.
-  bool IsBigEndianAudio();
+  // Whether audio comes most significant byte first; false when that cannot be learnt.
+  bool ReadsAudioSwapped();
   int32_t Setting(DriveProperty property) const { return settings_.at(property); }
   // Each thread has its own, so that one that lists the drives does not mislead one that burns.
   DISC_MEDIA_TYPE Filter();
@@ -159,7 +160,7 @@ class MmcDriver final : public CDRDriver {
   int32_t virtual_start_ = 0;
   bool tray_locked_ = false;
   TRACKMODE read_mode_ = TRM_DATA_MODE1;
-  std::optional<bool> big_endian_audio_;
+  AudioOrder audio_order_;
   std::unique_ptr<SessionRecorder> session_;
   std::optional<PacketWriter> packets_;
 };

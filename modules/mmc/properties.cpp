@@ -246,7 +246,7 @@ std::optional<int32_t> MmcDriver::AudioProperty(DriveProperty property) {
       Attempt([&] { bits = cd_da(); });
       return !(bits & Page::kReadsCdDa) || (bits & Page::kAccurateStream);
     }
-    case AudioByteOrder: return IsBigEndianAudio();
+    case AudioByteOrder: return ReadsAudioSwapped();
     default: return std::nullopt;
   }
 }

@@ -1,4 +1,5 @@
 // The driver's operations that read the disc or ask about it.
+#include "formats/cd/address.h"
 #include "formats/cd/sector_codec.h"
 #include "modules/mmc/medium/audio_order.h"
 #include "modules/mmc/medium/disc_layout.h"
@@ -165,7 +166,7 @@ DriveError MmcDriver::Read(void* buffer, int32_t block, uint32_t count, bool as_
     const auto read = [&] {
       const bool plain = block_size == kBlockSize && !(as_cd && ReadMediumKind(device_).is_cd());
       plain ? ReadBlocks(device_, block, data) : ReadCdBlocks(device_, read_mode_, block, data);
-      if (audio && as_cd && IsBigEndianAudio()) SwapSampleBytes(data);
+      if (audio && as_cd && ReadsAudioSwapped()) SwapSampleBytes(data);
     };
     const int32_t retries = Setting(DriveProperty::ReadRetries);
     try {
@@ -205,7 +206,8 @@ DriveError MmcDriver::ReadCd(void* buffer, int32_t block, uint32_t count, SubCha
     Require(buffer && sub_channel_size >= 0, DriveError::InvalidParameter);
     const uint32_t block_size = cd::kRawSectorSize + sub_channel_size;
     Require(count <= INT32_MAX / block_size, DriveError::InvalidParameter);
-    Require(block >= 0 && count <= static_cast<uint32_t>(INT32_MAX - block),
+    // The first track's pause lies in front of block 0.
+    Require(block >= -cd::kPauseFrames && count <= static_cast<uint32_t>(INT32_MAX - block),
             DriveError::AddressOutOfRange);
     Require(!session_, DriveError::DriveInUse);
     FlushPackets();
@@ -219,9 +221,10 @@ DriveError MmcDriver::ReadCd(void* buffer, int32_t block, uint32_t count, SubCha
   });
 }
 
-bool MmcDriver::IsBigEndianAudio() {
-  if (!big_endian_audio_) Attempt([&] { big_endian_audio_ = DetectBigEndianAudio(device_); });
-  return big_endian_audio_.value_or(false);
+bool MmcDriver::ReadsAudioSwapped() {
+  bool swapped = false;
+  Attempt([&] { swapped = audio_order_.IsSwapped(device_); });
+  return swapped;
 }
 
 DriveError MmcDriver::ReadCdText(std::vector<uint8_t>& packs) {

@@ -14,9 +14,7 @@ struct Span {
   int32_t blocks;
 };
 
-std::vector<Span> AudioTracks(Device& device) {
-  constexpr size_t kTocSize = 804;
-  const Toc toc = ReadToc(device, TocFormat::Toc, 1, false, kTocSize);
+std::vector<Span> AudioTracks(const Toc& toc) {
   std::vector<Span> tracks;
   for (size_t i = 0; i + 1 < toc.entries.size(); ++i) {
     const TocEntry& entry = toc.entries[i];
@@ -27,10 +25,8 @@ std::vector<Span> AudioTracks(Device& device) {
   return tracks;
 }
 
-}  // namespace
-
-std::optional<bool> DetectBigEndianAudio(Device& device) {
-  const std::vector<Span> tracks = AudioTracks(device);
+std::optional<bool> Probe(Device& device, const Toc& toc) {
+  const std::vector<Span> tracks = AudioTracks(toc);
   Bytes blocks(kProbeBlocks * cd::kRawSectorSize);
   for (size_t i = 0; i < std::min(tracks.size(), kMostProbedTracks); ++i) {
     // The middle of a track, away from the silence at its ends.
@@ -39,6 +35,20 @@ std::optional<bool> DetectBigEndianAudio(Device& device) {
     if (const auto big_endian = IsBigEndianAudio(blocks)) return big_endian;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+bool AudioOrder::IsSwapped(Device& device) {
+  constexpr size_t kTocSize = 804;
+  if (big_endian_) return *big_endian_;
+  const Toc toc = ReadToc(device, TocFormat::Toc, 1, false, kTocSize);
+  std::vector<uint32_t> starts;
+  for (const TocEntry& entry : toc.entries) starts.push_back(entry.address);
+  if (starts == silent_disc_) return false;
+  big_endian_ = Probe(device, toc);
+  if (!big_endian_) silent_disc_ = std::move(starts);
+  return big_endian_.value_or(false);
 }
 
 }  // namespace vorx::mmc

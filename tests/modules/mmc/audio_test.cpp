@@ -72,24 +72,38 @@ TEST(MmcAudio, RefusesWhatTheWayOfWritingCannotRecordBeforeWritingAnything) {
     change(track);
     return SessionPlan{.tracks = {track}};
   };
+  const auto at_once = [](auto change) {
+    SessionPlan plan = MixedPlan();
+    change(plan);
+    return plan;
+  };
+  constexpr DriveError kNot = DriveError::ModeNotSupported;
   const struct {
     const char* medium;
     SessionPlan plan;
+    DriveError error;
   } cases[] = {
-      {"cd-r", audio([](TrackPlan& t) { t.index_marks = {100}; })},
-      {"cd-r", audio([](TrackPlan& t) { t.pause_blocks = 225; })},
-      {"cd-r", audio([](TrackPlan& t) { t.isrc = "DEXY0123456"; })},
-      {"cd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .mcn = "01234"}},
-      {"cd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .cd_text = SomePacks()}},
-      {"dvd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .mcn = "0123456789012"}},
-      {"dvd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400, .isrc = "DEXY01234567"}}}},
-      // Writing at once needs a drive that offers it.
-      {"cd-r", MixedPlan()},
+      {"cd-r", audio([](TrackPlan& t) { t.index_marks = {100}; }), kNot},
+      {"cd-r", audio([](TrackPlan& t) { t.pause_blocks = 225; }), kNot},
+      {"cd-r", audio([](TrackPlan& t) { t.isrc = "DEXY0123456"; }), kNot},
+      {"cd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .mcn = "01234"}, kNot},
+      {"cd-r", {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .cd_text = SomePacks()}, kNot},
+      {"dvd-r",
+       {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400}}, .mcn = "0123456789012"},
+       kNot},
+      {"dvd-r",
+       {.tracks = {{.mode = TRM_DATA_MODE1, .blocks = 400, .isrc = "DEXY01234567"}}},
+       kNot},
+      // At once, what a CD cannot record is refused before the drive is asked anything.
+      {"cd-r", at_once([](SessionPlan& p) { p.tracks[0].pause_blocks = 100; }),
+       DriveError::InvalidParameter},
+      {"cd-r", at_once([](SessionPlan& p) { p.tracks[1].index_marks = {3000}; }),
+       DriveError::InvalidParameter},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(&c - cases);
     Rig rig(c.medium);
-    EXPECT_EQ(rig->BeginSession(c.plan), DriveError::ModeNotSupported);
+    EXPECT_EQ(rig->BeginSession(c.plan), c.error);
     EXPECT_EQ(rig.drive.CommandCount(Opcode::Write10), 0u);
     EXPECT_EQ(rig.drive.CommandCount(Opcode::ModeSelect10), 0u);
   }
@@ -100,7 +114,8 @@ TEST(MmcAudio, ReadsBlocksWithTheirSubChannelsOnlyInAModeThatIsOne) {
   std::vector<uint8_t> buffer(2448);
   EXPECT_EQ(rig->ReadCd(buffer.data(), 0, 1, SubChannelMode{5}), DriveError::InvalidParameter);
   EXPECT_EQ(rig->ReadCd(nullptr, 0, 1, SubChannelMode::None), DriveError::InvalidParameter);
-  EXPECT_EQ(rig->ReadCd(buffer.data(), -1, 1, SubChannelMode::None), DriveError::AddressOutOfRange);
+  EXPECT_EQ(rig->ReadCd(buffer.data(), -151, 1, SubChannelMode::None),
+            DriveError::AddressOutOfRange);
   EXPECT_OK(rig->ReadCd(buffer.data(), 0, 1, SubChannelMode::None));
   EXPECT_EQ(rig.Property(P::AudioByteOrder), 0);  // a disc without audio tells nothing
   const std::string first = Blocks(400).substr(0, 2048);
