@@ -50,11 +50,12 @@ std::optional<int32_t> TrackModeProperty(DriveProperty property, int32_t given) 
   }
 }
 
+// A CD is written at once as its first session only. After a cue sheet the drive makes the
+// lead-in, which can announce a next session; the raw lead-in that the driver makes cannot.
 int32_t CdAtOnceAbilities(const CdMastering& drive) {
   using namespace dao_ability;
-  constexpr int32_t kSessionFollows = kAppend | kLeaveOpen;
-  return (drive.session_at_once ? kCueSheet | kIndexes | kSessionFollows : 0) |
-         (drive.raw ? kRaw | kIndexes : 0) | (drive.raw_multi_session ? kSessionFollows : 0);
+  return (drive.session_at_once ? kCueSheet | kIndexes | kLeaveOpen : 0) |
+         (drive.raw ? kRaw | kIndexes : 0);
 }
 
 int32_t ReadDiscFlags(Device& device) {

@@ -14,6 +14,8 @@ constexpr size_t kRawBlockSize = cd::kRawSectorSize + cd::kSubChannelSize;
 bool ChooseRaw(const SessionPlan& plan, const CdMastering& drive) {
   const bool raw = plan.cd_writing == CdWriting::Raw || !drive.session_at_once;
   Require(raw ? drive.raw : drive.session_at_once, DriveError::ModeNotSupported);
+  // The lead-in that the driver makes announces no next session.
+  Require(!raw || plan.close_disc, DriveError::ModeNotSupported);
   return raw;
 }
 

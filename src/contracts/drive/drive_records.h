@@ -77,9 +77,11 @@ enum class CdWriting : int32_t {
   TrackAtOnce = 0,  // the drive writes each pause, of 150 blocks, and one index per track
   // At once, after the drive has been told the layout (MMC's cue sheet), or as raw blocks with
   // sub-channels where the drive can only do that. Pauses, index marks, ISRC, the media catalogue
-  // number and CD-TEXT are recorded.
+  // number and CD-TEXT are recorded. Only the first session of a blank disc is written at once,
+  // and only of audio and mode 1 tracks.
   CueSheet = 1,
-  // At once, as raw blocks of 2352 bytes and their 96 sub-channel bytes, which the driver makes.
+  // At once, as raw blocks of 2352 bytes and their 96 sub-channel bytes, which the driver makes;
+  // the disc is closed.
   Raw = 2,
 };
 
