@@ -176,7 +176,8 @@ std::optional<int32_t> MmcDriver::FixedProperty(DriveProperty property) const {
 }
 
 std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
-  const auto writes_at_once = [&] { return HasAny(Subject(abilities_.writable), ~Media::CD); };
+  // CDs are not overburnt.
+  const auto beyond_cd = [&] { return HasAny(Subject(abilities_.writable), ~Media::CD); };
   switch (property) {
     case DaoAbilities: {
       const Media subject = Subject(abilities_.writable);
@@ -192,7 +193,7 @@ std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
       return (drive.session_at_once ? cd_text_ability::kCueSheet : 0) |
              (drive.raw ? cd_text_ability::kRaw : 0);
     }
-    case Overburn: return writes_at_once() ? kOverburnsWhereDriveAllows : 0;
+    case Overburn: return beyond_cd() ? kOverburnsWhereDriveAllows : 0;
     case CanSimulate: {
       const MediumKind kind = ReadMediumKind(device_);
       if (kind.recording == Recording::None)

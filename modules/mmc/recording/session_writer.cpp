@@ -1,5 +1,6 @@
 #include "modules/mmc/recording/session_writer.h"
 
+#include "formats/cd/address.h"
 #include "formats/cd/sub_channel_numbers.h"
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/recording/closing.h"
@@ -10,8 +11,9 @@ namespace vorx::mmc {
 namespace {
 
 constexpr int32_t kShortestCdTrack = 300;  // four seconds
-constexpr uint32_t kDrivesPause = 150;     // in front of a track written track-at-once
-constexpr int32_t kGatheredBlocks = 32;    // a multiple of every medium's unit
+// In front of a track written track-at-once: as long as the one in front of block 0.
+constexpr uint32_t kDrivesPause = cd::kPauseFrames;
+constexpr int32_t kGatheredBlocks = 32;  // a multiple of every medium's unit
 constexpr uint32_t kLongestTrack = 1 << 29;
 constexpr std::u16string_view kNoUsableSession = u"The disc holds no usable session.";
 constexpr std::u16string_view kLeftUnfinished =
