@@ -75,6 +75,7 @@ WriteParametersPage ReadWriteParameters(Device& device) {
 // Changes what the engine decides in the page that the drive gave, and leaves the rest.
 void Fill(Page& page, const WriteParameters& parameters) {
   constexpr uint8_t kDvdPacketBlocks = 16;
+  constexpr uint16_t kAudioPause = 150;  // blocks
   // The sub-header that the drive puts in front of bare form 1 blocks: "data".
   constexpr std::array<uint8_t, 4> kDataSubHeader = {0, 0, 0x08, 0};
   using Type = WriteParameters::Type;
@@ -100,6 +101,8 @@ void Fill(Page& page, const WriteParameters& parameters) {
   page.session_format = mode2 ? Page::kCdRomXa : Page::kCdRom;
   page.packet_size = incremental ? kDvdPacketBlocks : 0;
   page.sub_header = mode2 ? kDataSubHeader : std::array<uint8_t, 4>{};
+  // What a drive writes in front of an audio track; another program may have left another length.
+  if (cd && kind == TrackDataKind::Audio) page.audio_pause = kAudioPause;
   page.isrc = parameters.isrc.empty() ? std::array<uint8_t, 16>{} : NumberField(parameters.isrc);
   page.catalog_number =
       parameters.mcn.empty() ? std::array<uint8_t, 16>{} : NumberField(parameters.mcn);
