@@ -1,5 +1,6 @@
 #include "modules/mmc/protocol/actions.h"
 
+#include "formats/cd/address.h"
 #include "formats/cd/sector_codec.h"
 
 namespace vorx::mmc {
@@ -75,7 +76,7 @@ WriteParametersPage ReadWriteParameters(Device& device) {
 // Changes what the engine decides in the page that the drive gave, and leaves the rest.
 void Fill(Page& page, const WriteParameters& parameters) {
   constexpr uint8_t kDvdPacketBlocks = 16;
-  constexpr uint16_t kAudioPause = 150;  // blocks
+  constexpr uint16_t kAudioPause = cd::kPauseFrames;
   // The sub-header that the drive puts in front of bare form 1 blocks: "data".
   constexpr std::array<uint8_t, 4> kDataSubHeader = {0, 0, 0x08, 0};
   using Type = WriteParameters::Type;
