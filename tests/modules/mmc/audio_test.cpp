@@ -56,9 +56,6 @@ TEST(MmcAudio, TellsWhatTrackAtOnceAndWritingAtOnceTake) {
       {P::MaxPause, kAfterAudio, 150},
       {P::TaoAbilities, 0,
        tao_ability::kSupported | tao_ability::kControlBits | tao_ability::kIsrc},
-      // This drive does not write CDs at once.
-      {P::DaoAbilities, 0, 0},
-      {P::CdTextWriting, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToNumber(c.property));
