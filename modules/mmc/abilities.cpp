@@ -65,6 +65,7 @@ Abilities ReadAbilities(Device& device) {
   AddWriteFeature(abilities, FeatureOrNothing(device, Feature::CdTrackAtOnce).data, CD);
   AddWriteFeature(abilities, FeatureOrNothing(device, Feature::DvdMinusWrite).data,
                   DVD_M | DVD_M_R9);
+  abilities.cd_at_once = ParseCdMastering(FeatureOrNothing(device, Feature::CdMastering).data);
   AddMechanism(abilities, FeatureOrNothing(device, Feature::RemovableMedium));
   return abilities;
 }

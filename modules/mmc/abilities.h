@@ -12,6 +12,7 @@ struct Abilities {
   DISC_MEDIA_TYPE writable = DISC_MEDIA_TYPE::NONE;
   DISC_MEDIA_TYPE test_writable = DISC_MEDIA_TYPE::NONE;
   bool underrun_protection = false;
+  CdMastering cd_at_once;  // all false unless the drive writes CDs at once
   bool can_eject = false;
   bool can_load = false;
 };

@@ -9,6 +9,7 @@
 #include "contracts/drive/drive_driver.h"
 #include "contracts/progress.h"
 #include "modules/mmc/abilities.h"
+#include "modules/mmc/medium/audio_order.h"
 #include "modules/mmc/recording/packet_writer.h"
 #include "modules/mmc/recording/session_writer.h"
 #include "support/scsi/drive_lock_file.h"
@@ -72,6 +73,10 @@ class MmcDriver final : public CDRDriver {
   DriveError SetReadSpeed(int32_t speed) override;
   DriveError ReadSectors(void* buffer, int32_t block, uint32_t count) override;
   DriveError ReadSectorsAlt(void* buffer, int32_t block, uint32_t count) override;
+  DriveError ReadCd(void* buffer, int32_t block, uint32_t count, SubChannelMode mode) override;
+  DriveError ReadCdText(std::vector<uint8_t>& packs) override;
+  DriveError ReadIsrc(int32_t track_number, std::string& isrc) override;
+  DriveError ReadMcn(std::string& mcn) override;
 
   // writing.cpp
   DriveError BeginSession(const SessionPlan& plan) override;
@@ -108,7 +113,7 @@ class MmcDriver final : public CDRDriver {
   DriveError Read(void* buffer, int32_t block, uint32_t count, bool as_cd);
   // True when it recorded what a program that died left in the cache.
   bool FlushAbandonedCache();
-  SessionWriter& Session();
+  SessionRecorder& Session();
   void DropSession();
   void EndPackets();
   void FlushPackets();
@@ -119,6 +124,9 @@ class MmcDriver final : public CDRDriver {
   std::optional<int32_t> AbilityProperty(DriveProperty property);
   std::optional<int32_t> SpeedProperty(DriveProperty property, int32_t given);
   std::optional<int32_t> MediumProperty(DriveProperty property);
+  std::optional<int32_t> AudioProperty(DriveProperty property);
+  // Whether audio comes most significant byte first; false when that cannot be learnt.
+  bool ReadsAudioSwapped();
   int32_t Setting(DriveProperty property) const { return settings_.at(property); }
   // Each thread has its own, so that one that lists the drives does not mislead one that burns.
   DISC_MEDIA_TYPE Filter();
@@ -152,7 +160,8 @@ class MmcDriver final : public CDRDriver {
   int32_t virtual_start_ = 0;
   bool tray_locked_ = false;
   TRACKMODE read_mode_ = TRM_DATA_MODE1;
-  std::optional<SessionWriter> session_;
+  AudioOrder audio_order_;
+  std::unique_ptr<SessionRecorder> session_;
   std::optional<PacketWriter> packets_;
 };
 

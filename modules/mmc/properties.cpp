@@ -1,6 +1,7 @@
 // The driver's numbered properties. Those of vendors' special modes are unknown to it.
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/mmc_driver.h"
+#include "modules/mmc/recording/cd_layout.h"
 #include "platform/optical_drives.h"
 
 namespace vorx::mmc {
@@ -30,19 +31,31 @@ int32_t NextBelow(const std::vector<int32_t>& fastest_first, int32_t speed) {
   return next != fastest_first.end() ? *next : 0;
 }
 
-// Track-at-once takes the data modes whose error correction the drive makes; only a DVD is written
-// at once, and its blocks are plain.
+// Track-at-once takes audio and the data modes whose error correction the drive makes. At once a
+// DVD takes plain blocks, and a CD audio and mode 1, after a cue sheet or made raw by the driver.
+// Track-at-once writes the pause of 150 blocks in front of every track.
 std::optional<int32_t> TrackModeProperty(DriveProperty property, int32_t given) {
   const auto mode = static_cast<TRACKMODE>(std::min<uint32_t>(given, TRM_ILLEGAL_MODE));
+  const bool at_once = IsAtOnceCdMode(mode);
   switch (property) {
     case ModeBlockSize: return IsWritableCdMode(mode) ? GetTrackModeBlockSize(mode) : 0;
     case TaoTrackMode: return IsWritableCdMode(mode) ? mode : TRM_ILLEGAL_MODE;
-    case DaoTrackMode: return mode == TRM_DATA_MODE1 ? mode : TRM_ILLEGAL_MODE;
+    case DaoTrackMode: return at_once ? mode : TRM_ILLEGAL_MODE;
     case TaoTrackFlags:
     case DaoTrackFlags: return 0;
     case CanMixBlockSizes: return 1;
+    case MinPause:
+    case MaxPause: return kFirstPauseBlocks;
     default: return std::nullopt;
   }
+}
+
+// A CD is written at once as its first session only. After a cue sheet the drive makes the
+// lead-in, which can announce a next session; the raw lead-in that the driver makes cannot.
+int32_t CdAtOnceAbilities(const CdMastering& drive) {
+  using namespace dao_ability;
+  return (drive.session_at_once ? kCueSheet | kIndexes | kLeaveOpen : 0) |
+         (drive.raw ? kRaw | kIndexes : 0);
 }
 
 int32_t ReadDiscFlags(Device& device) {
@@ -144,7 +157,8 @@ std::optional<int32_t> MmcDriver::FixedProperty(DriveProperty property) const {
     case CanLoad: return abilities_.can_load;
     case CanWrite: return writes;
     case IsDvdReader: return HasAny(abilities_.readable, Media::DVD_ROM);
-    case TaoAbilities: return writes ? tao_ability::kSupported | tao_ability::kMultisession : 0;
+    case TaoAbilities:
+      return writes ? tao_ability::kSupported | tao_ability::kTrackFlag | tao_ability::kIsrc : 0;
     case LeadInReserve: return kFirstPauseBlocks;
     case UnderrunTechnology: return protects ? kPlainUnderrunProtection : 0;
     case UnderrunState: return protects ? 1 : -1;
@@ -162,14 +176,24 @@ std::optional<int32_t> MmcDriver::FixedProperty(DriveProperty property) const {
 }
 
 std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
-  // A CD is always written track-at-once.
-  const auto writes_at_once = [&] { return HasAny(Subject(abilities_.writable), ~Media::CD); };
+  // CDs are not overburnt.
+  const auto beyond_cd = [&] { return HasAny(Subject(abilities_.writable), ~Media::CD); };
   switch (property) {
-    case DaoAbilities:
-      return writes_at_once()
-                 ? dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen
-                 : 0;
-    case Overburn: return writes_at_once() ? kOverburnsWhereDriveAllows : 0;
+    case DaoAbilities: {
+      const Media subject = Subject(abilities_.writable);
+      const int32_t others =
+          HasAny(subject, ~Media::CD)
+              ? dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen
+              : 0;
+      return others | (HasAny(subject, Media::CD) ? CdAtOnceAbilities(abilities_.cd_at_once) : 0);
+    }
+    case CdTextWriting: {
+      const CdMastering& drive = abilities_.cd_at_once;
+      if (!drive.rw_sub_channel || !HasAny(Subject(abilities_.writable), Media::CD)) return 0;
+      return (drive.session_at_once ? cd_text_ability::kCueSheet : 0) |
+             (drive.raw ? cd_text_ability::kRaw : 0);
+    }
+    case Overburn: return beyond_cd() ? kOverburnsWhereDriveAllows : 0;
     case CanSimulate: {
       const MediumKind kind = ReadMediumKind(device_);
       if (kind.recording == Recording::None)
@@ -203,6 +227,28 @@ std::optional<int32_t> MmcDriver::SpeedProperty(DriveProperty property, int32_t 
       Require(!speeds.empty() || property == BestWriteSpeed, DriveError::MediumNotSupported);
       return speeds.empty() ? kMaxSpeed : speeds.front();
     }
+    default: return std::nullopt;
+  }
+}
+
+std::optional<int32_t> MmcDriver::AudioProperty(DriveProperty property) {
+  using Page = CapabilitiesPage;
+  const auto cd_da = [&] {
+    return CapabilitiesPage::Parse(ReadModePage(device_, ModePage::Capabilities)).cd_da;
+  };
+  switch (property) {
+    case CanReadAudio: {
+      uint8_t bits = 0;
+      Attempt([&] { bits = cd_da(); });
+      return (bits & Page::kReadsCdDa) || ReadFeature(device_, Feature::CdRead).has_value();
+    }
+    case AudioReadingIsAccurate: {
+      // Only a drive that describes its reading of audio in the page can say that it is not.
+      uint8_t bits = 0;
+      Attempt([&] { bits = cd_da(); });
+      return !(bits & Page::kReadsCdDa) || (bits & Page::kAccurateStream);
+    }
+    case AudioByteOrder: return ReadsAudioSwapped();
     default: return std::nullopt;
   }
 }
@@ -245,6 +291,7 @@ DriveError MmcDriver::QueryProperty(DriveProperty property, int32_t* value) {
         answer = AbilityProperty(property);
         if (!answer) answer = SpeedProperty(property, given);
         if (!answer) answer = MediumProperty(property);
+        if (!answer) answer = AudioProperty(property);
       });
       if (failure.error != DriveError::Ok) return failure.error;
     }

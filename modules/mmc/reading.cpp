@@ -1,4 +1,7 @@
 // The driver's operations that read the disc or ask about it.
+#include "formats/cd/address.h"
+#include "formats/cd/sector_codec.h"
+#include "modules/mmc/medium/audio_order.h"
 #include "modules/mmc/medium/disc_layout.h"
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/mmc_driver.h"
@@ -159,9 +162,11 @@ DriveError MmcDriver::Read(void* buffer, int32_t block, uint32_t count, bool as_
     Require(!session_, DriveError::DriveInUse);
     FlushPackets();
     const std::span data(static_cast<uint8_t*>(buffer), count * block_size);
+    const bool audio = GetTrackModeDataKind(read_mode_) == TrackDataKind::Audio;
     const auto read = [&] {
       const bool plain = block_size == kBlockSize && !(as_cd && ReadMediumKind(device_).is_cd());
       plain ? ReadBlocks(device_, block, data) : ReadCdBlocks(device_, read_mode_, block, data);
+      if (audio && as_cd && ReadsAudioSwapped()) SwapSampleBytes(data);
     };
     const int32_t retries = Setting(DriveProperty::ReadRetries);
     try {
@@ -193,6 +198,68 @@ DriveError MmcDriver::ReadSectors(void* buffer, int32_t block, uint32_t count) {
 
 DriveError MmcDriver::ReadSectorsAlt(void* buffer, int32_t block, uint32_t count) {
   return Read(buffer, block, count, /*as_cd=*/true);
+}
+
+DriveError MmcDriver::ReadCd(void* buffer, int32_t block, uint32_t count, SubChannelMode mode) {
+  return Run([&] {
+    const int32_t sub_channel_size = GetSubChannelSize(mode);
+    Require(buffer && sub_channel_size >= 0, DriveError::InvalidParameter);
+    const uint32_t block_size = cd::kRawSectorSize + sub_channel_size;
+    Require(count <= INT32_MAX / block_size, DriveError::InvalidParameter);
+    // The first track's pause lies in front of block 0.
+    Require(block >= -cd::kPauseFrames && count <= static_cast<uint32_t>(INT32_MAX - block),
+            DriveError::AddressOutOfRange);
+    Require(!session_, DriveError::DriveInUse);
+    FlushPackets();
+    using enum ReadCdCommand::SubChannel;
+    const uint8_t selection = mode == SubChannelMode::Q          ? kFormattedQ
+                              : mode == SubChannelMode::RawPW    ? kRawPw
+                              : mode == SubChannelMode::PackedRW ? kRw
+                                                                 : kNoSubChannel;
+    ReadRawCdBlocks(device_, block, std::span(static_cast<uint8_t*>(buffer), count * block_size),
+                    selection, sub_channel_size);
+  });
+}
+
+bool MmcDriver::ReadsAudioSwapped() {
+  bool swapped = false;
+  Attempt([&] { swapped = audio_order_.IsSwapped(device_); });
+  return swapped;
+}
+
+DriveError MmcDriver::ReadCdText(std::vector<uint8_t>& packs) {
+  packs.clear();
+  return Run([&] {
+    Require(!session_, DriveError::DriveInUse);
+    try {
+      for (const auto& pack : ReadCdTextPacks(device_).packs) {
+        packs.insert(packs.end(), pack.begin(), pack.end());
+      }
+    } catch (const Failure& failure) {
+      // What a drive answers for a disc that has none.
+      if (failure.error != DriveError::IllegalRequest) throw;
+    }
+  });
+}
+
+DriveError MmcDriver::ReadIsrc(int32_t track_number, std::string& isrc) {
+  isrc.clear();
+  return Run([&] {
+    Require(track_number > 0 && track_number <= UINT8_MAX, DriveError::InvalidParameter);
+    Require(!session_, DriveError::DriveInUse);
+    const SubChannelData answer =
+        ReadSubChannel(device_, SubChannelData::Format::Isrc, static_cast<uint8_t>(track_number));
+    if (answer.valid) isrc = answer.number;
+  });
+}
+
+DriveError MmcDriver::ReadMcn(std::string& mcn) {
+  mcn.clear();
+  return Run([&] {
+    Require(!session_, DriveError::DriveInUse);
+    const SubChannelData answer = ReadSubChannel(device_, SubChannelData::Format::CatalogNumber);
+    if (answer.valid) mcn = answer.number;
+  });
 }
 
 }  // namespace vorx::mmc

@@ -1,5 +1,6 @@
 // The driver's operations that record, erase and format.
 #include "modules/mmc/mmc_driver.h"
+#include "modules/mmc/recording/cd_at_once_writer.h"
 #include "modules/mmc/recording/closing.h"
 #include "modules/mmc/recording/preparing.h"
 
@@ -18,8 +19,8 @@ RecordingOptions MmcDriver::Options() const {
           .virtual_start = virtual_start_};
 }
 
-SessionWriter& MmcDriver::Session() {
-  Require(session_.has_value(), DriveError::InvalidParameter);
+SessionRecorder& MmcDriver::Session() {
+  Require(session_ != nullptr, DriveError::InvalidParameter);
   return *session_;
 }
 
@@ -36,7 +37,11 @@ DriveError MmcDriver::BeginSession(const SessionPlan& plan) {
       const std::lock_guard lock(notes_mutex_);
       last_failure_ = {DriveError::Ok};
     }
-    session_.emplace(device_, plan, Options());
+    if (plan.cd_writing != CdWriting::TrackAtOnce && ReadMediumKind(device_).is_cd()) {
+      session_ = std::make_unique<CdAtOnceWriter>(device_, plan, Options(), abilities_.cd_at_once);
+    } else {
+      session_ = std::make_unique<SessionWriter>(device_, plan, Options());
+    }
     in_session_ = true;
   });
 }

@@ -118,10 +118,9 @@ class DiscLayout final : public CTrackInfo {
   uint8_t GetTrackControl(int32_t index) const override { return At(index).control; }
   uint8_t GetTrackInfoFlags(int32_t index) const override { return At(index).flags; }
   TRACKMODE GetTrackMode(int32_t index) const override {
-    constexpr uint8_t kPreEmphasis = 0x01;
     if (!Has(index)) return TRM_ILLEGAL_MODE;
     if (IsDataTrack(index)) return At(index).mode2 ? TRM_DATA_MODE2_FORM1_NOSUB : TRM_DATA_MODE1;
-    return At(index).control & kPreEmphasis ? TRM_AUDIO_PRE : TRM_AUDIO_NOPRE;
+    return At(index).control & track_control::kPreEmphasis ? TRM_AUDIO_PRE : TRM_AUDIO_NOPRE;
   }
 
  private:

@@ -1,5 +1,8 @@
 #include "modules/mmc/protocol/actions.h"
 
+#include "formats/cd/address.h"
+#include "formats/cd/sector_codec.h"
+
 namespace vorx::mmc {
 namespace {
 
@@ -34,6 +37,8 @@ std::optional<uint8_t> BlockTypeOf(TRACKMODE mode) {
     case TRM_DATA_MODE2_FORM1_NOSUB: return Page::kForm1;
     case TRM_DATA_MODE2_FORM1_SUB: return Page::kForm1WithSubHeader;
     case TRM_DATA_MODE2_2332: return Page::kMode2WithSubHeader;
+    case TRM_AUDIO_NOPRE:
+    case TRM_AUDIO_PRE: return Page::kRaw;
     default: return std::nullopt;
   }
 }
@@ -53,6 +58,15 @@ uint8_t ReadCdFields(TRACKMODE mode) {
   }
 }
 
+uint8_t CopyBit(const WriteParameters& parameters) {
+  return If(parameters.control & track_control::kCopyPermitted, Page::kCopyPermitted);
+}
+
+uint8_t AudioTrackMode(const WriteParameters& parameters) {
+  return Page::kAudioTrack | CopyBit(parameters) |
+         If(parameters.control & track_control::kPreEmphasis, Page::kPreEmphasis);
+}
+
 WriteParametersPage ReadWriteParameters(Device& device) {
   std::optional<Page> page = Page::Parse(ReadModePage(device, ModePage::WriteParameters));
   Require(page.has_value(), DriveError::BadDriveAnswer);
@@ -62,25 +76,37 @@ WriteParametersPage ReadWriteParameters(Device& device) {
 // Changes what the engine decides in the page that the drive gave, and leaves the rest.
 void Fill(Page& page, const WriteParameters& parameters) {
   constexpr uint8_t kDvdPacketBlocks = 16;
+  constexpr uint16_t kAudioPause = cd::kPauseFrames;
   // The sub-header that the drive puts in front of bare form 1 blocks: "data".
   constexpr std::array<uint8_t, 4> kDataSubHeader = {0, 0, 0x08, 0};
-  const bool incremental = parameters.type == WriteParameters::Type::Incremental;
-  const bool cd = parameters.type == WriteParameters::Type::TrackAtOnce;
-  const bool mode2 = GetTrackModeDataKind(parameters.mode) == TrackDataKind::Mode2;
+  using Type = WriteParameters::Type;
+  const bool incremental = parameters.type == Type::Incremental;
+  const bool cd =
+      parameters.type == Type::TrackAtOnce || parameters.type == Type::Raw || parameters.on_cd;
+  const TrackDataKind kind = GetTrackModeDataKind(parameters.mode);
+  const bool mode2 = kind == TrackDataKind::Mode2;
   page.write_type = Page::WriteType{ToNumber(parameters.type)};
   page.test_write = parameters.test_write;
   page.underrun_protection = parameters.underrun_protection;
   page.link_size_valid = incremental;
-  page.track_mode = cd ? Page::kCdDataTrack : Page::kDvdTrack;
+  page.track_mode = !cd                            ? Page::kDvdTrack
+                    : kind == TrackDataKind::Audio ? AudioTrackMode(parameters)
+                                                   : Page::kCdDataTrack | CopyBit(parameters);
   page.copy = false;
   page.fixed_packets = incremental;
   page.multi_session =
       parameters.next_session_allowed ? Page::kNextSessionAllowed : Page::kNoNextSession;
-  page.block_type = *BlockTypeOf(parameters.mode);
+  page.block_type =
+      parameters.type == Type::Raw ? uint8_t{Page::kRawWithRawPw} : *BlockTypeOf(parameters.mode);
   page.link_size = incremental ? kDvdPacketBlocks : 0;
   page.session_format = mode2 ? Page::kCdRomXa : Page::kCdRom;
   page.packet_size = incremental ? kDvdPacketBlocks : 0;
   page.sub_header = mode2 ? kDataSubHeader : std::array<uint8_t, 4>{};
+  // What a drive writes in front of an audio track; another program may have left another length.
+  if (cd && kind == TrackDataKind::Audio) page.audio_pause = kAudioPause;
+  page.isrc = parameters.isrc.empty() ? std::array<uint8_t, 16>{} : NumberField(parameters.isrc);
+  page.catalog_number =
+      parameters.mcn.empty() ? std::array<uint8_t, 16>{} : NumberField(parameters.mcn);
 }
 
 }  // namespace
@@ -118,6 +144,19 @@ void ReadCdBlocks(Device& device, TRACKMODE mode, int32_t first, std::span<uint8
            });
 }
 
+void ReadRawCdBlocks(Device& device, int32_t first, std::span<uint8_t> data, uint8_t sub_channel,
+                     size_t sub_channel_size) {
+  using enum ReadCdCommand::Field;
+  InPieces(device, first, data, cd::kRawSectorSize + sub_channel_size,
+           [&](int32_t block, size_t count, auto piece) {
+             const ReadCdCommand read{.block = static_cast<uint32_t>(block),
+                                      .count = static_cast<uint32_t>(count),
+                                      .fields = kSync | kSubHeader | kHeader | kUserData | kEdcEcc,
+                                      .sub_channel = sub_channel};
+             device.Receive(read.Write(), piece);
+           });
+}
+
 void WriteBlocks(Device& device, int32_t first, std::span<const uint8_t> data, BlockWriting how) {
   InPieces(device, first, data, how.block_size, [&](int32_t block, size_t count, auto piece) {
     const Cdb cdb = BlockTransfer{.opcode = how.streaming ? Opcode::Write12 : Opcode::Write10,
@@ -150,7 +189,8 @@ void SynchronizeCache(Device& device) {
 bool IsWritableCdMode(TRACKMODE mode) { return BlockTypeOf(mode).has_value(); }
 
 void SetWriteParameters(Device& device, const WriteParameters& parameters) {
-  Require(IsWritableCdMode(parameters.mode), DriveError::ModeNotSupported);
+  Require(IsWritableCdMode(parameters.mode) || parameters.type == WriteParameters::Type::Raw,
+          DriveError::ModeNotSupported);
   WriteParametersPage page = ReadWriteParameters(device);
   Fill(page, parameters);
   const Bytes list = WriteModeSelectList(page.Write());
@@ -186,6 +226,11 @@ void CalibratePower(Device& device) {
     // A drive that does not take the command calibrates when it starts to write.
     if (failure.error != DriveError::IllegalRequest) throw;
   }
+}
+
+void SendCueSheet(Device& device, std::span<const uint8_t> sheet) {
+  device.Send(SendCueSheetCommand{.size = static_cast<uint32_t>(sheet.size())}.Write(),
+              Manner::Record, sheet);
 }
 
 void ReserveBlocks(Device& device, int32_t blocks) {

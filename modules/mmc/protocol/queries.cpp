@@ -206,6 +206,19 @@ FullToc ReadFullToc(Device& device) {
   return Parsed(FullToc::Parse(AskSized(device, make, kFullTocSize)));
 }
 
+CdTextAnswer ReadCdTextPacks(Device& device) {
+  const auto make = [](uint16_t size) { return MakeReadToc(TocFormat::CdText, 0, false, size); };
+  return Parsed(CdTextAnswer::Parse(AskSized(device, make, kMaxAnswerSize)));
+}
+
+SubChannelData ReadSubChannel(Device& device, SubChannelData::Format format, uint8_t track) {
+  constexpr uint16_t kSize = 24;  // the header and the longest of the numbers' answers
+  const ReadSubChannelCommand read{.format = ToNumber(format), .track = track, .size = kSize};
+  const auto answer = SubChannelData::Parse(device.Ask(read.Write(), kSize));
+  Require(answer && answer->format == format, DriveError::BadDriveAnswer);
+  return *answer;
+}
+
 Atip ReadAtip(Device& device) {
   const auto make = [](uint16_t size) { return MakeReadToc(TocFormat::Atip, 0, true, size); };
   return Parsed(Atip::Parse(AskSized(device, make, kAtipSize)));

@@ -11,6 +11,7 @@
 #include "formats/mmc/disc_information.h"
 #include "formats/mmc/disc_structures.h"
 #include "formats/mmc/mode_pages.h"
+#include "formats/mmc/sub_channel_data.h"
 #include "formats/mmc/toc.h"
 #include "formats/mmc/track_information.h"
 #include "modules/mmc/protocol/device.h"
@@ -88,6 +89,10 @@ uint32_t ReadFormatPercentage(Device& device);
 // Of at most `size` bytes.
 Toc ReadToc(Device& device, TocFormat format, uint8_t track_or_session, bool msf, size_t size);
 FullToc ReadFullToc(Device& device);
+// The lead-in's CD-TEXT, as much of it as one answer holds.
+CdTextAnswer ReadCdTextPacks(Device& device);
+// READ SUB-CHANNEL: the disc's catalogue number, or the ISRC of a track.
+SubChannelData ReadSubChannel(Device& device, SubChannelData::Format format, uint8_t track = 0);
 Atip ReadAtip(Device& device);
 DiscStructureAnswer ReadDiscStructure(Device& device, const DiscStructureRequest& request);
 

@@ -1,5 +1,7 @@
 #include "modules/mmc/recording/session_writer.h"
 
+#include "formats/cd/address.h"
+#include "formats/cd/sub_channel_numbers.h"
 #include "modules/mmc/medium/speeds.h"
 #include "modules/mmc/recording/closing.h"
 #include "modules/mmc/recording/preparing.h"
@@ -9,7 +11,9 @@ namespace vorx::mmc {
 namespace {
 
 constexpr int32_t kShortestCdTrack = 300;  // four seconds
-constexpr int32_t kGatheredBlocks = 32;    // a multiple of every medium's unit
+// In front of a track written track-at-once: as long as the one in front of block 0.
+constexpr uint32_t kDrivesPause = cd::kPauseFrames;
+constexpr int32_t kGatheredBlocks = 32;  // a multiple of every medium's unit
 constexpr uint32_t kLongestTrack = 1 << 29;
 constexpr std::u16string_view kNoUsableSession = u"The disc holds no usable session.";
 constexpr std::u16string_view kLeftUnfinished =
@@ -42,7 +46,7 @@ SessionWriter::SessionWriter(Device& device, SessionPlan plan, const RecordingOp
   // A drive that will not change its speed still records correctly.
   Attempt([&] { SetSpeeds(device_, medium_.kind, 0, plan_.speed); });
   if (medium_.kind.has_write_parameters() && !plan_.simulate) {
-    SetParameters(plan_.tracks.front().mode, false);
+    SetParameters(plan_.tracks.front(), false);
     CalibratePower(device_);
   }
 }
@@ -52,13 +56,21 @@ void SessionWriter::CheckPlan() const {
   Require(!plan_.tracks.empty(), DriveError::InvalidParameter);
   Require(kind.recording != Recording::None, DriveError::MediumNotSupported);
   Require(kind.has_write_parameters() || !plan_.simulate, DriveError::ModeNotSupported);
+  // Only a CD written at once records these; track-at-once the drive writes each pause itself.
   Require(plan_.cd_text.empty(), DriveError::ModeNotSupported);
+  Require(plan_.mcn.empty() || (kind.is_cd() && cd::IsCatalogNumber(plan_.mcn)),
+          DriveError::ModeNotSupported);
   for (const TrackPlan& track : plan_.tracks) {
     Require(track.blocks > 0 && track.blocks < kLongestTrack, DriveError::InvalidParameter);
     // Outside CD a block has no mode: only its size matters.
     Require(IsWritableCdMode(track.mode) &&
                 (kind.is_cd() || GetTrackModeBlockSize(track.mode) == kBlockSize),
             DriveError::IllegalTrackMode);
+    Require(track.index_marks.empty() &&
+                (track.isrc.empty() || (kind.is_cd() && cd::IsIsrc(track.isrc))),
+            DriveError::ModeNotSupported);
+    const bool audio = GetTrackModeDataKind(track.mode) == TrackDataKind::Audio;
+    Require(!audio || track.pause_blocks == kDrivesPause, DriveError::ModeNotSupported);
   }
   if (!medium_.is_overwritable()) FindNextTrackStart(device_, medium_);
 }
@@ -85,16 +97,19 @@ void SessionWriter::ApplyLayerBreak() {
   SetLayerBoundary(device_, static_cast<int32_t>(layer0_blocks));
 }
 
-void SessionWriter::SetParameters(TRACKMODE mode, bool test_write) {
+void SessionWriter::SetParameters(const TrackPlan& track, bool test_write) {
   using Type = WriteParameters::Type;
   const bool cd = medium_.kind.is_cd();
   SetWriteParameters(device_, {.type = cd         ? Type::TrackAtOnce
                                        : at_once_ ? Type::AtOnce
                                                   : Type::Incremental,
-                               .mode = cd ? mode : TRM_DATA_MODE1,
+                               .mode = cd ? track.mode : TRM_DATA_MODE1,
                                .test_write = test_write,
                                .underrun_protection = options_.underrun_protection,
-                               .next_session_allowed = !at_once_ && !plan_.close_disc});
+                               .next_session_allowed = !at_once_ && !plan_.close_disc,
+                               .control = track.control,
+                               .isrc = track.isrc,
+                               .mcn = plan_.mcn});
 }
 
 int32_t SessionWriter::BeginTrack(size_t index) {
@@ -106,7 +121,7 @@ int32_t SessionWriter::BeginTrack(size_t index) {
   if (medium_.is_overwritable()) {
     track_start_ = StartOverwriting();
   } else {
-    if (medium_.kind.has_write_parameters()) SetParameters(track.mode, plan_.simulate);
+    if (medium_.kind.has_write_parameters()) SetParameters(track, plan_.simulate);
     const Medium now = ReadMedium(device_);
     Require(now.is_appendable(), DriveError::DiscFull);
     track_start_ = *now.last_track.next_writable;
@@ -178,7 +193,7 @@ void SessionWriter::PublishVirtualSession() {
 
 void SessionWriter::Finish() {
   Require(!in_track_, DriveError::InvalidParameter);
-  if (plan_.simulate) return SetParameters(TRM_DATA_MODE1, false);
+  if (plan_.simulate) return SetParameters({}, false);
   if (medium_.is_overwritable() && options_.virtual_start > 0) PublishVirtualSession();
   CloseSession(device_, plan_.close_disc ? CloseFunction::Disc : CloseFunction::Session, options_);
 }
@@ -188,7 +203,7 @@ void SessionWriter::Abort() {
   // What was recorded of the track is closed, so that the next burn can tell a failed burn's
   // session from one whose burn died while writing. A track written at once is left to the drive.
   if (flushed && !at_once_) Attempt([&] { CloseOpenTrack(); });
-  if (plan_.simulate) Attempt([&] { SetParameters(TRM_DATA_MODE1, false); });
+  if (plan_.simulate) Attempt([&] { SetParameters({}, false); });
   if (medium_.is_overwritable()) {
     if (options_.virtual_start == 0 && !plan_.simulate && pending_block_ > 0) EraseVolumeStart();
     Attempt([&] { SettleOverwritable(device_); });

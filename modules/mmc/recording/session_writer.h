@@ -6,29 +6,43 @@
 
 namespace vorx::mmc {
 
-// Records one session of data tracks. The plan's wish for disc-at-once is followed on DVD-R/RW; a
-// CD is always written track-at-once, and the other media know only one way.
-class SessionWriter {
+// Records one session, in the driver's order of calls.
+class SessionRecorder {
+ public:
+  virtual ~SessionRecorder() = default;
+
+  // Answers the track's first block.
+  virtual int32_t BeginTrack(size_t index) = 0;
+  // In order, from that block on, and no more than the plan says.
+  virtual void Write(const uint8_t* data, int32_t block, uint32_t count) = 0;
+  virtual void EndTrack() = 0;
+  virtual void Finish() = 0;
+  // Leaves the drive usable.
+  virtual void Abort() = 0;
+};
+
+// Records one session of tracks one at a time. The plan's wish for disc-at-once is followed on
+// DVD-R/RW; a CD is written track-at-once unless the plan says otherwise (see CdAtOnceWriter), and
+// the other media know only one way.
+class SessionWriter final : public SessionRecorder {
  public:
   // Checks the plan against the disc and prepares both drive and disc.
   SessionWriter(Device& device, SessionPlan plan, const RecordingOptions& options);
 
-  // Answers the track's first block.
-  int32_t BeginTrack(size_t index);
-  // In order, from that block on, and no more than the plan says.
-  void Write(const uint8_t* data, int32_t block, uint32_t count);
-  void EndTrack();
-  void Finish();
+  int32_t BeginTrack(size_t index) override;
+  void Write(const uint8_t* data, int32_t block, uint32_t count) override;
+  void EndTrack() override;
+  void Finish() override;
 
   // Empties the drive's cache and closes the track, and leaves the session open (see
   // HasAbandonedSession()). A first session on an overwritable disc is made unrecognisable instead.
-  void Abort();
+  void Abort() override;
 
  private:
   void CheckPlan() const;
   bool ChooseAtOnce() const;
   void ApplyLayerBreak();
-  void SetParameters(TRACKMODE mode, bool test_write);
+  void SetParameters(const TrackPlan& track, bool test_write);
   int32_t StartOverwriting();
   void WritePending(size_t size);
   void CloseOpenTrack();

@@ -18,6 +18,17 @@ int32_t CDRDriver::GetProperty(DriveProperty property) {
   return QueryProperty(property, &value) == DriveError::Ok ? value : 0;
 }
 
+int32_t GetSubChannelSize(SubChannelMode mode) {
+  constexpr int32_t kQSize = 16, kAllSize = 96;
+  switch (mode) {
+    case SubChannelMode::Q: return kQSize;
+    case SubChannelMode::RawPW:
+    case SubChannelMode::PackedRW: return kAllSize;
+    case SubChannelMode::None: return 0;
+    default: return -1;
+  }
+}
+
 DriveError SetValidMediumType(CDRDriver& driver, bool for_writing) {
   MediumTypes types;
   driver.GetMediumTypes(types);

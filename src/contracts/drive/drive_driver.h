@@ -108,8 +108,12 @@ class CDRDriver {
   virtual DriveError ReadDiscStructure(const DiscStructureRequest&, mmc::DiscStructureAnswer&) {
     return kAbsent;
   }
+  // The CD-TEXT packs of the lead-in, 18 bytes each with their CRC; none on a disc without.
   virtual DriveError ReadCdText(std::vector<uint8_t>& /*packs*/) { return kAbsent; }
+  // The 12 characters of a track's ISRC, and the disc's 13-digit media catalogue number, from the
+  // Q sub-channel; empty when the disc records none.
   virtual DriveError ReadIsrc(int32_t /*track_number*/, std::string&) { return kAbsent; }
+  virtual DriveError ReadMcn(std::string&) { return kAbsent; }
 
   // Reading. Blocks have the size of the selected mode: 2048 bytes unless another is selected.
   virtual DriveError SelectReadMode(TRACKMODE) { return kAbsent; }
@@ -122,14 +126,23 @@ class CDRDriver {
   virtual DriveError ReadSectors(void* /*buffer*/, int32_t /*block*/, uint32_t /*count*/) {
     return kAbsent;
   }
-  // With READ CD, which audio needs.
+  // With READ CD, which audio needs. Audio samples come least significant byte first.
   virtual DriveError ReadSectorsAlt(void* /*buffer*/, int32_t /*block*/, uint32_t /*count*/) {
+    return kAbsent;
+  }
+  // Blocks of a CD of 2352 bytes as they are recorded, each followed by the sub-channel bytes
+  // that `mode` asks for (GetSubChannelSize()). Audio comes in the drive's own byte order, which
+  // DriveProperty::AudioByteOrder tells.
+  virtual DriveError ReadCd(void* /*buffer*/, int32_t /*block*/, uint32_t /*count*/,
+                            SubChannelMode /*mode*/) {
     return kAbsent;
   }
 
   // Writing a session:
   //   BeginSession, then for each track BeginTrack, WriteSectors in order, EndTrack; EndSession.
   // After a failure of any of them, or to give up, AbortSession() leaves the drive usable.
+  // The driver writes the lead-in of a CD written at once, with the plan's CD-TEXT, and every
+  // track's pause.
   virtual DriveError BeginSession(const SessionPlan& plan) = 0;
   // `first_block` is where the track's data, after its pause, must be written.
   virtual DriveError BeginTrack(size_t index, int32_t& first_block) = 0;

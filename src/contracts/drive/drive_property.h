@@ -27,13 +27,13 @@ enum class DriveProperty : int32_t {
   // Abilities
   CanEject = 8,
   CanLoad = 9,        // 1 when it can close its tray
-  DaoAbilities = 11,  // dao_ability bits
-  TaoAbilities = 12,  // tao_ability bits
+  DaoAbilities = 11,  // dao_ability bits: how the medium in question can be written at once
+  TaoAbilities = 12,  // tao_ability bits: what track-at-once can record
   CanSimulate = 14,   // with the medium in the drive
   CanWrite = 15,
   KeepsDiscAfterSimulation = 28,  // 1 when the disc need not be taken out before the real write
   Overburn = 97,                  // low four bits: how it can; set to 1 to allow it by default
-  CdTextWriting = 99,             // bits
+  CdTextWriting = 99,             // cd_text_ability bits
   CanReadCdText = 104,
   ReloadNeeds = 109,  // reload_need bits
   BufferSize = 149,   // KB
@@ -151,19 +151,24 @@ enum class DriveProperty : int32_t {
   CueSheetMode = 461,      // settable
 
   // Track modes: each takes a TRACKMODE in and answers for it
-  ModeBlockSize = 61,
+  ModeBlockSize = 61,  // of the blocks that WriteSectors() takes in that mode; 0 when none
+  // The mode in which such a track is written, track-at-once or at once: the one given, or one
+  // that the driver makes of it; TRM_ILLEGAL_MODE when it cannot be written.
   TaoTrackMode = 64,
   DaoTrackMode = 65,
+  // Bits of a track's blocks that the mode needs besides the data; 0 for every mode here.
   TaoTrackFlags = 67,
   DaoTrackFlags = 68,
-  MinPause = 75,  // in: the previous track's mode << 16 | this one's
+  // The pause, in blocks, that a track written track-at-once gets. In: the previous track's mode
+  // << 16 | this one's, TRM_ILLEGAL_MODE as the previous mode of the first track.
+  MinPause = 75,
   MaxPause = 76,
-  CanMixBlockSizes = 78,
+  CanMixBlockSizes = 78,  // whether tracks written at once may differ in their block size
 
   // Reading audio
-  AudioByteOrder = 30,  // 1 when samples come most significant byte first
+  AudioByteOrder = 30,  // 1 when ReadCd() gives the disc's samples most significant byte first
   CanReadAudio = 84,
-  AudioReadingIsAccurate = 85,
+  AudioReadingIsAccurate = 85,  // 1 when a read that starts anywhere gives the same samples
 
   // Locks and the tray
   TrayLocked = 262,
@@ -179,8 +184,8 @@ enum class DriveProperty : int32_t {
 inline constexpr int32_t kMaxSpeed = 0xFFFFFF;
 
 namespace dao_ability {
-inline constexpr int32_t kCueSheet = 0x01;
-inline constexpr int32_t kRaw = 0x02;
+inline constexpr int32_t kCueSheet = 0x01;   // CdWriting::CueSheet, or DVD-R/RW at once
+inline constexpr int32_t kRaw = 0x02;        // CdWriting::Raw
 inline constexpr int32_t kAppend = 0x04;     // onto a disc that has sessions
 inline constexpr int32_t kLeaveOpen = 0x08;  // without closing the disc
 inline constexpr int32_t kIndexes = 0x10;
@@ -189,12 +194,17 @@ inline constexpr int32_t kClosesDataDiscs = 0x20;
 
 namespace tao_ability {
 inline constexpr int32_t kSupported = 0x01;
-inline constexpr int32_t kMultisession = 0x02;
-inline constexpr int32_t kTrackFlag = 0x02;  // of audio tracks: their copy permission
-inline constexpr int32_t kVariablePause = 0x04;
+inline constexpr int32_t kTrackFlag = 0x02;      // TrackPlan::control beyond kData: copy permission
+inline constexpr int32_t kVariablePause = 0x04;  // pauses other than 150 blocks
 inline constexpr int32_t kIndexMarks = 0x08;
 inline constexpr int32_t kIsrc = 0x10;
 }  // namespace tao_ability
+
+// How the CD-TEXT of SessionPlan::cd_text reaches the lead-in.
+namespace cd_text_ability {
+inline constexpr int32_t kCueSheet = 0x01;  // with CdWriting::CueSheet
+inline constexpr int32_t kRaw = 0x02;       // with CdWriting::Raw
+}  // namespace cd_text_ability
 
 namespace reload_need {
 inline constexpr int32_t kEjectsAfterErase = 0x01;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "contracts/drive/track_info.h"
@@ -47,13 +48,41 @@ struct DiscStructureRequest {
   uint16_t size = 2052;  // the most bytes of the answer that are wanted
 };
 
+// The four bits of a CD track's Q sub-channel that its players obey (ECMA-130 22.3.1).
+namespace track_control {
+inline constexpr uint8_t kPreEmphasis = 0x01;  // audio
+inline constexpr uint8_t kCopyPermitted = 0x02;
+inline constexpr uint8_t kData = mmc::kDataControl;
+inline constexpr uint8_t kFourChannels = 0x08;  // audio
+inline constexpr uint8_t kAll = 0x0F;
+}  // namespace track_control
+
 struct TrackPlan {
   TRACKMODE mode = TRM_DATA_MODE1;  // of the blocks that WriteSectors() gets
-  uint32_t pause_blocks = 0;        // the driver or the drive writes them
+  // Index 0. The driver or the drive writes it: silence in front of an audio track, zeros in the
+  // track's own mode in front of a data track.
+  uint32_t pause_blocks = 0;
   uint32_t blocks = 0;
-  uint8_t control = 0;
+  uint8_t control = 0;  // track_control bits
+  // Where the indexes from 2 on begin, in blocks from the track's first block after its pause:
+  // rising, each above 0 and below `blocks`. At most 98; only a CD written at once records them.
+  std::vector<uint32_t> index_marks;
+  std::string isrc;  // the 12 characters of ISO 3901 without hyphens, or empty
 
   bool operator==(const TrackPlan&) const = default;
+};
+
+// How a session on a CD is written. Other media are written at once or not by `disc_at_once`.
+enum class CdWriting : int32_t {
+  TrackAtOnce = 0,  // the drive writes each pause, of 150 blocks, and one index per track
+  // At once, after the drive has been told the layout (MMC's cue sheet), or as raw blocks with
+  // sub-channels where the drive can only do that. Pauses, index marks, ISRC, the media catalogue
+  // number and CD-TEXT are recorded. Only the first session of a blank disc is written at once,
+  // and only of audio and mode 1 tracks.
+  CueSheet = 1,
+  // At once, as raw blocks of 2352 bytes and their 96 sub-channel bytes, which the driver makes;
+  // the disc is closed.
+  Raw = 2,
 };
 
 struct SessionPlan {
@@ -61,10 +90,22 @@ struct SessionPlan {
   bool disc_at_once = false;
   bool simulate = false;
   bool close_disc = true;
-  int32_t speed = 0;               // KB/s
-  std::vector<uint8_t> cue_sheet;  // for SEND CUE SHEET; empty unless a CD is written at once
-  std::vector<uint8_t> cd_text;    // 18-byte packs for the lead-in
+  int32_t speed = 0;  // KB/s
+  CdWriting cd_writing = CdWriting::TrackAtOnce;
+  std::string mcn;  // the media catalogue number: 13 digits, or empty
+  std::vector<uint8_t>
+      cd_text;  // 18-byte packs with their CRC, for a CD's lead-in; written at once
 };
+
+// What READ CD returns of the sub-channels behind each block of 2352 bytes.
+enum class SubChannelMode : int32_t {
+  Q = 1,         // 16 bytes: the Q channel, with its CRC, and four zeros
+  RawPW = 2,     // 96 bytes as recorded: each byte holds one bit of every channel P to W
+  None = 3,      // nothing
+  PackedRW = 4,  // 96 bytes: the R to W packs, deinterleaved and corrected by the drive
+};
+// Bytes behind each block: -1 for a value that is no mode.
+int32_t GetSubChannelSize(SubChannelMode mode);
 
 enum class CloseFunction : int32_t {
   Track = 1,

@@ -13,6 +13,7 @@ constexpr uint8_t kPageCodeMask = 0x3F;
 constexpr size_t kReads = 2;
 constexpr size_t kWrites = 3;
 constexpr size_t kAbilities = 4;
+constexpr size_t kCdDa = 5;
 constexpr size_t kMechanism = 6;
 constexpr size_t kMaximumReadSpeed = 8;
 constexpr size_t kBufferKib = 12;
@@ -124,6 +125,7 @@ CapabilitiesPage CapabilitiesPage::Parse(ByteView page) {
   CapabilitiesPage capabilities{.reads = page.U8(kReads),
                                 .writes = page.U8(kWrites),
                                 .abilities = page.U8(kAbilities),
+                                .cd_da = page.U8(kCdDa),
                                 .mechanism = page.U8(kMechanism),
                                 .maximum_read_speed = page.Be16(kMaximumReadSpeed),
                                 .buffer_kib = page.Be16(kBufferKib),
@@ -143,6 +145,7 @@ Bytes CapabilitiesPage::Write() const {
   page[kReads] = reads;
   page[kWrites] = writes;
   page[kAbilities] = abilities;
+  page[kCdDa] = cd_da;
   page[kMechanism] = mechanism;
   WriteBigEndian16(&page[kMaximumReadSpeed], maximum_read_speed);
   WriteBigEndian16(&page[kBufferKib], buffer_kib);

@@ -54,11 +54,14 @@ struct CapabilitiesPage {
     kMultiSession = 0x40,
     kUnderrunProtection = 0x80
   };
+  // Of reading audio.
+  enum CdDa : uint8_t { kReadsCdDa = 0x01, kAccurateStream = 0x02 };
   enum Mechanism : uint8_t { kLock = 0x01, kLocked = 0x02, kEject = 0x08, kTray = 0x20 };
 
   uint8_t reads = 0;
   uint8_t writes = 0;
   uint8_t abilities = 0;
+  uint8_t cd_da = 0;
   uint8_t mechanism = 0;
   uint16_t maximum_read_speed = 0;
   uint16_t buffer_kib = 0;

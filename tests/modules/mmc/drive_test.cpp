@@ -39,7 +39,8 @@ TEST(MmcDrive, TellsARecorderFromAReader) {
 TEST(MmcDrive, SpeedsAreInTheEnginesUnitsAndFollowTheFilter) {
   Rig rig("cd-r");
   EXPECT_EQ(rig->GetList(P::WriteSpeeds), (std::vector{7200, 4800, 2400, 1200}));
-  EXPECT_EQ(rig.Property(P::DaoAbilities), 0);
+  // A CD is written at once as its first session only.
+  EXPECT_EQ(rig.Property(P::DaoAbilities) & dao_ability::kAppend, 0);
   ASSERT_OK(rig.Burn(Blocks(1), {.speed = 2400}));
   EXPECT_EQ(rig.Property(P::WriteSpeed), 2400);
 
@@ -145,6 +146,8 @@ TEST(MmcDrive, SurvivesNonsenseAnswers) {
         rig->GetDiscInfo(true);
         rig->GetEraseSeconds(EraseMode::Full, 0);
         rig.NextAddress();
+        std::vector<uint8_t> packs;
+        rig->ReadCdText(packs);
         for (const P property :
              {P::MaxWriteSpeed, P::BufferSize, P::FreeBlocks, P::LastBlockOfLayer0}) {
           EXPECT_GE(rig.Property(property), 0);

@@ -1,0 +1,186 @@
+#include "modules/mmc/recording/cd_at_once_writer.h"
+
+#include "formats/cd/address.h"
+#include "formats/cd/cd_text.h"
+#include "modules/mmc/medium/medium.h"
+#include "modules/mmc/medium/speeds.h"
+
+namespace vorx::mmc {
+namespace {
+
+constexpr uint32_t kPieceBlocks = 26;  // of 2448 bytes, within 64 KiB
+constexpr size_t kRawBlockSize = cd::kRawSectorSize + cd::kSubChannelSize;
+
+bool ChooseRaw(const SessionPlan& plan, const CdMastering& drive) {
+  const bool raw = plan.cd_writing == CdWriting::Raw || !drive.session_at_once;
+  Require(raw ? drive.raw : drive.session_at_once, DriveError::ModeNotSupported);
+  // The lead-in that the driver makes announces no next session.
+  Require(!raw || plan.close_disc, DriveError::ModeNotSupported);
+  return raw;
+}
+
+// The ATIP gives the time in binary; from minute 90 on it lies before block 0.
+int32_t LeadInStartOf(const Atip& atip) {
+  constexpr int kLeadInMinute = 90, kFramesPerMinute = 60 * cd::kFramesPerSecond;
+  const auto& [minute, second, frame] = atip.lead_in_start;
+  Require(minute >= kLeadInMinute && second < 60 && frame < cd::kFramesPerSecond,
+          DriveError::BadDriveAnswer);
+  return minute * kFramesPerMinute + second * cd::kFramesPerSecond + frame -
+         100 * kFramesPerMinute - cd::kPauseFrames;
+}
+
+size_t HostBlockSize(TRACKMODE mode) { return GetTrackModeBlockSize(mode); }
+
+}  // namespace
+
+CdAtOnceWriter::CdAtOnceWriter(Device& device, SessionPlan plan, const RecordingOptions& options,
+                               const CdMastering& drive)
+    : device_(device),
+      plan_(std::move(plan)),
+      options_(options),
+      layout_(LayOutCd(plan_)),
+      raw_(ChooseRaw(plan_, drive)) {
+  device_.Send(Cdb(Opcode::TestUnitReady), Manner::Wait);
+  const Medium medium = ReadMedium(device_);
+  Require(medium.kind.recording == Recording::Cd, DriveError::MediumNotSupported);
+  // A session written at once here is always the disc's first.
+  Require(medium.is_untouched(), DriveError::ModeNotSupported);
+  Require(layout_.lead_out <= ReadDiscCapacity(device_, medium).usable, DriveError::DiscFull);
+  Require(plan_.cd_text.empty() || drive.rw_sub_channel, DriveError::ModeNotSupported);
+  Attempt([&] { SetSpeeds(device_, medium.kind, 0, plan_.speed); });
+  SetParameters(true, plan_.simulate);
+  if (!plan_.simulate) CalibratePower(device_);
+  if (!raw_) SendCueSheet(drive);
+  lead_in_start_ = LeadInStartOf(ReadAtip(device_));
+  Require(lead_in_start_ < layout_.tracks.front().pause_start, DriveError::BadDriveAnswer);
+  if (raw_) sub_channels_.emplace(plan_, layout_, lead_in_start_);
+  WriteLeadIn();
+  next_block_ = layout_.tracks.front().pause_start;
+}
+
+void CdAtOnceWriter::SetParameters(bool at_once, bool test_write) {
+  using Type = WriteParameters::Type;
+  const TrackPlan& first = plan_.tracks.front();
+  SetWriteParameters(device_, {.type = !at_once ? Type::TrackAtOnce
+                                       : raw_   ? Type::Raw
+                                                : Type::AtOnce,
+                               .on_cd = true,
+                               .mode = at_once ? first.mode : TRM_DATA_MODE1,
+                               .test_write = test_write,
+                               .underrun_protection = options_.underrun_protection,
+                               .next_session_allowed = !plan_.close_disc,
+                               .control = at_once ? first.control : uint8_t{0}});
+}
+
+void CdAtOnceWriter::SendCueSheet(const CdMastering& drive) {
+  const std::vector<uint8_t> sheet = cd::CueSheet{MakeCueSheet(plan_, layout_)}.Write();
+  Require(sheet.size() <= device_.handle().MaxTransferSize() &&
+              (drive.maximum_cue_sheet == 0 || sheet.size() <= drive.maximum_cue_sheet),
+          DriveError::ModeNotSupported);
+  mmc::SendCueSheet(device_, sheet);
+}
+
+// Raw, the lead-in is written whole. After a cue sheet the drive makes it, and takes from the host
+// only the R to W channels that carry CD-TEXT.
+void CdAtOnceWriter::WriteLeadIn() {
+  const int32_t end = layout_.tracks.front().pause_start;
+  if (raw_) return WriteEmpty(lead_in_start_, end - lead_in_start_, ModeOf(0));
+  if (plan_.cd_text.empty()) return;
+  std::vector<cd::PackBytes> packs(plan_.cd_text.size() / cd::CdTextPack::kSize);
+  for (size_t i = 0; i < packs.size(); ++i) {
+    std::ranges::copy_n(&plan_.cd_text[i * cd::CdTextPack::kSize], cd::CdTextPack::kSize,
+                        packs[i].begin());
+  }
+  Bytes piece;
+  for (int32_t block = lead_in_start_; block < end;) {
+    const uint32_t count = std::min<int64_t>(kPieceBlocks, end - block);
+    piece.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+      const cd::RwBlock rw = cd::LeadInRw(packs, static_cast<uint32_t>(block + i - lead_in_start_));
+      piece.insert(piece.end(), rw.begin(), rw.end());
+    }
+    WriteBlocks(device_, block, piece, {.block_size = cd::kRwBlockSize});
+    block += count;
+  }
+}
+
+void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
+  const Bytes zeros(kPieceBlocks * cd::kRawSectorSize);
+  for (const int32_t end = block + count; block < end;) {
+    const uint32_t blocks = std::min<int64_t>(kPieceBlocks, end - block);
+    WriteData(zeros.data(), block, blocks, mode);
+    block += blocks;
+  }
+}
+
+void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t count, TRACKMODE mode) {
+  const size_t size = HostBlockSize(mode);
+  if (!raw_) {
+    return WriteBlocks(device_, block, std::span(data, count * size),
+                       {.block_size = static_cast<uint32_t>(size)});
+  }
+  const bool audio = GetTrackModeDataKind(mode) == TrackDataKind::Audio;
+  Bytes piece(std::min(count, kPieceBlocks) * kRawBlockSize);
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t blocks = std::min(count - done, kPieceBlocks);
+    for (uint32_t i = 0; i < blocks; ++i, ++done) {
+      const int32_t at = block + static_cast<int32_t>(done);
+      uint8_t* const raw = &piece[i * kRawBlockSize];
+      const uint8_t* const source = data + done * size;
+      if (audio) {
+        std::copy_n(source, cd::kRawSectorSize, raw);
+      } else {
+        cd::GenECCAndEDC_Mode1(cd::SectorUserData(source, kBlockSize), at,
+                               cd::RawSector(raw, cd::kRawSectorSize));
+      }
+      const auto sub_channels = sub_channels_->At(at);
+      std::ranges::copy(sub_channels, raw + cd::kRawSectorSize);
+    }
+    WriteBlocks(device_, block + static_cast<int32_t>(done - blocks),
+                std::span(piece).first(blocks * kRawBlockSize), {.block_size = kRawBlockSize});
+  }
+}
+
+int32_t CdAtOnceWriter::BeginTrack(size_t index) {
+  Require(!track_ && index == next_track_, DriveError::InvalidParameter);
+  const TrackLayout& placed = layout_.tracks[index];
+  WriteEmpty(placed.pause_start, placed.start - placed.pause_start, ModeOf(index));
+  track_ = index;
+  next_block_ = placed.start;
+  return placed.start;
+}
+
+void CdAtOnceWriter::Write(const uint8_t* data, int32_t block, uint32_t count) {
+  Require(track_.has_value(), DriveError::InvalidWriteAddress);
+  const int32_t data_end = layout_.tracks[*track_].start + plan_.tracks[*track_].blocks;
+  Require(block == next_block_ && count <= static_cast<uint32_t>(data_end - block),
+          DriveError::InvalidWriteAddress);
+  WriteData(data, block, count, ModeOf(*track_));
+  next_block_ += count;
+}
+
+void CdAtOnceWriter::EndTrack() {
+  Require(track_.has_value(), DriveError::InvalidParameter);
+  const TrackLayout& placed = layout_.tracks[*track_];
+  Require(next_block_ == placed.start + static_cast<int32_t>(plan_.tracks[*track_].blocks),
+          DriveError::InvalidParameter);
+  WriteEmpty(next_block_, placed.end - next_block_, ModeOf(*track_));
+  next_block_ = placed.end;
+  track_.reset();
+  ++next_track_;
+}
+
+void CdAtOnceWriter::Finish() {
+  Require(!track_ && next_track_ == plan_.tracks.size(), DriveError::InvalidParameter);
+  if (raw_) WriteEmpty(layout_.lead_out, kLeadOutBlocks, ModeOf(next_track_ - 1));
+  // After a cue sheet the drive writes the lead-out itself.
+  SynchronizeCache(device_);
+  if (plan_.simulate) SetParameters(false, false);
+}
+
+void CdAtOnceWriter::Abort() {
+  Attempt([&] { SynchronizeCache(device_); });
+  if (plan_.simulate) Attempt([&] { SetParameters(false, false); });
+}
+
+}  // namespace vorx::mmc
