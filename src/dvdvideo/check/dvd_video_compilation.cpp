@@ -11,6 +11,7 @@
 #include "dvdvideo/patch/patch_description.h"
 #include "dvdvideo/patch/patched_item.h"
 #include "platform/format.h"
+#include "platform/text_case.h"
 
 namespace vorx {
 namespace {
@@ -60,6 +61,21 @@ std::u16string Format(const char16_t* format, uint32_t title_set, uint32_t vob,
   return FormatStringW(format, title_set, vob, extension);
 }
 
+// A failure in a title set names one of its files by number. The IFO is named for those codes
+// that concern it, and wherever the engine found its fault in the IFO or the BUP.
+std::u16string_view ExtensionToName(const Result& result) {
+  if (result.code == dvd_patch::kNoSuchFile || result.code == dvd_patch::kTitleSetBeyondCount) {
+    return u"IFO";
+  }
+  if (result.flags & Result::kFileNameValid) {
+    const std::u16string_view name = result.file_name;
+    const std::u16string_view extension = name.substr(name.size() < 3 ? 0 : name.size() - 3);
+    if (EqualsNoCase(extension, u"IFO")) return u"IFO";
+    if (EqualsNoCase(extension, u"BUP")) return u"BUP";
+  }
+  return u"VOB";
+}
+
 // The error entry of a failed run, named as the domain of the failure suggests.
 CDVDReallocationError EntryOfFailedRun(const Result& result) {
   const std::u16string file =
@@ -77,9 +93,7 @@ CDVDReallocationError EntryOfFailedRun(const Result& result) {
   if (result.code == dvd_patch::kSizeMismatch) {
     return {__LINE__, result.code, file, Format(u"VTS_%02d_%1d.IFO", n, vob)};
   }
-  const bool names_ifo =
-      result.code == dvd_patch::kNoSuchFile || result.code == dvd_patch::kTitleSetBeyondCount;
-  return {__LINE__, result.code, Format(u"VTS_%02d_%1d.%s", n, vob, names_ifo ? u"IFO" : u"VOB")};
+  return {__LINE__, result.code, Format(u"VTS_%02d_%1d.%s", n, vob, ExtensionToName(result))};
 }
 
 class FileSetTests {
