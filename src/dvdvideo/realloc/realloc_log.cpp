@@ -66,7 +66,8 @@ class ReportPrinter {
     const bool known = row.sectors != 0;
     const std::string bytes = known ? FormatReallocNumber(row.sectors * kSectorSize) : kUnknownText;
     const std::string sectors = known ? FormatReallocNumber(row.sectors) : kUnknownText;
-    const std::string rlbn = row.rlbn > UINT32_MAX ? kUnknownText : FormatReallocNumber(row.rlbn);
+    const std::string rlbn =
+        row.rlbn >= kUnknownAddress ? kUnknownText : FormatReallocNumber(row.rlbn);
     log_.Print("%-12s %13s %13s %13s\n", row.name.c_str(), bytes.c_str(), sectors.c_str(),
                rlbn.c_str());
   }
