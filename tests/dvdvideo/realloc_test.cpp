@@ -125,6 +125,33 @@ TEST_F(Reallocation, TitleVobsMustCoverTheTitleCells) {
   EXPECT_EQ(result.vob, 2);
 }
 
+// Fields that address sectors or count entries, set to values that lie: every run must end with a
+// code or with success, and never read or write outside a file.
+TEST_F(Reallocation, LyingFieldsFailCleanly) {
+  const std::pair<const char*, uint32_t> fields[] = {
+      {"VIDEO_TS", 0xC4},         {"VIDEO_TS", 0xD8},          {"VIDEO_TS", 0x3C},
+      {"VIDEO_TS", 2048},         {"VIDEO_TS", 2048 + 8 + 4},  {"VIDEO_TS", 0xC0},
+      {"VTS_01_0", 0xD8},         {"VTS_01_0", 0xE0},          {"VTS_01_0", 2048 + 4},
+      {"VTS_01_0", 2 * 2048 + 4}, {"VTS_01_0", 2 * 2048 + 16}, {"VTS_01_0", 0xC0}};
+  const uint32_t values[] = {0, 1, 2, 3, 0x7FFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0xFFFFFFFF};
+  for (const auto& [base, offset] : fields) {
+    for (const uint32_t value : values) {
+      SCOPED_TRACE(std::string(base) + " " + std::to_string(offset) + " " + std::to_string(value));
+      const TempFolder folder;
+      MiniDvdVideo{}.Write(folder);
+      SetIfoField(folder, "dvd", base, offset, value);
+      compilation_.GetFirstTree()->Clear();
+      AddFolder(folder, "dvd/VIDEO_TS");
+      CBaseIsoItemInfo* video_ts =
+          CIsoItemsTree::FindChild(u"VIDEO_TS", NameKind::Own, compilation_.GetRootItem());
+      const VideoTsFolder view(*video_ts);
+      CDVDPatchService service;
+      CDVDPatchDescription description(view, service);
+      EXPECT_LE(DVDRealloc(description, service), 0);
+    }
+  }
+}
+
 TEST(ReallocLog, FormatsNumbersAndSizes) {
   EXPECT_EQ(FormatReallocNumber(1234567), "1.234.567");
   EXPECT_EQ(FormatReallocNumber(123), "123");
