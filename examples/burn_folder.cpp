@@ -33,6 +33,8 @@ constexpr char kUsage[] =
     "  --udf-partition physical|virtual|sparable\n"
     "                        virtual and sparable choose UDF 1.50 unless a revision is given\n"
     "  --boot FILE           boot from this loader, without emulation\n"
+    "  --dvd-video           FOLDER holds VIDEO_TS: check it and correct the addresses in its\n"
+    "                        IFO files, on a DVD with ISO 9660 and UDF 1.02\n"
     "  --help                show this and end\n";
 
 constexpr uint32_t kIsoFlags = VORX_ISO_ISO9660 | VORX_ISO_JOLIET | VORX_ISO_ROCK_RIDGE;
@@ -57,6 +59,7 @@ struct Options {
   bool eject = false;
   bool erase = false;
   bool help = false;
+  bool dvd_video = false;
   uint32_t file_system = kIsoFlags;
   uint32_t udf_revision = VORX_UDF_REVISION_AUTOMATIC;
   uint32_t udf_partition = VORX_UDF_PARTITION_AUTOMATIC;
@@ -108,6 +111,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
       options.eject = true;
     } else if (argument == "--erase") {
       options.erase = true;
+    } else if (argument == "--dvd-video") {
+      options.dvd_video = true;
     } else if (argument == "--label") {
       options.label = value();
     } else if (argument == "--boot") {
@@ -130,6 +135,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   options.target = operands[1];
   if (options.multisession && !IsDriveName(options.target))
     throw UsageError("--multisession needs a drive");
+  if (options.dvd_video) {
+    // The engine's settings for DVD-Video: the bridge of ISO 9660 and UDF 1.02.
+    options.file_system = VORX_ISO_ISO9660 | VORX_ISO_JOLIET | VORX_ISO_UDF | VORX_ISO_DVD_VIDEO;
+    options.udf_revision = VORX_UDF_REVISION_AUTOMATIC;
+    options.udf_partition = VORX_UDF_PARTITION_AUTOMATIC;
+  }
   // Such a partition came with UDF 1.50.
   if (HasOwnPartitionMap(options.udf_partition) &&
       options.udf_revision == VORX_UDF_REVISION_AUTOMATIC)
@@ -435,17 +446,19 @@ class Display {
 };
 
 // The media to burn to. An image is made for the largest, so that anything fits.
-VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
+VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target,
+                              bool dvd_video) {
   if (IsDriveName(target)) {
     ExpectDisc(device, target);
     return VorxGetCurrentMediumType(device);
   }
   const std::optional<Text> name = ToTextIfValid(ToPath(target));
   if (!name) throw std::runtime_error("the name " + target + " is not UTF-8");
-  if (VorxInitImageRecorder(device, name->c_str(), 0, VORX_MEDIA_BD) != 0) {
+  const VORX_MEDIA_TYPE media = dvd_video ? VORX_MEDIA_DVD_P_R : VORX_MEDIA_BD;
+  if (VorxInitImageRecorder(device, name->c_str(), 0, media) != 0) {
     throw Failure("cannot write " + target);
   }
-  return VORX_MEDIA_BD;
+  return media;
 }
 
 void Burn(const Options& options) {
@@ -463,7 +476,7 @@ void Burn(const Options& options) {
 
   const VORX_WRITE_DISC disc = {.iso_track = track.get(),
                                 .imported_session = session.get(),
-                                .media = PrepareTarget(device, options.target)};
+                                .media = PrepareTarget(device, options.target, options.dvd_video)};
   if (options.verify && !to_drive) display.Print("Note: an image is not verified.");
   const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION |
                          VORX_BURN_ASK_ABOUT_REWRITABLE | (options.eject ? 0 : VORX_BURN_NO_EJECT) |

@@ -117,5 +117,18 @@ TEST(PlaybackTime, IsReadFromItsStoredBytes) {
             (std::array<uint32_t, 8>{0, 1, 2, 3, 4, 5, 2, 7}));
 }
 
+TEST(PlaybackTime, CountsFramesAtItsOwnRate) {
+  constexpr uint32_t kFps25 = static_cast<uint32_t>(PlaybackFrameRate::Fps25) << 6;
+  constexpr uint32_t kFps30 = static_cast<uint32_t>(PlaybackFrameRate::Fps30) << 6;
+  EXPECT_EQ(PlaybackTimeToFrames(0x01000000 | kFps25), 90000u);
+  EXPECT_EQ(PlaybackTimeToFrames(0x01000000), 0u);  // no rate code
+  EXPECT_EQ(uint32_t{FramesToPlaybackTime(90000, 3)}, 0x00500000 | kFps30);
+  EXPECT_EQ(uint32_t{FramesToPlaybackTime(29, 3)}, kFps30 | 0x29);
+  EXPECT_EQ(uint32_t{FramesToPlaybackTime(90000, 2)}, 2u << 6);
+  const PlaybackTime a = 0x00012305 | kFps25;
+  EXPECT_EQ(uint32_t{PlaybackTimeDifference(a, a)}, kFps25);
+  EXPECT_EQ(uint32_t{PlaybackTimeDifference(a, 0x00000001 | kFps30)}, 0x00012304 | kFps25);
+}
+
 }  // namespace
 }  // namespace vorx

@@ -6,6 +6,7 @@
 #include "core/errors/localized_error.h"
 #include "core/versions/interface_version.h"
 #include "core/versions/medium_masks.h"
+#include "dvdvideo/check/dvd_video_compilation.h"
 #include "support/errors/text_error.h"
 
 namespace vorx {
@@ -24,8 +25,11 @@ bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint3
     ERRAdd(CLocalizedError(kApiErrorSource, __LINE__, ApiError::InitializationFailed));
     return false;
   }
+  const auto check_dvd_video = [](CAPIIsoCompilation& compilation, CProgress* progress) {
+    return CDVDVideoCompilation(compilation).Check(progress);
+  };
   return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,
-                                         request.media);
+                                         request.media, check_dvd_video);
 }
 
 void SetMedia(const BurnRequest& request, CCompilation& compilation) {

@@ -215,9 +215,10 @@ std::string CAPIIsoCompilation::GetBootCatalogIdText() const {
   return is_callers ? boot.message : CUDFCompilationImpl::GetBootCatalogIdText();
 }
 
-bool CAPIIsoCompilation::CheckDVDVideo() {
+bool CAPIIsoCompilation::CheckDVDVideo(const DvdVideoCheck& check, CProgress* progress) {
   if (!settings().check_dvd_video) return true;
-  AddVisibleError(u"Rearranging the files of a DVD-Video disc is not supported.");
+  if (check) return check(*this, progress);
+  AddVisibleError(u"Rearranging the files of a DVD-Video disc is not supported here.");
   return false;
 }
 

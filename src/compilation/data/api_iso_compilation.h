@@ -1,6 +1,8 @@
 // The data compilation that the public interface builds from a caller's track.
 #pragma once
 
+#include <functional>
+
 #include "compilation/data/udf_compilation.h"
 #include "vorx/iso_track.h"
 
@@ -24,8 +26,11 @@ class CAPIIsoCompilation : public CUDFCompilationImpl {
   // CIsoTrackHolder); `session` may be null. On failure an error entry tells why.
   bool InitFromIsoTrack(CVorxIsoTrack& track, const CAPISessionVolumeInfo* session);
 
-  // False when the compilation is DVD-Video and not fit to be burned as such.
-  bool CheckDVDVideo();
+  // The check of a DVD-Video folder, which lies in a layer above this one. It may replace items.
+  using DvdVideoCheck = std::function<bool(CAPIIsoCompilation&, CProgress*)>;
+  // False when the compilation is DVD-Video and not fit to be burned as such; without a check it
+  // is refused.
+  bool CheckDVDVideo(const DvdVideoCheck& check, CProgress* progress);
 
   // Names every item, makes the boot image and answers the generator module; empty on failure.
   std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress* progress) override;

@@ -67,8 +67,9 @@ DataPart CreateApiIsoCompilation(const DataSource& source, CAPIIsoCompilation& f
 }
 
 bool PrepareApiIsoCompilationForBurn(CAPIIsoCompilation& compilation, CProgress* progress,
-                                     uint32_t flags, CDRDriver* driver, VORX_MEDIA_TYPE medium) {
-  if (!compilation.CheckDVDVideo()) {
+                                     uint32_t flags, CDRDriver* driver, VORX_MEDIA_TYPE medium,
+                                     const CAPIIsoCompilation::DvdVideoCheck& dvd_video_check) {
+  if (!compilation.CheckDVDVideo(dvd_video_check, progress)) {
     AddTextError(u"Failed to realloc DVD video files", kErrorSource, 219);
     return false;
   }

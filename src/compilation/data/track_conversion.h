@@ -52,6 +52,7 @@ DataPart CreateApiIsoCompilation(const DataSource& source, CAPIIsoCompilation& f
 // Checks DVD-Video, orders the files and loads the boot image. `flags` are DataPart's, `driver`
 // may be null, and `medium` is in the caller's form, 0 for a CD. A failure adds an error entry.
 bool PrepareApiIsoCompilationForBurn(CAPIIsoCompilation& compilation, CProgress* progress,
-                                     uint32_t flags, CDRDriver* driver, VORX_MEDIA_TYPE medium);
+                                     uint32_t flags, CDRDriver* driver, VORX_MEDIA_TYPE medium,
+                                     const CAPIIsoCompilation::DvdVideoCheck& dvd_video_check = {});
 
 }  // namespace vorx

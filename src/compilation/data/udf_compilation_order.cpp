@@ -111,7 +111,9 @@ Files CUDFCompilationImpl::CollectFiles(EntryKind kind, bool of_second_list) {
 }
 
 void CUDFCompilationImpl::SortForWriting(Files& files) {
-  if (GetContentType() == ContentType::Data || std::ranges::none_of(files, HasDvdVideoName)) {
+  // The DVD-Video check has computed the addresses of VIDEO_TS for this order.
+  const bool is_dvd_video = GetContentType() != ContentType::Data || settings_.check_dvd_video;
+  if (!is_dvd_video || std::ranges::none_of(files, HasDvdVideoName)) {
     return SortByOrderValue(files);
   }
   if (CProgress* const progress = GetProgress()) {

@@ -42,6 +42,18 @@ TEST_F(DataLayoutTest, DvdVideoFilesComeFirstAndInThePlayersOrder) {
             "VIDEO_TS.IFO VIDEO_TS.BUP VTS_01_0.IFO VTS_01_1.VOB VTS_01_0.BUP VTS_09_0.IFO ");
 }
 
+// The check of a DVD-Video folder computes its addresses for this order, whatever UDF is chosen.
+TEST_F(DataLayoutTest, AFolderToCheckAsDvdVideoIsInThePlayersOrderWithAnyUdfRevision) {
+  for (const auto* path :
+       {u"VIDEO_TS/VTS_01_1.VOB", u"VIDEO_TS/VIDEO_TS.BUP", u"VIDEO_TS/VIDEO_TS.IFO"}) {
+    Add(path);
+  }
+  compilation_.ApplyIsoFlags(VORX_ISO_UDF | VORX_ISO_DVD_VIDEO);
+  compilation_.SetInterfaceUDFRevision(VORX_UDF_REVISION_102);
+  compilation_.HarvestFileItems();
+  EXPECT_EQ(Listed(compilation_.GetFirstOrderedFile()), "VIDEO_TS.IFO VIDEO_TS.BUP VTS_01_1.VOB ");
+}
+
 TEST_F(DataLayoutTest, EstimatesCountNewDataAndEachFileSystem) {
   Add(u"folder/empty");
   Add(u"folder/new", 2049).SetStartBlock(30);  // as an earlier layout leaves it

@@ -91,7 +91,7 @@ enum {
   VORX_ISO_ISO9660 = 0x8,
   VORX_ISO_UDF = 0x10,                     /* alone: UDF only; with VORX_ISO_ISO9660: both */
   VORX_ISO_SECOND_TREE_JOINS_FIRST = 0x20, /* the files of both trees are written as one list */
-  VORX_ISO_DVD_VIDEO = 0x40,               /* rearrange VIDEO_TS: not supported, refused */
+  VORX_ISO_DVD_VIDEO = 0x40,               /* check VIDEO_TS and correct its addresses */
   VORX_ISO_USE_DESCRIPTION = 0x80,         /* see VorxCreateIsoTrackEx */
   VORX_ISO_SECOND_TREE = 0x100,
   VORX_ISO_USE_DISC_CAPACITY = 0x200, /* kept for the generator; the supplied ones ignore it */
