@@ -54,24 +54,24 @@ CDTextInfo Album(std::u16string_view title, std::vector<std::u16string> tracks) 
 TEST(CdTextPacks, StringsRunFromPackToPackWithTheirTrackAndPosition) {
   // "Eleven char" ends with its 0 as the pack's 12th byte; the next title opens a pack of its own.
   CDTextInfo info = Album(u"Eleven char", {u"A title of twenty-nine letters", u"B"});
-  const std::vector<CdTextPack> titles = OfType(PacksOf(info), cd_text_type::kTitle);
+  const std::vector<CdTextPack> titles = OfType(PacksOf(info), CdTextPack::kTitle);
   ASSERT_EQ(titles.size(), 4u);
   EXPECT_EQ(TextBytes(titles), std::string("Eleven char\0A title of twenty-nine letters\0B\0", 46) +
                                    std::string(2, '\0'));
   const std::vector<std::array<int, 3>> headers = {{0, 0, 0}, {1, 0, 1}, {1, 12, 2}, {1, 15, 3}};
   for (size_t i = 0; i < titles.size(); ++i) {
     EXPECT_EQ(titles[i].track, headers[i][0]) << i;
-    EXPECT_EQ(titles[i].position, headers[i][1]) << i;
+    EXPECT_EQ(titles[i].character_position, headers[i][1]) << i;
     EXPECT_EQ(titles[i].sequence, headers[i][2]) << i;
   }
   // Performers continue the block's sequence.
-  EXPECT_EQ(OfType(PacksOf(info), cd_text_type::kPerformer).front().sequence, 4);
+  EXPECT_EQ(OfType(PacksOf(info), CdTextPack::kPerformer).front().sequence, 4);
 }
 
 TEST(CdTextPacks, SizeInformationCountsTheBlock) {
   CDTextInfo info = Album(u"Album", {u"One", u"Two"});
   const std::vector<CdTextPack> packs = PacksOf(info);
-  const std::vector<CdTextPack> size = OfType(packs, cd_text_type::kSizeInfo);
+  const std::vector<CdTextPack> size = OfType(packs, CdTextPack::kSizeInformation);
   ASSERT_EQ(size.size(), 3u);
   ASSERT_EQ(packs.size(), 7u);  // two packs of titles, two of performers, the size information
   const std::string info_bytes = TextBytes(size);
@@ -85,7 +85,7 @@ TEST(CdTextPacks, SizeInformationCountsTheBlock) {
 TEST(CdTextPacks, ACharacterBeyondLatin1IsWrittenAsAQuestionMark) {
   // Its low byte alone would end the title and move every later one by a track.
   CDTextInfo info = Album(u"\u0100bc", {u"\u00E9t\u00E9"});
-  const std::string bytes = TextBytes(OfType(PacksOf(info), cd_text_type::kTitle));
+  const std::string bytes = TextBytes(OfType(PacksOf(info), CdTextPack::kTitle));
   EXPECT_EQ(bytes.substr(0, 9), std::string("?bc\0\xE9t\xE9\0\0", 9));
 }
 
@@ -100,7 +100,7 @@ TEST(CdTextPacks, TextsThatNeedMoreThan256PacksInABlockBuildNothing) {
   CDTextInfo info = album(62);
   EXPECT_TRUE(info.GetPackBuffer().empty());
   CDTextInfo fits = album(50);
-  EXPECT_EQ(OfType(PacksOf(fits), cd_text_type::kSizeInfo).back().sequence, 255);
+  EXPECT_EQ(OfType(PacksOf(fits), CdTextPack::kSizeInformation).back().sequence, 255);
 }
 
 TEST(CdTextPacks, ThePacksAreBuiltOnceAndKept) {
@@ -184,7 +184,7 @@ TEST(CdTextInfo, ReadingNeedsATextForEveryTrack) {
   std::vector<CdTextPack> packs = PacksOf(written);
   // The size information now names three tracks.
   for (CdTextPack& pack : packs) {
-    if (pack.type == cd_text_type::kSizeInfo && pack.track == 0) pack.text[2] = 3;
+    if (pack.type == CdTextPack::kSizeInformation && pack.track == 0) pack.text[2] = 3;
   }
   std::vector<uint8_t> bytes;
   for (const CdTextPack& pack : packs) {
@@ -271,11 +271,11 @@ TEST(MultibyteCdText, AJapaneseBlockComesWithAnEnglishOne) {
   CMultibyteCDTextInfo japanese = JapaneseAlbum();
   const std::vector<CdTextPack> packs = *BuildCDTextPacks(japanese, /*reuse=*/true);
 
-  const std::vector<CdTextPack> performers = OfType(packs, cd_text_type::kPerformer);
+  const std::vector<CdTextPack> performers = OfType(packs, CdTextPack::kPerformer);
   EXPECT_TRUE(performers.front().double_byte);
   EXPECT_EQ(performers[1].block, 0);
   EXPECT_EQ(performers[1].text[4], 0);  // the 0 pair that ends "ABCDEFGH"
-  EXPECT_EQ(performers[1].position, 6);
+  EXPECT_EQ(performers[1].character_position, 6);
 
   CDTextInfo english;
   ASSERT_TRUE(english.ParseRawCDText(PackBytes(japanese), false, false));
@@ -298,7 +298,7 @@ TEST(MultibyteCdText, AJapaneseOnlyBlockIsNotReadForAnotherInterface) {
   for (const CdTextPack& pack : packs) {
     if (pack.block != 0) continue;
     CdTextPack alone = pack;
-    if (alone.type == cd_text_type::kSizeInfo && alone.track == 2) alone.text[5] = 0;
+    if (alone.type == CdTextPack::kSizeInformation && alone.track == 2) alone.text[5] = 0;
     const auto raw = alone.Write();
     first_block.insert(first_block.end(), raw.begin(), raw.end());
   }

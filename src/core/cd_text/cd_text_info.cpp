@@ -20,8 +20,8 @@ constexpr size_t kMinimumData = 5;
 constexpr int32_t kLengthFieldCovers = 2;
 
 bool IsReadType(uint8_t type) {
-  return type == cd_text_type::kTitle || type == cd_text_type::kPerformer ||
-         type == cd_text_type::kSizeInfo;
+  return type == CdTextPack::kTitle || type == CdTextPack::kPerformer ||
+         type == CdTextPack::kSizeInformation;
 }
 
 std::span<const uint8_t> PackData(std::span<const uint8_t> data, bool with_header) {

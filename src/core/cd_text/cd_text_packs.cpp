@@ -26,7 +26,7 @@ constexpr size_t kFlagsAt = 3;
 constexpr size_t kPackCountsAt = 4;  // one for each type from 0x80
 constexpr size_t kLastSequencesAt = 20;
 constexpr size_t kLanguagesAt = 28;
-constexpr size_t kBlocks = CdTextPack::kMaxBlock + 1;
+constexpr size_t kBlocks = CdTextPack::kBlockCount;
 using SizeInfo = std::array<uint8_t, kSizeInfoPacks * CdTextPack::kTextSize>;
 
 constexpr uint8_t kTrackRangeElement = 0;
@@ -69,8 +69,8 @@ class BlockWriter {
 
   // Appends the three packs of size information; `info` has the counts of this block's packs.
   bool WriteSizeInfo(SizeInfo& info, uint8_t track_count, uint8_t language) {
-    std::array<uint8_t, cd_text_type::kLast - cd_text_type::kFirst + 1> counts{};
-    for (size_t i = first_; i < packs_.size(); ++i) ++counts[packs_[i].type - cd_text_type::kFirst];
+    std::array<uint8_t, CdTextPack::kTypeCount> counts{};
+    for (size_t i = first_; i < packs_.size(); ++i) ++counts[packs_[i].type - CdTextPack::kFirstType];
     counts.back() += kSizeInfoPacks;
 
     info[kCharacterCodeAt] = double_byte_ ? cd_text_code::kDoubleByte : cd_text_code::kSingleByte;
@@ -85,7 +85,7 @@ class BlockWriter {
 
     size_info_at_ = packs_.size();
     for (uint8_t element = 0; element < kSizeInfoPacks; ++element) {
-      Start(cd_text_type::kSizeInfo, element, 0);
+      Start(CdTextPack::kSizeInformation, element, 0);
       std::copy_n(info.begin() + element * CdTextPack::kTextSize, CdTextPack::kTextSize,
                   current_.text.begin());
       if (!Complete()) return false;
@@ -104,7 +104,7 @@ class BlockWriter {
  private:
   uint8_t CharactersOf(size_t bytes) const {
     const size_t characters = double_byte_ ? bytes / 2 : bytes;
-    return static_cast<uint8_t>(std::min<size_t>(characters, CdTextPack::kMaxPosition));
+    return static_cast<uint8_t>(std::min<size_t>(characters, CdTextPack::kLargestPosition));
   }
 
   void Start(uint8_t type, uint8_t track, uint8_t position) {
@@ -112,7 +112,7 @@ class BlockWriter {
                 .track = track,
                 .double_byte = double_byte_,
                 .block = block_,
-                .position = position};
+                .character_position = position};
     fill_ = 0;
   }
 
@@ -161,8 +161,8 @@ BlockTexts JapaneseOnlyTexts(int32_t track_count) {
 
 bool WriteBlock(BlockWriter& writer, const BlockTexts& texts, SizeInfo& info, uint8_t track_count,
                 uint8_t language) {
-  return writer.WriteType(cd_text_type::kTitle, texts.titles) &&
-         writer.WriteType(cd_text_type::kPerformer, texts.performers) &&
+  return writer.WriteType(CdTextPack::kTitle, texts.titles) &&
+         writer.WriteType(CdTextPack::kPerformer, texts.performers) &&
          writer.WriteSizeInfo(info, track_count, language);
 }
 
@@ -264,7 +264,7 @@ std::vector<uint8_t> WriteCdTextPacks(const std::vector<CdTextPack>& packs) {
 
 std::vector<uint8_t> FindCdTextLanguages(const std::vector<CdTextPack>& packs) {
   const auto found = std::ranges::find_if(packs, [](const CdTextPack& pack) {
-    return pack.type == cd_text_type::kSizeInfo && pack.track == kLanguageElement;
+    return pack.type == CdTextPack::kSizeInformation && pack.track == kLanguageElement;
   });
   std::vector<uint8_t> languages;
   if (found != packs.end()) {
@@ -280,7 +280,7 @@ std::vector<uint8_t> FindCdTextLanguages(const std::vector<CdTextPack>& packs) {
 
 std::optional<CdTextBlockTexts> ReadCdTextBlock(const std::vector<CdTextPack>& packs,
                                                 uint8_t block) {
-  if (block > CdTextPack::kMaxBlock) return std::nullopt;
+  if (block >= CdTextPack::kBlockCount) return std::nullopt;
   const auto begin =
       std::ranges::find_if(packs, [&](const CdTextPack& pack) { return pack.block == block; });
   if (begin == packs.end()) return std::nullopt;
@@ -293,16 +293,16 @@ std::optional<CdTextBlockTexts> ReadCdTextBlock(const std::vector<CdTextPack>& p
   int32_t last_track = 0;
   int32_t text_packs = 0;
   for (auto pack = begin; pack != packs.end() && pack->block == block; ++pack) {
-    if (pack->type == cd_text_type::kSizeInfo && pack->track == kTrackRangeElement) {
+    if (pack->type == CdTextPack::kSizeInformation && pack->track == kTrackRangeElement) {
       first_track = pack->text[kFirstTrackAt];
       last_track = pack->text[kLastTrackAt];
       if (first_track == 0 || first_track > last_track) return std::nullopt;
       continue;
     }
-    if (pack->type != cd_text_type::kTitle && pack->type != cd_text_type::kPerformer) continue;
+    if (pack->type != CdTextPack::kTitle && pack->type != CdTextPack::kPerformer) continue;
     if (pack->sequence != text_packs) return std::nullopt;
     ++text_packs;
-    (pack->type == cd_text_type::kTitle ? titles : performers).Read(pack->text);
+    (pack->type == CdTextPack::kTitle ? titles : performers).Read(pack->text);
   }
 
   const size_t track_count = static_cast<size_t>(last_track - first_track + 1);
