@@ -417,6 +417,7 @@ class ComPtr {
   }
   I* get() const { return held_; }
   I* operator->() const { return held_; }
+  I& operator*() const { return *held_; }
   explicit operator bool() const { return held_ != nullptr; }
   // Hands the reference over.
   I* Detach() {
