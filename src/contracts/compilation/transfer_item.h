@@ -22,6 +22,7 @@ struct TrackProperties {
   TRACKMODE source_mode = TRM_ILLEGAL_MODE;
   uint32_t block_size = 0;
   uint8_t data_mode = 0;
+  int32_t record_word = 0;       // of the caller's track record, for audio tracks
   bool delivers_pregap = false;  // Read() begins with the blocks of index 0
   std::array<char, 12> isrc{};
   int32_t last_index = 0;

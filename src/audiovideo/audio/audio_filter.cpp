@@ -1,0 +1,41 @@
+#include "audiovideo/audio/audio_filter.h"
+
+#include <algorithm>
+
+#include "audiovideo/audio/audio_item.h"
+#include "support/threads/fifo_buffer.h"
+
+namespace vorx {
+
+void CAbstractAudioFilter::Run(CAbstractAudioItem& item, CDataProducer& source, CFIFOBuffer& sink,
+                               CRational start) {
+  bytes_read_ = 0;
+  limit_ = item.TimeToBytes(item.GetClampedEnd() - start);
+  source_ = &source;
+  sink_ = &sink;
+  const bool processed = Process(kCdSampleRate, kCdChannels, kCdBitsPerSample);
+  // A stage that stops early for want of its source must not look like the end of the track.
+  if (processed) {
+    sink.SetEnd();
+  } else {
+    sink.Abort();
+  }
+  source_ = nullptr;
+  sink_ = nullptr;
+}
+
+int32_t CAbstractAudioFilter::ReadSource(void* buffer, uint32_t size) {
+  if (size == 0) return 0;
+  size = static_cast<uint32_t>(std::min<uint64_t>(size, limit_ - std::min(limit_, bytes_read_)));
+  if (size == 0) return 0;
+  const int32_t got = source_->Read(buffer, size);
+  if (got < 0) return source_->HasFailed() ? -1 : 0;
+  bytes_read_ += static_cast<uint32_t>(got);
+  return got;
+}
+
+bool CAbstractAudioFilter::WriteSink(const void* buffer, uint32_t size) {
+  return sink_ && sink_->Write(buffer, size) == static_cast<int32_t>(size);
+}
+
+}  // namespace vorx
