@@ -13,8 +13,6 @@ constexpr uint32_t kTailPieceBytes = 32768;
 constexpr uint8_t kCopyPermittedControl = 0x02;  // of the Q sub-channel's control nibble
 constexpr size_t kIsrcLength = 12;
 
-int32_t Frames(CRational time) { return time.ToRate(CRational::kCdFramesPerSecond); }
-
 CRational AtFrames(int32_t frames) { return CRational::FromFrames(frames); }
 
 }  // namespace
@@ -103,7 +101,7 @@ bool CAbstractAudioItem::StartChain(CRational start) {
   if (start == CRational::Invalid()) start = GetEffectiveStart();
   std::erase_if(filters_, [](const auto& filter) { return !filter->IsUsable(); });
   const CRational fade = GetEffectiveCrossFade();
-  if (Frames(fade) != 0) {
+  if (ToCdFrames(fade) != 0) {
     AddFilter(std::make_unique<CCrossFadeFilter>(static_cast<uint32_t>(TimeToBytes(fade)), *this));
   }
   // A source that cannot be positioned would deliver the wrong part of the track.
@@ -131,7 +129,7 @@ void CAbstractAudioItem::CaptureTail() {
   if (!filters_prepared_) return;
   const CRational effective_end = GetEffectiveEnd();
   const CRational clamped_end = GetClampedEnd();
-  if (Frames(effective_end) == Frames(clamped_end)) return;
+  if (ToCdFrames(effective_end) == ToCdFrames(clamped_end)) return;
   if (delivered_ != TimeToBytes(effective_end) - TimeToBytes(GetEffectiveStart())) return;
   const uint64_t length =
       TimeToBytes(clamped_end) - std::min(TimeToBytes(clamped_end), TimeToBytes(effective_end));
@@ -159,11 +157,12 @@ CRational CAbstractAudioItem::BytesToTime(uint64_t bytes) const {
 }
 
 CRational CAbstractAudioItem::GetStartTime() const {
-  return AtFrames(std::max(0, std::min(Frames(start_), Frames(end_) - kMinimumTrackFrames)));
+  return AtFrames(
+      std::max(0, std::min(ToCdFrames(start_), ToCdFrames(end_) - kMinimumTrackFrames)));
 }
 
 CRational CAbstractAudioItem::GetClampedEnd() const {
-  const int32_t end = std::max(Frames(end_), Frames(start_) + kMinimumTrackFrames);
+  const int32_t end = std::max(ToCdFrames(end_), ToCdFrames(start_) + kMinimumTrackFrames);
   return AtFrames(std::min<int64_t>(end, GetSizeInBlocks()));
 }
 
@@ -172,12 +171,13 @@ CRational CAbstractAudioItem::GetEffectiveEnd() const {
   CTransferItem* const next = const_cast<CAbstractAudioItem*>(this)->GetNextItem();
   if (!next) return GetClampedEnd();
   const auto* const next_audio = dynamic_cast<const CAbstractAudioItem*>(next);
-  const int32_t fade = next_audio ? Frames(next_audio->GetEffectiveCrossFade()) : 0;
-  return AtFrames(std::max(Frames(end_) - fade, Frames(start_) + kMinimumTrackFrames));
+  const int32_t fade = next_audio ? ToCdFrames(next_audio->GetEffectiveCrossFade()) : 0;
+  return AtFrames(std::max(ToCdFrames(end_) - fade, ToCdFrames(start_) + kMinimumTrackFrames));
 }
 
 CRational CAbstractAudioItem::GetEffectiveCrossFade() const {
-  return AtFrames(std::max(0, std::min(Frames(cross_fade_), Frames(end_) - Frames(start_))));
+  return AtFrames(
+      std::max(0, std::min(ToCdFrames(cross_fade_), ToCdFrames(end_) - ToCdFrames(start_))));
 }
 
 CRational CAbstractAudioItem::GetDuration() const {
@@ -185,14 +185,15 @@ CRational CAbstractAudioItem::GetDuration() const {
 }
 
 bool CAbstractAudioItem::SetRange(CRational start, CRational end) {
-  if (Frames(start) > Frames(end) || Frames(end) > Frames(GetDuration())) return false;
-  start_ = AtFrames(Frames(start));
-  end_ = AtFrames(Frames(end));
+  if (ToCdFrames(start) > ToCdFrames(end) || ToCdFrames(end) > ToCdFrames(GetDuration()))
+    return false;
+  start_ = AtFrames(ToCdFrames(start));
+  end_ = AtFrames(ToCdFrames(end));
   return true;
 }
 
 bool CAbstractAudioItem::SetCrossFadeLength(int32_t count, int32_t rate, int32_t flag) {
-  cross_fade_ = AtFrames(Frames(CRational(count, rate, flag)));
+  cross_fade_ = AtFrames(ToCdFrames(CRational(count, rate, flag)));
   return true;
 }
 
@@ -219,11 +220,11 @@ bool CAbstractAudioItem::SetCDTextTrackNumber(int32_t number) {
 
 bool CAbstractAudioItem::SetIndexMarks(std::vector<CRational> marks) {
   if (marks.size() > kMaxIndexMarks) return false;
-  for (CRational& mark : marks) mark = AtFrames(Frames(mark));
+  for (CRational& mark : marks) mark = AtFrames(ToCdFrames(mark));
   std::sort(marks.begin(), marks.end(),
-            [](CRational a, CRational b) { return Frames(a) < Frames(b); });
+            [](CRational a, CRational b) { return ToCdFrames(a) < ToCdFrames(b); });
   marks.erase(std::unique(marks.begin(), marks.end(),
-                          [](CRational a, CRational b) { return Frames(a) == Frames(b); }),
+                          [](CRational a, CRational b) { return ToCdFrames(a) == ToCdFrames(b); }),
               marks.end());
   index_marks_ = std::move(marks);
   return true;
@@ -246,14 +247,14 @@ void CAbstractAudioItem::FillAudioTrackInfo(TrackProperties& track, std::string_
   std::copy_n(isrc.begin(), std::min(isrc.size(), kIsrcLength), track.isrc.begin());
   track.record_word = record_word_;
 
-  const int32_t pause = Frames(GetPause());
-  const int32_t start = Frames(GetEffectiveStart());
-  const int32_t end = Frames(GetEffectiveEnd()) - (record_word_ != 0 ? pause : 0);
+  const int32_t pause = ToCdFrames(GetPause());
+  const int32_t start = ToCdFrames(GetEffectiveStart());
+  const int32_t end = ToCdFrames(GetEffectiveEnd()) - (record_word_ != 0 ? pause : 0);
   int32_t index = 0;
   track.index_blocks[index++] = static_cast<uint32_t>(pause);
   int32_t previous = start;
   for (const CRational& mark : index_marks_) {
-    const int32_t at = Frames(mark);
+    const int32_t at = ToCdFrames(mark);
     if (at <= previous || at >= end) continue;
     track.index_blocks[index++] = static_cast<uint32_t>(at - previous);
     previous = at;

@@ -38,6 +38,9 @@ struct AudioFormat {
 };
 inline constexpr AudioFormat kCdAudioFormat{kCdSampleRate, kCdBitsPerSample, kCdChannels};
 
+// Whole CD frames of a time value, truncated; -1 for the invalid value.
+inline int32_t ToCdFrames(CRational time) { return time.ToRate(CRational::kCdFramesPerSecond); }
+
 // The audio CD that a track was read from.
 class CAudioCDStamp {
  public:

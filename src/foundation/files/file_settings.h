@@ -10,6 +10,7 @@ namespace vorx {
 // Bits of the setting "Cache"/"UnBufPFileFlags": which files bypass the system's cache.
 enum class UnbufferedUse : int32_t {
   CacheFiles = 0x008,
+  WaveFiles = 0x020,  // of the tracks of audio CDs
   TemporaryFiles = 0x200,
 };
 
