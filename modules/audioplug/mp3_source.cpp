@@ -2,12 +2,27 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "modules/audioplug/source_file.h"
 
 namespace vorx::audioplug {
 namespace {
+
+// The plain C synthesis, which every build of the library has: the faster ones differ between
+// processors in the last bit of some samples, and a disc must not depend on where it was made.
+constexpr const char* kDecoderName = "generic";
+// MPEG frames decoded ahead of a seek's target, enough to refill the largest bit reservoir at the
+// lowest bit rate and the overlap of the transform.
+constexpr off_t kSeekPreframes = 12;
+// The synthesis turns through its window in steps that depend on where decoding started: from
+// a multiple of this many MPEG frames after the start of a fresh stream, it stands as if it had
+// decoded from the start, which makes the samples after a seek those of continuous decoding.
+constexpr off_t kSynthesisCycle = 16;
+// Samples decoded and dropped at once on the way to a seek's target.
+constexpr int64_t kSkipPieceFrames = 4096;
 
 // The library wants one initialisation per process (a no-op since 1.27, but harmless).
 bool InitialiseOnce() {
@@ -58,6 +73,7 @@ class Mp3Source final : public PcmSource {
       : file_(std::move(file)), handle_(std::move(handle)), frames_(frames) {
     format_ = {static_cast<int32_t>(rate), 16, channels};
     ReadTags();
+    KeepIndex();
   }
 
   const audio::AudioFormat& GetFileFormat() const override { return format_; }
@@ -72,13 +88,67 @@ class Mp3Source final : public PcmSource {
     }
     return static_cast<int64_t>(done / frame_bytes);
   }
+  // Reopens the stream, so that the synthesis starts afresh, decodes from an MPEG frame in step
+  // with the start and drops what lies before the target.
   bool Seek(int64_t frame) override {
-    return mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) == frame;
+    if (frame < 0 || frame > frames_ || !Reopen()) return false;
+    const off_t per_frame = mpg123_spf(handle_.get());
+    if (per_frame <= 0) return false;
+    // The target's MPEG frame or an earlier one: output starts after the encoder's delay.
+    const off_t target = static_cast<off_t>(frame / per_frame);
+    const off_t start = (target - kSeekPreframes) / kSynthesisCycle * kSynthesisCycle;
+    if (start > 0) {
+      if (mpg123_param(handle_.get(), MPG123_PREFRAMES, target - start, 0) != MPG123_OK ||
+          mpg123_seek_frame(handle_.get(), target, SEEK_SET) < 0) {
+        return false;
+      }
+    }
+    const off_t at = mpg123_tell(handle_.get());
+    return at >= 0 && at <= frame && Skip(frame - at);
   }
   std::vector<int64_t> GetMarks() const override { return {}; }
   const SourceTags& GetTags() const override { return tags_; }
 
  private:
+  // The scan's exact index, which a reopened stream takes over instead of guessing.
+  void KeepIndex() {
+    off_t* offsets = nullptr;
+    off_t step = 0;
+    size_t fill = 0;
+    if (mpg123_index(handle_.get(), &offsets, &step, &fill) != MPG123_OK || offsets == nullptr) {
+      return;
+    }
+    index_.assign(offsets, offsets + fill);
+    index_step_ = step;
+  }
+
+  bool Reopen() {
+    mpg123_close(handle_.get());
+    if (file_->Seek(0, SEEK_SET) != 0 ||
+        mpg123_open_handle(handle_.get(), file_.get()) != MPG123_OK) {
+      return false;
+    }
+    if (!index_.empty() &&
+        mpg123_set_index(handle_.get(), index_.data(), index_step_, index_.size()) != MPG123_OK) {
+      return false;
+    }
+    // Reading the first frame's header gives the frame's length and the encoder's delay.
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    return mpg123_getformat(handle_.get(), &rate, &channels, &encoding) == MPG123_OK;
+  }
+
+  bool Skip(int64_t count) {
+    std::vector<int16_t> scratch(static_cast<size_t>(kSkipPieceFrames * format_.channels));
+    while (count > 0) {
+      const int64_t read = Read(scratch.data(), std::min(count, kSkipPieceFrames));
+      if (read <= 0) return false;
+      count -= read;
+    }
+    return true;
+  }
+
   void ReadTags() {
     mpg123_id3v1* v1 = nullptr;
     mpg123_id3v2* v2 = nullptr;
@@ -96,6 +166,8 @@ class Mp3Source final : public PcmSource {
   int64_t frames_;
   audio::AudioFormat format_;
   SourceTags tags_;
+  std::vector<off_t> index_;
+  off_t index_step_ = 0;
 };
 
 // Fixes the output to 16-bit samples at the file's own rate and channel count.
@@ -119,10 +191,11 @@ std::unique_ptr<PcmSource> OpenMp3Source(std::u16string_view path) {
   if (!InitialiseOnce()) return nullptr;
   auto file = std::make_unique<SourceFile>();
   if (file->Open(path, platform::FileAccess::Read)) return nullptr;
-  Handle handle(mpg123_new(nullptr, nullptr));
+  Handle handle(mpg123_new(kDecoderName, nullptr));
   if (!handle) return nullptr;
-  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  if (!RestrictTo16Bits(handle.get()) ||
+  if (mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0) != MPG123_OK ||
+      mpg123_param(handle.get(), MPG123_PREFRAMES, kSeekPreframes, 0) != MPG123_OK ||
+      !RestrictTo16Bits(handle.get()) ||
       mpg123_replace_reader_handle(handle.get(), ReadFile, SeekFile, nullptr) != MPG123_OK ||
       mpg123_open_handle(handle.get(), file.get()) != MPG123_OK) {
     return nullptr;

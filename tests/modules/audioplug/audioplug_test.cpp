@@ -116,8 +116,10 @@ TEST_F(AudioPlugins, DecodesMp3AsMpg123DoesAndReadsItsTags) {
           Quote(folder_.Host("song.mp3")));
   ComPtr<IUnknownBase> decoder = Open("song.mp3");
   ASSERT_TRUE(decoder);
-  const std::string expected = Judged("mpg123 -q -s " + Quote(folder_.Host("song.mp3")) + " > " +
-                                      Quote(folder_.Host("judged.raw")));
+  // The decoder the plug-in uses on every target.
+  const std::string expected =
+      Judged("mpg123 -q --cpu generic -s " + Quote(folder_.Host("song.mp3")) + " > " +
+             Quote(folder_.Host("judged.raw")));
   const std::string pcm = DecodeAll(decoder.get());
   ASSERT_EQ(pcm.size(), expected.size());
   EXPECT_TRUE(pcm == expected);
@@ -134,7 +136,10 @@ TEST_F(AudioPlugins, SeeksToTheSampleFrame) {
           " synth 2 whitenoise gain -6");
   MustRun("lame --quiet " + Quote(folder_.Host("seek.wav")) + " " +
           Quote(folder_.Host("seek.mp3")));
-  for (const char* name : {"seek.wav", "seek.mp3"}) {
+  // At a low bit rate a frame's data reaches far back into the frames before it.
+  MustRun("lame --quiet --resample 44.1 -b 48 " + Quote(folder_.Host("seek.wav")) + " " +
+          Quote(folder_.Host("seek-low.mp3")));
+  for (const char* name : {"seek.wav", "seek.mp3", "seek-low.mp3"}) {
     SCOPED_TRACE(name);
     ComPtr<IUnknownBase> decoder = Open(name);
     ASSERT_TRUE(decoder);
