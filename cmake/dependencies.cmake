@@ -15,14 +15,22 @@ else()
 endif()
 
 # libsndfile (WAV, AIFF), libmpg123 (MP3) and libsoxr (rate conversion), for kelaudioplug only.
-# On win32 they are static libraries that scripts/win32-libraries builds, in the versions of the
-# Linux packages, into a cache that it names; they go into kelaudioplug, which needs no DLL of theirs.
+# scripts/audio-libraries builds static libraries of them, in the versions of the Linux packages,
+# into a cache that it names: all three for win32, so that kelaudioplug needs no DLL of theirs, and
+# libmpg123 for Linux too, so that both targets decode MP3 alike. The rest are Debian's packages.
 function(vorx_audio_library target package library header)
+  cmake_parse_arguments(ARG "BUILT_ON_LINUX" "" "" ${ARGN})
   if(WIN32)
-    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/win32-libraries --prefix-of ${package}
+    set(built win32)
+  elseif(ARG_BUILT_ON_LINUX)
+    set(built linux)
+  endif()
+  if(built)
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/audio-libraries ${built} --prefix-of
+                            ${package}
                     OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     if(NOT EXISTS ${prefix}/done)
-      message(FATAL_ERROR "${package} for win32 is missing from ${prefix}: run scripts/setup win32")
+      message(FATAL_ERROR "${package} for ${built} is missing from ${prefix}: run scripts/setup")
     endif()
     set(library_file ${prefix}/lib/lib${library}.a)
     set(include_dir ${prefix}/include)
@@ -37,10 +45,14 @@ function(vorx_audio_library target package library header)
   unset(include_dir CACHE)
 endfunction()
 vorx_audio_library(vorx_sndfile libsndfile sndfile sndfile.h)
-vorx_audio_library(vorx_mpg123 mpg123 mpg123 mpg123.h)
+vorx_audio_library(vorx_mpg123 mpg123 mpg123 mpg123.h BUILT_ON_LINUX)
 vorx_audio_library(vorx_soxr libsoxr soxr soxr.h)
 if(WIN32)
   target_link_libraries(vorx_mpg123 INTERFACE shlwapi) # a part of Windows, for its path helpers
+else()
+  # Its names stay inside kelaudioplug: Debian's libsndfile loads Debian's libmpg123 beside it.
+  target_link_libraries(vorx_mpg123 INTERFACE m)
+  target_link_options(vorx_mpg123 INTERFACE -Wl,--exclude-libs,libmpg123.a)
 endif()
 
 if(VORX_BUILD_TESTS)
