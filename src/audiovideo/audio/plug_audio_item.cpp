@@ -190,13 +190,14 @@ bool CPlugAudioItem::Bind() {
   const int32_t length = static_cast<int32_t>(GetSizeInBlocks());
   SetRange(CRational::FromFrames(std::min(ToCdFrames(GetRangeStart()), length)),
            CRational::FromFrames(length));
-  ReadTexts(!had_title, true);
+  ReadTexts(!had_title);
   Close();
   return true;
 }
 
-// Texts the decoder has replace the item's: the wide ones when it has them.
-void CPlugAudioItem::ReadTexts(bool replace_title, bool artist_only_when_empty) {
+// Texts the decoder has replace the item's: the wide ones when it has them, else the 8-bit ones,
+// of which the artist only fills an empty one.
+void CPlugAudioItem::ReadTexts(bool replace_title) {
   std::u16string title, artist, album;
   if (audio::IWideTexts* wide = bundle_.wide_texts()) {
     title = WideOf(wide->GetTitle());
@@ -206,7 +207,7 @@ void CPlugAudioItem::ReadTexts(bool replace_title, bool artist_only_when_empty) 
     title = WideOf(texts->GetTitle());
     artist = WideOf(texts->GetArtist());
     album = WideOf(texts->GetAlbum());
-    if (artist_only_when_empty && !artist_.empty()) artist.clear();
+    if (!artist_.empty()) artist.clear();
   } else {
     return;
   }
@@ -264,17 +265,31 @@ bool CPlugAudioItem::OpenDecoder(bool full) {
     return false;
   }
   has_tags_ = (bundle_.info()->GetFlags() & audio::kInfoHasTags) != 0;
-  if (has_tags_) ReadTexts(false, true);
+  if (has_tags_) ReadTexts(false);
   decoder_extension_ = static_cast<bool>(
       QueryPtr<audio::IDecoderExtension>(bundle_.decoder(), audio::kIidDecoderExtension));
-  if (full && (!ApplyOption() || !bundle_.control()->Start(0))) {
+  if (full && !ApplyOption()) {
     bundle_.Release();
     return false;
   }
+  if (full && !bundle_.control()->Start(0)) {
+    bundle_.Release();
+    ERRAdd(CPlugAudioItemError(__LINE__, PlugItemError::Failed, u"", path_));
+    return false;
+  }
   if (!bundle_.decoder()->GetOutputFormat(&output_format_)) output_format_ = {};
-  opened_ = true;
-  fill_ = 0;
-  return CAbstractAudioItem::Open();
+  {
+    std::lock_guard read(read_lock_);
+    opened_ = true;
+    fill_ = 0;
+  }
+  if (CAbstractAudioItem::Open()) return true;
+  // The chain did not start: the decoder goes again, so that the next open starts afresh.
+  if (bundle_.control()->IsStarted()) bundle_.control()->Stop(0);
+  bundle_.Release();
+  std::lock_guard read(read_lock_);
+  opened_ = false;
+  return false;
 }
 
 bool CPlugAudioItem::ApplyOption() {

@@ -167,7 +167,7 @@ class CPlugAudioItem : public CAbstractAudioItem {
                           audio::ComPtr<audio::IErrorObject>& error);
   void AddOpenError(int32_t line, audio::IErrorObject* error);
   bool ApplyOption();
-  void ReadTexts(bool replace_title, bool artist_only_when_empty);
+  void ReadTexts(bool replace_title);
   void ReadIndexMarks();
   void CloseDecoder();
   // One piece of at most the decode buffer's half.
