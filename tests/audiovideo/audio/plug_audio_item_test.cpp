@@ -37,8 +37,9 @@ class Error final : public IErrorObject {
   bool VORX_COM QueryInterface(const Iid&, void**) override { return false; }
   uint32_t VORX_COM AddRef() override { return ++references_; }
   uint32_t VORX_COM Release() override {
-    if (--references_ == 0) delete this;
-    return references_;
+    const uint32_t left = --references_;
+    if (left == 0) delete this;
+    return left;
   }
   const char* VORX_COM GetText() override { return text_.c_str(); }
   const char* VORX_COM GetDetail() override { return detail_.c_str(); }
