@@ -7,8 +7,8 @@ namespace {
 
 using audio::PluginKind;
 
-// Plug-in objects are never deleted: they stay valid for as long as the module is loaded, and
-// their counts only keep the rules of COM.
+// Plug-in objects are the module's statics: they stay valid for as long as the module is loaded,
+// and their counts, which the module's own reference keeps above 0, only keep the rules of COM.
 class Plugin : public ComObject<audio::IPlugin, audio::IExtensions> {
  public:
   Plugin(const char* name, PluginKind kind, std::initializer_list<const char*> extensions)
@@ -53,20 +53,20 @@ class WavTargetPlugin : public audio::ITarget, public Plugin {
 };
 
 Plugin& WavPlugin() {
-  static Plugin* plugin = new Plugin("WAV", PluginKind::Decoder, {"wav"});
-  return *plugin;
+  static Plugin plugin("WAV", PluginKind::Decoder, {"wav"});
+  return plugin;
 }
 Plugin& AiffPlugin() {
-  static Plugin* plugin = new Plugin("AIFF", PluginKind::Decoder, {"aif", "aiff"});
-  return *plugin;
+  static Plugin plugin("AIFF", PluginKind::Decoder, {"aif", "aiff"});
+  return plugin;
 }
 Plugin& Mp3Plugin() {
-  static Plugin* plugin = new Plugin("MP3", PluginKind::Decoder, {"mp3"});
-  return *plugin;
+  static Plugin plugin("MP3", PluginKind::Decoder, {"mp3"});
+  return plugin;
 }
 WavTargetPlugin& TargetPlugin() {
-  static WavTargetPlugin* plugin = new WavTargetPlugin();
-  return *plugin;
+  static WavTargetPlugin plugin;
+  return plugin;
 }
 
 }  // namespace
