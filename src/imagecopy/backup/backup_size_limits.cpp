@@ -9,8 +9,6 @@ namespace {
 
 // The blocks of the yellow marker are of 2048 bytes, so that 512 of them make a MiB.
 constexpr uint32_t kBlocksPerMib = 512;
-// Room for the file system and the rounding of files.
-constexpr int64_t kMarginMib = 3;
 constexpr int64_t kLargePieceMib = 1300;
 
 constexpr uint32_t kAllMedia = 0xFFFFFFFF;
@@ -56,8 +54,8 @@ BackupSizeLimits GetBackupSizeLimits(DISC_MEDIA_TYPE medium_mask) {
     limits.disc_mib = row->disc_always || measured == 0 ? row->disc_mib : measured;
     limits.piece_mib = row->piece_mib != 0 ? row->piece_mib : limits.disc_mib;
   }
-  limits.disc_mib -= kMarginMib;
-  limits.piece_mib -= kMarginMib;
+  limits.disc_mib -= kFileSystemMarginMib;
+  limits.piece_mib -= kFileSystemMarginMib;
   return limits;
 }
 

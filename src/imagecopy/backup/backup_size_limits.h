@@ -14,6 +14,8 @@ struct BackupSizeLimits {
 };
 
 inline constexpr uint64_t kMebibyte = 1 << 20;
+// What a disc keeps for its file system and the rounding of files.
+inline constexpr int64_t kFileSystemMarginMib = 3;
 
 // For a medium mask as the compilation holds it. A mask that the table does not know, and whose
 // capacity is not known either, gets limits below 1.

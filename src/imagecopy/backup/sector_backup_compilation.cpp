@@ -151,7 +151,15 @@ bool CSectorBySectorBackupCompilation::InitBackup(IVorxFileSystemBlockAccess* so
   }
   DiscRoom room{.disc_bytes = static_cast<uint64_t>(limits.disc_mib) * kMebibyte,
                 .piece_blocks = static_cast<uint64_t>(limits.piece_mib) * kMebibyte / block_size_};
-  if (largest_disc) room.disc_bytes = std::min(room.disc_bytes, *largest_disc);
+  constexpr uint64_t kMargin = kFileSystemMarginMib * kMebibyte;
+  if (largest_disc) {
+    room.disc_bytes =
+        std::min(room.disc_bytes, *largest_disc > kMargin ? *largest_disc - kMargin : 0);
+  }
+  if (room.disc_bytes < block_size_) {
+    AddVisibleError(u"The disc is too small for a backup.");
+    return false;
+  }
   room.piece_blocks = std::min(room.piece_blocks, room.disc_bytes / block_size_);
   // The first disc carries the restore tool and the boot floppy beside its pieces.
   const uint64_t extras = FindRestoreTools();

@@ -17,6 +17,7 @@ class SectorFile {
  public:
   explicit SectorFile(const std::u16string& path) : path_(path) {}
 
+  const std::filesystem::path& path() const { return path_; }
   uint32_t block_count() const;
   void Read(uint64_t offset, std::span<uint8_t> bytes) const;
   void Write(uint64_t offset, std::span<const uint8_t> bytes) const;
