@@ -417,7 +417,9 @@ void CSectorBySectorBackupCompilation::NextDisc() {
 }
 
 void CSectorBySectorBackupCompilation::SelectCopy(int32_t copy) {
-  while (current_disc_ < copy && current_disc_ < GetDiscCount()) NextDisc();
+  current_disc_ = copy;
+  current_items_.clear();
+  SelectDisc();
 }
 
 CISO9660Item* CSectorBySectorBackupCompilation::GetFirstDiscItem() {

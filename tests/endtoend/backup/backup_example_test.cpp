@@ -130,5 +130,71 @@ TEST_F(BackupExample, ADiskGoesOntoThreeDiscsAndComesBack) {
   }
 }
 
+// A volume of its own, since the restore settings go into the root folder of the target's.
+class Volume {
+ public:
+  Volume(const TempFolder& temp, std::string_view name, int mebibytes) : root_(temp.Host(name)) {
+    MustRun("mkdir -p " + Quote(root_) + " && mount -t tmpfs -o size=" + std::to_string(mebibytes) +
+            "M vorx-backup-test " + Quote(root_));
+  }
+  ~Volume() { Shell("umount " + Quote(root_)); }
+
+ private:
+  std::string root_;
+};
+
+TEST_F(BackupExample, FilesOnAHardDiskAreNotedInTheRestoreSettings) {
+  MakeDisk();
+  const Volume volume(temp_, "vol", 300);
+  temp_.Write("vol/VRESTORE.INI", "\"\\Old\\Backup\",2(100)\n\n");
+  temp_.MakeFolder("vol/Backups");
+
+  MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Server.bak")));
+  MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Other")));
+  // A disc of no known kind holds a CD's worth, so each backup is one piece.
+  const std::vector<fs::path> pieces = PiecesIn("vol/Backups");
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].filename(), "Other_001.DAT");
+  EXPECT_EQ(pieces[1].filename(), "Server_001.DAT");
+  ASSERT_EQ(RestoreBackup({pieces[1]}, temp_.Path("restored.img"), kDiskBytes), "");
+  MustRun("cmp " + At("disk.img") + " " + At("restored.img"));
+  EXPECT_EQ(temp_.Read("vol/VRESTORE.EXE"), "stands in for VRESTORE.EXE");
+
+  const std::string kib = std::to_string(fs::file_size(pieces[1]) / 1024);
+  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"), "\"\\Old\\Backup\",2(100)\n\"\\Backups\\Server\",1(" +
+                                                kib + ")\n\"\\Backups\\Other\",1(" + kib + ")\n");
+
+  // Again under a name that is there: it is overwritten, and its line moves to the end.
+  MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Server")));
+  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"), "\"\\Old\\Backup\",2(100)\n\"\\Backups\\Other\",1(" +
+                                                kib + ")\n\"\\Backups\\Server\",1(" + kib + ")\n");
+}
+
+TEST_F(BackupExample, AFullTargetAndASourceThatCannotBeReadFailTheBackup) {
+  MakeDisk();
+  {
+    const Volume volume(temp_, "small", 16);
+    const ShellResult full = Shell(Backup(At("disk.img") + " " + At("small/Server")));
+    EXPECT_EQ(full.exit_code, 1) << full.output;
+    EXPECT_NE(full.output.find("not enough room"), std::string::npos) << full.output;
+    EXPECT_TRUE(PiecesIn("small").empty());
+    EXPECT_FALSE(fs::exists(fs::path(temp_.Path("small/VRESTORE.INI"))));
+  }
+  // The second partition is said to reach beyond the end of the image.
+  MustRun("truncate -s " + std::to_string(kDiskBytes - (8 << 20)) + " " + At("disk.img"));
+  SimulatedDrive drive(kSmallDisc);
+  drive.StackBlanks({kSmallDisc, kSmallDisc});
+  const ShellResult unreadable =
+      Shell(Backup("--partition 1 " + At("disk.img") + " " + drive.letter() + ":"));
+  EXPECT_EQ(unreadable.exit_code, 1) << unreadable.output;
+  EXPECT_NE(unreadable.output.find("cannot be read"), std::string::npos) << unreadable.output;
+}
+
+TEST_F(BackupExample, FileByFileBackupsAreRefused) {
+  const ShellResult refused = Shell(Backup("--files " + At("folder") + " E:"));
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_NE(refused.output.find("file by file"), std::string::npos) << refused.output;
+}
+
 }  // namespace
 }  // namespace vorx::test
