@@ -62,6 +62,9 @@ class CSectorBySectorBackupCompilation final : public CISO9660Compilation, publi
   bool PrepareRecorders(RecorderDrivers recorders, CProgress* progress) override;
   bool IsWrittenElsewhere() override { return written_to_hard_disk_; }
   DiscCheckMode GetDiscCheckMode() override;
+  // Reads the current disc back, which the burn leaves to the transfer engine: every file must
+  // match, a piece its header and the disk's blocks.
+  bool CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) override;
   void PrepareItems(bool written) override;
 
   // ---- CISO9660Compilation

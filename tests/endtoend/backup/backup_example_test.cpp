@@ -145,10 +145,14 @@ class Volume {
 
 TEST_F(BackupExample, FilesOnAHardDiskAreNotedInTheRestoreSettings) {
   MakeDisk();
-  const Volume volume(temp_, "vol", 300);
+  const Volume volume(temp_, "vol", 400);
   temp_.Write("vol/VRESTORE.INI", "\"\\Old\\Backup\",2(100)\n\n");
   temp_.MakeFolder("vol/Backups");
 
+  // Only the extension of the name goes.
+  temp_.MakeFolder("vol/Backups.bak");
+  MustRun(Backup(At("disk.img") + " " + At("vol/Backups.bak/Server.bak")));
+  EXPECT_TRUE(fs::exists(fs::path(temp_.Path("vol/Backups.bak/Server_001.DAT"))));
   MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Server.bak")));
   MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Other")));
   // A disc of no known kind holds a CD's worth, so each backup is one piece.
@@ -161,13 +165,14 @@ TEST_F(BackupExample, FilesOnAHardDiskAreNotedInTheRestoreSettings) {
   EXPECT_EQ(temp_.Read("vol/VRESTORE.EXE"), "stands in for VRESTORE.EXE");
 
   const std::string kib = std::to_string(fs::file_size(pieces[1]) / 1024);
-  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"), "\"\\Old\\Backup\",2(100)\n\"\\Backups\\Server\",1(" +
-                                                kib + ")\n\"\\Backups\\Other\",1(" + kib + ")\n");
+  const std::string kept = "\"\\Old\\Backup\",2(100)\n\"\\Backups.bak\\Server\",1(" + kib + ")\n";
+  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"),
+            kept + "\"\\Backups\\Server\",1(" + kib + ")\n\"\\Backups\\Other\",1(" + kib + ")\n");
 
   // Again under a name that is there: it is overwritten, and its line moves to the end.
   MustRun(Backup(At("disk.img") + " " + At("vol/Backups/Server")));
-  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"), "\"\\Old\\Backup\",2(100)\n\"\\Backups\\Other\",1(" +
-                                                kib + ")\n\"\\Backups\\Server\",1(" + kib + ")\n");
+  EXPECT_EQ(temp_.Read("vol/VRESTORE.INI"),
+            kept + "\"\\Backups\\Other\",1(" + kib + ")\n\"\\Backups\\Server\",1(" + kib + ")\n");
 }
 
 TEST_F(BackupExample, AFullTargetAndASourceThatCannotBeReadFailTheBackup) {
