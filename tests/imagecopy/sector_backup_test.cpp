@@ -223,6 +223,17 @@ TEST_F(SectorBackup, OnlyTheFirstDiscHoldsTheRestoreToolAndBoots) {
   EXPECT_EQ(backup->GetBootImageFile(), nullptr);
 }
 
+TEST(WholeDiskAccess, AnswersTheWholeDiskAsTrackMinusOneAndWhereNoPartitionIs) {
+  TestDisk disk(1000, kBlockSize, {{.first_block = 63, .block_count = 500}});
+  CWholeDiskAccess whole(disk);
+  const VorxFSBlockTrackInfo* track = whole.GetTrackInfo(CWholeDiskAccess::kWholeDisk);
+  EXPECT_EQ(track->first_block, 0u);
+  EXPECT_EQ(track->block_count, 1000u);
+  EXPECT_EQ(whole.FindTrack(10), track);
+  EXPECT_EQ(whole.FindTrack(100)->first_block, 63u);
+  EXPECT_EQ(whole.FindTrack(600), track);
+}
+
 TEST(BackupSizeLimits, FollowTheMedium) {
   const struct {
     DISC_MEDIA_TYPE medium;

@@ -45,6 +45,25 @@ TEST_F(BackupBurn, AnAbortEndsTheBackupAsAborted) {
   VorxCloseDevice(device);
 }
 
+// The engine asks for a disc with room, which nobody puts in.
+TEST_F(BackupBurn, ALaterDiscWithTooLittleRoomEndsTheBackupUnwritten) {
+  SimulatedDrive drive(kSmallDisc);
+  drive.StackBlanks({"cd-r:3000"});
+  const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+  ASSERT_NE(device, nullptr);
+  std::vector<intptr_t> waits;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
+      waits.push_back(data);
+    }
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] { return !waits.empty(); };
+  EXPECT_NE(Burn(device, VORX_BACKUP_SECTORS), VORX_BURN_OK);
+  EXPECT_NE(std::ranges::find(waits, VORX_WAIT_NOT_ENOUGH_SPACE), waits.end());
+  VorxCloseDevice(device);
+}
+
 TEST_F(BackupBurn, BackupsFileByFileAreNotMadeYet) {
   SimulatedDrive drive(kSmallDisc);
   const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
