@@ -182,6 +182,7 @@ bool CSectorBySectorBackupCompilation::UpdateRestoreSettings() {
   }
   // Written beside it and checked first, so that a failure keeps the lines of other backups.
   const std::u16string aside = MakeTempName(root, kTempPrefix);
+  platform::SetAttributes(settings, 0);  // a hidden file may not be replaced; none is left alone
   if (aside.empty() || !WriteWholeFile(aside, backup::ReplaceRestoreSettingsLine(*old, line)) ||
       platform::SupersedeFile(settings, aside) != platform::kSuccess) {
     if (!aside.empty()) platform::RemoveFile(aside);
