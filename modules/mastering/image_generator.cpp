@@ -121,6 +121,8 @@ bool ImageGenerator::Init(CProgress*, CCompilation& compilation,
   }
   compilation_ = compilation.GetIsoCompilation();
   settings_ = &settings;
+  // The discs of a backup differ, and each copy is laid out for its own.
+  if (copy_index_) compilation.SelectCopy(*copy_index_);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "contracts/burn/generator.h"
 #include "contracts/compilation/data_compilation.h"
@@ -21,6 +22,8 @@ class ImageGenerator : public CAbstractGenerator {
   bool Begin() override;
   bool SetTarget(const TargetDisc& target) override;
   CTransferItem* GetFirstItem() override;
+  // The compilation shows that copy from the next Init() on.
+  void SetCopyIndex(int32_t index) override { copy_index_ = index; }
   void End() override;
 
  protected:
@@ -41,6 +44,7 @@ class ImageGenerator : public CAbstractGenerator {
   CISO9660Compilation* compilation_ = nullptr;
   const CTransferSettings* settings_ = nullptr;
   std::unique_ptr<Track> track_;
+  std::optional<int32_t> copy_index_;
 };
 
 }  // namespace vorx::mastering

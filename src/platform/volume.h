@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/system_error.h"
@@ -41,5 +42,8 @@ SystemError QuerySectorSize(std::u16string_view path, uint32_t* size);
 // The largest file that the volume accepts; none when the volume cannot be read.
 std::optional<uint64_t> QueryMaxFileSize(std::u16string_view path);
 DriveType QueryDriveType(std::u16string_view path);
+// The folder at which the volume is mounted, ending in a separator ("D:\" or "/media/usb/");
+// empty when that cannot be told.
+std::u16string QueryVolumeRoot(std::u16string_view path);
 
 }  // namespace vorx::platform

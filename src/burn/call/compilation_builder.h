@@ -44,5 +44,6 @@ using MakeBuilderFunction = std::unique_ptr<CompilationBuilder>(const BurnReques
 
 MakeBuilderFunction MakeDiscBuilder;       // VORX_FORMAT_ISO_AUDIO
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
+MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
 
 }  // namespace vorx

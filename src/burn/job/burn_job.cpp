@@ -80,8 +80,10 @@ void BurnJob::Burn() {
   OpenGeneratorAndTransfer();
   ConnectTransfer();
   const WriteMode mode = DecideWriteMode(*context_, requested_);
-  if (compilation_.NeedsRecorderPreparation()) {
-    Require(compilation_.PrepareRecorders(selection_.recorders, &progress_));
+  if (compilation_.NeedsRecorderPreparation() &&
+      !compilation_.PrepareRecorders(selection_.recorders, &progress_)) {
+    if (compilation_.IsWrittenElsewhere()) return;
+    FailBurn();
   }
   progress_.ShowPhaseText(BurnPhase::CheckingDiscs);
   ApplyFixationRule(mode);

@@ -19,6 +19,9 @@ enum class VerifyErrorCode : int32_t {
   BadArguments = 12,
   VerificationFailed = 13,  // sums up the entries before it
   NoSuchVolume = 19,
+  CannotReadSourceBlocks = 20,
+  BlocksDiffer = 21,
+  PieceHeaderDiffers = 22,
   Last = 22,
 };
 

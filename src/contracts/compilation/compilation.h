@@ -78,7 +78,10 @@ class CCompilation : public CItem {
   virtual DISC_TOC_TYPE GetSessionDiscType(int32_t /*session*/) { return DISC_TOC_TYPE::Unknown; }
   virtual bool IsFirstTrackData() { return true; }
   virtual bool IsUDFOnly() { return false; }
+  // Its copies are the discs of one set, which differ from each other (see SelectCopy()).
   virtual bool IsBackup() { return false; }
+  // From now on shows the copy with that index, from 0, as far as it has one.
+  virtual void SelectCopy(int32_t /*copy*/) {}
 
   // How it is written.
   virtual bool GetFixationControl() { return false; }  // it decides whether the disc is closed
@@ -129,6 +132,9 @@ class CCompilation : public CItem {
   }
   virtual bool NeedsRecorderPreparation() { return false; }
   virtual bool PrepareRecorders(RecorderDrivers, CProgress*) { return true; }
+  // True when PrepareRecorders() wrote the whole compilation itself, elsewhere than onto discs:
+  // its false answer then ends the burn with success, and nothing is burned.
+  virtual bool IsWrittenElsewhere() { return false; }
   // A disc is in the drive. True when the tracks must be prepared anew for it.
   virtual bool OnRecorderEvent(DISC_MEDIA_TYPE /*medium*/) { return false; }
   // True when preparing anew includes GetGeneratorLibraryName().

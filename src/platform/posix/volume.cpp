@@ -1,12 +1,15 @@
 #include "platform/volume.h"
 
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/posix/native_path.h"
+#include "platform/unicode.h"
 
 namespace vorx::platform {
 namespace {
@@ -67,6 +70,30 @@ DriveType QueryDriveType(std::u16string_view path) {
     case RAMFS_MAGIC: return DriveType::RamDisk;
     default: return DriveType::Fixed;
   }
+}
+
+}  // namespace vorx::platform
+
+namespace vorx::platform {
+
+std::u16string QueryVolumeRoot(std::u16string_view path) {
+  std::string name = NativePath(path);
+  char* resolved = nullptr;
+  while (!(resolved = realpath(name.c_str(), nullptr))) {
+    if (name == "/" || name == ".") return {};
+    name = ParentOf(name);  // the path need not exist yet
+  }
+  std::string folder = resolved;
+  std::free(resolved);
+  struct stat facts;
+  if (stat(folder.c_str(), &facts) != 0) return {};
+  for (std::string parent = ParentOf(folder); folder != "/"; parent = ParentOf(folder)) {
+    struct stat above;
+    if (stat(parent.c_str(), &above) != 0 || above.st_dev != facts.st_dev) break;
+    folder = parent;
+  }
+  if (!folder.ends_with('/')) folder += '/';
+  return FromUtf8(folder);
 }
 
 }  // namespace vorx::platform

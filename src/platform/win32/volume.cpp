@@ -73,3 +73,12 @@ DriveType QueryDriveType(std::u16string_view path) {
 }
 
 }  // namespace vorx::platform
+
+namespace vorx::platform {
+
+std::u16string QueryVolumeRoot(std::u16string_view path) {
+  const std::wstring root = VolumeRoot(path);
+  return {root.begin(), root.end()};
+}
+
+}  // namespace vorx::platform

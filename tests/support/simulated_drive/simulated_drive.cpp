@@ -117,6 +117,22 @@ void SimulatedDrive::Insert(const RemovedDisc& disc) {
 
 void SimulatedDrive::CloseTray() { Update(test::CloseTray); }
 
+void SimulatedDrive::StackBlanks(const std::vector<std::string>& media) {
+  Update([&](DriveState& drive) {
+    for (const std::string& medium : media) {
+      MakeDisc(medium, 0);  // throws for a medium that there is not
+      std::array<char, DiscStack::kLongestMedium> description{};
+      if (medium.size() >= description.size()) throw std::invalid_argument("too long: " + medium);
+      std::ranges::copy(medium, description.begin());
+      drive.stack.media.push_back(description);
+    }
+  });
+}
+
+std::string SimulatedDrive::StackedDiscHostFile(uint32_t n) const {
+  return folder_.Host(StackedDiscName(kDiscFile, n));
+}
+
 void SimulatedDrive::Unplug() {
   Update([](DriveState& drive) { drive.plugged = false; });
 }

@@ -71,6 +71,10 @@ class SimulatedDrive {
   void Insert(const RemovedDisc& disc);
   RemovedDisc TakeOut();  // leaves the tray open
   void CloseTray();
+  // Puts blank discs on the spindle, at most 16: each time the host opens the tray, the disc in it
+  // is put aside as StackedDiscHostFile(n), from 1, and the next blank is loaded.
+  void StackBlanks(const std::vector<std::string>& media);
+  std::string StackedDiscHostFile(uint32_t n) const;
   void Unplug();
   void Plug();
 

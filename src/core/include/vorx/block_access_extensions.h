@@ -264,4 +264,79 @@ class IVorxBAExtIncrementalRecording : public IVorxFileSystemBlockAccessExtensio
   ~IVorxBAExtIncrementalRecording() = default;
 };
 
+// One partition of a hard disk, as the disk's PartitionInfo lists it. It belongs to the extension.
+class IVorxHDPartition {
+ public:
+  // The name of its volume, whose first character is its drive letter ("C:"); empty when it has
+  // none. `reserved` is -1.
+  virtual const VORX_WCHAR* GetName(int32_t reserved) = 0;
+  // The access's own word for the partition, which a backup keeps.
+  virtual uint32_t GetValue() = 0;
+  virtual uint32_t GetReserved1() = 0;
+  virtual uint8_t GetType() = 0;  // the type byte of the partition table
+  static constexpr uint32_t kFlag0 = 1;
+  static constexpr uint32_t kFlag1 = 2;
+  virtual uint32_t GetFlags() = 0;
+  // The access's own byte for the partition, which a backup keeps.
+  virtual uint8_t GetByteValue() = 0;
+  virtual uint32_t GetReserved2() = 0;
+  // Its first block and its block count.
+  virtual const VorxFSBlockTrackInfo* GetTrackInfo() = 0;
+
+ protected:
+  ~IVorxHDPartition() = default;
+};
+
+// The partitions and the geometry of a hard disk.
+class IVorxBAExtPartitionInfo : public IVorxFileSystemBlockAccessExtension {
+ public:
+  static constexpr auto kType = VorxFSBlockAccessExtensionsType::PartitionInfo;
+
+  // The ways to count the partitions.
+  static constexpr int32_t kAsTracks = 0;  // as the access's tracks, which may hold volumes
+  static constexpr int32_t kInTables = 2;  // every entry of the disk's partition tables, in order
+  virtual int32_t GetPartitionCount(int32_t listing) = 0;
+  // Null for an index beyond the count.
+  virtual IVorxHDPartition* GetPartition(int32_t index, int32_t listing) = 0;
+  // False when the disk has none.
+  virtual bool GetGeometry(uint64_t* cylinders, uint64_t* heads, uint64_t* sectors_per_track) = 0;
+  virtual uint64_t GetTotalBlocks() = 0;
+  // False when the cylinders of GetGeometry() are a cap, and the block count tells the truth.
+  virtual bool IsGeometryExact() = 0;
+
+ protected:
+  ~IVorxBAExtPartitionInfo() = default;
+};
+
+// The blocks of a hard disk that its file systems use.
+class IVorxBAExtUsedBlockMap : public IVorxFileSystemBlockAccessExtension {
+ public:
+  static constexpr auto kType = VorxFSBlockAccessExtensionsType::UsedBlockMap;
+  static constexpr uint64_t kMostRunBlocks = 65535;  // a longer stretch is several runs
+
+  // The first run of consecutive used blocks from `from` to `last`, both included: its first and
+  // last block and its length. OutOfRange when there is none.
+  virtual FSResult NextRun(uint64_t from, uint64_t last, uint64_t* run_first, uint64_t* run_last,
+                           uint64_t* length) = 0;
+  // Walks from `first` towards `last` until `limit` used blocks are found. Answers them, the runs
+  // that NextRun() gives for them, and the last block walked, which is not before `first`.
+  virtual FSResult CountUsed(uint64_t first, uint64_t last, uint64_t limit, uint64_t* used,
+                             uint64_t* runs, uint64_t* last_walked) = 0;
+
+ protected:
+  ~IVorxBAExtUsedBlockMap() = default;
+};
+
+// Keeps everybody else off a whole hard disk.
+class IVorxBAExtDiskLock : public IVorxFileSystemBlockAccessExtension {
+ public:
+  static constexpr auto kType = VorxFSBlockAccessExtensionsType::DiskLock;
+
+  // `lock` 1 locks, 0 unlocks. False when refused.
+  virtual bool Lock(int32_t lock) = 0;
+
+ protected:
+  ~IVorxBAExtDiskLock() = default;
+};
+
 }  // namespace vorx

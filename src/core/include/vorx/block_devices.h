@@ -32,6 +32,13 @@ VORX_API vorx::IVorxFileSystemBlockAccess* VorxCreateBlockWriterInterface(VORX_D
 VORX_API vorx::IVorxFileSystemBlockAccess* VorxCreateBlockReaderInterface(VORX_DEVICE_HANDLE device,
                                                                           int32_t mode);
 
+// Hard disks come from a provider that this version does not have: no disk is found, and
+// VorxCreateHarddiskAccess always answers null. A caller backs up a disk over an access of its own
+// (VORX_WRITE_BACKUP).
+VORX_API int32_t VorxGetNumHarddisks(void);
+// `mode` is VORX_BLOCKS_READ_ONLY, VORX_BLOCKS_WRITE, VORX_BLOCKS_WRITE_TO_FILE or 4.
+VORX_API vorx::IVorxFileSystemBlockAccess* VorxCreateHarddiskAccess(int32_t disk, int32_t mode);
+
 // The flags of the two functions below. The low two bits are a number, of which only 2 has effect.
 // Present one volume, whose files have the best name, size and times that any volume has for them.
 inline constexpr uint32_t VORX_DRIVER_COMBINE_VOLUMES = 2;

@@ -103,7 +103,10 @@ enum {
   VORX_DIALOG_NON_EMPTY_REWRITABLE = 22,
   VORX_DIALOG_WAIT_MEDIUM_INFO = 28, /* data: VORX_WAIT_MEDIUM_INFO* */
   VORX_DIALOG_MESSAGE_BOX = 29,      /* data: VORX_MESSAGE_BOX*. For callers of 6.0.0.6 and later */
-  VORX_DIALOG_MEDIUM_DECISION = 31   /* use an unsuitable disc all the same? By default no */
+  /* data: VORX_BACKUP_TARGET*. Fill its answer with the path of the backup's files on a hard
+   * disk and answer non-zero; 0 gives up. */
+  VORX_DIALOG_BACKUP_TARGET = 30,
+  VORX_DIALOG_MEDIUM_DECISION = 31 /* use an unsuitable disc all the same? By default no */
 };
 
 /* Answers of the VORX_DIALOG_CALLBACK. */
@@ -146,6 +149,20 @@ typedef struct VORX_MESSAGE_BOX {
   const VORX_WCHAR* text;
 } VORX_MESSAGE_BOX;
 VORX_ASSERT_SIZE(VORX_MESSAGE_BOX, 16);
+
+/* Where a backup into files goes. The engine asks again while the drive chosen has too little
+ * room. */
+typedef struct VORX_BACKUP_TARGET {
+  const VORX_WCHAR* current_path; /* the path chosen so far, or empty */
+  uint32_t reserved;
+  int64_t free_bytes;   /* on the drive of current_path; 0 at first */
+  int64_t needed_bytes; /* by the whole backup */
+  VORX_WCHAR* answer;   /* zeroed; the callback writes the path into it, ended by a zero */
+  uint32_t answer_size; /* in VORX_WCHARs */
+  uint8_t reserved2[128];
+} VORX_BACKUP_TARGET;
+VORX_ASSERT_OFFSET(VORX_BACKUP_TARGET, needed_bytes, 16);
+VORX_ASSERT_SIZE(VORX_BACKUP_TARGET, 160);
 
 /* Why the engine waits for a disc. */
 enum {
@@ -356,11 +373,29 @@ typedef struct VORX_WRITE_COPY {
 } VORX_WRITE_COPY;
 VORX_ASSERT_OFFSET(VORX_WRITE_COPY, media, 68);
 
+/* What a backup of a hard disk copies. The discs of a backup are burned one after the other. */
+enum {
+  VORX_BACKUP_SECTORS = 0,     /* every block of the disk, or of one partition */
+  VORX_BACKUP_FILES = 1,       /* the files of one FAT partition; not in this version */
+  VORX_BACKUP_USED_SECTORS = 2 /* as VORX_BACKUP_SECTORS, but only the blocks that are used */
+};
+
+/* Into files on a hard disk instead of onto discs: the VORX_DIALOG_BACKUP_TARGET asks where. */
+#define VORX_BACKUP_TO_HARD_DISK 2u
+
 typedef struct VORX_WRITE_BACKUP {
-  uint32_t source[3];
+  uint32_t kind; /* VORX_BACKUP_ */
+  /* The disk: a vorx::IVorxFileSystemBlockAccess (block_access.h) whose tracks are its
+   * partitions, with the extensions of block_access_extensions.h that the kind needs. It stays the
+   * caller's. */
+  void* access;
+  /* -1 for the whole disk, else the track of the partition. */
+  int32_t partition;
   VORX_MEDIA_TYPE media;
+  uint32_t flags; /* VORX_BACKUP_TO_HARD_DISK */
 } VORX_WRITE_BACKUP;
 VORX_ASSERT_OFFSET(VORX_WRITE_BACKUP, media, 12);
+VORX_ASSERT_SIZE(VORX_WRITE_BACKUP, 20);
 
 enum {
   VORX_EXTENDED_DATA = 0,

@@ -211,8 +211,17 @@ struct WriteParameters {
   std::array<uint8_t, 16> isrc{};
 };
 
+// Blank discs that wait on the drive's spindle, so that a burn of several discs runs unattended.
+struct DiscStack {
+  static constexpr uint32_t kLongestMedium = 24;  // characters of a medium's description
+
+  FixedList<std::array<char, kLongestMedium>, 16> media;  // the next first
+  uint32_t unloaded = 0;                                  // discs put aside so far
+};
+
 struct DriveState {
   Disc disc;
+  DiscStack stack;
   DriveTraits traits;
   bool plugged = true;
   bool tray_open = false;

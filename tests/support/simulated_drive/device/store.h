@@ -18,6 +18,7 @@ class SectorFile {
   explicit SectorFile(const std::filesystem::path& path, uint32_t block_size = kSectorSize)
       : path_(path), block_size_(block_size) {}
 
+  const std::filesystem::path& path() const { return path_; }
   uint32_t block_count() const;
   void Read(uint64_t offset, std::span<uint8_t> bytes) const;
   void Write(uint64_t offset, std::span<const uint8_t> bytes) const;

@@ -1,0 +1,98 @@
+#include "imagecopy/backup/hard_disk_backup.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/api/vorx_api.h"
+#include "core/versions/medium_masks.h"
+#include "support/errors/text_error.h"
+
+namespace vorx {
+namespace {
+
+constexpr uint32_t kDefaultBlockSize = 512;
+constexpr size_t kReadAheadBytes = 1 << 20;
+
+}  // namespace
+
+CWholeDiskAccess::CWholeDiskAccess(IVorxFileSystemBlockAccess& disk) : CBlockAccessForwarder(disk) {
+  auto* partitions = FindExtensionOf<IVorxBAExtPartitionInfo>(disk);
+  const VorxFSBlockTrackInfo* first = disk.GetTrackCount() > 0 ? disk.GetTrackInfo(0) : nullptr;
+  whole_ = {.index = UINT32_MAX,
+            .first_block = 0,
+            .block_count = partitions ? partitions->GetTotalBlocks() : 0,
+            .block_size = first ? first->block_size : kDefaultBlockSize};
+}
+
+const VorxFSBlockTrackInfo* CWholeDiskAccess::GetTrackInfo(int32_t index) {
+  return index == kWholeDisk ? &whole_ : inner().GetTrackInfo(index);
+}
+
+const VorxFSBlockTrackInfo* CWholeDiskAccess::FindTrack(uint64_t block) {
+  const VorxFSBlockTrackInfo* found = &whole_;
+  for (int32_t i = 0, count = inner().GetTrackCount(); i < count; ++i) {
+    const VorxFSBlockTrackInfo* track = inner().GetTrackInfo(i);
+    if (track && block >= track->first_block && block - track->first_block < track->block_count) {
+      found = track;
+    }
+  }
+  return found;
+}
+
+FSResult CWholeDiskAccess::ReadDirect(void* buffer, uint64_t first, uint64_t count,
+                                      uint64_t* done) {
+  const uint64_t block_size = whole_.block_size;
+  const uint64_t disk_end = whole_.block_count;
+  if (first < ahead_first_ || first + count > ahead_first_ + ahead_count_) {
+    // Ahead as far as the disk goes; a read that fails there is made again exactly as asked, so
+    // that the failure is the caller's own.
+    const uint64_t wanted =
+        std::min<uint64_t>(std::max<uint64_t>(count, kReadAheadBytes / block_size),
+                           disk_end > first ? disk_end - first : count);
+    ahead_.resize(wanted * block_size);
+    uint64_t read = 0;
+    const FSResult result = inner().ReadDirect(ahead_.data(), first, wanted, &read);
+    ahead_first_ = first;
+    ahead_count_ = result == FSResult::Ok ? std::min(read, wanted) : 0;
+    if (first + count > ahead_first_ + ahead_count_) {
+      ahead_count_ = 0;
+      return inner().ReadDirect(buffer, first, count, done);
+    }
+  }
+  std::memcpy(buffer, ahead_.data() + (first - ahead_first_) * block_size, count * block_size);
+  *done = count;
+  return FSResult::Ok;
+}
+
+std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(
+    const VORX_WRITE_BACKUP& record, BurnSettings& settings, std::optional<uint64_t> largest_disc) {
+  auto* disk = static_cast<IVorxFileSystemBlockAccess*>(record.access);
+  if (!disk) {
+    AddVisibleError(u"The backup names no disk.");
+    return std::nullopt;
+  }
+  if (record.kind == VORX_BACKUP_FILES) {
+    AddVisibleError(u"This version of the engine makes no backups file by file.");
+    return std::nullopt;
+  }
+  if (record.kind != VORX_BACKUP_SECTORS && record.kind != VORX_BACKUP_USED_SECTORS) {
+    AddVisibleError(u"The backup is of no kind that the engine knows.");
+    return std::nullopt;
+  }
+  HardDiskBackup backup{std::make_unique<CWholeDiskAccess>(*disk),
+                        std::make_unique<CSectorBySectorBackupCompilation>(GetAPIDirectory())};
+  const backup::PieceMode mode = record.kind == VORX_BACKUP_USED_SECTORS
+                                     ? backup::PieceMode::UsedBlocks
+                                     : backup::PieceMode::AllBlocks;
+  const DISC_MEDIA_TYPE medium = record.media == VORX_MEDIA_NONE
+                                     ? DISC_MEDIA_TYPE::CD
+                                     : ConvertMediumTypeFromAPI(record.media);
+  if (!backup.compilation->InitBackup(backup.disk.get(), record.partition, mode, medium,
+                                      record.flags & VORX_BACKUP_TO_HARD_DISK, largest_disc) ||
+      !backup.compilation->PrepareBackup(&settings)) {
+    return std::nullopt;
+  }
+  return backup;
+}
+
+}  // namespace vorx

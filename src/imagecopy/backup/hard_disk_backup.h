@@ -1,0 +1,47 @@
+// From a caller's backup record to the compilation that burns it.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "contracts/file_system/block_access_forwarder.h"
+#include "core/recorders/burn_settings.h"
+#include "imagecopy/backup/sector_backup_compilation.h"
+#include "vorx/burn.h"
+
+namespace vorx {
+
+// The whole disk is track -1 of this layer over the caller's access, with the size that the
+// disk's PartitionInfo gives. Reads of a few blocks, as a backup makes them, are served from a
+// larger read ahead. The access stays the caller's and must outlive the layer.
+class CWholeDiskAccess final : public CBlockAccessForwarder {
+ public:
+  static constexpr int32_t kWholeDisk = -1;
+
+  explicit CWholeDiskAccess(IVorxFileSystemBlockAccess& disk);
+
+  const VorxFSBlockTrackInfo* GetTrackInfo(int32_t index) override;
+  // The last partition that holds the block, else the whole disk.
+  const VorxFSBlockTrackInfo* FindTrack(uint64_t block) override;
+  FSResult ReadDirect(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
+
+ private:
+  VorxFSBlockTrackInfo whole_{};
+  std::vector<uint8_t> ahead_;  // blocks from ahead_first_ on
+  uint64_t ahead_first_ = 0;
+  uint64_t ahead_count_ = 0;
+};
+
+// A compilation and the layer that it reads; the compilation goes first.
+struct HardDiskBackup {
+  std::unique_ptr<CWholeDiskAccess> disk;
+  std::unique_ptr<CSectorBySectorBackupCompilation> compilation;
+};
+
+// Nothing, after telling why, when the record cannot be backed up or the user would not go on.
+// `largest_disc` is what the disc in the recorder can take, when that is known.
+std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(const VORX_WRITE_BACKUP& record,
+                                                              BurnSettings& settings,
+                                                              std::optional<uint64_t> largest_disc);
+
+}  // namespace vorx

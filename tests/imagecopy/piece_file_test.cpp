@@ -1,0 +1,108 @@
+#include "imagecopy/backup/piece_file.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/backup/piece_header.h"
+#include "formats/backup/used_sector_stream.h"
+#include "tests/support/test_disk.h"
+
+namespace vorx::test {
+namespace {
+
+constexpr uint32_t kBlockSize = 512;
+
+std::vector<uint8_t> Header(backup::PieceMode mode) {
+  return backup::PieceHeader{.mode = mode, .block_size = kBlockSize}.Write();
+}
+
+// The file's bytes from `from`, read `chunk` at a time.
+std::string ReadAll(PFile& file, uint32_t chunk, uint64_t from = 0) {
+  EXPECT_EQ(file.Seek(SeekOrigin::Start, static_cast<int64_t>(from)), kFileOk);
+  std::string bytes;
+  std::string buffer(chunk, '\0');
+  for (uint32_t read = 1; read > 0;) {
+    EXPECT_EQ(file.Read(buffer.data(), chunk, &read), kFileOk);
+    bytes.append(buffer, 0, read);
+  }
+  return bytes;
+}
+
+std::string Blocks(const TestDisk& disk, uint64_t first, uint64_t count) {
+  return disk.bytes.substr(first * kBlockSize, count * kBlockSize);
+}
+
+std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+std::string Record(uint64_t first, uint16_t count) {
+  const backup::RunRecordBytes record = backup::WriteRunRecord({first, count});
+  return {record.begin(), record.end()};
+}
+
+TEST(BackupPieceFile, EveryBlockFollowsTheHeaderHoweverTheReadsAreCut) {
+  TestDisk disk(200, kBlockSize);
+  const std::vector<uint8_t> header = Header(backup::PieceMode::AllBlocks);
+  CBackupPieceFile file(&disk, header, 10, 110, 0);
+  uint64_t size = 0;
+  ASSERT_EQ(file.GetSize(&size), kFileOk);
+  EXPECT_EQ(size, header.size() + 100 * kBlockSize);
+
+  const std::string expected = AsText(header) + Blocks(disk, 10, 100);
+  for (const uint32_t chunk : {7u, 512u, 1000u, 70000u}) {
+    EXPECT_EQ(ReadAll(file, chunk), expected) << chunk;
+  }
+  EXPECT_EQ(ReadAll(file, 1000, header.size() + 700), expected.substr(header.size() + 700));
+  // Whole blocks come straight from the disk, 16 KiB at most.
+  EXPECT_EQ(disk.largest_read, kLargestSourceRead / kBlockSize);
+  EXPECT_EQ(ReadAll(file, 100, size + 5), "");
+}
+
+TEST(BackupPieceFile, AFailedReadKeepsWhatCameBefore) {
+  TestDisk disk(100, kBlockSize);
+  disk.fail_block = 40;
+  CBackupPieceFile file(&disk, Header(backup::PieceMode::AllBlocks), 0, 100, 0);
+  std::string buffer(100 * kBlockSize, '\0');
+  uint32_t read = 0;
+  EXPECT_NE(file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &read), kFileOk);
+  EXPECT_EQ(read, 2048 + 32 * kBlockSize);  // the header and the blocks of the first read
+}
+
+TEST(BackupPieceFile, UsedBlocksComeAsRunsAndAnEndRecord) {
+  TestDisk disk(100, kBlockSize, {}, {{3, 2}, {9, 1}, {20, 5}, {60, 1}});
+  const std::vector<uint8_t> header = Header(backup::PieceMode::UsedBlocks);
+  const uint64_t size = header.size() + 3 * 10 + 8 * kBlockSize + 10;
+  CUsedBlocksPieceFile file(&disk, header, 0, 30, size);
+  const backup::RunRecordBytes end = backup::WriteEndRecord();
+  const std::string expected = AsText(header) + Record(3, 2) + Blocks(disk, 3, 2) + Record(9, 1) +
+                               Blocks(disk, 9, 1) + Record(20, 5) + Blocks(disk, 20, 5) +
+                               std::string(end.begin(), end.end());
+  for (const uint32_t chunk : {7u, 10u, 513u, 65536u}) {
+    EXPECT_EQ(ReadAll(file, chunk), expected) << chunk;
+  }
+  for (const uint64_t from : {uint64_t{2050}, uint64_t{2048 + 10 + 1024 + 3}, size - 4}) {
+    EXPECT_EQ(ReadAll(file, 333, from), expected.substr(from)) << from;
+  }
+}
+
+TEST(BackupPieceFile, APieceOfOneUsedBlockOrOfNoneIsWhole) {
+  TestDisk disk(100, kBlockSize, {}, {{50, 1}});
+  const std::vector<uint8_t> header = Header(backup::PieceMode::UsedBlocks);
+  CUsedBlocksPieceFile one(&disk, header, 50, 50, header.size() + 20 + kBlockSize);
+  EXPECT_EQ(one.GetError(), kFileOk);
+  EXPECT_EQ(ReadAll(one, 4096).size(), header.size() + 20 + kBlockSize);
+
+  CUsedBlocksPieceFile none(&disk, header, 0, 40, header.size() + 10);
+  const backup::RunRecordBytes end = backup::WriteEndRecord();
+  EXPECT_EQ(ReadAll(none, 4096), AsText(header) + std::string(end.begin(), end.end()));
+}
+
+TEST(BackupPieceFile, AMapThatRunsOutBeforeTheSizeFailsTheRead) {
+  TestDisk disk(100, kBlockSize, {}, {{3, 2}});
+  const std::vector<uint8_t> header = Header(backup::PieceMode::UsedBlocks);
+  CUsedBlocksPieceFile file(&disk, header, 0, 99, header.size() + 20 + 3 * kBlockSize + 10);
+  std::string buffer(8192, '\0');
+  uint32_t read = 0;
+  EXPECT_NE(file.Read(buffer.data(), 8192, &read), kFileOk);
+}
+
+}  // namespace
+}  // namespace vorx::test

@@ -1,0 +1,26 @@
+#include <algorithm>
+#include <string>
+
+#include "tests/support/simulated_drive/device/commands.h"
+
+namespace vorx::test {
+
+void LoadFromStack(DriveState& drive, const SectorFile& sectors) {
+  DiscStack& stack = drive.stack;
+  if (stack.media.empty()) return;
+  const std::array<char, DiscStack::kLongestMedium> next = stack.media[0];
+  stack.media.erase(stack.media.begin());
+  const std::filesystem::path& file = sectors.path();
+  std::filesystem::rename(
+      file, file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded));
+  sectors.Clear();
+  drive.disc = MakeDisc(std::string_view(next.data()), 0);
+  drive.cache_dirty = false;
+  CloseTray(drive);
+}
+
+std::string StackedDiscName(const std::string& disc_name, uint32_t n) {
+  return disc_name + ".stacked-" + std::to_string(n);
+}
+
+}  // namespace vorx::test
