@@ -103,6 +103,8 @@ class AudioDiscBuilder : public CompilationBuilder {
                                      : WithModeFor(request_.media, flags);
   }
 
+  bool WasAborted() const override { return aborted_; }
+
   BuiltCompilation Build(BurnSettings& settings) override {
     if (fields_.track_count > kMaxTracks) {
       Fail(FormatStringW(u"%u tracks were given, but a CD holds at most %u", fields_.track_count,
@@ -218,30 +220,29 @@ class AudioDiscBuilder : public CompilationBuilder {
     return true;
   }
 
-  // Puts what the recorder cannot write to the user, who may have it corrected. A check that
-  // cannot be made (no recorder, or one that cannot say what pauses it writes) asks nothing.
+  // Puts what the recorder of the burn cannot write to the user, who may have it corrected. A
+  // check that cannot be made, of a recorder that cannot say what pauses it writes, asks nothing.
   bool CheckAgainstRecorder() {
-    CRecorderInfo* recorder = GetVorxAPI().GetActiveBurnRecorder();
-    CDRDriver* driver = recorder ? recorder->GetDriver() : nullptr;
     const WriteMode mode = audio_->GetBurnSettings().write_mode;
-    const std::optional<uint32_t> problems =
-        audio_->CheckAgainstRecorder(driver, mode, /*limit_first_pause=*/true, /*fix=*/false);
-    if (!problems || *problems == 0) return true;
+    const std::optional<uint32_t> problems = audio_->CheckAgainstRecorder(
+        &request_.driver, mode, /*limit_first_pause=*/true, /*fix=*/false);
+    if (!problems) {
+      AddTextError(u"The recorder cannot say which pauses it writes; the tracks keep theirs",
+                   kApiErrorSource, __LINE__, ErrorIcon::Exclamation);
+      return true;
+    }
+    if (*problems == 0) return true;
     if (GetVorxAPI().UserDialog(VORX_DIALOG_AUDIO_PROBLEMS, static_cast<intptr_t>(*problems)) ==
         VORX_ANSWER_NO) {
       aborted_ = true;
       return Fail(u"Aborted due to audio problems.", __LINE__);
     }
-    const std::optional<uint32_t> left =
-        audio_->CheckAgainstRecorder(driver, mode, /*limit_first_pause=*/true, /*fix=*/true);
+    const std::optional<uint32_t> left = audio_->CheckAgainstRecorder(
+        &request_.driver, mode, /*limit_first_pause=*/true, /*fix=*/true);
     if (left && *left == 0) return true;
     return Fail(u"The audio tracks could not be changed to what the recorder can write", __LINE__);
   }
 
- public:
-  bool WasAborted() const override { return aborted_; }
-
- private:
   const BurnRequest& request_;
   const DiscFields fields_;
   CompilationContainer* container_ = nullptr;

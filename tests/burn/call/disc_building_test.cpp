@@ -100,6 +100,7 @@ class DiscBuilding : public BurnTest {
     GetVorxAPI().SetActiveBurnRecorder(nullptr);
     ERRClearErrors();
     VorxSetOption(VORX_OPTION_CROSS_FADES, nullptr);
+    VorxSetExpectedAPIVersionEx(10, 1, 0, 0, nullptr);
     BurnTest::TearDown();
   }
 
@@ -254,6 +255,34 @@ TEST_F(DiscBuilding, RefusesTracksThatCannotBeWritten) {
   }
 }
 
+// Records of callers before the media field (and before the container field of free-style
+// discs) had their tracks where those fields are now.
+TEST_F(DiscBuilding, OlderCallersTracksBeginEarlier) {
+  VorxSetExpectedAPIVersionEx(5, 5, 4, 0, nullptr);
+  DiscRecord disc(2);
+  auto* tracks = reinterpret_cast<VORX_AUDIO_TRACK*>(&disc.record().media);
+  FreeStyleRecord free_style(2);
+  auto* free_tracks = reinterpret_cast<VORX_FREESTYLE_TRACK*>(&free_style.record().container);
+  for (int i = 0; i < 2; ++i) {
+    SetCallbacks(tracks[i].source, caller_);
+    tracks[i].block_count = 300 + i;
+    tracks[i].pause_blocks = kStandardPauseBlocks;
+    free_tracks[i].mode = VORX_TRACK_MODE_AUDIO;
+    SetCallbacks(free_tracks[i].source, caller_);
+    free_tracks[i].block_count = 400 + i;
+    free_tracks[i].pause_blocks = kStandardPauseBlocks;
+  }
+  const std::pair<int32_t, const void*> records[] = {{VORX_FORMAT_ISO_AUDIO, &disc.record()},
+                                                     {VORX_FORMAT_FREESTYLE, &free_style.record()}};
+  for (const auto& [format, record] : records) {
+    SCOPED_TRACE(format);
+    CAPIAudioCompilation& audio = AudioOf(Build(format, record));
+    ASSERT_EQ(audio.GetItemCount(), 2);
+    const uint32_t blocks = format == VORX_FORMAT_ISO_AUDIO ? 301 : 401;
+    EXPECT_EQ(audio.GetAudioItem(1)->GetSizeInBlocks(), blocks);
+  }
+}
+
 TEST_F(DiscBuilding, ACdHoldsAtMost99Tracks) {
   DiscRecord most = CallerDisc(99, 300);
   EXPECT_EQ(AudioOf(Build(VORX_FORMAT_ISO_AUDIO, &most.record())).GetItemCount(), 99);
@@ -322,27 +351,42 @@ TEST_F(DiscBuilding, CdTextReachesTheCompilationOnlyWhenTheRecorderWritesIt) {
 }
 
 TEST_F(DiscBuilding, WhatTheRecorderCannotWriteIsPutToTheUser) {
+  using namespace tao_ability;
   struct Case {
     const char* name;
     uint32_t flags;
+    std::map<DriveProperty, int32_t> answers;
     std::function<void(DiscRecord&)> change;
     uint32_t mask;
   };
   const Case cases[] = {
-      {"a first pause below 2 seconds, at once", kAtOnce,
-       [](DiscRecord& disc) { disc.track(0).pause_blocks = 0; }, audio_problem::kFirstPause},
-      {"index marks, track by track", kTrackAtOnce,
+      {"a first pause below 2 seconds, at once",
+       kAtOnce,
+       {},
+       [](DiscRecord& disc) { disc.track(0).pause_blocks = 0; },
+       audio_problem::kFirstPause},
+      {"index marks, track by track",
+       kTrackAtOnce,
+       {{DriveProperty::TaoAbilities, kSupported}},
        [](DiscRecord& disc) {
          disc.track(1).index_count = 1;
          disc.track(1).index_bytes[0] = 2352 * 100;
        },
        audio_problem::kIndexMarks},
+      {"a pause of its own, track by track",
+       kTrackAtOnce,
+       {{DriveProperty::TaoAbilities, kSupported},
+        {DriveProperty::MinPause, 150},
+        {DriveProperty::MaxPause, 150}},
+       [](DiscRecord& disc) { disc.track(1).pause_blocks = 0; },
+       audio_problem::kPauses},
   };
   for (const Case& test : cases) {
     for (const int32_t answer : {VORX_ANSWER_NO, VORX_ANSWER_YES}) {
       SCOPED_TRACE(testing::Message() << test.name << ", answered " << answer);
       asked_.clear();
       AnswerAudioProblems(answer);
+      relay_->answers = test.answers;
       DiscRecord disc = CallerDisc(2);
       test.change(disc);
       const BuiltCompilation built = Build(VORX_FORMAT_ISO_AUDIO, &disc.record(), test.flags);
@@ -354,10 +398,27 @@ TEST_F(DiscBuilding, WhatTheRecorderCannotWriteIsPutToTheUser) {
         continue;
       }
       CAPIAudioCompilation& audio = AudioOf(built);
-      EXPECT_EQ(InfoOf(*audio.GetAudioItem(0)).index_blocks[0], kStandardPauseBlocks);
-      EXPECT_EQ(InfoOf(*audio.GetAudioItem(1)).last_index, 1);
+      for (int32_t i = 0; i < 2; ++i) {
+        const TrackProperties track = InfoOf(*audio.GetAudioItem(i));
+        EXPECT_EQ(track.index_blocks[0], kStandardPauseBlocks) << i;
+        EXPECT_EQ(track.last_index, 1) << i;
+      }
     }
   }
+}
+
+// The check answers nothing when the recorder cannot say which pauses it writes: no question
+// with a meaningless mask.
+TEST_F(DiscBuilding, ARecorderThatCannotBeCheckedIsNotAskedAbout) {
+  AnswerAudioProblems(VORX_ANSWER_YES);
+  relay_->answers = {{DriveProperty::TaoAbilities, tao_ability::kSupported}};
+  relay_->refused = {DriveProperty::MinPause};
+  DiscRecord disc = CallerDisc(2);
+  disc.track(1).pause_blocks = 0;
+  CAPIAudioCompilation& audio = AudioOf(Build(VORX_FORMAT_ISO_AUDIO, &disc.record(), kTrackAtOnce));
+  EXPECT_TRUE(asked_.empty());
+  EXPECT_EQ(InfoOf(*audio.GetAudioItem(1)).index_blocks[0], 0u);
+  EXPECT_TRUE(ListHolds(u"cannot say which pauses it writes"));
 }
 
 TEST_F(DiscBuilding, ABurnRefusedOverAudioProblemsIsAborted) {
@@ -373,6 +434,16 @@ TEST_F(DiscBuilding, ABurnRefusedOverAudioProblemsIsAborted) {
   EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
             VORX_BURN_FAILED);
   EXPECT_NE(TakeText(VorxGetErrorLog()).find("Failed to create audio item"), std::string::npos);
+}
+
+// A disc without tracks cannot be corrected into one that can be written.
+TEST_F(DiscBuilding, ACorrectionThatFailsFailsTheBurn) {
+  AnswerAudioProblems(VORX_ANSWER_YES);
+  DiscRecord disc(0);
+  EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+            VORX_BURN_FAILED);
+  EXPECT_EQ(asked_, std::vector<uint32_t>{audio_problem::kNoTracks});
+  EXPECT_NE(TakeText(VorxGetErrorLog()).find("could not be changed"), std::string::npos);
 }
 
 TEST_F(DiscBuilding, FreeStyleTracksKeepTheirModes) {
