@@ -34,6 +34,13 @@ constexpr uint8_t kAudioControl = 0;
 constexpr size_t kCrossFadeEntrySizeOffset = 0;
 constexpr size_t kCrossFadeLengthOffset = 4;
 
+static_assert(audio_problem::kFirstPause == VORX_AUDIO_PROBLEM_FIRST_PAUSE &&
+              audio_problem::kPauses == VORX_AUDIO_PROBLEM_PAUSES &&
+              audio_problem::kIndexMarks == VORX_AUDIO_PROBLEM_INDEX_MARKS &&
+              audio_problem::kIsrc == VORX_AUDIO_PROBLEM_ISRC &&
+              audio_problem::kTrackFlags == VORX_AUDIO_PROBLEM_TRACK_FLAGS &&
+              audio_problem::kNoTracks == VORX_AUDIO_PROBLEM_NO_TRACKS);
+
 constexpr InterfaceVersion kFirstWithMedia{5, 5, 4, 3};
 constexpr InterfaceVersion kFirstWithContainer{5, 5, 9, 1};
 

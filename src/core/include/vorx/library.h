@@ -96,7 +96,9 @@ enum {
   VORX_OPTION_RELATIVE_CD_OVERBURN = 7,
   /* VORX_BOOL*, null for off: read audio tracks in the drive's alternative mode. */
   VORX_OPTION_ALTERNATIVE_AUDIO_READING = 9,
-  /* The value itself: the cross-fade list of audio compilations. It stays the caller's. */
+  /* The value itself: the cross-fade list of the audio discs that are burned, or null. It stays the
+     caller's. Each entry is its size in bytes (at least 8) and then the length in CD frames
+     (1/75 s) of the fade from the track before into its track; the first track's is not used. */
   VORX_OPTION_CROSS_FADES = 1000,
   /* No value. Both answer 0 and change nothing. */
   VORX_OPTION_QUERY_COUNTER = 1001,
