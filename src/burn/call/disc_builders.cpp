@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "audiovideo/audio/compilation/mixed_mode_compilation.h"
+#include "audiovideo/audio/plug_audio_item.h"
 #include "burn/call/callback_audio_items.h"
 #include "burn/call/compilation_builder.h"
 #include "compilation/data/track_conversion.h"
@@ -162,16 +163,19 @@ class AudioDiscBuilder : public CompilationBuilder {
     added.SetPause(CRational::FromFrames(static_cast<int32_t>(track.pause)));
     if (track.performer) added.SetTrackArtist(AnsiPtrToWString(track.performer));
     if (track.title) added.SetTrackTitle(AnsiPtrToWString(track.title));
-    added.SetTrackNumber(static_cast<int32_t>(index) + 1);
+    const int32_t number = static_cast<int32_t>(index) + 1;
+    added.SetTrackNumber(number);
+    if (auto* decoded = dynamic_cast<CPlugAudioItem*>(&added)) {
+      *decoded->GetTrackNumberRef() = static_cast<uint16_t>(number);
+    }
     // The count was checked against the record's room for marks.
     added.SetIndexMarks(marks);
     return true;
   }
 
-  // The file kinds are decoded through the audio plug-ins.
+  // Every file, WAV included, is decoded through the audio plug-ins.
   static std::unique_ptr<CAbstractAudioItem> MakeFileItem(const VORX_DATA_EXCHANGE& source) {
-    (void)source;
-    return nullptr;
+    return std::make_unique<CPlugAudioItem>(FileNameOf(source));
   }
 
  private:

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "audiovideo/audio/compilation/mixed_mode_compilation.h"
+#include "audiovideo/audio/plug_audio_item.h"
 #include "burn/call/burn_preparation.h"
 #include "burn/call/callback_audio_items.h"
 #include "burn/call/compilation_builder.h"
@@ -77,6 +78,21 @@ bool ListHolds(std::u16string_view text) {
 }
 
 std::u16string Utf16(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string Le(uint32_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+  return out;
+}
+
+// CD audio as a WAV file, written by hand.
+std::string CdWave(const std::string& samples) {
+  const std::string format =
+      Le(1, 2) + Le(2, 2) + Le(44100, 4) + Le(176400, 4) + Le(4, 2) + Le(16, 2);
+  const std::string body = "WAVEfmt " + Le(16, 4) + format + "data" +
+                           Le(static_cast<uint32_t>(samples.size()), 4) + samples;
+  return "RIFF" + Le(static_cast<uint32_t>(body.size()), 4) + body;
+}
 
 TrackProperties InfoOf(CAbstractAudioItem& item) {
   TrackProperties track;
@@ -190,6 +206,40 @@ TEST_F(DiscBuilding, CallersTracksBecomeItemsWithTheirPausesTextsAndNumbers) {
     EXPECT_EQ(track.mode, TRM_AUDIO_NOPRE);
     EXPECT_EQ(track.index_blocks[0], pauses[i]);
     EXPECT_EQ(track.index_blocks[1], 400u);
+  }
+}
+
+TEST_F(DiscBuilding, FilesAreDecodedThroughTheAudioPlugIns) {
+  const std::string samples = RandomBytes(400 * kCdFrameBytes);
+  const std::string path = ToUtf8(folder_.Write("song.wav", CdWave(samples)));
+  DiscRecord disc = CallerDisc(2);
+  disc.track(1).source.kind = VORX_EXCHANGE_WAV_FILE;
+  std::strcpy(disc.track(1).source.data.file_name, path.c_str());
+  CAPIAudioCompilation& audio = AudioOf(Build(VORX_FORMAT_ISO_AUDIO, &disc.record()));
+  auto* item = dynamic_cast<CPlugAudioItem*>(audio.GetAudioItem(1));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->GetSizeInBlocks(), 400u);
+  EXPECT_EQ(*item->GetTrackNumberRef(), 2);
+  std::string read(samples.size(), '\0');
+  uint32_t count = 0;
+  ASSERT_TRUE(item->Open()) << Errors();
+  ASSERT_TRUE(item->Read(read.data(), static_cast<uint32_t>(read.size()), &count));
+  item->Close();
+  EXPECT_EQ(count, samples.size());
+  EXPECT_TRUE(read == samples);
+}
+
+// Before anything is written.
+TEST_F(DiscBuilding, AFileThatCannotBeDecodedFailsTheBurn) {
+  const std::string garbage = ToUtf8(folder_.Write("garbage.wav", RandomBytes(100000)));
+  for (const std::string& path : {folder_.Host("missing.mp3"), garbage}) {
+    SCOPED_TRACE(path);
+    DiscRecord disc = CallerDisc(1);
+    disc.track(0).source.kind = VORX_EXCHANGE_AUDIO_FILE;
+    disc.track(0).source.data.long_file_name = {0, path.c_str()};
+    EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+              VORX_BURN_FAILED);
+    EXPECT_NE(TakeText(VorxGetErrorLog()).find("Failed to init audio item"), std::string::npos);
   }
 }
 

@@ -103,6 +103,10 @@ enum {
   /* No value. Both answer 0 and change nothing. */
   VORX_OPTION_QUERY_COUNTER = 1001,
   VORX_OPTION_NO_OPERATION = 1002,
+  /* void**: receives the audio plug-in manager of VorxAudioGetFormatInfo, a COM object with a
+     reference of the caller's (its third slot releases it), or null when it cannot be loaded. A
+     null value is ignored. */
+  VORX_OPTION_AUDIO_PLUGIN_MANAGER = 1003,
   /* int32_t*: data compilations answer it to a generator that asks; the library's own generators
      ask for none. */
   VORX_OPTION_GENERATOR_VALUE = 1004,
