@@ -87,7 +87,6 @@ struct TrackFields {
   uint32_t pause;
   const char* title;
   const char* performer;
-  const VORX_DATA_EXCHANGE& source;
 };
 
 class AudioDiscBuilder : public CompilationBuilder {
@@ -136,7 +135,6 @@ class AudioDiscBuilder : public CompilationBuilder {
   }
 
  protected:
-  const BurnRequest& request() const { return request_; }
   bool HasDataPart() const {
     const bool container = fields_.container && ExpectedVersion() >= kFirstWithContainer;
     return fields_.iso_track || container;
@@ -303,8 +301,8 @@ class DiscBuilder final : public AudioDiscBuilder {
       for (uint32_t m = 0; m < track.index_count && made; ++m) {
         marks.push_back(made->BytesToTime(track.index_bytes[m]));
       }
-      if (!AddItem(audio, std::move(item), i,
-                   {track.pause_blocks, track.title, track.performer, track.source}, marks)) {
+      if (!AddItem(audio, std::move(item), i, {track.pause_blocks, track.title, track.performer},
+                   marks)) {
         return false;
       }
       if (fade) {
@@ -393,7 +391,7 @@ class FreeStyleBuilder final : public AudioDiscBuilder {
         marks.push_back(CRational::FromFrames(static_cast<int32_t>(track.index_blocks[m])));
       }
       if (!AddItem(audio, MakeItem(track, *mode), i,
-                   {track.pause_blocks, track.title, track.performer, track.source}, marks)) {
+                   {track.pause_blocks, track.title, track.performer}, marks)) {
         return false;
       }
     }
