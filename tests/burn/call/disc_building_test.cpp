@@ -2,6 +2,7 @@
 // compilation that it hands to the burn routine, its tracks and what the recorder is asked.
 #include <cstring>
 #include <optional>
+#include <thread>
 
 #include "audiovideo/audio/compilation/mixed_mode_compilation.h"
 #include "audiovideo/audio/plug_audio_item.h"
@@ -30,18 +31,24 @@ struct CallerTrack {
   std::optional<uint32_t> answer;  // answered in place of the bytes delivered
   bool ended = false;
   bool aborted = false;
+  int abort_after = -1;  // calls, when not negative
   int calls = 0;
+  std::thread::id reader;
 
   static CallerTrack& Of(void* self) { return *static_cast<CallerTrack*>(self); }
   static uint32_t Transfer(void* self, uint8_t* buffer, uint32_t size) {
     CallerTrack& track = Of(self);
     ++track.calls;
+    track.reader = std::this_thread::get_id();
     const uint32_t count = track.per_call == 0 ? size : std::min(size, track.per_call);
     std::memset(buffer, kSample, count);
     return track.answer.value_or(count);
   }
   static VORX_BOOL AtEnd(void* self) { return Of(self).ended; }
-  static VORX_BOOL Failed(void* self) { return Of(self).aborted ? -1 : 0; }
+  static VORX_BOOL Failed(void* self) {
+    const CallerTrack& track = Of(self);
+    return track.aborted || (track.abort_after >= 0 && track.calls >= track.abort_after) ? -1 : 0;
+  }
 
   AudioCallbacks Callbacks() { return {this, &Transfer, &AtEnd, &Failed}; }
 };
@@ -353,6 +360,40 @@ TEST_F(DiscBuilding, CrossFadesFollowTheCallersListFromTheSecondTrackOn) {
   }
   // The end of a track is where the next one's fade starts.
   EXPECT_EQ(ToCdFrames(audio.GetAudioItem(0)->GetEffectiveEnd()), 600 - 150);
+}
+
+// As the audio generator reads them: the second track fades over the end of the first, reading
+// its caller's samples on the reader thread of its chain.
+TEST_F(DiscBuilding, ACallersTrackWithACrossFadeIsReadOnAReaderThread) {
+  const uint32_t list[] = {8, 0, 8, 75};
+  ASSERT_EQ(VorxSetOption(VORX_OPTION_CROSS_FADES, const_cast<uint32_t*>(list)), 0);
+  for (const bool abort : {false, true}) {
+    SCOPED_TRACE(abort ? "aborted" : "read");
+    CallerTrack second{.per_call = 5000, .abort_after = abort ? 20 : -1};
+    DiscRecord disc = CallerDisc(2, 400);
+    SetCallbacks(disc.track(1).source, second);
+    CAPIAudioCompilation& audio = AudioOf(Build(VORX_FORMAT_ISO_AUDIO, &disc.record()));
+    bool all_read = true;
+    for (int32_t i = 0; i < 2; ++i) {
+      CAbstractAudioItem& item = *audio.GetAudioItem(i);
+      const uint64_t size =
+          item.TimeToBytes(item.GetEffectiveEnd()) - item.TimeToBytes(item.GetEffectiveStart());
+      std::vector<uint8_t> samples(size);
+      uint32_t read = 0;
+      ASSERT_TRUE(item.PrepareFilters());
+      ASSERT_TRUE(item.Open()) << Errors();
+      all_read = item.Read(samples.data(), static_cast<uint32_t>(size), &read);
+      item.Close();
+      item.ResetReader();
+      if (!all_read) break;
+      EXPECT_EQ(read, size) << i;
+    }
+    EXPECT_EQ(all_read, !abort);
+    EXPECT_NE(second.reader, std::this_thread::get_id());
+    if (abort) {
+      EXPECT_TRUE(ListHolds(u"The caller aborted")) << Errors();
+    }
+  }
 }
 
 TEST_F(DiscBuilding, CdTextReachesTheCompilationOnlyWhenTheRecorderWritesIt) {
