@@ -247,6 +247,7 @@ typedef struct VORX_DATA_EXCHANGE {
   } data;
 } VORX_DATA_EXCHANGE;
 VORX_ASSERT_SIZE(VORX_DATA_EXCHANGE, 260);
+VORX_ASSERT_OFFSET(VORX_DATA_EXCHANGE, data, 4);
 
 #define VORX_MAX_INDEX_MARKS 98
 
@@ -266,7 +267,10 @@ typedef struct VORX_AUDIO_TRACK {
   uint32_t reserved[31];
 } VORX_AUDIO_TRACK;
 VORX_ASSERT_SIZE(VORX_AUDIO_TRACK, 800);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, title, 400);
 VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, source, 408);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, block_count, 668);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, item_value, 672);
 
 /* A data, audio or mixed-mode disc: at most 99 tracks. A data part with `mixed_mode` goes first, on
  * the same CD as the audio tracks; without `mixed_mode` the data part alone is burned. With
@@ -302,6 +306,10 @@ typedef struct VORX_FREESTYLE_TRACK {
   int32_t mode;         /* VORX_TRACK_MODE_ */
 } VORX_FREESTYLE_TRACK;
 VORX_ASSERT_SIZE(VORX_FREESTYLE_TRACK, 680);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, title, 404);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, source, 412);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, block_count, 672);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, mode, 676);
 
 /* Tracks of any mode. Before 5.5.9.1 the tracks began at `container`. */
 typedef struct VORX_WRITE_FREESTYLE {
@@ -318,6 +326,7 @@ typedef struct VORX_WRITE_FREESTYLE {
   uint32_t reserved[32];
   VORX_FREESTYLE_TRACK tracks[1];
 } VORX_WRITE_FREESTYLE;
+VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, container, 32);
 VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, media, 36);
 VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, tracks, 168);
 
