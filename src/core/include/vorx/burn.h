@@ -444,8 +444,10 @@ enum {
 };
 
 /* Burns what the record of that format describes, and answers a VORX_BURN_ result when it is over.
- * Only VORX_FORMAT_ISO_AUDIO without audio tracks and VORX_FORMAT_CONTAINER can be written, and
- * both need a progress record, though it may be zeroed. `speed` is a multiple of the medium's 1x,
+ * Only data discs can be written: VORX_FORMAT_ISO_AUDIO and VORX_FORMAT_FREESTYLE without
+ * tracks, and VORX_FORMAT_CONTAINER; each needs a progress record, though it may be zeroed. The
+ * tracks of audio and mixed-mode discs are built and checked, and the burn then fails for want of
+ * the audio generator. `speed` is a multiple of the medium's 1x,
  * or 0 for the fastest. A process runs one burn at a time.
  *
  * Without a suitable disc it prompts through the dialog callback, and waits until there is one, or
