@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <utility>
 
 #include "contracts/drive/drive_driver.h"
@@ -20,6 +21,7 @@ class RelayDriver : public CDRDriver {
   }
 
   DriveError QueryProperty(DriveProperty property, int32_t* value) override {
+    if (refused.contains(property)) return DriveError::Failed;
     const auto answer = answers.find(property);
     if (answer == answers.end()) return own_.QueryProperty(property, value);
     if (value) *value = answer->second;
@@ -142,6 +144,7 @@ class RelayDriver : public CDRDriver {
   void ResetCounter() override { own_.ResetCounter(); }
 
   std::map<DriveProperty, int32_t> answers;
+  std::set<DriveProperty> refused;  // queries that fail
   std::optional<DriveError> load_answer;
   std::optional<DriveError> reset_answer;
   std::optional<DriveError> disc_info_entry;  // reported, though the information is read

@@ -3,7 +3,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "contracts/audio/audio_plugins.h"
 #include "core/api/vorx_api.h"
+#include "core/audio/audio_plugin_manager.h"
 #include "core/errors/burn_phase.h"
 #include "core/errors/error_texts.h"
 #include "core/errors/localized_error.h"
@@ -67,6 +69,17 @@ TEST_F(Api, EveryFeatureIsAllowedAndOtherCodesAreUnknown) {
     EXPECT_EQ(VorxGetLimitation(code, argument), answer) << code;
   }
   EXPECT_EQ(VorxSetOption(VORX_OPTION_QUERY_COUNTER, nullptr), 0);
+}
+
+TEST_F(Api, TheAudioPluginManagerIsHandedOutWithAReferenceOfItsOwn) {
+  void* handed = nullptr;
+  ASSERT_EQ(VorxSetOption(VORX_OPTION_AUDIO_PLUGIN_MANAGER, &handed), 0);
+  ASSERT_NE(handed, nullptr) << Errors();
+  auto* manager = static_cast<audio::IAudioPluginManager*>(handed);
+  EXPECT_EQ(manager, LoadAudioPluginManager().get());
+  // The engine's own reference outlives the caller's.
+  EXPECT_GE(manager->Release(), 1u);
+  EXPECT_EQ(VorxSetOption(VORX_OPTION_AUDIO_PLUGIN_MANAGER, nullptr), 0);
 }
 
 TEST_F(Api, HandlersAreExchanged) {

@@ -29,7 +29,7 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_CONTAINER, u"containers", MakeContainerBuilder},
     {VORX_FORMAT_VIDEO_CD, u"Video CDs"},
     {VORX_FORMAT_IMAGE, u"images and cue sheets"},
-    {VORX_FORMAT_FREESTYLE, u"free-style discs"},
+    {VORX_FORMAT_FREESTYLE, u"free-style discs", MakeFreeStyleBuilder},
     {VORX_FORMAT_COPY, u"disc copies"},
     {VORX_FORMAT_BACKUP, u"backups", MakeBackupBuilder},
     {VORX_FORMAT_EXTENDED, u"extended compilations"},
@@ -105,18 +105,21 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
     AddVisibleError(u"The burn was asked for no pass: neither to write nor to simulate.");
     return ApiError::InitializationFailed;
   }
-  const BuiltCompilation built = builder.Build(settings);
-  if (!built.compilation) return ApiError::InitializationFailed;
+  BuiltCompilation built = builder.Build(settings);
+  if (!built.compilation) {
+    return builder.WasAborted() ? ApiError::UserAbort : ApiError::InitializationFailed;
+  }
+  BurnSettings& used = built.settings ? *built.settings : settings;
 
   const DISC_MEDIA_TYPE media = built.compilation->GetMediumTypeMask();
-  settings.write_speed = ResolveWriteSpeed(device, media, speed, flags & VORX_BURN_SPEED_IN_KB);
+  used.write_speed = ResolveWriteSpeed(device, media, speed, flags & VORX_BURN_SPEED_IN_KB);
   if (!CheckWriteMode(flags, media)) return ApiError::InitializationFailed;
 
   book_type = std::make_unique<ScopedBookType>(
       request.driver, DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
   CDummyProgress nobody;
   CProgress& progress = request.progress ? *request.progress : nobody;
-  if (BurnCD(*built.compilation, settings, progress, built.stamp)) return std::nullopt;
+  if (BurnCD(*built.compilation, used, progress, built.stamp)) return std::nullopt;
   return progress.IsAborted() ? ApiError::UserAbort : ApiError::WriteError;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "compilation/data/api_iso_compilation.h"
 #include "contracts/compilation/compilation.h"
 #include "contracts/drive/disc_stamp.h"
 #include "core/progress/api_progress.h"
@@ -25,6 +26,8 @@ struct BuiltCompilation {
   CCompilation* compilation = nullptr;  // null on failure
   const IDiscStamp* stamp = nullptr;
   bool is_dvd_video = false;
+  // The compilation's own, filled from the call's, for the burn to use in place of the call's.
+  BurnSettings* settings = nullptr;
 };
 
 class CompilationBuilder {
@@ -37,13 +40,25 @@ class CompilationBuilder {
   virtual uint32_t AdjustFlags(uint32_t flags) const = 0;
   // Called once, after the settings have been filled from the flags.
   virtual BuiltCompilation Build(BurnSettings& settings) = 0;
+  // True when Build() failed because the user declined to go on.
+  virtual bool WasAborted() const { return false; }
 };
 
 // The request outlives the builder.
 using MakeBuilderFunction = std::unique_ptr<CompilationBuilder>(const BurnRequest& request);
 
 MakeBuilderFunction MakeDiscBuilder;       // VORX_FORMAT_ISO_AUDIO
+MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
+
+// Steps that the builders share.
+// With the disc-at-once flag for media that cannot be written track by track.
+uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags);
+// False, after an error entry, without a progress record or when the data cannot be burned.
+bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags);
+// The record's media, the default CD for none.
+void SetMedia(const BurnRequest& request, CCompilation& compilation);
+bool IsDvdVideo(CAPIIsoCompilation& data);
 
 }  // namespace vorx

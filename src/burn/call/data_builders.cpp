@@ -15,79 +15,6 @@ namespace {
 // These cannot be written track by track.
 constexpr VORX_MEDIA_TYPE kAtOnceMedia = VORX_MEDIA_DVD_ANY | VORX_MEDIA_BD | VORX_MEDIA_HD_DVD;
 
-uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags) {
-  return media & kAtOnceMedia ? flags | VORX_BURN_DISC_AT_ONCE : flags;
-}
-
-bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags) {
-  if (!request.progress) {
-    AddVisibleError(u"A data disc cannot be burned without a progress record.");
-    ERRAdd(CLocalizedError(kApiErrorSource, __LINE__, ApiError::InitializationFailed));
-    return false;
-  }
-  const auto check_dvd_video = [](CAPIIsoCompilation& compilation, CProgress* progress) {
-    return CDVDVideoCompilation(compilation).Check(progress);
-  };
-  return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,
-                                         request.media, check_dvd_video);
-}
-
-void SetMedia(const BurnRequest& request, CCompilation& compilation) {
-  const DISC_MEDIA_TYPE media = request.media == VORX_MEDIA_NONE
-                                    ? DISC_MEDIA_TYPE::CD
-                                    : ConvertMediumTypeFromAPI(request.media);
-  if (request.flags & VORX_BURN_EXACT_MEDIA) {
-    compilation.SetMediumTypeMask(media);
-  } else {
-    compilation.SetMediumType(media);
-  }
-}
-
-bool IsDvdVideo(CAPIIsoCompilation& data) { return data.GetContentType() == ContentType::DvdVideo; }
-
-class DiscBuilder final : public CompilationBuilder {
- public:
-  explicit DiscBuilder(const BurnRequest& request)
-      : request_(request),
-        record_(*static_cast<const VORX_WRITE_DISC*>(request.record)),
-        data_(request.progress) {}
-
-  uint32_t AdjustFlags(uint32_t flags) const override {
-    return flags & VORX_BURN_CD_TEXT ? flags | VORX_BURN_DISC_AT_ONCE
-                                     : WithModeFor(request_.media, flags);
-  }
-
-  BuiltCompilation Build(BurnSettings&) override {
-    if (!record_.iso_track || (record_.mixed_mode && record_.track_count > 0)) {
-      AddVisibleError(u"This version of the engine does not write audio tracks.");
-      return {};
-    }
-    const CAPISessionVolumeInfo* session = record_.imported_session;
-    DataPart part =
-        CreateApiIsoCompilation({.track = record_.iso_track, .session = session}, data_);
-    if (!part.compilation) return {};
-    if (IsDvdVideo(data_) && (request_.flags & VORX_BURN_DVD_VIDEO_LAYOUT))
-      part.flags |= VORX_ISO_SET_ADP_TY;
-    if (!PrepareDataPart(request_, data_, part.flags)) return {};
-    AddTextError(u"No audio track specified for the first session", kApiErrorSource, __LINE__);
-
-    if (session && data_.GetContentType() != ContentType::DvdPlusVr) {
-      data_.SetMultisessionType(MultisessionType::Continue);
-    } else if (data_.GetMultisessionType() == MultisessionType::Continue) {
-      data_.SetMultisessionType(MultisessionType::Start);
-    }
-    if (ExpectedVersion() >= kFirstWithMedia) SetMedia(request_, data_);
-    return {&data_, session ? session->stamp.get() : nullptr, IsDvdVideo(data_)};
-  }
-
- private:
-  static constexpr InterfaceVersion kFirstWithMedia{5, 5, 4, 3};
-
-  const BurnRequest& request_;
-  const VORX_WRITE_DISC& record_;
-  CAPIIsoCompilation data_;
-};
-
 class ContainerBuilder final : public CompilationBuilder {
  public:
   explicit ContainerBuilder(const BurnRequest& request)
@@ -124,9 +51,35 @@ class ContainerBuilder final : public CompilationBuilder {
 
 }  // namespace
 
-std::unique_ptr<CompilationBuilder> MakeDiscBuilder(const BurnRequest& request) {
-  return std::make_unique<DiscBuilder>(request);
+uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags) {
+  return media & kAtOnceMedia ? flags | VORX_BURN_DISC_AT_ONCE : flags;
 }
+
+bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags) {
+  if (!request.progress) {
+    AddVisibleError(u"A data disc cannot be burned without a progress record.");
+    ERRAdd(CLocalizedError(kApiErrorSource, __LINE__, ApiError::InitializationFailed));
+    return false;
+  }
+  const auto check_dvd_video = [](CAPIIsoCompilation& compilation, CProgress* progress) {
+    return CDVDVideoCompilation(compilation).Check(progress);
+  };
+  return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,
+                                         request.media, check_dvd_video);
+}
+
+void SetMedia(const BurnRequest& request, CCompilation& compilation) {
+  const DISC_MEDIA_TYPE media = request.media == VORX_MEDIA_NONE
+                                    ? DISC_MEDIA_TYPE::CD
+                                    : ConvertMediumTypeFromAPI(request.media);
+  if (request.flags & VORX_BURN_EXACT_MEDIA) {
+    compilation.SetMediumTypeMask(media);
+  } else {
+    compilation.SetMediumType(media);
+  }
+}
+
+bool IsDvdVideo(CAPIIsoCompilation& data) { return data.GetContentType() == ContentType::DvdVideo; }
 
 std::unique_ptr<CompilationBuilder> MakeContainerBuilder(const BurnRequest& request) {
   return std::make_unique<ContainerBuilder>(request);

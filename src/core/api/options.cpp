@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/api/vorx_api.h"
+#include "core/audio/audio_plugin_manager.h"
 #include "core/devices/short_lead_out.h"
 #include "core/text/message_file.h"
 #include "platform/code_page.h"
@@ -45,6 +46,10 @@ void SetRelativeCdOverburn(OverburnSettings& overburn, uint32_t margin) {
   if (margin == 0) overburn.absolute_size = 0;
 }
 
+void HandOutAudioPluginManager(void** manager) {
+  if (manager) *manager = LoadAudioPluginManager().Detach();
+}
+
 void SetDvdOverburn(OverburnSettings& overburn, uint32_t size) {
   overburn.dvd_limited = size != 0;
   overburn.dvd_size = size;
@@ -78,6 +83,9 @@ bool SetOption(int32_t option, void* value) {
     case VORX_OPTION_CROSS_FADES: settings.cross_fades = value; return true;
     case VORX_OPTION_QUERY_COUNTER:
     case VORX_OPTION_NO_OPERATION: return true;
+    case VORX_OPTION_AUDIO_PLUGIN_MANAGER:
+      HandOutAudioPluginManager(static_cast<void**>(value));
+      return true;
     case VORX_OPTION_GENERATOR_VALUE:
       settings.generator_value = NumberOr(value, settings.generator_value);
       return value != nullptr;

@@ -62,6 +62,17 @@ TEST_F(DriveBurn, ASimulationLeavesTheDiscBlankForTheWrite) {
   ExpectDataIn(drive.HostFile());
 }
 
+// A free-style record whose data part is all that it holds burns as a data disc.
+TEST_F(DriveBurn, AFreeStyleRecordWithoutTracksBurnsItsDataPart) {
+  SimulatedDrive drive("dvd+r");
+  const VORX_WRITE_FREESTYLE record = {.iso_track = track_, .media = VORX_MEDIA_DVD_ANY};
+  EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_FREESTYLE, &record, kWriteAndVerify),
+            VORX_BURN_OK)
+      << log_;
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectDataIn(drive.HostFile());
+}
+
 TEST_F(DriveBurn, AMediumThatCannotBeSimulatedIsNotWrittenInstead) {
   SimulatedDrive drive("dvd+r");
   EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, VORX_BURN_SIMULATE), VORX_BURN_ABORTED);

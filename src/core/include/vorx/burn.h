@@ -89,7 +89,9 @@ VORX_API VORX_PROGRESS* VorxCreateProgress(void);
 enum {
   VORX_DIALOG_NON_EMPTY_DISC = 12, /* by default VORX_ANSWER_EJECT */
   VORX_DIALOG_OVERBURN = 13,       /* data: VORX_OVERBURN_INFO*. Yes or no; by default no */
-  VORX_DIALOG_AUDIO_PROBLEMS = 14, /* correct them and go on? By default no */
+  /* data: the VORX_AUDIO_PROBLEM_ bits of what the recorder cannot write. Correct them and go on?
+   * By default no, which aborts the burn. */
+  VORX_DIALOG_AUDIO_PROBLEMS = 14,
   VORX_DIALOG_WAIT_FOR_DISC = 15,  /* data: a VORX_WAIT_ value. Show it and return at once */
   VORX_DIALOG_WAIT_REMINDER = 16,  /* the wait has lasted a minute */
   VORX_DIALOG_WAIT_DONE = 17,      /* take the prompt down */
@@ -107,6 +109,16 @@ enum {
    * disk and answer non-zero; 0 gives up. */
   VORX_DIALOG_BACKUP_TARGET = 30,
   VORX_DIALOG_MEDIUM_DECISION = 31 /* use an unsuitable disc all the same? By default no */
+};
+
+/* What VORX_DIALOG_AUDIO_PROBLEMS reports. */
+enum {
+  VORX_AUDIO_PROBLEM_FIRST_PAUSE = 0x01, /* the first track's pause is not 2 to 3 seconds */
+  VORX_AUDIO_PROBLEM_PAUSES = 0x02,      /* a pause that the recorder cannot write */
+  VORX_AUDIO_PROBLEM_INDEX_MARKS = 0x04,
+  VORX_AUDIO_PROBLEM_ISRC = 0x08,
+  VORX_AUDIO_PROBLEM_TRACK_FLAGS = 0x10,
+  VORX_AUDIO_PROBLEM_NO_TRACKS = 0x20
 };
 
 /* Answers of the VORX_DIALOG_CALLBACK. */
@@ -230,7 +242,11 @@ enum {
   VORX_EXCHANGE_AUDIO_ITEM = 5
 };
 
-/* Where a track's data comes from or goes to. */
+/* Where a track's data comes from or goes to. The callbacks of a track that is burned run on the
+ * thread that burns, or on a thread of the library's for a track with a cross-fade. `transfer`
+ * answers the bytes that it put into the buffer, at least 1 and at most `size`: any other answer
+ * fails the burn, as does a non-zero answer of `failed`. A non-zero answer of `at_end` ends the
+ * track's data. */
 typedef struct VORX_DATA_EXCHANGE {
   int32_t kind;
   union {
@@ -253,24 +269,36 @@ typedef struct VORX_DATA_EXCHANGE {
   } data;
 } VORX_DATA_EXCHANGE;
 VORX_ASSERT_SIZE(VORX_DATA_EXCHANGE, 260);
+VORX_ASSERT_OFFSET(VORX_DATA_EXCHANGE, data, 4);
 
 #define VORX_MAX_INDEX_MARKS 98
 
+/* A track of at least 4 seconds from a file (VORX_EXCHANGE_WAV_FILE, _ENCODED_FILE or _AUDIO_FILE)
+ * or from callbacks (VORX_EXCHANGE_CALLBACKS, for `block_count` blocks of 2352 bytes). */
 typedef struct VORX_AUDIO_TRACK {
-  uint32_t pause_blocks;
+  uint32_t pause_blocks; /* before the track, at 75 a second */
+  /* Where index 2 and those after it begin, as byte offsets into the track, in any order; marks
+   * that repeat one, or that are not inside the track, are left out. More than 98 are refused. */
   uint32_t index_count;
   uint32_t index_bytes[VORX_MAX_INDEX_MARKS];
-  const char* title;
+  const char* title; /* CD-TEXT, or null */
   const char* performer;
   VORX_DATA_EXCHANGE source;
   uint32_t block_count; /* callbacks only */
-  uint32_t item_value;
+  uint32_t item_value;  /* non-zero ends the track a pause early */
   uint32_t reserved[31];
 } VORX_AUDIO_TRACK;
 VORX_ASSERT_SIZE(VORX_AUDIO_TRACK, 800);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, title, 400);
 VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, source, 408);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, block_count, 668);
+VORX_ASSERT_OFFSET(VORX_AUDIO_TRACK, item_value, 672);
 
-/* A data, audio or mixed-mode disc. Before 5.5.4.3 the tracks began at `media`. */
+/* A data, audio or mixed-mode disc: at most 99 tracks. A data part with `mixed_mode` goes first, on
+ * the same CD as the audio tracks; without `mixed_mode` the data part alone is burned. With
+ * VORX_BURN_CD_TEXT the texts are written where the recorder can write CD-TEXT. The cross-fade list
+ * (VORX_OPTION_CROSS_FADES) has an entry for every track. Before 5.5.4.3 the tracks began at
+ * `media`. */
 typedef struct VORX_WRITE_DISC {
   const char* performer;
   const char* title;
@@ -287,11 +315,12 @@ VORX_ASSERT_OFFSET(VORX_WRITE_DISC, tracks, 156);
 
 enum { VORX_TRACK_MODE_1 = 0, VORX_TRACK_MODE_2_FORM_1 = 1, VORX_TRACK_MODE_AUDIO = 2 };
 
+/* As VORX_AUDIO_TRACK, in any mode; VORX_EXCHANGE_RAW_FILE is a file of the mode's blocks. */
 typedef struct VORX_FREESTYLE_TRACK {
   uint32_t size; /* not read */
   uint32_t pause_blocks;
   uint32_t index_count;
-  uint32_t index_blocks[VORX_MAX_INDEX_MARKS];
+  uint32_t index_blocks[VORX_MAX_INDEX_MARKS]; /* in blocks */
   const char* title;
   const char* performer;
   VORX_DATA_EXCHANGE source;
@@ -299,6 +328,10 @@ typedef struct VORX_FREESTYLE_TRACK {
   int32_t mode;         /* VORX_TRACK_MODE_ */
 } VORX_FREESTYLE_TRACK;
 VORX_ASSERT_SIZE(VORX_FREESTYLE_TRACK, 680);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, title, 404);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, source, 412);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, block_count, 672);
+VORX_ASSERT_OFFSET(VORX_FREESTYLE_TRACK, mode, 676);
 
 /* Tracks of any mode. Before 5.5.9.1 the tracks began at `container`. */
 typedef struct VORX_WRITE_FREESTYLE {
@@ -315,6 +348,7 @@ typedef struct VORX_WRITE_FREESTYLE {
   uint32_t reserved[32];
   VORX_FREESTYLE_TRACK tracks[1];
 } VORX_WRITE_FREESTYLE;
+VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, container, 32);
 VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, media, 36);
 VORX_ASSERT_OFFSET(VORX_WRITE_FREESTYLE, tracks, 168);
 
@@ -450,8 +484,10 @@ enum {
 };
 
 /* Burns what the record of that format describes, and answers a VORX_BURN_ result when it is over.
- * Only VORX_FORMAT_ISO_AUDIO without audio tracks and VORX_FORMAT_CONTAINER can be written, and
- * both need a progress record, though it may be zeroed. `speed` is a multiple of the medium's 1x,
+ * Only data discs can be written: VORX_FORMAT_ISO_AUDIO and VORX_FORMAT_FREESTYLE without
+ * tracks, and VORX_FORMAT_CONTAINER; each needs a progress record, though it may be zeroed. The
+ * tracks of audio and mixed-mode discs are built and checked, and the burn then fails for want of
+ * the audio generator. `speed` is a multiple of the medium's 1x,
  * or 0 for the fastest. A process runs one burn at a time.
  *
  * Without a suitable disc it prompts through the dialog callback, and waits until there is one, or

@@ -96,11 +96,17 @@ enum {
   VORX_OPTION_RELATIVE_CD_OVERBURN = 7,
   /* VORX_BOOL*, null for off: read audio tracks in the drive's alternative mode. */
   VORX_OPTION_ALTERNATIVE_AUDIO_READING = 9,
-  /* The value itself: the cross-fade list of audio compilations. It stays the caller's. */
+  /* The value itself: the cross-fade list of the audio discs that are burned, or null. It stays the
+     caller's. Each entry is its size in bytes (at least 8) and then the length in CD frames
+     (1/75 s) of the fade from the track before into its track; the first track's is not used. */
   VORX_OPTION_CROSS_FADES = 1000,
   /* No value. Both answer 0 and change nothing. */
   VORX_OPTION_QUERY_COUNTER = 1001,
   VORX_OPTION_NO_OPERATION = 1002,
+  /* void**: receives the audio plug-in manager of VorxAudioGetFormatInfo, a COM object with a
+     reference of the caller's (its third slot releases it), or null when it cannot be loaded. A
+     null value is ignored. */
+  VORX_OPTION_AUDIO_PLUGIN_MANAGER = 1003,
   /* int32_t*: data compilations answer it to a generator that asks; the library's own generators
      ask for none. */
   VORX_OPTION_GENERATOR_VALUE = 1004,
