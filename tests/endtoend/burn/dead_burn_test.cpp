@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "tests/support/sample_tree.h"
 #include "tests/support/shell.h"
@@ -24,13 +26,38 @@ class DeadBurn : public testing::Test {
     return SimulatedDrive::Environment() + Program("read_disc") + " " + arguments;
   }
 
-  // Starts the burn and kills it once it has recorded `blocks` more of the drive's disc.
+  // Starts the burn and kills it while it writes, once the drive holds `blocks` more of it in its
+  // cache and has not flushed them. The disc's file is no sign of that: it grows inside a command,
+  // before the drive has stored what the command did, and by a whole gap at a session's first
+  // write.
   ShellResult KillWhileWriting(const SimulatedDrive& drive, const std::string& arguments,
                                uint32_t blocks = 2048) {
-    const std::string size = "$(stat -c %s " + Quote(drive.HostFile()) + ")";
-    return Shell("before=" + size + "; " + Command(arguments) + " >/dev/null 2>&1 & burn=$!\n" +
-                 "until [ " + size + " -gt $((before + " + std::to_string(blocks * 2048) +
-                 ")) ] || ! kill -0 $burn; do :; done\nkill -9 $burn; wait $burn");
+    const TempFolder signal;
+    const uint32_t before = Recorded(drive.State().disc);
+    std::atomic<bool> ended = false;
+    std::thread watcher([&] {
+      while (!ended) {
+        const DriveState state = drive.State();
+        if (state.cache_dirty && Recorded(state.disc) >= before + blocks) {
+          signal.Write("writing", "");
+          return;
+        }
+        std::this_thread::yield();
+      }
+    });
+    const ShellResult result =
+        Shell(Command(arguments) + " >/dev/null 2>&1 & burn=$!\nuntil [ -e " +
+              Quote(signal.Host("writing")) +
+              " ] || ! kill -0 $burn; do :; done\nkill -9 $burn; wait $burn");
+    ended = true;
+    watcher.join();
+    return result;
+  }
+
+  static uint32_t Recorded(const Disc& disc) {
+    uint32_t blocks = 0;
+    for (const Track& track : disc.tracks) blocks += track.recorded;
+    return blocks;
   }
 
   static void ExpectNoVolume(const SimulatedDrive& drive) {
