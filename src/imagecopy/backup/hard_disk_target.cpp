@@ -168,7 +168,10 @@ bool CSectorBySectorBackupCompilation::WritePieceFiles(uint64_t total, uint64_t&
 bool CSectorBySectorBackupCompilation::UpdateRestoreSettings() {
   const std::u16string root = platform::QueryVolumeRoot(target_path_);
   const std::u16string settings = root + FromUtf8(backup::kRestoreSettingsName);
-  std::u16string relative = target_path_.substr(std::min(root.size(), target_path_.size()));
+  // The root comes in the system's own form ("Z:\..." under a compatibility layer), so the path
+  // is cut in that form too.
+  const std::u16string absolute = platform::AbsolutePath(target_path_);
+  std::u16string relative = absolute.substr(std::min(root.size(), absolute.size()));
   std::ranges::replace(relative, u'/', u'\\');
   backup::RestoreSettingsLine line{.path = "\\" + ConvertToNarrow(relative),
                                    .pieces = static_cast<uint32_t>(pieces_.size())};

@@ -127,7 +127,7 @@ TEST_F(DvdVideoBurn, SpoiledAddressesArePatchedAndTheVobsStayAsTheyWere) {
   for (const auto& entry : fs::directory_iterator(folder_.Host("dvd/VIDEO_TS"))) {
     const std::string name = entry.path().filename().string();
     if (!name.ends_with(".VOB")) continue;
-    MustRun("cmp " + At("out/VIDEO_TS/" + name) + " " + Quote(entry.path().string()));
+    MustRun("cmp " + At("out/VIDEO_TS/" + name) + " " + At("dvd/VIDEO_TS/" + name));
   }
   // The authoring tool's own addresses were right.
   MustRun("cmp " + At("out/VIDEO_TS/VTS_01_0.IFO") + " " +
