@@ -1,4 +1,5 @@
-# TinyXML and GoogleTest. scripts/setup installs both; nothing is downloaded here.
+# TinyXML, the audio libraries and GoogleTest. scripts/setup installs them; nothing is downloaded
+# here.
 
 if(WIN32)
   set(TINYXML_SOURCE_DIR ${PROJECT_SOURCE_DIR}/build/deps/tinyxml CACHE PATH "TinyXML's sources")
@@ -11,6 +12,47 @@ else()
   find_library(TINYXML_LIBRARY tinyxml REQUIRED)
   add_library(vorx_tinyxml INTERFACE)
   target_link_libraries(vorx_tinyxml INTERFACE ${TINYXML_LIBRARY})
+endif()
+
+# libsndfile (WAV, AIFF), libmpg123 (MP3) and libsoxr (rate conversion), for kelaudioplug only.
+# scripts/audio-libraries builds static libraries of them, in the versions of the Linux packages,
+# into a cache that it names: all three for win32, so that kelaudioplug needs no DLL of theirs, and
+# libmpg123 for Linux too, so that both targets decode MP3 alike. The rest are Debian's packages.
+function(vorx_audio_library target package library header)
+  cmake_parse_arguments(ARG "BUILT_ON_LINUX" "" "" ${ARGN})
+  if(WIN32)
+    set(built win32)
+  elseif(ARG_BUILT_ON_LINUX)
+    set(built linux)
+  endif()
+  if(built)
+    execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/audio-libraries ${built} --prefix-of
+                            ${package}
+                    OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT EXISTS ${prefix}/done)
+      message(FATAL_ERROR "${package} for ${built} is missing from ${prefix}: run scripts/setup")
+    endif()
+    set(library_file ${prefix}/lib/lib${library}.a)
+    set(include_dir ${prefix}/include)
+  else()
+    find_library(library_file ${library} REQUIRED)
+    find_path(include_dir ${header} REQUIRED)
+  endif()
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE ${library_file})
+  target_include_directories(${target} SYSTEM INTERFACE ${include_dir})
+  unset(library_file CACHE)
+  unset(include_dir CACHE)
+endfunction()
+vorx_audio_library(vorx_sndfile libsndfile sndfile sndfile.h)
+vorx_audio_library(vorx_mpg123 mpg123 mpg123 mpg123.h BUILT_ON_LINUX)
+vorx_audio_library(vorx_soxr libsoxr soxr soxr.h)
+if(WIN32)
+  target_link_libraries(vorx_mpg123 INTERFACE shlwapi) # a part of Windows, for its path helpers
+else()
+  # Its names stay inside kelaudioplug: Debian's libsndfile loads Debian's libmpg123 beside it.
+  target_link_libraries(vorx_mpg123 INTERFACE m)
+  target_link_options(vorx_mpg123 INTERFACE -Wl,--exclude-libs,libmpg123.a)
 endif()
 
 if(VORX_BUILD_TESTS)

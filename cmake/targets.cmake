@@ -154,6 +154,12 @@ function(vorx_add_tests name)
   endif()
   add_executable(${name}_test ${ARG_SOURCES})
   target_link_libraries(${name}_test PRIVATE ${ARG_LIBRARIES} vorx_test_support)
+  if(VORX_SANITIZERS MATCHES address)
+    # Debian's libsoxr brings libgomp into kelaudioplug, and libgomp keeps an allocation of its
+    # start for good: loaded by the test itself it stays, and is not lost when kelaudioplug goes.
+    target_link_libraries(${name}_test PRIVATE -Wl,--push-state,--no-as-needed gomp
+                                               -Wl,--pop-state)
+  endif()
   target_compile_options(${name}_test PRIVATE -O0) # test code costs more to optimise than to run
   add_dependencies(${name}_test vorx_runtime)
   add_test(NAME ${name} COMMAND ${name}_test --gtest_brief=1 WORKING_DIRECTORY ${VORX_BIN_DIR})

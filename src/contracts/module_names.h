@@ -27,6 +27,9 @@ inline constexpr char16_t kHddImportModule[] = u"kelhddimport.dll";
 inline constexpr char16_t kHfsImportModule[] = u"kelhfsimport.dll";
 inline constexpr char16_t kTmpvImportModule[] = u"keltmpvimport.dll";
 
+// The audio plug-in manager: decoders of audio files and targets of audio extraction.
+inline constexpr char16_t kAudioPluginModule[] = u"kelaudioplug.dll";
+
 // Locks between processes.
 inline constexpr char16_t kDriveLockModule[] = u"keldrivelock.dll";
 

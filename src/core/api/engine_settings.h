@@ -72,6 +72,7 @@ struct EngineSettings {
   bool rename_avchd_files = true;
   bool hide_unsupported_plugins = false;
   std::u16string last_audio_extension = u"mp4";
+  std::u16string audio_plugin_folder;  // where the audio plug-in manager was loaded from
 
   bool relax_volume_names = false;  // VORX_OPTION_RELAX_VOLUME_NAMES
   int32_t generator_value = 0;      // VORX_OPTION_GENERATOR_VALUE

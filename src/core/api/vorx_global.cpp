@@ -2,6 +2,7 @@
 
 #include "contracts/module_names.h"
 #include "core/api/vorx_api.h"
+#include "core/audio/audio_plugin_manager.h"
 #include "core/pnp/plug_and_play.h"
 #include "foundation/files/file_error.h"
 #include "foundation/files/portable_file.h"
@@ -25,6 +26,7 @@ void CVorxGlobal::StartUp(std::u16string_view data_folder) {
 }
 
 void CVorxGlobal::ShutDown() {
+  UnloadAudioPluginManager();
   pnp_.reset();
   drive_list_.Clear();
   DestroyDeviceHandleContainer();

@@ -9,6 +9,7 @@
 #ifndef VORX_VORX_H
 #define VORX_VORX_H
 
+#include "vorx/audio.h"
 #include "vorx/burn.h"
 #include "vorx/devices.h"
 #include "vorx/import.h"
