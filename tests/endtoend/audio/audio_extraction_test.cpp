@@ -48,7 +48,7 @@ std::string Tone(int seed, uint32_t blocks) {
 // CD-TEXT, ISRCs and a catalogue number, written at once by the MMC driver.
 class AudioDiscTest : public LibraryTest {
  protected:
-  void WriteDisc(const DriveTraits& traits = {}) {
+  void WriteDisc(const DriveTraits& traits = {}, bool with_data = true) {
     WriteTree(temp_, "files", {{"README", "the data track\n"}, {"folder/notes", "more\n"}});
     MustRun("rm -f " + Quote(temp_.Host("data.iso")) + " && xorriso -as mkisofs -quiet -J -R -o " +
             Quote(temp_.Host("data.iso")) + " " + Quote(temp_.Host("files")));
@@ -57,6 +57,7 @@ class AudioDiscTest : public LibraryTest {
     tracks_ = {{"Files", "", data, false},
                {"Café au lait", "Die Ärzte", Tone(1, 340)},
                {"Second", "Someone", Tone(2, 301)}};
+    if (!with_data) tracks_.erase(tracks_.begin());
 
     CDTextInfo texts;
     texts.SetAlbumTexts(u"Album Ünë", u"Various");
@@ -287,6 +288,18 @@ TEST_F(AudioDiscTest, ReadDiscListsAndExtractsTheTracksBesideTheFiles) {
   const ShellResult again = read_disc(std::string(1, drive_.letter()) + ": " + Quote(out));
   EXPECT_EQ(again.exit_code, 1);
   EXPECT_TRUE(Mentions(again.output, {"Track 02.wav: it exists already"})) << again.output;
+}
+
+TEST_F(AudioDiscTest, ReadDiscReadsACdOfAudioAlone) {
+  WriteDisc({}, /*with_data=*/false);
+  if (HasFatalFailure()) return;
+  VorxCloseDevice(std::exchange(device_, nullptr));
+  const std::string out = ToUtf8(temp_.Path("out"));
+  const ShellResult extracted = Shell(SimulatedDrive::Environment() + " " + Program("read_disc") +
+                                      " " + drive_.letter() + ": " + Quote(out));
+  ASSERT_TRUE(extracted.ok()) << extracted.output;
+  EXPECT_EQ(MustRun("ls " + Quote(temp_.Host("out"))), "Track 01.wav\nTrack 02.wav\n");
+  EXPECT_TRUE(Samples("out/Track 01.wav") == tracks_[0].content);
 }
 
 }  // namespace
