@@ -36,19 +36,21 @@ ExtractionResult Copy(CAudioTrackPFile& source, const ExtractionRequest& request
 
 }  // namespace
 
-ExtractionResult ExtractAudio(CDRDriver& drive, const ExtractionRequest& request, PFile& target,
+ExtractionResult ExtractAudio(CDRDriver& drive, const ExtractionRequest& request,
+                              const ExtractionTarget& open_target,
                               const ExtractionProgress& progress) {
-  ExtractionResult result = ExtractionResult::ReadFailed;
-  if (request.block_count > 0 && request.first_block <= INT32_MAX - request.block_count) {
-    CAudioTrackPFile source(&drive, request.first_block,
-                            request.first_block + request.block_count - 1, request.reading,
-                            /*quiet=*/false);
-    if (source.GetError() == kFileOk && source.OpenReading()) {
-      result = Copy(source, request, target, progress);
-    }
+  if (request.block_count <= 0 || request.first_block > INT32_MAX - request.block_count) {
+    return ExtractionResult::ReadFailed;
   }
+  CAudioTrackPFile source(&drive, request.first_block,
+                          request.first_block + request.block_count - 1, request.reading,
+                          /*quiet=*/false);
+  if (source.GetError() != kFileOk || !source.OpenReading()) return ExtractionResult::ReadFailed;
+  const std::unique_ptr<PFile> target = open_target();
+  if (target == nullptr || target->GetError() != kFileOk) return ExtractionResult::WriteFailed;
+  ExtractionResult result = Copy(source, request, *target, progress);
   // Always closed; a file that cannot be completed is no extraction.
-  const bool closed = target.Close() == kFileOk;
+  const bool closed = target->Close() == kFileOk;
   if (result == ExtractionResult::Done && !closed) result = ExtractionResult::WriteFailed;
   return result;
 }

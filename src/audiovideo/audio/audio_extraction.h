@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "audiovideo/audio/audio_track_pfile.h"
 #include "contracts/drive/drive_driver.h"
@@ -21,10 +22,14 @@ using ExtractionProgress = std::function<bool(int32_t percent)>;
 
 enum class ExtractionResult { Done, ReadFailed, WriteFailed, Aborted };
 
-// Copies the blocks into `target`, in the order of the disc's samples, and closes `target` on
-// every path; its failure to close fails the extraction, as the file is then incomplete. The
-// caller opens the target and makes sure that it was made without error.
-ExtractionResult ExtractAudio(CDRDriver& drive, const ExtractionRequest& request, PFile& target,
+// Makes the file that takes the samples; null when it cannot be made.
+using ExtractionTarget = std::function<std::unique_ptr<PFile>()>;
+
+// Copies the blocks, in the order of the disc's samples, into the target, which is made once the
+// track can be read and is closed on every path; its failure to close fails the extraction, as
+// the file is then incomplete.
+ExtractionResult ExtractAudio(CDRDriver& drive, const ExtractionRequest& request,
+                              const ExtractionTarget& open_target,
                               const ExtractionProgress& progress);
 
 }  // namespace vorx

@@ -51,15 +51,14 @@ ApiError ErrorOf(ExtractionResult result) {
 
 ExtractionResult Extract(CDRDriver& driver, const ExtractionRequest& request,
                          const DataExchangeAdapter& exchange, const VORX_DAE_PROGRESS* progress) {
-  const std::unique_ptr<PFile> target = OpenTarget(exchange);
-  if (target == nullptr || target->GetError() != kFileOk) return ExtractionResult::WriteFailed;
   ExtractionProgress told;
   if (progress != nullptr && progress->on_percent != nullptr) {
     told = [progress](int32_t percent) {
       return progress->on_percent(progress->user_data, percent) != 0;
     };
   }
-  return ExtractAudio(driver, request, *target, told);
+  return ExtractAudio(
+      driver, request, [&] { return OpenTarget(exchange); }, told);
 }
 
 }  // namespace

@@ -216,8 +216,14 @@ TEST_F(AudioDiscTest, ExtractsIntoCallbacksAndTargetItemsWithProgress) {
                     static_cast<int32_t>(track.block_count), &to_item, 0, nullptr),
             VORX_DAE_OK)
       << Errors();
+  // Nothing is made of a range that cannot be read.
+  const std::u16string unread = temp_.Path("unread.wav");
+  to_item.data.audio_item.format = const_cast<char16_t*>(unread.c_str());
+  EXPECT_EQ(VorxDAE(device_, static_cast<int32_t>(track.start_block), 0, &to_item, 0, nullptr),
+            VORX_DAE_FAILED);
   EXPECT_TRUE(VorxAudioCloseItem(item));
   EXPECT_TRUE(Samples("item.wav") == tracks_[1].content);
+  EXPECT_FALSE(Shell("test -e " + Quote(temp_.Host("unread.wav"))).ok());
 
   VORX_DATA_EXCHANGE encoded = {.kind = VORX_EXCHANGE_ENCODED_FILE};
   EXPECT_EQ(VorxDAE(device_, static_cast<int32_t>(track.start_block), 1, &encoded, 0, nullptr),
