@@ -58,14 +58,21 @@ struct AudioTrack {
 
 // The audio tracks of the disc in the drive; none for other discs.
 std::vector<AudioTrack> ReadAudioTracks(VORX_DEVICE_HANDLE device) {
-  const Block<VORX_DISC_INFO> disc(VorxGetCDInfo(device, VORX_READ_CD_TEXT));
+  const Block<VORX_DISC_INFO> disc(VorxGetCDInfo(device, 0));
+  // The wide record, as the other one has the texts in the system's code page.
+  const Block<VORX_CD_TEXT_INFO> texts(VorxGetCDTextInfo(device, 0));
+  const auto text = [&](uint32_t index, bool title) -> std::string {
+    if (!texts || index >= texts->track_count) return "";
+    const VORX_CD_TEXT_TRACK& track = texts->tracks[index];
+    return ToUtf8(fs::path(Text(title ? track.title : track.performer)));
+  };
   std::vector<AudioTrack> tracks;
   for (uint32_t i = 0; disc && i < disc->track_count; ++i) {
     const VORX_TRACK_INFO& track = disc->tracks[i];
     if (track.type != VORX_TRACK_AUDIO) continue;
     tracks.push_back({static_cast<int32_t>(i), static_cast<int32_t>(track.number),
                       static_cast<int32_t>(track.start_block),
-                      static_cast<int32_t>(track.block_count), track.performer, track.title});
+                      static_cast<int32_t>(track.block_count), text(i, false), text(i, true)});
   }
   return tracks;
 }

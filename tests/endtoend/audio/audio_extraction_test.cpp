@@ -7,6 +7,7 @@
 
 #include "contracts/drive/drive_driver.h"
 #include "core/cd_text/cd_text_info.h"
+#include "platform/code_page.h"
 #include "platform/module.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/sample_tree.h"
@@ -149,12 +150,13 @@ TEST_P(AudioRoundTripTest, GivesBackTheSamplesAndTextsThatWereWritten) {
   ASSERT_EQ(texts->track_count, 3u);
   const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(device_, VORX_READ_CD_TEXT));
   ASSERT_NE(disc, nullptr);
-  EXPECT_STREQ(disc->title, "Album Ünë");
+  // In the system's code page.
+  EXPECT_EQ(disc->title, ConvertToNarrow(u"Album Ünë"));
   for (size_t i = 0; i < tracks_.size(); ++i) {
     EXPECT_EQ(texts->tracks[i].size, 264u);
     EXPECT_EQ(ToUtf8(texts->tracks[i].title), tracks_[i].title);
     EXPECT_EQ(ToUtf8(texts->tracks[i].performer), tracks_[i].performer);
-    EXPECT_EQ(disc->tracks[i].title, tracks_[i].title);
+    EXPECT_EQ(disc->tracks[i].title, ConvertToNarrow(FromUtf8(tracks_[i].title)));
     EXPECT_EQ(disc->tracks[i].type, tracks_[i].audio ? VORX_TRACK_AUDIO : VORX_TRACK_DATA);
   }
 
