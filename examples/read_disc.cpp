@@ -20,6 +20,7 @@
 
 #include "example_support.h"
 #include "vorx/block_devices.h"
+#include "vorx/burn.h"
 #include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
@@ -37,7 +38,8 @@ using Entry = vorx::IVorxFileSystemEntry;
 constexpr char kUsage[] =
     "usage: read_disc SOURCE [FOLDER]\n"
     "Lists the last session of SOURCE, an image file or a drive (E:), or extracts it into FOLDER.\n"
-    "Nothing that is in FOLDER already is replaced.\n"
+    "The audio tracks of a CD are listed with their lengths and CD-TEXT, and extracted as\n"
+    "\"Track NN.wav\" beside the files. Nothing that is in FOLDER already is replaced.\n"
     "  --help   show this and end\n";
 
 template <typename Extension, typename Holder>
@@ -45,10 +47,46 @@ Extension* FindExtension(Holder& holder) {
   return static_cast<Extension*>(holder.FindExtension(Extension::kType));
 }
 
+struct AudioTrack {
+  int32_t index;  // on the disc, from 0
+  int32_t number;
+  int32_t start_block;
+  int32_t block_count;
+  std::string performer;  // from CD-TEXT; empty without
+  std::string title;
+};
+
+// The audio tracks of the disc in the drive; none for other discs.
+std::vector<AudioTrack> ReadAudioTracks(VORX_DEVICE_HANDLE device) {
+  const Block<VORX_DISC_INFO> disc(VorxGetCDInfo(device, 0));
+  // The wide record, as the other one has the texts in the system's code page.
+  const Block<VORX_CD_TEXT_INFO> texts(VorxGetCDTextInfo(device, 0));
+  const auto text = [&](uint32_t index, bool title) -> std::string {
+    if (!texts || index >= texts->track_count) return "";
+    const VORX_CD_TEXT_TRACK& track = texts->tracks[index];
+    return ToUtf8(fs::path(Text(title ? track.title : track.performer)));
+  };
+  std::vector<AudioTrack> tracks;
+  for (uint32_t i = 0; disc && i < disc->track_count; ++i) {
+    const VORX_TRACK_INFO& track = disc->tracks[i];
+    if (track.type != VORX_TRACK_AUDIO) continue;
+    tracks.push_back({static_cast<int32_t>(i), static_cast<int32_t>(track.number),
+                      static_cast<int32_t>(track.start_block),
+                      static_cast<int32_t>(track.block_count), text(i, false), text(i, true)});
+  }
+  return tracks;
+}
+
+bool IsAudio(const std::vector<AudioTrack>& tracks, int32_t index) {
+  return std::ranges::any_of(tracks, [&](const AudioTrack& track) { return track.index == index; });
+}
+
 // The file systems of the last track that has any.
-VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAccess& access) {
+VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAccess& access,
+                                                 const std::vector<AudioTrack>& audio) {
   VorxPtr<vorx::IVorxMediumDriver> driver;
   for (int32_t track = access.GetTrackCount() - 1; track >= 0 && !driver; --track) {
+    if (IsAudio(audio, track)) continue;
     driver.reset(VorxCreateFileSystemDriverFromBlockAccess(
         &access, track, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr));
     // It may be a damaged session, and then the files are those of an older one.
@@ -154,12 +192,15 @@ Text WithoutHalfPairs(Text name) {
 }
 
 // Without the characters that would control the terminal.
-std::string Printable(const fs::path& path) {
-  const std::u8string utf8 = path.generic_u8string();
-  std::string text(utf8.begin(), utf8.end());
+std::string Printable(std::string text) {
   std::ranges::replace_if(
       text, [](unsigned char c) { return std::iscntrl(c); }, '?');
   return text;
+}
+
+std::string Printable(const fs::path& path) {
+  const std::u8string utf8 = path.generic_u8string();
+  return Printable(std::string(utf8.begin(), utf8.end()));
 }
 
 // A file that did not exist before; so it is no link either. Unless it is completed, it is removed.
@@ -395,6 +436,55 @@ class Reader {
       [this](const fs::path& path, const char* problem) { Complain(path, problem); }};
 };
 
+// Blocks as minutes, seconds and frames, as CD players count them.
+std::string Length(int32_t blocks) {
+  constexpr int32_t kFramesPerSecond = 75;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d.%02d", blocks / kFramesPerSecond / 60,
+                blocks / kFramesPerSecond % 60, blocks % kFramesPerSecond);
+  return text;
+}
+
+std::string TrackFileName(int32_t number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "Track %02d.wav", number);
+  return name;
+}
+
+void ListAudio(const std::vector<AudioTrack>& tracks) {
+  for (const AudioTrack& track : tracks) {
+    std::string texts = track.performer;
+    if (!track.performer.empty() && !track.title.empty()) texts += " - ";
+    texts += track.title;
+    std::printf("Track %02d  %s  %s\n", track.number, Length(track.block_count).c_str(),
+                Printable(texts).c_str());
+  }
+}
+
+// Goes on after a track that fails, so that all that can be read is.
+bool ExtractAudio(VORX_DEVICE_HANDLE device, const std::vector<AudioTrack>& tracks,
+                  const fs::path& folder) {
+  bool succeeded = true;
+  for (const AudioTrack& track : tracks) {
+    const fs::path path = folder / TrackFileName(track.number);
+    std::error_code unknown;
+    if (fs::exists(fs::symlink_status(path, unknown))) {
+      std::fprintf(stderr, "read_disc: %s: it exists already\n", Printable(path).c_str());
+      succeeded = false;
+      continue;
+    }
+    const std::string name = path.string();
+    VORX_DATA_EXCHANGE target = {.kind = VORX_EXCHANGE_WAV_FILE};
+    target.data.long_file_name.name = name.c_str();
+    if (VorxDAE(device, track.start_block, track.block_count, &target, 0, nullptr) != VORX_DAE_OK) {
+      std::fprintf(stderr, "read_disc: %s\n", Failure(Printable(path)).what());
+      fs::remove(path, unknown);
+      succeeded = false;
+    }
+  }
+  return succeeded;
+}
+
 bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) {
   const Library library;
   const VORX_DEVICE_HANDLE device = IsDriveName(source) ? OpenDevice(source) : nullptr;
@@ -406,11 +496,18 @@ bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) 
       device
           ? VorxCreateBlockReaderInterface(device, VORX_BLOCKS_READ_ONLY)
           : VorxCreateBlockAccessFromImage(ToText(ToPath(source)).c_str(), VORX_BLOCKS_READ_ONLY));
-  const auto driver = access ? OpenLastSession(*access) : nullptr;
+  const std::vector<AudioTrack> audio =
+      device ? ReadAudioTracks(device) : std::vector<AudioTrack>{};
+  const auto driver = access ? OpenLastSession(*access, audio) : nullptr;
   const auto root = driver ? OpenBestRoot(*driver) : nullptr;
-  if (!root) throw Failure("no file system can be read from " + source);
+  if (!root && audio.empty()) throw Failure("no file system can be read from " + source);
   if (folder) fs::create_directories(*folder);
-  return Reader(folder.has_value()).Run(*root, folder.value_or(""));
+  const bool files = !root || Reader(folder.has_value()).Run(*root, folder.value_or(""));
+  if (!folder) {
+    ListAudio(audio);
+    return files;
+  }
+  return ExtractAudio(device, audio, *folder) && files;
 }
 
 }  // namespace

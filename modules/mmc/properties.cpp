@@ -249,6 +249,10 @@ std::optional<int32_t> MmcDriver::AudioProperty(DriveProperty property) {
       return !(bits & Page::kReadsCdDa) || (bits & Page::kAccurateStream);
     }
     case AudioByteOrder: return ReadsAudioSwapped();
+    case CanReadCdText: {
+      const auto cd_read = ReadFeature(device_, Feature::CdRead);
+      return cd_read && (ParseFeatureBits(cd_read->data) & kReadsCdText) != 0;
+    }
     default: return std::nullopt;
   }
 }

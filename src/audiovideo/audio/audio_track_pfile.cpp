@@ -14,25 +14,24 @@ namespace {
 
 constexpr std::u16string_view kSource = u"AudioTrackReadPFile";
 constexpr uint32_t kLargestRead = 65536;
-constexpr uint32_t kQBytes = 16;
-constexpr uint32_t kPwBytes = 96;
 constexpr int32_t kMostSignificantFirst = 1;
 constexpr Milliseconds kBecomingReadyPause{20};
-
-uint32_t BlockSizeOf(AudioSubChannel sub_channel) {
-  switch (sub_channel) {
-    case AudioSubChannel::Q: return kCdFrameBytes + kQBytes;
-    case AudioSubChannel::RawPW:
-    case AudioSubChannel::PackedRW: return kCdFrameBytes + kPwBytes;
-    case AudioSubChannel::None:
-    case AudioSubChannel::Plain: return kCdFrameBytes;
-  }
-  return 0;
-}
 
 bool IsSuccess(DriveError error) {
   return error == DriveError::Ok || error == DriveError::RecoveredWithCorrection ||
          error == DriveError::RecoveredWithRetries;
+}
+
+// What the drive reads behind each block; Plain reads as None.
+SubChannelMode DriveModeOf(AudioSubChannel sub_channel) {
+  return sub_channel == AudioSubChannel::Plain ? SubChannelMode::None
+                                               : static_cast<SubChannelMode>(sub_channel);
+}
+
+// 0 for a value that is no mode.
+uint32_t BlockSizeOf(AudioSubChannel sub_channel) {
+  if (sub_channel < AudioSubChannel::Q || sub_channel > AudioSubChannel::Plain) return 0;
+  return kCdFrameBytes + GetSubChannelSize(DriveModeOf(sub_channel));
 }
 
 // The two bytes of each 16-bit sample of each block's audio; sub-channel bytes stay.
@@ -63,9 +62,7 @@ CAudioTrackPFile::CAudioTrackPFile(CDRDriver* drive, int32_t first_block, int32_
     accurate = 1;
   }
   block_size_ = BlockSizeOf(sub_channel);
-  const bool readable =
-      sub_channel == AudioSubChannel::None || sub_channel == AudioSubChannel::Plain;
-  usable_ = accurate != 0 && block_size_ != 0 && readable;
+  usable_ = accurate != 0 && block_size_ != 0;
 }
 
 CAudioTrackPFile::~CAudioTrackPFile() { Close(); }
@@ -148,7 +145,8 @@ DriveError CAudioTrackPFile::ReadBlocks(void* buffer, int32_t block, uint32_t co
 
 DriveError CAudioTrackPFile::ReadFromDrive(uint8_t* buffer, int32_t block, uint32_t count) {
   std::memset(buffer, 0, size_t{count} * block_size_);
-  const DriveError error = drive_->ReadSectorsAlt(buffer, block, count);
+  // In the drive's own order, which only this file corrects.
+  const DriveError error = drive_->ReadCd(buffer, block, count, DriveModeOf(sub_channel_));
   if (IsSuccess(error) &&
       drive_->GetProperty(DriveProperty::AudioByteOrder) == kMostSignificantFirst) {
     SwapSampleBytes(buffer, count, block_size_);

@@ -17,13 +17,11 @@ enum class AudioSubChannel : int32_t {
   Plain = 5,     // nothing, as None
 };
 
-// The blocks of an audio track from the first to the last, read with READ CD and corrected into
-// little-endian samples for a drive that delivers them the other way round. A block that cannot
+// The blocks of an audio track from the first to the last, each with the sub-channel bytes that
+// its mode asks for, read with READ CD in the drive's own order and corrected into little-endian
+// samples for a drive that delivers them the other way round. A block that cannot
 // be read is silence: the first failure adds one entry for the file, and the record's callback (or
 // its continue flag) decides whether a longer read goes on. The drive must outlive the file.
-//
-// The driver's READ CD of main delivers blocks without sub-channel bytes, so only None and Plain
-// can be read; the others make the file unusable.
 class CAudioTrackPFile final : public CBaseTrackPFile {
  public:
   // Usable when the drive reads audio (and the part of a block that it reads is sound).

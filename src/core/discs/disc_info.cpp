@@ -6,9 +6,11 @@
 #include "core/devices/device_handle.h"
 #include "core/devices/device_info.h"
 #include "core/devices/medium_filter.h"
+#include "core/discs/disc_cd_text.h"
 #include "core/errors/error_texts.h"
 #include "core/versions/medium_masks.h"
 #include "formats/cd/address.h"
+#include "platform/code_page.h"
 #include "platform/format.h"
 #include "support/errors/text_error.h"
 #include "support/text/text.h"
@@ -177,6 +179,24 @@ VORX_TRACK_INFO DescribeTrack(CDRDriver& driver, const CTrackInfo& disc, int32_t
   return track;
 }
 
+// In the system's code page, of at most the characters that the wide record of CD-TEXT keeps.
+template <size_t kSize>
+void CopyNarrow(char (&field)[kSize], std::u16string_view text) {
+  CopyText(field, ConvertToNarrow(text.substr(0, kSize - 1)));
+}
+
+// Without CD-TEXT that can be read the texts stay empty.
+void CopyCdText(VORX_DISC_INFO& info, CDRDriver& driver, const CTrackInfo& disc) {
+  const std::unique_ptr<CDTextInfo> texts = ReadDiscCdText(driver, &disc, /*prefer_other=*/false);
+  if (texts == nullptr) return;
+  CopyNarrow(info.performer, texts->GetAlbumArtist());
+  CopyNarrow(info.title, texts->GetAlbumTitle());
+  for (uint32_t i = 0; i < info.track_count; ++i) {
+    CopyNarrow(info.tracks[i].performer, texts->GetTrackArtist(static_cast<int32_t>(i)));
+    CopyNarrow(info.tracks[i].title, texts->GetTrackTitle(static_cast<int32_t>(i)));
+  }
+}
+
 uint32_t SumOfDigits(int64_t number) {
   uint32_t sum = 0;
   for (; number > 0; number /= 10) sum += number % 10;
@@ -205,6 +225,7 @@ TrackedPtr<VORX_DISC_INFO> ReadDiscInfo(CRecorderInfo& recorder, uint32_t flags,
   info->track_count = count;
   VORX_TRACK_INFO* track = info->tracks;
   for (int32_t i = 0; i < count; ++i) *track++ = DescribeTrack(driver, *disc, i, flags, probe);
+  if (flags & VORX_READ_CD_TEXT) CopyCdText(*info, driver, *disc);
   return info;
 }
 

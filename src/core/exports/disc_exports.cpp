@@ -1,4 +1,5 @@
 #include "core/devices/device_handle.h"
+#include "core/discs/disc_cd_text.h"
 #include "core/export_guard.h"
 #include "core/operations/drive_operations.h"
 #include "core/versions/medium_masks.h"
@@ -22,6 +23,14 @@ int32_t VorxGetNumTracks(VORX_DEVICE_HANDLE device) {
     CDRDriver* driver = BeginDeviceCall(device);
     const auto disc = driver != nullptr ? driver->GetDiscInfo(/*reread=*/true) : nullptr;
     return disc != nullptr ? disc->GetTrackCount() : -1;
+  });
+}
+
+VORX_CD_TEXT_INFO* VorxGetCDTextInfo(VORX_DEVICE_HANDLE device, uint32_t flags) {
+  return GuardExport(nullptr, [&]() -> VORX_CD_TEXT_INFO* {
+    CDRDriver* driver = BeginDeviceCall(device);
+    if (driver == nullptr) return nullptr;
+    return DescribeDiscCdText(*driver, flags & VORX_CD_TEXT_OTHER_LANGUAGE).release();
   });
 }
 

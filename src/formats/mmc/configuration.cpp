@@ -187,6 +187,8 @@ Bytes WriteIncrementalStreaming(const IncrementalStreaming& feature) {
   return data;
 }
 
+uint8_t ParseFeatureBits(ByteView data) { return data.U8(0); }
+
 Bytes WriteFeatureBits(uint8_t bits) {
   Bytes data(4);
   data[0] = bits;

@@ -116,7 +116,10 @@ enum FeatureBits : uint8_t {
   kModePage2A = 0x04,
   kWriteSpeedSelection = 0x08,
   kReadBufferCapacityBlock = 0x10,
+  kReadsCdText = 0x01,  // CD read: READ TOC/PMA/ATIP gives the CD-TEXT of the lead-in
 };
+// 0 for data without the byte.
+uint8_t ParseFeatureBits(ByteView data);
 Bytes WriteFeatureBits(uint8_t bits);
 Bytes WriteDvdRead(bool dual_layer);
 // The data of a feature with all its fields at zero.

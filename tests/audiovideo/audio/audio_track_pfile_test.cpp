@@ -27,25 +27,32 @@ class AudioDisc final : public ScriptedDriver {
     mode_ = TRM_ILLEGAL_MODE;
     return DriveError::Ok;
   }
-  DriveError ReadSectorsAlt(void* buffer, int32_t block, uint32_t count) override {
+  // Behind each block the sub-channel bytes that the mode asks for, all kSubChannelByte.
+  DriveError ReadCd(void* buffer, int32_t block, uint32_t count, SubChannelMode mode) override {
     if (mode_ != TRM_AUDIO_NOPRE) return DriveError::IllegalTrackMode;
     reads.push_back(count);
+    modes.push_back(mode);
     for (uint32_t i = 0; i < count; ++i) {
       if (bad_blocks.contains(block + static_cast<int32_t>(i))) return DriveError::ReadError;
     }
+    const uint32_t block_size = kCdFrameBytes + GetSubChannelSize(mode);
     auto* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t i = 0; i < count * kCdFrameBytes; ++i) {
-      out[i] = static_cast<uint8_t>((block + i / kCdFrameBytes + i % kCdFrameBytes) % 251);
+    for (uint32_t i = 0; i < count * block_size; ++i) {
+      const uint32_t offset = i % block_size;
+      out[i] = offset < kCdFrameBytes ? ByteAt(block + static_cast<int32_t>(i / block_size), offset)
+                                      : kSubChannelByte;
     }
     return DriveError::Ok;
   }
 
+  static constexpr uint8_t kSubChannelByte = 0xA5;
   static uint8_t ByteAt(int32_t block, uint32_t offset) {
     return static_cast<uint8_t>((block + offset) % 251);
   }
 
   std::set<int32_t> bad_blocks;
   std::vector<uint32_t> reads;
+  std::vector<SubChannelMode> modes;
 
  private:
   TRACKMODE mode_ = TRM_ILLEGAL_MODE;
@@ -89,14 +96,39 @@ TEST(AudioTrackPFile, ReadsAtMostTwentySevenBlocksAtOnce) {
   EXPECT_EQ(file.Seek(SeekOrigin::Start, 235200), kFileFailed);
 }
 
+// The drive's own order is corrected once, and only in the samples.
 TEST(AudioTrackPFile, PutsSamplesInOrderForADriveThatSwapsThem) {
-  AudioDisc disc;
-  disc.values[DriveProperty::AudioByteOrder] = 1;
-  CAudioTrackPFile file(&disc, 0, 9, AudioSubChannel::None, false);
-  std::vector<uint8_t> bytes(4);
-  uint32_t read = 0;
-  ASSERT_EQ(file.Read(bytes.data(), 4, &read), kFileOk);
-  EXPECT_EQ(bytes, (std::vector<uint8_t>{1, 0, 3, 2}));
+  const struct {
+    AudioSubChannel sub_channel;
+    SubChannelMode read_as;
+    uint32_t block_size;
+  } cases[] = {
+      {AudioSubChannel::None, SubChannelMode::None, 2352},
+      {AudioSubChannel::Plain, SubChannelMode::None, 2352},
+      {AudioSubChannel::Q, SubChannelMode::Q, 2368},
+      {AudioSubChannel::RawPW, SubChannelMode::RawPW, 2448},
+      {AudioSubChannel::PackedRW, SubChannelMode::PackedRW, 2448},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.sub_channel));
+    for (int32_t order : {0, 1}) {
+      AudioDisc disc;
+      disc.values[DriveProperty::AudioByteOrder] = order;
+      CAudioTrackPFile file(&disc, 0, 9, c.sub_channel, false);
+      ASSERT_EQ(file.GetBlockSize(), c.block_size);
+      std::vector<uint8_t> bytes(2 * c.block_size);
+      uint32_t read = 0;
+      ASSERT_EQ(file.Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &read), kFileOk);
+      const std::vector<uint8_t> first(bytes.begin(), bytes.begin() + 4);
+      const std::vector<uint8_t> in_order = {0, 1, 2, 3};
+      const std::vector<uint8_t> swapped = {1, 0, 3, 2};
+      EXPECT_EQ(first, order == 1 ? swapped : in_order);
+      EXPECT_EQ(bytes[c.block_size + 1], AudioDisc::ByteAt(1, order == 1 ? 0 : 1));
+      EXPECT_EQ(bytes[c.block_size - 1], c.block_size > 2352 ? AudioDisc::kSubChannelByte
+                                                             : AudioDisc::ByteAt(0, 2351 - order));
+      EXPECT_EQ(disc.modes, std::vector{c.read_as});
+    }
+  }
 }
 
 TEST(AudioTrackPFile, FailsAtABadBlockUnlessToldToGoOn) {

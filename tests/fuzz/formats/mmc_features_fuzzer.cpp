@@ -11,6 +11,7 @@ int ParseInput(ByteView input) {
   mmc::ParseMechanism(mmc::WriteMechanism(mmc::ParseMechanism(input)));
   mmc::ParseWriteAbilities(input);
   mmc::ParseCoreInterface(input);
+  mmc::ParseFeatureBits(input);
   return same && !profiles.empty() ? 1 : 0;
 }
 

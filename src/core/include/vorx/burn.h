@@ -271,6 +271,28 @@ typedef struct VORX_DATA_EXCHANGE {
 VORX_ASSERT_SIZE(VORX_DATA_EXCHANGE, 260);
 VORX_ASSERT_OFFSET(VORX_DATA_EXCHANGE, data, 4);
 
+/* ---- Digital audio extraction ---- */
+
+typedef struct VORX_DAE_PROGRESS {
+  /* Told the percentage done, 0 to 100; answers non-zero to abort. On the calling thread. */
+  VORX_BOOL(VORX_CDECL* on_percent)(void* user_data, int32_t percent);
+  void* user_data;
+} VORX_DAE_PROGRESS;
+VORX_ASSERT_SIZE(VORX_DAE_PROGRESS, 8);
+
+enum { VORX_DAE_OK = 0, VORX_DAE_FAILED = 1 };
+
+/* Copies `block_count` blocks of audio from `first_block` on into `target`, which is a
+ * VORX_EXCHANGE_WAV_FILE (CD audio, 44100 Hz, 16 bits, stereo), VORX_EXCHANGE_CALLBACKS (its
+ * `transfer` is given the samples, then `at_end` or `failed` is called) or VORX_EXCHANGE_AUDIO_ITEM
+ * (a target item of VorxAudioCreateTargetItem, with the value that the item takes, for the WAV
+ * target the UTF-16 path, in `format`). `speed` is in KB/s, 0 the fastest; `progress` may be null.
+ * Answers a VORX_DAE_ value; a failure, also an abort or a target that cannot be completed, leaves
+ * an entry on the error list. */
+VORX_API int32_t VorxDAE(VORX_DEVICE_HANDLE device, int32_t first_block, int32_t block_count,
+                         const VORX_DATA_EXCHANGE* target, int32_t speed,
+                         const VORX_DAE_PROGRESS* progress);
+
 #define VORX_MAX_INDEX_MARKS 98
 
 /* A track of at least 4 seconds from a file (VORX_EXCHANGE_WAV_FILE, _ENCODED_FILE or _AUDIO_FILE)

@@ -376,6 +376,14 @@ typedef struct VORX_CD_TEXT_INFO {
 } VORX_CD_TEXT_INFO;
 VORX_ASSERT_OFFSET(VORX_CD_TEXT_INFO, tracks, 272);
 
+/* Of a disc with CD-TEXT in several languages, English when the library speaks Japanese and
+ * Japanese when it speaks another language. Without it, the library's language. */
+#define VORX_CD_TEXT_OTHER_LANGUAGE 0x1u
+
+/* The CD-TEXT of the disc in the drive, with `flags` of VORX_CD_TEXT_ bits. Null when the drive
+ * cannot read CD-TEXT or the disc has none. Free it with VorxFreeMem. */
+VORX_API VORX_CD_TEXT_INFO* VorxGetCDTextInfo(VORX_DEVICE_HANDLE device, uint32_t flags);
+
 /* The sessions that a disc without real ones (DVD+RW, DVD-RAM, BD-RE) keeps in its file system. */
 typedef struct VORX_VMS_SESSION {
   char name[256];

@@ -79,7 +79,7 @@ std::vector<FeatureDescriptor> Features(const DriveTraits& traits, const Disc& d
       Entry(Feature::RemovableMedium, true, mmc::WriteMechanism(mechanism)),
       Entry(Feature::RandomReadable, disc.present() && !disc.is_blank(),
             mmc::WriteRandomReadable(kSectorSize, static_cast<uint16_t>(disc.packet_size()))),
-      Empty(Feature::CdRead, disc.is_cd()),
+      Entry(Feature::CdRead, disc.is_cd(), mmc::WriteFeatureBits(kReadsCdText)),
       Entry(Feature::DvdRead, disc.is_dvd(), mmc::WriteDvdRead(true)),
       Empty(Feature::BdRead, disc.is_bd()),
       Entry(Feature::RealTimeStreaming, disc.present(),
