@@ -50,6 +50,10 @@ void CopyTimes(const IVorxFSExtPosix& source, PosixAttributes& copy) {
   }
 }
 
+bool HasRarities(const PosixAttributes& attributes) {
+  return attributes.device || attributes.serial_number != 0 || !attributes.link.empty();
+}
+
 }  // namespace
 
 PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
@@ -97,20 +101,49 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
       group_(attributes.group),
       time_flags_(attributes.time_flags) {
   has_rare_times_ = !KeepTimes(attributes.times);
-  if (has_rare_times_ || attributes.device || attributes.serial_number != 0 ||
-      !attributes.link.empty() || attributes.name_kinds != kPlainName) {
+  if (has_rare_times_ || HasRarities(attributes) || attributes.name_kinds != kPlainName) {
     rarities_ = std::make_unique<Rarities>(std::move(attributes));
     return;
   }
-  const std::u16string& name = attributes.name_texts;
-  plain_name_ = std::make_unique_for_overwrite<char16_t[]>(name.size() + 1);
-  std::ranges::copy(name.c_str(), name.c_str() + name.size() + 1, plain_name_.get());
+  KeepName(attributes.name_texts);
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(const PosixAttributes& nameless,
+                                               std::u16string_view name)
+    : mode_(nameless.mode),
+      owner_(nameless.owner),
+      group_(nameless.group),
+      time_flags_(nameless.time_flags) {
+  has_rare_times_ = !KeepTimes(nameless.times);
+  if (!has_rare_times_ && !HasRarities(nameless)) {
+    KeepName(name);
+    return;
+  }
+  PosixAttributes attributes = nameless;
+  attributes.SetName(name);
+  rarities_ = std::make_unique<Rarities>(std::move(attributes));
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain)
+    : mode_(plain.mode_),
+      owner_(plain.owner_),
+      group_(plain.group_),
+      time_flags_(plain.time_flags_),
+      time_codes_(plain.time_codes_),
+      kept_times_(plain.kept_times_) {
+  KeepName(plain.plain_name_ ? plain.plain_name_.get() : u"");
 }
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
     : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
 
 CEditableRockRidgeInfo::~CEditableRockRidgeInfo() = default;
+
+void CEditableRockRidgeInfo::KeepName(std::u16string_view name) {
+  plain_name_ = std::make_unique_for_overwrite<char16_t[]>(name.size() + 1);
+  std::ranges::copy(name, plain_name_.get());
+  plain_name_[name.size()] = u'\0';
+}
 
 bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times) {
   size_t kept = 0;
@@ -134,12 +167,6 @@ CPortableTime CEditableRockRidgeInfo::time(size_t index) const {
   if (has_rare_times_) return rarities_->attributes.times[index];
   const uint16_t code = time_codes_ >> (index * kTimeCodeBits) & ((1 << kTimeCodeBits) - 1);
   return code == kNoTime ? CPortableTime() : kept_times_[code];
-}
-
-std::array<CPortableTime, kPosixTimeCount> CEditableRockRidgeInfo::AllTimes() const {
-  std::array<CPortableTime, kPosixTimeCount> times;
-  for (size_t i = 0; i < times.size(); ++i) times[i] = time(i);
-  return times;
 }
 
 uint64_t CEditableRockRidgeInfo::GetPosixValue64() const {
@@ -175,13 +202,7 @@ VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
 
 IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
   if (rarities_) return new CEditableRockRidgeInfo(rarities_->attributes);
-  return new CEditableRockRidgeInfo(PosixAttributes{.mode = mode_,
-                                                    .owner = owner_,
-                                                    .group = group_,
-                                                    .time_flags = time_flags_,
-                                                    .times = AllTimes(),
-                                                    .name_kinds = kPlainName,
-                                                    .name_texts = plain_name_.get()});
+  return new CEditableRockRidgeInfo(PlainCopy{}, *this);
 }
 
 }  // namespace vorx

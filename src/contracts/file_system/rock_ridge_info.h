@@ -60,6 +60,10 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   VORX_BOOL GetDeviceNumber(uint32_t* number) const override;
   IVorxFSExtPosix* Clone() const override;
 
+ protected:
+  // With a plain name, which the attributes leave out.
+  CEditableRockRidgeInfo(const PosixAttributes& nameless, std::u16string_view name);
+
  private:
   struct Rarities;
   // A file has few different times, each kept once; a file with more keeps them as rarities.
@@ -67,8 +71,12 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   static constexpr uint16_t kTimeCodeBits = 2;
   static constexpr uint16_t kNoTime = kKeptTimes;  // as a time's code: CPortableTime()
 
+  // A copy of one without rarities.
+  struct PlainCopy {};
+  CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain);
+
+  void KeepName(std::u16string_view name);
   bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
-  std::array<CPortableTime, kPosixTimeCount> AllTimes() const;
 
   uint32_t mode_;
   uint32_t owner_;
