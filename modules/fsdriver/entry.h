@@ -14,6 +14,7 @@ class Entry final
  public:
   Entry(std::shared_ptr<NodeTree> tree, NodeRef node)
       : tree_(std::move(tree)), node_(std::move(node)), order_(node_->order) {}
+  ~Entry() override { tree_->LetGo(std::move(node_)); }
 
   IVorxFileSystemEntry* Clone() override { return new Entry(tree_, node_); }
   const VORX_WCHAR* GetName() override { return node().name.c_str(); }

@@ -101,7 +101,8 @@ class FileSystem {
 
   // Called once, and never answers null.
   virtual std::unique_ptr<Node> MakeRoot() = 0;
-  // Appends the children, without "." and "..". Not called again once it succeeded.
+  // Appends the children, without "." and "..". Not called again once it succeeded, unless the
+  // format has no writer: then the files of a folder may have been let go, and it is read again.
   virtual bool ReadFolder(const Node& folder, NodeList* children) = 0;
   // Appends the runs of a file in order. They may hold more than its size, but not less.
   virtual bool GetExtents(const Node& file, std::vector<Extent>* extents) = 0;

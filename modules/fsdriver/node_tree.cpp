@@ -8,6 +8,9 @@ namespace {
 
 // Callers walk a tree recursively.
 constexpr uint32_t kMaxDepth = 1024;
+// A few hundred bytes each, and as many as a walk through a large folder needs without reading it
+// again.
+constexpr size_t kMostCachedFiles = 8192;
 
 // A name from a disc must stay one component of any path that a caller makes of it.
 void MakeHarmless(std::u16string* name) {
@@ -15,6 +18,9 @@ void MakeHarmless(std::u16string* name) {
   std::ranges::replace(*name, u'\0', u'_');
   if (name->empty() || *name == u"." || *name == u"..") name->insert(0, 1, u'_');
 }
+
+// Held by its folder's listing, or as the root by the tree, and by `holders` others.
+bool IsHeldBy(const NodeRef& node, long holders) { return node.use_count() > 1 + holders; }
 
 // A damaged volume can ask for any amount of memory.
 template <typename Operation>
@@ -31,8 +37,17 @@ FSResult Guarded(FSResult failure, Operation operation) {
 NodeTree::NodeTree(std::shared_ptr<const Medium> medium, std::unique_ptr<FileSystem> file_system)
     : medium_(std::move(medium)),
       file_system_(std::move(file_system)),
-      root_(std::make_shared<CachedNode>()) {
+      root_(std::make_shared<CachedNode>()),
+      forgets_(!file_system_->GetWriter()) {
   root_->node = file_system_->MakeRoot();
+}
+
+void NodeTree::LetGo(NodeRef node) {
+  if (!forgets_ || !node->is_listed || node->is_let_go || IsHeldBy(node, 1)) return;
+  node->is_let_go = true;
+  let_go_.push_back(node);
+  node.reset();
+  ForgetFiles();
 }
 
 FSResult NodeTree::NextChild(const NodeRef& folder, uint64_t after, NodeRef* child) {
@@ -126,7 +141,6 @@ FSResult NodeTree::List(const NodeRef& folder) {
   if (folder->is_listed) return FSResult::Ok;
   const FSResult result = Guarded(FSResult::ReadFailed, [&] { return ReadFolder(folder); });
   folder->is_listed = result == FSResult::Ok;
-  if (!folder->is_listed) folder->children.clear();
   return result;
 }
 
@@ -138,22 +152,59 @@ FSResult NodeTree::ReadFolder(const NodeRef& folder) {
   }
   holder = folder;
 
-  NodeList children;
-  if (!file_system_->ReadFolder(*folder->node, &children)) return FSResult::ReadFailed;
-  folder->children.reserve(children.size());
-  for (std::unique_ptr<Node>& node : children) {
-    auto child = std::make_shared<CachedNode>();
-    MakeHarmless(&node->name);
-    child->node = std::move(node);
-    Attach(folder, child);
+  NodeList nodes;
+  if (!file_system_->ReadFolder(*folder->node, &nodes)) return FSResult::ReadFailed;
+  // The folders that stayed when its files went are the same ones in the same order.
+  auto kept = folder->children.begin();
+  std::vector<NodeRef> listing;
+  listing.reserve(nodes.size());
+  size_t files = 0;
+  for (std::unique_ptr<Node>& node : nodes) {
+    NodeRef& child = listing.emplace_back();
+    if (node->is_folder && kept != folder->children.end() &&
+        (*kept)->node->folder_id == node->folder_id) {
+      child = *kept++;
+    } else {
+      child = std::make_shared<CachedNode>();
+      MakeHarmless(&node->name);
+      child->node = std::move(node);
+    }
+    Place(folder, *child);
+    files += !child->node->is_folder;
   }
+  folder->children = std::move(listing);
+  cached_files_ += files;
   return FSResult::Ok;
 }
 
+// A folder that an entry holds again keeps its files, and it is let go anew when that entry goes.
+// Orders change as the folder is read again, so it waits while any of its children is held.
+void NodeTree::ForgetFiles() {
+  while (cached_files_ > kMostCachedFiles && !let_go_.empty()) {
+    const NodeRef folder = let_go_.front().lock();
+    let_go_.pop_front();
+    if (!folder) continue;
+    folder->is_let_go = false;
+    if (IsHeldBy(folder, 1) || std::ranges::any_of(folder->children, [](const NodeRef& child) {
+          return IsHeldBy(child, 0);
+        }))
+      continue;
+    const size_t files = std::erase_if(
+        folder->children, [](const NodeRef& child) { return !child->node->is_folder; });
+    cached_files_ -= files;
+    // One that holds folders only keeps them anyway.
+    if (files > 0) folder->is_listed = false;
+  }
+}
+
+void NodeTree::Place(const NodeRef& folder, CachedNode& child) {
+  child.parent = folder;
+  child.order = ++last_order_;
+  child.depth = folder->depth + 1;
+}
+
 void NodeTree::Attach(const NodeRef& folder, const NodeRef& child) {
-  child->parent = folder;
-  child->order = ++last_order_;
-  child->depth = folder->depth + 1;
+  Place(folder, *child);
   folder->children.push_back(child);
 }
 

@@ -1,6 +1,10 @@
 // The folders of one volume that were read so far. All entries and handles of the volume share it.
+// A volume that is only read lets go of the files of folders that nobody holds once it keeps many,
+// oldest first, and reads them again when asked; folders themselves stay, so that each one is still
+// listed in one place only.
 #pragma once
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +20,7 @@ struct CachedNode {
   uint64_t order = 0;
   uint32_t depth = 0;
   bool is_listed = false;
+  bool is_let_go = false;  // waits in the tree's list of folders whose files may go
   std::vector<std::shared_ptr<CachedNode>> children;
 };
 using NodeRef = std::shared_ptr<CachedNode>;
@@ -31,6 +36,8 @@ class NodeTree {
 
   // The first child whose order is above `after`; null when there is none.
   FSResult NextChild(const NodeRef& folder, uint64_t after, NodeRef* child);
+  // Called by the last entry of a node as it goes.
+  void LetGo(NodeRef node);
   // Exactly the file's bytes.
   FSResult GetExtents(const CachedNode& file, std::vector<Extent>* extents) const;
 
@@ -47,6 +54,8 @@ class NodeTree {
  private:
   FSResult List(const NodeRef& folder);
   FSResult ReadFolder(const NodeRef& folder);
+  void ForgetFiles();
+  void Place(const NodeRef& folder, CachedNode& child);
   void Attach(const NodeRef& folder, const NodeRef& child);
   static void Detach(const NodeRef& child);
   bool IsAttached(const NodeRef& node) const { return node == root_ || !node->parent.expired(); }
@@ -56,6 +65,9 @@ class NodeTree {
   std::shared_ptr<const Medium> medium_;
   std::unique_ptr<FileSystem> file_system_;
   NodeRef root_;
+  const bool forgets_;
+  std::deque<std::weak_ptr<CachedNode>> let_go_;                            // oldest first
+  size_t cached_files_ = 0;                                                 // in listed folders
   std::unordered_map<uint64_t, std::weak_ptr<CachedNode>> listed_folders_;  // by folder_id
   uint64_t last_order_ = 0;
   uint64_t change_count_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "contracts/file_system/rock_ridge_info.h"
 #include "contracts/file_system/volume_snapshots.h"
 #include "vorx/helpers.h"
@@ -23,6 +25,29 @@ TEST(Snapshots, PosixAttributesOutliveTheirSource) {
   EXPECT_EQ(got.times[2].GetTime64(), 1'000'000'000);
   ASSERT_EQ(got.link.size(), 2u);
   EXPECT_EQ(got.link[1].data, "target");
+}
+
+// A plain file keeps a few different times once each; one with more keeps them all apart.
+TEST(Snapshots, PlainAttributesKeepEveryTime) {
+  const std::vector<std::vector<int64_t>> cases = {
+      {0, 5, 5, 0, 0, 0, 0}, {7, 5, 6, 5, 0, 0, 0}, {1, 2, 3, 4, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7}};
+  for (const auto& seconds : cases) {
+    PosixAttributes attributes{.mode = 0100644};
+    attributes.SetName(u"plain name.txt");
+    for (int32_t i = 0; i < kPosixTimeCount; ++i) {
+      if (seconds[i] != 0) attributes.SetTime(PosixTime{i}, CPortableTime(seconds[i], 9));
+    }
+    const CEditableRockRidgeInfo own(attributes);
+    const VorxPtr<IVorxFSExtPosix> copy(own.Clone());
+    const auto& clone = static_cast<const CEditableRockRidgeInfo&>(*copy);
+    for (int32_t i = 0; i < kPosixTimeCount; ++i) {
+      const CPortableTime expected = seconds[i] ? CPortableTime(seconds[i], 9) : CPortableTime();
+      EXPECT_EQ(own.time(i), expected) << i;
+      EXPECT_EQ(clone.time(i), expected) << i;
+    }
+    EXPECT_EQ(clone.GetTimeFlags(), attributes.time_flags);
+    EXPECT_TRUE(PosixAttributes::Of(clone).name_texts.c_str() == std::u16string(u"plain name.txt"));
+  }
 }
 
 TEST(Snapshots, ChangedExtentsLeaveTheSourceAlone) {

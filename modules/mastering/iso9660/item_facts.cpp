@@ -62,7 +62,7 @@ void TakeTimes(const IVorxFSExtPosix& posix, RockRidge& values) {
   for (int32_t i = 0; i < kPosixTimeCount; ++i) {
     if (!(posix.GetTimeFlags() >> i & 1)) continue;
     if (own) {
-      values.times[i] = own->times()[i];
+      values.times[i] = own->time(i);
     } else if (VORX_CALENDAR_TIME fields; posix.GetTime(PosixTime{i}, &fields)) {
       values.times[i] = FromCalendarTime(fields);
     }

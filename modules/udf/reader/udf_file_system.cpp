@@ -1,6 +1,7 @@
 #include "modules/udf/reader/udf_file_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/udf/folder.h"
 #include "modules/fsdriver/virtual_sessions.h"
@@ -18,6 +19,8 @@ struct UdfNode : fsdriver::Node {
 
   StoredEntry entry;
   uint8_t characteristics;
+  // A folder that is read again counts once against what the medium holds.
+  mutable bool is_counted = false;
 
   static const UdfNode& Of(const Node& node) { return static_cast<const UdfNode&>(node); }
 };
@@ -44,8 +47,10 @@ class UdfFileSystem final : public fsdriver::FileSystem {
 
   bool ReadFolder(const fsdriver::Node& folder, fsdriver::NodeList* children) override {
     // Folders that share their contents could list many times what the medium holds.
-    const StoredEntry& entry = UdfNode::Of(folder).entry;
-    if (entry.view().size() > space_.sectors().medium->size() - folder_bytes_) return false;
+    const UdfNode& own = UdfNode::Of(folder);
+    const StoredEntry& entry = own.entry;
+    if (!own.is_counted && entry.view().size() > space_.sectors().medium->size() - folder_bytes_)
+      return false;
     std::optional<std::vector<FileIdentifier>> identifiers = ReadIdentifiers(entry);
     if (!identifiers) return false;
     for (FileIdentifier& identifier : *identifiers) {
@@ -55,7 +60,7 @@ class UdfFileSystem final : public fsdriver::FileSystem {
       children->push_back(MakeNode(std::move(*child), identifier.characteristics));
       children->back()->name = std::move(identifier.name);
     }
-    folder_bytes_ += entry.view().size();
+    if (!std::exchange(own.is_counted, true)) folder_bytes_ += entry.view().size();
     return true;
   }
 

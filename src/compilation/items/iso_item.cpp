@@ -30,7 +30,7 @@ bool IsHiddenEntry(IVorxFileSystemEntry& entry) {
 // which the interface copies them.
 bool KeepsItsTimes(const CEditableRockRidgeInfo& posix) {
   for (int32_t i = 0; i < kPosixTimeCount; ++i) {
-    if ((posix.GetTimeFlags() >> i & 1) && !posix.times()[i].GetLocalTm()) return false;
+    if ((posix.GetTimeFlags() >> i & 1) && !posix.time(i).GetLocalTm()) return false;
   }
   return true;
 }

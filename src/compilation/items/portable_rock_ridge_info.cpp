@@ -23,9 +23,8 @@ uint32_t ModeOf(const FileInfoRecord& file) {
   return mode;
 }
 
-PosixAttributes AttributesOf(const FileInfoRecord& file, std::u16string_view name) {
+PosixAttributes AttributesOf(const FileInfoRecord& file) {
   PosixAttributes attributes{.mode = ModeOf(file)};
-  attributes.SetName(name);
   attributes.SetTime(PosixTime::Creation, file.creation_time);
   attributes.SetTime(PosixTime::Modification, file.last_write_time);
   attributes.SetTime(PosixTime::Access, file.last_access_time);
@@ -49,7 +48,7 @@ bool IsExecutableExtension(std::u16string_view path) {
 }
 
 CPortableRockRidgeInfo::CPortableRockRidgeInfo(const FileInfoRecord& file, std::u16string_view name)
-    : CEditableRockRidgeInfo(AttributesOf(file, name)) {}
+    : CEditableRockRidgeInfo(AttributesOf(file), name) {}
 
 CPortableRockRidgeInfo::CPortableRockRidgeInfo(const CPortableFile& file)
     : CPortableRockRidgeInfo(InfoOf(file), file.GetLeafName()) {}

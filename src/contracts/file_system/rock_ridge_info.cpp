@@ -1,5 +1,6 @@
 #include "contracts/file_system/rock_ridge_info.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "contracts/file_system/time_records.h"
@@ -49,6 +50,10 @@ void CopyTimes(const IVorxFSExtPosix& source, PosixAttributes& copy) {
   }
 }
 
+bool HasRarities(const PosixAttributes& attributes) {
+  return attributes.device || attributes.serial_number != 0 || !attributes.link.empty();
+}
+
 }  // namespace
 
 PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
@@ -94,19 +99,75 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
     : mode_(attributes.mode),
       owner_(attributes.owner),
       group_(attributes.group),
-      time_flags_(attributes.time_flags),
-      times_(attributes.times),
-      name_texts_(std::move(attributes.name_texts)) {
-  if (attributes.device || attributes.serial_number != 0 || !attributes.link.empty() ||
-      attributes.name_kinds != kPlainName) {
+      time_flags_(attributes.time_flags) {
+  has_rare_times_ = !KeepTimes(attributes.times);
+  if (has_rare_times_ || HasRarities(attributes) || attributes.name_kinds != kPlainName) {
     rarities_ = std::make_unique<Rarities>(std::move(attributes));
+    return;
   }
+  KeepName(attributes.name_texts);
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(const PosixAttributes& nameless,
+                                               std::u16string_view name)
+    : mode_(nameless.mode),
+      owner_(nameless.owner),
+      group_(nameless.group),
+      time_flags_(nameless.time_flags) {
+  has_rare_times_ = !KeepTimes(nameless.times);
+  if (!has_rare_times_ && !HasRarities(nameless)) {
+    KeepName(name);
+    return;
+  }
+  PosixAttributes attributes = nameless;
+  attributes.SetName(name);
+  rarities_ = std::make_unique<Rarities>(std::move(attributes));
+}
+
+CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain)
+    : mode_(plain.mode_),
+      owner_(plain.owner_),
+      group_(plain.group_),
+      time_flags_(plain.time_flags_),
+      time_codes_(plain.time_codes_),
+      kept_times_(plain.kept_times_) {
+  KeepName(plain.plain_name_ ? plain.plain_name_.get() : u"");
 }
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
     : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
 
 CEditableRockRidgeInfo::~CEditableRockRidgeInfo() = default;
+
+void CEditableRockRidgeInfo::KeepName(std::u16string_view name) {
+  plain_name_ = std::make_unique_for_overwrite<char16_t[]>(name.size() + 1);
+  std::ranges::copy(name, plain_name_.get());
+  plain_name_[name.size()] = u'\0';
+}
+
+bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times) {
+  size_t kept = 0;
+  for (size_t i = 0; i < times.size(); ++i) {
+    uint16_t code = kNoTime;
+    if (times[i] != CPortableTime()) {
+      const auto end = kept_times_.begin() + kept;
+      code = static_cast<uint16_t>(std::find(kept_times_.begin(), end, times[i]) -
+                                   kept_times_.begin());
+      if (code == kept) {
+        if (kept == kKeptTimes) return false;
+        kept_times_[kept++] = times[i];
+      }
+    }
+    time_codes_ |= code << (i * kTimeCodeBits);
+  }
+  return true;
+}
+
+CPortableTime CEditableRockRidgeInfo::time(size_t index) const {
+  if (has_rare_times_) return rarities_->attributes.times[index];
+  const uint16_t code = time_codes_ >> (index * kTimeCodeBits) & ((1 << kTimeCodeBits) - 1);
+  return code == kNoTime ? CPortableTime() : kept_times_[code];
+}
 
 uint64_t CEditableRockRidgeInfo::GetPosixValue64() const {
   return rarities_ ? rarities_->attributes.serial_number : 0;
@@ -118,14 +179,18 @@ const VorxPosixRecord* CEditableRockRidgeInfo::GetExtraRecords() const {
 
 const char16_t* CEditableRockRidgeInfo::GetNameComponents(const PosixNameKind** kinds) const {
   const bool has_name = !rarities_ || !rarities_->attributes.name_kinds.empty();
-  *kinds = !has_name ? nullptr : rarities_ ? rarities_->attributes.name_kinds.c_str() : kPlainName;
-  return has_name ? name_texts_.c_str() : nullptr;
+  if (!has_name) {
+    *kinds = nullptr;
+    return nullptr;
+  }
+  *kinds = rarities_ ? rarities_->attributes.name_kinds.c_str() : kPlainName;
+  return rarities_ ? rarities_->attributes.name_texts.c_str() : plain_name_.get();
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const {
   const auto index = static_cast<size_t>(which);
-  if (index >= times_.size()) return false;
-  *time = ToCalendarTime(times_[index]);
+  if (index >= kPosixTimeCount) return false;
+  *time = ToCalendarTime(this->time(index));
   return true;
 }
 
@@ -136,15 +201,8 @@ VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
 }
 
 IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
-  PosixAttributes copy = rarities_ ? rarities_->attributes
-                                   : PosixAttributes{.mode = mode_,
-                                                     .owner = owner_,
-                                                     .group = group_,
-                                                     .time_flags = time_flags_,
-                                                     .times = times_,
-                                                     .name_kinds = kPlainName};
-  copy.name_texts = name_texts_;
-  return new CEditableRockRidgeInfo(std::move(copy));
+  if (rarities_) return new CEditableRockRidgeInfo(rarities_->attributes);
+  return new CEditableRockRidgeInfo(PlainCopy{}, *this);
 }
 
 }  // namespace vorx

@@ -46,7 +46,8 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   CEditableRockRidgeInfo(const CEditableRockRidgeInfo&) = delete;
   ~CEditableRockRidgeInfo();
 
-  const std::array<CPortableTime, kPosixTimeCount>& times() const { return times_; }
+  // CPortableTime() for one that was not given.
+  CPortableTime time(size_t index) const;
 
   uint32_t GetMode() const override { return mode_; }
   uint32_t GetPosixValue1() const override { return owner_; }
@@ -59,15 +60,32 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   VORX_BOOL GetDeviceNumber(uint32_t* number) const override;
   IVorxFSExtPosix* Clone() const override;
 
+ protected:
+  // With a plain name, which the attributes leave out.
+  CEditableRockRidgeInfo(const PosixAttributes& nameless, std::u16string_view name);
+
  private:
   struct Rarities;
+  // A file has few different times, each kept once; a file with more keeps them as rarities.
+  static constexpr size_t kKeptTimes = 3;
+  static constexpr uint16_t kTimeCodeBits = 2;
+  static constexpr uint16_t kNoTime = kKeptTimes;  // as a time's code: CPortableTime()
+
+  // A copy of one without rarities.
+  struct PlainCopy {};
+  CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain);
+
+  void KeepName(std::u16string_view name);
+  bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
 
   uint32_t mode_;
   uint32_t owner_;
   uint32_t group_;
   uint8_t time_flags_;
-  std::array<CPortableTime, kPosixTimeCount> times_;
-  std::u16string name_texts_;
+  bool has_rare_times_ = false;
+  uint16_t time_codes_ = 0;  // for each time, kTimeCodeBits: its place in kept_times_, or kNoTime
+  std::array<CPortableTime, kKeptTimes> kept_times_{};
+  std::unique_ptr<char16_t[]> plain_name_;    // the text of a plain name, with its terminator
   std::unique_ptr<const Rarities> rarities_;  // null for a plain file with a plain name
 };
 
