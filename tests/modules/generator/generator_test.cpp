@@ -1,0 +1,1 @@
+#include "tests/modules/generator/audio_burn_fixture.h"
