@@ -1,29 +1,122 @@
-// Audio CDs from kelgenerator and the transfer engine, judged by readers of cue sheets and by sox.
+// Audio CDs from kelgenerator and the transfer engine, judged by readers of cue sheets, by bchunk
+// and by sox.
+#include <regex>
+
 #include "tests/modules/generator/audio_burn_fixture.h"
 
 namespace vorx::test {
 namespace {
 
-TEST(GeneratedAudioCd, Explore) {
-  TempFolder folder;
-  MakeWave(folder, "a.wav", 5, "sine 440");
-  MakeWave(folder, "b.wav", 3, "square 300");
-  MakeWave(folder, "c.wav", 6, "sine 1000");
-  HandBuiltCompilation compilation;
+constexpr size_t kBlock = 2352;
+
+struct Source {
+  std::string file;
+  double seconds;
+  std::string effect;
+};
+
+// Three tracks: a first with an ISRC and an index 2 after 2 seconds, a second of 3 seconds that
+// is padded to 4 and follows without a pause, and a third after 5 seconds of silence.
+const Source kSources[] = {{"a.wav", 5, "sine 440 sine 445"},
+                           {"b.wav", 3, "square 300 sine 1200"},
+                           {"c.wav", 6.5, "pinknoise"}};
+constexpr int32_t kPauses[] = {150, 0, 375};
+
+void BuildDisc(const TempFolder& folder, HandBuiltCompilation& compilation, bool standard_pauses) {
   compilation.catalog_number = "0123456789012";
   compilation.cd_text.SetAlbumTexts(u"Album \u00C9t\u00E9", u"Band");
-  auto& a = compilation.Add(WaveItem(folder, "a.wav", 150));
-  a.SetISRC("USXYZ2600001");
-  a.AddIndexMark(CRational::FromFrames(150));
-  a.SetCdTextTitle(u"First");
-  compilation.Add(WaveItem(folder, "b.wav", 0)).SetCdTextTitle(u"Second");
-  compilation.Add(WaveItem(folder, "c.wav", 375)).SetCdTextTitle(u"Third");
-  for (int i = 0; i < 3; ++i) compilation.cd_text.AddTrack(u"", u"");
-  AudioBurn burn;
+  const char16_t* titles[] = {u"First \u00FC", u"Second", u"Third"};
+  for (size_t i = 0; i < std::size(kSources); ++i) {
+    MakeWave(folder, kSources[i].file, kSources[i].seconds, kSources[i].effect);
+    auto& item = compilation.Add(
+        WaveItem(folder, kSources[i].file, standard_pauses ? kStandardPauseBlocks : kPauses[i]));
+    item.SetCdTextTitle(titles[i]);
+    item.SetCdTextPerformer(i == 2 ? u"Guest" : u"Band");
+    compilation.cd_text.AddTrack(u"", u"");
+  }
+  auto& first = *compilation.GetAudioItem(0);
+  first.SetISRC("USXYZ2600001");
+  if (!standard_pauses) first.AddIndexMark(CRational::FromFrames(150));
+}
+
+std::string CdInfo(const SimulatedDrive& drive) {
+  return MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile()));
+}
+
+// Splits the disc with bchunk, which begins each track at its last INDEX line, and compares every
+// track's PCM with its source as sox decodes it: the source's whole blocks (a partial last one is
+// left out), then silence up to the next track (the padding to 4 seconds and the next pause).
+void ExpectSamplesOfSources(const TempFolder& folder, const SimulatedDrive& drive) {
+  const std::string cue = std::regex_replace(MustRun("cat " + Quote(drive.HostCueFile())),
+                                             std::regex(" *INDEX 0[2-9][^\n]*\n"), "");
+  folder.Write("split.cue", cue);
+  MustRun("cd " + Quote(folder.Host()) + " && bchunk -w " + Quote(drive.HostBinFile()) +
+          " split.cue track");
+  for (size_t i = 0; i < std::size(kSources); ++i) {
+    SCOPED_TRACE(kSources[i].file);
+    const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
+    MustRun("sox " + Quote(folder.Host(kSources[i].file)) + " -t raw " +
+            Quote(folder.Host("source.raw")) + " && sox " +
+            Quote(folder.Host("track" + number + ".wav")) + " -t raw " +
+            Quote(folder.Host("track.raw")));
+    std::string source = folder.Read("source.raw");
+    source.resize(source.size() / kBlock * kBlock);
+    const std::string track = folder.Read("track.raw");
+    ASSERT_GE(track.size(), source.size());
+    EXPECT_EQ(track.size() % kBlock, 0u);
+    EXPECT_TRUE(track.compare(0, source.size(), source) == 0);
+    EXPECT_GT(source.size(), 0u);
+    EXPECT_EQ(track.find_first_not_of('\0', source.size()), std::string::npos);
+  }
+}
+
+void ExpectRows(const std::string& report, std::initializer_list<const char*> rows) {
+  for (const char* row : rows) EXPECT_NE(report.find(row), std::string::npos) << row << report;
+}
+
+// With a cue sheet, and as raw blocks whose sub-channels the driver makes.
+class WrittenAtOnce : public testing::TestWithParam<WriteMode> {};
+INSTANTIATE_TEST_SUITE_P(GeneratedAudioCd, WrittenAtOnce,
+                         testing::Values(WriteMode::DiscAtOnce, WriteMode::UltraRaw96));
+
+TEST_P(WrittenAtOnce, KeepsPausesIndexesNumbersAndTexts) {
+  TempFolder folder;
+  HandBuiltCompilation compilation;
+  BuildDisc(folder, compilation, /*standard_pauses=*/false);
+  AudioBurn burn({.mode = GetParam(), .verify = true});
   ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
-  std::cout << MustRun("cat " + Quote(burn.rig.drive.HostCueFile())) << std::endl;
-  std::cout << MustRun("cd-info --no-device-info --cue-file " + Quote(burn.rig.drive.HostCueFile()))
-            << std::endl;
+  const bool raw = GetParam() == WriteMode::UltraRaw96;
+  EXPECT_EQ(burn.rig.drive.CommandCount(mmc::Opcode::SendCueSheet), raw ? 0u : 1u);
+
+  // 5 s, 4 s after none, 6.5 s after 5 s.
+  ExpectRows(CdInfo(burn.rig.drive),
+             {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 audio",
+              "  2: 00:07:00  000375 audio", "  3: 00:16:00  001050 audio",
+              "170: 00:22:37  001537 leadout", "Media Catalog Number (MCN): 0123456789012",
+              "\tTITLE: Album \xC3\x89t\xC3\xA9\n\tPERFORMER: Band",
+              "Track  1:\n\tTITLE: First \xC3\xBC\n\tPERFORMER: Band",
+              "Track  3:\n\tTITLE: Third\n\tPERFORMER: Guest"});
+  const std::string cue = MustRun("cat " + Quote(burn.rig.drive.HostCueFile()));
+  ExpectRows(cue, {"TRACK 01 AUDIO\n    ISRC USXYZ2600001\n",
+                   "INDEX 01 00:00:00\n    INDEX 02 00:02:00\n  TRACK 02",
+                   "INDEX 01 00:05:00\n  TRACK 03", "INDEX 00 00:09:00\n    INDEX 01 00:14:00"});
+  ExpectSamplesOfSources(folder, burn.rig.drive);
+}
+
+TEST(GeneratedAudioCd, WrittenTrackAtOnceKeepsItsSamplesAndNumbers) {
+  TempFolder folder;
+  HandBuiltCompilation compilation;
+  BuildDisc(folder, compilation, /*standard_pauses=*/true);
+  AudioBurn burn({.mode = WriteMode::TrackAtOnce, .verify = true});
+  ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
+
+  const std::string report = CdInfo(burn.rig.drive);
+  ExpectRows(report, {"  1: 00:02:00  000000 audio", "  2: 00:09:00  000525 audio",
+                      "  3: 00:15:00  000975 audio", "Media Catalog Number (MCN): 0123456789012"});
+  EXPECT_EQ(report.find("CD-TEXT for Disc"), std::string::npos) << report;
+  EXPECT_NE(MustRun("cat " + Quote(burn.rig.drive.HostCueFile())).find("ISRC USXYZ2600001"),
+            std::string::npos);
+  ExpectSamplesOfSources(folder, burn.rig.drive);
 }
 
 }  // namespace
