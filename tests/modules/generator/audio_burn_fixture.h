@@ -39,10 +39,11 @@ class HandBuiltCompilation : public CAPIAudioCompilation {
   std::string catalog_number;
 };
 
+// Asks to stop once a pass has done this many blocks.
 class Aborter : public CProgress {
  public:
-  bool IsAborted() override { return aborted; }
-  bool aborted = false;
+  bool SetProgress(uint32_t done, uint32_t) override { return done >= abort_at; }
+  uint32_t abort_at = UINT32_MAX;
 };
 
 struct BurnOptions {
@@ -68,13 +69,16 @@ class AudioBurn {
     if (transfer) transfer->Close();
   }
 
-  // Connects, writes and, when asked, verifies. False at the first step that fails.
-  bool Burn(CCompilation& compilation, TransferPass pass = TransferPass::Write) {
+  // Connects, runs the passes and, when asked, verifies. False at the first step that fails.
+  bool Burn(CCompilation& compilation,
+            std::initializer_list<TransferPass> passes = {TransferPass::Write}) {
     ERRClearErrors();
     if (!generator || !transfer || !transfer->Connect(*generator, compilation, progress)) {
       return false;
     }
-    if (!transfer->Run(pass)) return false;
+    for (TransferPass pass : passes) {
+      if (!transfer->Run(pass)) return false;
+    }
     return !options_.verify || transfer->Run(TransferPass::Verify);
   }
 

@@ -2,6 +2,8 @@
 // and by sox.
 #include <regex>
 
+#include "tests/audiovideo/judged/expected_fade.h"
+
 #include "tests/modules/generator/audio_burn_fixture.h"
 
 namespace vorx::test {
@@ -43,29 +45,45 @@ std::string CdInfo(const SimulatedDrive& drive) {
   return MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile()));
 }
 
-// Splits the disc with bchunk, which begins each track at its last INDEX line, and compares every
-// track's PCM with its source as sox decodes it: the source's whole blocks (a partial last one is
-// left out), then silence up to the next track (the padding to 4 seconds and the next pause).
-void ExpectSamplesOfSources(const TempFolder& folder, const SimulatedDrive& drive) {
+// Splits the disc with bchunk, which begins each track at its last INDEX line, and answers each
+// track's PCM, as sox reads the WAV files, up to the next track's start.
+std::vector<std::string> SplitDisc(const TempFolder& folder, const SimulatedDrive& drive) {
   const std::string cue = std::regex_replace(MustRun("cat " + Quote(drive.HostCueFile())),
                                              std::regex(" *INDEX 0[2-9][^\n]*\n"), "");
   folder.Write("split.cue", cue);
   MustRun("cd " + Quote(folder.Host()) + " && bchunk -w " + Quote(drive.HostBinFile()) +
           " split.cue track");
-  for (size_t i = 0; i < std::size(kSources); ++i) {
+  std::vector<std::string> tracks;
+  for (int number = 1;; ++number) {
+    const std::string name =
+        "track" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ".wav";
+    if (!Shell("test -e " + Quote(folder.Host(name))).ok()) return tracks;
+    MustRun("sox " + Quote(folder.Host(name)) + " -t raw " + Quote(folder.Host("track.raw")));
+    tracks.push_back(folder.Read("track.raw"));
+  }
+}
+
+// The PCM of a source as sox reads it, in whole blocks: a partial last block is left out.
+std::string SourcePcm(const TempFolder& folder, const std::string& file) {
+  MustRun("sox " + Quote(folder.Host(file)) + " -t raw " + Quote(folder.Host("source.raw")));
+  std::string source = folder.Read("source.raw");
+  source.resize(source.size() / kBlock * kBlock);
+  return source;
+}
+
+// Each track holds its source's samples, then silence up to the next track (the padding to 4
+// seconds and the next pause).
+void ExpectSamplesOfSources(const TempFolder& folder, const SimulatedDrive& drive) {
+  const std::vector<std::string> tracks = SplitDisc(folder, drive);
+  ASSERT_EQ(tracks.size(), std::size(kSources));
+  for (size_t i = 0; i < tracks.size(); ++i) {
     SCOPED_TRACE(kSources[i].file);
-    const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
-    MustRun("sox " + Quote(folder.Host(kSources[i].file)) + " -t raw " +
-            Quote(folder.Host("source.raw")) + " && sox " +
-            Quote(folder.Host("track" + number + ".wav")) + " -t raw " +
-            Quote(folder.Host("track.raw")));
-    std::string source = folder.Read("source.raw");
-    source.resize(source.size() / kBlock * kBlock);
-    const std::string track = folder.Read("track.raw");
+    const std::string source = SourcePcm(folder, kSources[i].file);
+    const std::string& track = tracks[i];
     ASSERT_GE(track.size(), source.size());
+    EXPECT_GT(source.size(), 0u);
     EXPECT_EQ(track.size() % kBlock, 0u);
     EXPECT_TRUE(track.compare(0, source.size(), source) == 0);
-    EXPECT_GT(source.size(), 0u);
     EXPECT_EQ(track.find_first_not_of('\0', source.size()), std::string::npos);
   }
 }
@@ -117,6 +135,48 @@ TEST(GeneratedAudioCd, WrittenTrackAtOnceKeepsItsSamplesAndNumbers) {
   EXPECT_NE(MustRun("cat " + Quote(burn.rig.drive.HostCueFile())).find("ISRC USXYZ2600001"),
             std::string::npos);
   ExpectSamplesOfSources(folder, burn.rig.drive);
+}
+
+// Two tracks of 6 seconds, the second fading in over the last 2 seconds of the first: the disc
+// is 2 seconds shorter, the first track ends where the fade begins, and the second begins with the
+// mix. Also when a simulation went first, and after a burn that was aborted within the fade.
+TEST(GeneratedAudioCd, ACrossFadeShortensTheDiscAndMixesAsAnIndependentProgramDoes) {
+  TempFolder folder;
+  MakeWave(folder, "a.wav", 6, "sine 440 sine 445 gain -1");
+  MakeWave(folder, "b.wav", 6, "square 300 sine 1200 gain -2");
+  folder.Write("fade.py", kExpectedFade);
+  HandBuiltCompilation compilation;
+  compilation.Add(WaveItem(folder, "a.wav", kStandardPauseBlocks));
+  compilation.Add(WaveItem(folder, "b.wav", 0)).SetCrossFadeLength(150, 75, 1);
+  const std::string first = SourcePcm(folder, "a.wav");
+
+  enum class Before { Nothing, Simulation, AbortedBurn };
+  for (Before before : {Before::Nothing, Before::Simulation, Before::AbortedBurn}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    if (before == Before::AbortedBurn) {
+      AudioBurn aborted;
+      // Within the second track's fade, while reading waits for writing.
+      aborted.progress.abort_at = 350;
+      aborted.settings.buffer_size = 2 * aborted.settings.chunk_size;
+      EXPECT_FALSE(aborted.Burn(compilation));
+    }
+    AudioBurn burn({.verify = true});
+    const auto simulation = {TransferPass::Simulate, TransferPass::Write};
+    ASSERT_TRUE(before == Before::Simulation ? burn.Burn(compilation, simulation)
+                                             : burn.Burn(compilation))
+        << burn.LastError();
+    ExpectRows(CdInfo(burn.rig.drive),
+               {"  1: 00:02:00  000000 audio", "  2: 00:06:00  000300 audio",
+                "170: 00:12:00  000750 leadout"});
+    const std::vector<std::string> tracks = SplitDisc(folder, burn.rig.drive);
+    ASSERT_EQ(tracks.size(), 2u);
+    EXPECT_TRUE(tracks[0] == first.substr(0, 300 * kBlock));
+    folder.Write("second.raw", tracks[1]);
+    EXPECT_EQ(MustRun("python3 " + Quote(folder.Host("fade.py")) + " " +
+                      Quote(folder.Host("a.wav")) + " " + Quote(folder.Host("b.wav")) + " " +
+                      Quote(folder.Host("second.raw")) + " " + std::to_string(2 * 176400)),
+              "0 " + std::to_string(tracks[1].size() / 2) + "\n");
+  }
 }
 
 }  // namespace
