@@ -82,7 +82,8 @@ class AudioBurn {
     return !options_.verify || transfer->Run(TransferPass::Verify);
   }
 
-  static std::string LastError() { return ToUtf8(GetLatestErrorDescription(false)); }
+  // With the entries meant for diagnosis.
+  static std::string LastError() { return ToUtf8(GetLatestErrorDescription(true)); }
 
  private:
   BurnOptions options_;
