@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/audiovideo/judged/expected_fade.h"
+#include "tests/support/memory_compilation.h"
 
 #include "tests/modules/generator/audio_burn_fixture.h"
 
@@ -46,7 +47,7 @@ std::string CdInfo(const SimulatedDrive& drive) {
 }
 
 // Splits the disc with bchunk, which begins each track at its last INDEX line, and answers each
-// track's PCM, as sox reads the WAV files, up to the next track's start.
+// track's PCM, as sox reads the WAV files, up to the next track's start; nothing for a data track.
 std::vector<std::string> SplitDisc(const TempFolder& folder, const SimulatedDrive& drive) {
   const std::string cue = std::regex_replace(MustRun("cat " + Quote(drive.HostCueFile())),
                                              std::regex(" *INDEX 0[2-9][^\n]*\n"), "");
@@ -57,7 +58,11 @@ std::vector<std::string> SplitDisc(const TempFolder& folder, const SimulatedDriv
   for (int number = 1;; ++number) {
     const std::string name =
         "track" + std::string(number < 10 ? "0" : "") + std::to_string(number) + ".wav";
-    if (!Shell("test -e " + Quote(folder.Host(name))).ok()) return tracks;
+    if (!Shell("test -e " + Quote(folder.Host(name))).ok()) {
+      if (!Shell("test -e " + Quote(folder.Host(name.substr(0, 7) + ".iso"))).ok()) return tracks;
+      tracks.emplace_back();
+      continue;
+    }
     MustRun("sox " + Quote(folder.Host(name)) + " -t raw " + Quote(folder.Host("track.raw")));
     tracks.push_back(folder.Read("track.raw"));
   }
@@ -176,6 +181,46 @@ TEST(GeneratedAudioCd, ACrossFadeShortensTheDiscAndMixesAsAnIndependentProgramDo
                       Quote(folder.Host("a.wav")) + " " + Quote(folder.Host("b.wav")) + " " +
                       Quote(folder.Host("second.raw")) + " " + std::to_string(2 * 176400)),
               "0 " + std::to_string(tracks[1].size() / 2) + "\n");
+  }
+}
+
+// An audio compilation with a data part, as the burn call builds one for a mixed-mode disc.
+class MixedModeCompilation : public HandBuiltCompilation {
+ public:
+  bool GetMixedModeFlag() override { return true; }
+  CCompilation* GetTrackCompilation() override { return &data; }
+  MemoryCompilation data;
+};
+
+// The data track first, read by xorriso, and the audio tracks after it in the same session.
+TEST(GeneratedAudioCd, AMixedModeDiscHasItsDataTrackFirst) {
+  for (WriteMode mode : {WriteMode::DiscAtOnce, WriteMode::TrackAtOnce}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    TempFolder folder;
+    MixedModeCompilation compilation;
+    compilation.data.AddFile("folder/readme.txt", "Written before the music.\n");
+    compilation.data.AddFile("other.bin", RandomBytes(100000));
+    MakeWave(folder, "a.wav", 5, "sine 440");
+    MakeWave(folder, "b.wav", 4, "square 300");
+    compilation.Add(WaveItem(folder, "a.wav", kStandardPauseBlocks));
+    compilation.Add(WaveItem(folder, "b.wav", kStandardPauseBlocks));
+    AudioBurn burn({.mode = mode, .verify = true});
+    ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
+
+    const std::string report = CdInfo(burn.rig.drive);
+    ExpectRows(report, {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 data",
+                        "audio  false  no    2        no"});
+    EXPECT_EQ(MustRun("xorriso -indev " + Quote(burn.rig.drive.HostFile()) +
+                      " -find / -type f 2>/dev/null"),
+              "'/folder/readme.txt'\n'/other.bin'\n");
+    const std::vector<std::string> tracks = SplitDisc(folder, burn.rig.drive);
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_TRUE(tracks[0].empty());
+    for (size_t i = 1; i < 3; ++i) {
+      const std::string source = SourcePcm(folder, i == 1 ? "a.wav" : "b.wav");
+      EXPECT_TRUE(tracks[i].compare(0, source.size(), source) == 0) << i;
+      EXPECT_EQ(tracks[i].find_first_not_of('\0', source.size()), std::string::npos);
+    }
   }
 }
 
