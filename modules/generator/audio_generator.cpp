@@ -1,10 +1,12 @@
 // kelgenerator: the tracks of audio and mixed-mode compilations.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "contracts/burn/generator.h"
 #include "contracts/compilation/cd_text_info.h"
+#include "contracts/compilation/data_compilation.h"
 #include "contracts/compilation/media_item.h"
 #include "formats/cd/sub_channel_numbers.h"
 #include "modules/generator/generator_tracks.h"
@@ -16,8 +18,17 @@ namespace {
 
 constexpr size_t kMostTracks = 99;
 
-// The tracks of a compilation's audio items, one session of them. In mixed mode the tracks of the
-// compilation's data part come first, made by that part's own generator, in the same session.
+// The part of a compilation that lists audio tracks: an audio compilation itself, or the audio
+// part of a mixed-mode compilation while its mixed-mode switch is on.
+CGenerator* AudioPartOf(CCompilation& compilation) {
+  if (auto* audio = dynamic_cast<CGenerator*>(&compilation)) return audio;
+  if (!compilation.GetMixedModeFlag()) return nullptr;
+  return dynamic_cast<CGenerator*>(compilation.GetTrackCompilation());
+}
+
+// The tracks of a compilation's audio items, one session of them. A mixed-mode compilation's data
+// part (its ISO 9660 compilation) comes first, made by that part's own generator, in the same
+// session.
 class AudioGenerator final : public CAbstractGenerator {
  public:
   ~AudioGenerator() override { End(); }
@@ -42,8 +53,8 @@ class AudioGenerator final : public CAbstractGenerator {
   void Link();
 
   CProgress* progress_ = nullptr;
-  CCompilation* compilation_ = nullptr;
   CGenerator* audio_ = nullptr;
+  CCompilation* data_part_ = nullptr;
   const CTransferSettings* settings_ = nullptr;
   std::vector<CTransferItem*> items_;  // of the compilation, whose filters are prepared
 
@@ -59,19 +70,19 @@ class AudioGenerator final : public CAbstractGenerator {
 bool AudioGenerator::Init(CProgress* progress, CCompilation& compilation,
                           const CTransferSettings& settings) {
   End();
-  audio_ = dynamic_cast<CGenerator*>(&compilation);
-  if (!audio_) {
+  audio_ = AudioPartOf(compilation);
+  data_part_ = compilation.GetIsoCompilation();
+  if (!audio_ && !data_part_) {
     AddVisibleError(u"This generator writes only audio and mixed-mode compilations.");
     return false;
   }
   progress_ = progress;
-  compilation_ = &compilation;
   settings_ = &settings;
   return true;
 }
 
 bool AudioGenerator::Begin() {
-  if (!audio_) return false;
+  if (!audio_ && !data_part_) return false;
   if (BeginData() && BeginAudio() && TakeDiscTexts()) {
     Link();
     return true;
@@ -82,10 +93,9 @@ bool AudioGenerator::Begin() {
 
 // The data part's generator, loaded as the burn loads the generator of a data compilation.
 bool AudioGenerator::BeginData() {
-  CCompilation* data =
-      compilation_->GetMixedModeFlag() ? compilation_->GetTrackCompilation() : nullptr;
-  if (!data) return true;
-  const std::u16string name = data->GetGeneratorLibraryName(settings_, progress_);
+  if (!data_part_) return true;
+  CCompilation& data = *data_part_;
+  const std::u16string name = data.GetGeneratorLibraryName(settings_, progress_);
   if (name.empty()) return false;
   data_module_ = platform::Module::Load(name);
   if (auto* open = data_module_.Find<OpenGeneratorFunction>(kOpenGeneratorName)) {
@@ -95,7 +105,7 @@ bool AudioGenerator::BeginData() {
     AddVisibleError(u"The generator \"" + name + u"\" cannot be loaded.");
     return false;
   }
-  if (!data_->Init(progress_, *data, *settings_) || !data_->Begin()) return false;
+  if (!data_->Init(progress_, data, *settings_) || !data_->Begin()) return false;
   for (CTransferItem* item = data_->GetFirstItem(); item; item = item->GetNextItem()) {
     data_tracks_.push_back(std::make_unique<DataTrack>(*item, guard_));
   }
@@ -104,14 +114,18 @@ bool AudioGenerator::BeginData() {
 
 // Preparing the filters gives each item the chain that fades it over the end of the one before.
 bool AudioGenerator::BeginAudio() {
-  const int32_t count = audio_->GetItemCount();
+  const auto count = static_cast<size_t>(audio_ ? std::max(audio_->GetItemCount(), 0) : 0);
   const size_t first_number = data_tracks_.size() + 1;
-  if (count < 1 || first_number + count - 1 > kMostTracks) {
-    AddVisibleError(count < 1 ? u"No audio track specified." : u"A CD holds at most 99 tracks.");
+  if (first_number + count == 1) {
+    AddVisibleError(u"No audio track specified.");
     return false;
   }
-  for (int32_t i = 0; i < count; ++i) {
-    CTransferItem* item = audio_->GetItem(i);
+  if (first_number + count - 1 > kMostTracks) {
+    AddVisibleError(u"A CD holds at most 99 tracks.");
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    CTransferItem* item = audio_->GetItem(static_cast<int32_t>(i));
     if (!item) return false;
     items_.push_back(item);
     if (!item->PrepareFilters()) return false;
@@ -124,6 +138,7 @@ bool AudioGenerator::BeginAudio() {
 }
 
 bool AudioGenerator::TakeDiscTexts() {
+  if (!audio_) return true;
   catalog_number_ = audio_->GetCatalogNumber();
   if (!catalog_number_.empty() && !cd::IsCatalogNumber(catalog_number_)) {
     AddVisibleError(u"The media catalogue number is not one of 13 digits.");
@@ -180,7 +195,7 @@ void AudioGenerator::End() {
   catalog_number_.clear();
   cd_text_.clear();
   audio_ = nullptr;
-  compilation_ = nullptr;
+  data_part_ = nullptr;
   settings_ = nullptr;
   progress_ = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include "tests/audiovideo/audio/memory_audio_item.h"
 #include "tests/modules/generator/audio_burn_fixture.h"
+#include "tests/support/memory_compilation.h"
 
 namespace vorx::test {
 namespace {
@@ -185,6 +186,38 @@ TEST_F(Generator, RefusesWhatNoCdHolds) {
     c.make(compilation_);
     EXPECT_FALSE(Begin());
     EXPECT_EQ(generator_->GetFirstItem(), nullptr);
+  }
+}
+
+// The data part's own generator makes the first track; the audio follows while the mixed-mode
+// switch is on.
+TEST_F(Generator, PutsTheDataPartOfAMixedModeCompilationFirst) {
+  struct Mixed : CCompilation {
+    std::u16string_view GetName() const override { return u"mixed"; }
+    bool GetMixedModeFlag() override { return mixed; }
+    CISO9660Compilation* GetIsoCompilation() override { return &data; }
+    CCompilation* GetTrackCompilation() override { return audio; }
+    MemoryCompilation data;
+    CCompilation* audio = nullptr;
+    bool mixed = true;
+  } mixed;
+  mixed.data.AddFile("file", "data");
+  mixed.audio = &compilation_;
+  compilation_.Add({150, 300}, 300);
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    mixed.mixed = on;
+    ASSERT_TRUE(generator_->Init(nullptr, mixed, settings_) && generator_->Begin())
+        << ToUtf8(GetLatestErrorDescription(true));
+    std::vector<TRACKMODE> modes;
+    for (CTransferItem* track : Tracks()) {
+      TrackProperties properties;
+      ASSERT_TRUE(track->GetTrackInfo(properties));
+      modes.push_back(properties.mode);
+    }
+    EXPECT_EQ(modes,
+              on ? (std::vector{TRM_DATA_MODE1, TRM_AUDIO_NOPRE}) : std::vector{TRM_DATA_MODE1});
+    generator_->End();
   }
 }
 

@@ -184,12 +184,16 @@ TEST(GeneratedAudioCd, ACrossFadeShortensTheDiscAndMixesAsAnIndependentProgramDo
   }
 }
 
-// An audio compilation with a data part, as the burn call builds one for a mixed-mode disc.
-class MixedModeCompilation : public HandBuiltCompilation {
+// A data part and an audio part, as the burn call joins them for a mixed-mode disc.
+class MixedModeCompilation : public CCompilation {
  public:
+  std::u16string_view GetName() const override { return u"mixed"; }
   bool GetMixedModeFlag() override { return true; }
-  CCompilation* GetTrackCompilation() override { return &data; }
+  CISO9660Compilation* GetIsoCompilation() override { return &data; }
+  CCompilation* GetTrackCompilation() override { return &audio; }
+
   MemoryCompilation data;
+  HandBuiltCompilation audio;
 };
 
 // The data track first, read by xorriso, and the audio tracks after it in the same session.
@@ -202,8 +206,8 @@ TEST(GeneratedAudioCd, AMixedModeDiscHasItsDataTrackFirst) {
     compilation.data.AddFile("other.bin", RandomBytes(100000));
     MakeWave(folder, "a.wav", 5, "sine 440");
     MakeWave(folder, "b.wav", 4, "square 300");
-    compilation.Add(WaveItem(folder, "a.wav", kStandardPauseBlocks));
-    compilation.Add(WaveItem(folder, "b.wav", kStandardPauseBlocks));
+    compilation.audio.Add(WaveItem(folder, "a.wav", kStandardPauseBlocks));
+    compilation.audio.Add(WaveItem(folder, "b.wav", kStandardPauseBlocks));
     AudioBurn burn({.mode = mode, .verify = true});
     ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
 
