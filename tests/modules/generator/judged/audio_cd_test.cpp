@@ -130,7 +130,9 @@ TEST(GeneratedAudioCd, WrittenTrackAtOnceKeepsItsSamplesAndNumbers) {
   TempFolder folder;
   HandBuiltCompilation compilation;
   BuildDisc(folder, compilation, /*standard_pauses=*/true);
-  AudioBurn burn({.mode = WriteMode::TrackAtOnce, .verify = true});
+  // Verified by a drive that reads the samples of audio with their bytes swapped.
+  AudioBurn burn(
+      {.mode = WriteMode::TrackAtOnce, .traits = {.swaps_audio_bytes = true}, .verify = true});
   ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
 
   const std::string report = CdInfo(burn.rig.drive);
