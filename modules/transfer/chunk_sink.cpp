@@ -117,6 +117,8 @@ bool RecorderVerifier::ReadBack(const Track& track, int32_t first_block, uint32_
   return true;
 }
 
+// Audio has no error detection of its own, so its samples are compared as they are, in the order
+// in which they were written whatever the drive's own byte order.
 DriveError RecorderVerifier::Read(const Track& track, uint8_t* buffer, int32_t block,
                                   uint32_t count) {
   const bool is_audio = GetTrackModeDataKind(track.plan.mode) == TrackDataKind::Audio;

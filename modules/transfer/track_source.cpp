@@ -11,6 +11,27 @@ namespace {
 
 constexpr uint32_t kLargestBlock = 2448;
 constexpr uint64_t kMostBlocks = INT32_MAX;  // drives address blocks with signed 32 bits
+// Audio items read their sources through a chain whose stages pass at most this much at once.
+constexpr uint32_t kLargestAudioRead = 65536;
+
+// Where indexes 2 and later begin, from the first block that the track delivers after its pause.
+// Indexes of no length begin nowhere.
+std::vector<uint32_t> IndexMarksOf(const TrackProperties& properties, uint64_t blocks) {
+  std::vector<uint32_t> marks;
+  const int32_t last_index = std::min(properties.last_index, TrackProperties::kIndexCount - 1);
+  uint64_t at = properties.delivers_pregap ? properties.index_blocks[0] : 0;
+  for (int32_t index = 1; index < last_index; ++index) {
+    const uint64_t previous = at;
+    at += properties.index_blocks[index];
+    if (at > previous && at < blocks) marks.push_back(static_cast<uint32_t>(at));
+  }
+  return marks;
+}
+
+std::string IsrcOf(const TrackProperties& properties) {
+  const auto& isrc = properties.isrc;
+  return {isrc.begin(), std::find(isrc.begin(), isrc.end(), '\0')};
+}
 
 std::optional<Track> DescribeTrack(CTransferItem& item) {
   TrackProperties properties;
@@ -21,7 +42,12 @@ std::optional<Track> DescribeTrack(CTransferItem& item) {
   return Track{.item = &item,
                .session = item.GetSessionNumber(),
                .block_size = static_cast<uint32_t>(GetTrackModeBlockSize(properties.mode)),
-               .plan = {properties.mode, pause, static_cast<uint32_t>(blocks), properties.control}};
+               .plan = {.mode = properties.mode,
+                        .pause_blocks = pause,
+                        .blocks = static_cast<uint32_t>(blocks),
+                        .control = properties.control,
+                        .index_marks = IndexMarksOf(properties, blocks),
+                        .isrc = IsrcOf(properties)}};
 }
 
 }  // namespace
@@ -78,9 +104,16 @@ bool TrackSource::ReadFromItem(Chunk& chunk) {
     if (!tracks_[track_].item->Open()) return false;
     open_item_ = tracks_[track_].item;
   }
-  uint32_t read = 0;
-  if (!open_item_->Read(chunk.data.get(), chunk.size, &read)) return false;
-  return read == chunk.size || Fail(Failure::TrackEndedEarly, track_ + 1);
+  const bool is_audio = tracks_[track_].is_audio();
+  const uint32_t piece_size = is_audio ? kLargestAudioRead : chunk.size;
+  for (uint32_t at = 0; at < chunk.size;) {
+    const uint32_t piece = std::min(piece_size, chunk.size - at);
+    uint32_t read = 0;
+    if (!open_item_->Read(chunk.data.get() + at, piece, &read)) return false;
+    if (read != piece) return Fail(Failure::TrackEndedEarly, track_ + 1);
+    at += piece;
+  }
+  return true;
 }
 
 bool TrackSource::ReadFromCache(Chunk& chunk) {

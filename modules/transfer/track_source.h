@@ -17,6 +17,7 @@ struct Track {
   TrackPlan plan;
 
   uint64_t bytes() const { return uint64_t{plan.blocks} * block_size; }
+  bool is_audio() const { return GetTrackModeDataKind(plan.mode) == TrackDataKind::Audio; }
   bool operator==(const Track&) const = default;
 };
 using Tracks = std::vector<Track>;

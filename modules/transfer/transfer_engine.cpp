@@ -63,6 +63,8 @@ class TransferEngine final : public CAbstractTransfer {
 
   bool Cache();
   bool Write(bool simulate);
+  SessionPlan PlanFor(CDRDriver& driver, bool simulate) const;
+  CdWriting CdWritingFor(CDRDriver& driver) const;
   bool TestSourceSpeed();
   bool Verify();
   template <typename Sink>
@@ -202,19 +204,43 @@ bool TransferEngine::Cache() {
 
 bool TransferEngine::Write(bool simulate) {
   if (!Start()) return false;
-  const SessionPlan options{.disc_at_once = IsDiscAtOnce(),
-                            .simulate = simulate,
-                            .close_disc = settings_.close_disc,
-                            .speed = settings_.speed};
   std::deque<RecorderWriter> writers;
   for (CDRDriver* driver : settings_.recorders) {
-    writers.emplace_back(*driver, tracks_, options, static_cast<int32_t>(target_.session_start));
+    writers.emplace_back(*driver, tracks_, PlanFor(*driver, simulate),
+                         static_cast<int32_t>(target_.session_start));
   }
   const bool succeeded = RunPass(writers, /*prefill=*/!IsImageOnly());
   for (size_t i = 0; i < writers.size(); ++i) {
     DiscIn(i).written = succeeded && !simulate ? writers[i].track_starts() : TrackStarts();
   }
   return succeeded;
+}
+
+// What a session records besides its tracks' blocks. Only a CD written at once records CD-TEXT; a
+// CD with audio is written at once as the drive offers it, with a cue sheet or raw.
+SessionPlan TransferEngine::PlanFor(CDRDriver& driver, bool simulate) const {
+  SessionPlan plan{.disc_at_once = IsDiscAtOnce(),
+                   .simulate = simulate,
+                   .close_disc = settings_.close_disc,
+                   .speed = settings_.speed};
+  if (!std::ranges::any_of(tracks_, &Track::is_audio)) return plan;
+  plan.cd_writing = CdWritingFor(driver);
+  plan.mcn = generator_->GetCatalogNumber();
+  std::vector<uint8_t> cd_text = generator_->GetCdTextPacks();
+  if (plan.cd_writing != CdWriting::TrackAtOnce) {
+    plan.cd_text = std::move(cd_text);
+  } else if (!cd_text.empty()) {
+    Note(Notice::CdTextOnlyAtOnce, __LINE__);
+  }
+  return plan;
+}
+
+CdWriting TransferEngine::CdWritingFor(CDRDriver& driver) const {
+  if (!IsDiscAtOnce()) return CdWriting::TrackAtOnce;
+  const int32_t abilities = driver.GetProperty(DriveProperty::DaoAbilities);
+  const bool raw_only = !(abilities & dao_ability::kCueSheet) && (abilities & dao_ability::kRaw);
+  return raw_only || settings_.write_mode == WriteMode::UltraRaw96 ? CdWriting::Raw
+                                                                   : CdWriting::CueSheet;
 }
 
 bool TransferEngine::TestSourceSpeed() {

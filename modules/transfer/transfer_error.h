@@ -20,6 +20,11 @@ enum class Failure : int32_t {
   NoRecorder = 10,
 };
 
+// Texts of the same section for what the log should show, though the burn goes on.
+enum class Notice : int32_t {
+  CdTextOnlyAtOnce = 11,
+};
+
 // Adds a fatal entry and answers false.
 template <typename... Arguments>
 bool Fail(Failure failure, const Arguments&... arguments) {
@@ -27,6 +32,12 @@ bool Fail(Failure failure, const Arguments&... arguments) {
   ERRAdd(CTextError(FormatStringW(text, arguments...), u"Transfer", ToNumber(failure),
                     /*detail_only=*/false, {}, /*fatal=*/true));
   return false;
+}
+
+// Adds an entry that is neither fatal nor shown by default.
+inline void Note(Notice notice, int32_t line) {
+  AddTextError(LoadLocalizedText(ToNumber(notice), u"TRANSFER"), u"Transfer", line,
+               ErrorIcon::Exclamation);
 }
 
 }  // namespace vorx::transfer

@@ -110,6 +110,7 @@ bool CAbstractAudioItem::PrepareFiltersWith(intptr_t context) {
 bool CAbstractAudioItem::ResetReader() {
   filters_prepared_ = false;
   if (chain_) StopChain();
+  DropTailFor(*this);
   return true;
 }
 

@@ -103,7 +103,8 @@ class CAbstractAudioItem : public CAbstractMediaItem {
   // Drops the filters that cannot work and prepares the active ones. False when one refuses.
   bool PrepareFiltersWith(intptr_t context);
   bool PrepareFilters() override { return PrepareFiltersWith(0); }
-  bool ResetReader() override;  // stops the chain
+  // Stops the chain, and drops the end of the track before that was kept for this one's fade.
+  bool ResetReader() override;
   bool HasActiveFilter() const;
   bool CheckFilters() override { return HasActiveFilter(); }
   // Every audio track reads through its filter chain.

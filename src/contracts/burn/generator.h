@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "contracts/burn/transfer.h"
 #include "contracts/compilation/compilation.h"
@@ -46,6 +48,10 @@ class CAbstractGenerator {
   virtual CTransferItem* GetFirstItem() = 0;  // null unless begun
   virtual int32_t GetSessionCount() { return 1; }
   virtual std::optional<PacketWriteInfo> GetPacketWriteInfo() { return std::nullopt; }
+  // What a CD records besides its tracks: the media catalogue number (13 digits, or empty) and the
+  // CD-TEXT packs of the lead-in (18 bytes each with their CRC, or none). Valid once begun.
+  virtual std::string GetCatalogNumber() { return {}; }
+  virtual std::vector<uint8_t> GetCdTextPacks() { return {}; }
 
   // Before each copy is written.
   virtual void Reset() {}

@@ -89,6 +89,8 @@ class CGenerator {
   virtual int32_t GetItemCount() = 0;
   virtual CTransferItem* GetItem(int32_t index) = 0;  // null past the end
   virtual CAbstractCDTextInfo* GetCdTextInfo() = 0;   // null for none
+  // The disc's media catalogue number: 13 digits, or empty for none.
+  virtual std::string GetCatalogNumber() { return {}; }
 
   // By the mode of the first track.
   virtual DISC_TOC_TYPE GetDiscType() {
