@@ -172,5 +172,61 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
   EXPECT_EQ(found.size(), expected.size());
 }
 
+// Each fails the burn: a disc too small for the file system, a later disc with too little room,
+// a block of a file that cannot be read, and an abort.
+TEST_F(FileBackupBurn, FailuresEndTheBackupAsFailed) {
+  const std::string big = RandomBytes(8 << 20, 7);
+  MakeVolume({{"BIG.BIN", big}, {"SMALL.TXT", "small\n"}});
+  const uint64_t big_block = disk_.bytes.find(big.substr(0, 4096)) / 512;
+  ASSERT_NE(big_block * 512, std::string::npos);
+  struct Case {
+    const char* name;
+    std::string first_disc;
+    std::string later_disc;
+    uint64_t fail_block;
+    bool abort;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"an abort", kFilesDisc, kFilesDisc, UINT64_MAX, true, VORX_BURN_ABORTED},
+      {"no room beside the file system", "cd-r:15000", kFilesDisc, UINT64_MAX, false,
+       VORX_BURN_FAILED},
+      {"a later disc too small", kFilesDisc, "cd-r:3000", UINT64_MAX, false, VORX_BURN_FAILED},
+      {"an unreadable block", kFilesDisc, kFilesDisc, big_block + 100, false, VORX_BURN_FAILED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    disk_.fail_block = c.fail_block;
+    SimulatedDrive drive(c.first_disc);
+    drive.StackBlanks({c.later_disc});
+    std::vector<intptr_t> waits;
+    on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+      if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
+        waits.push_back(data);
+      }
+      return VORX_ANSWER_DEFAULT;
+    };
+    on_idle_ = [&] { return !waits.empty(); };
+    int percents = 0;
+    VORX_PROGRESS progress = {
+        .on_percent = [](void* count, uint32_t) -> VORX_BOOL {
+          return ++*static_cast<int*>(count) > 3;
+        },
+        .is_aborted = [](void* count) -> VORX_BOOL { return *static_cast<int*>(count) > 3; },
+        .user_data = &percents};
+    const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+    ASSERT_NE(device, nullptr);
+    const int32_t result = Burn(device, VORX_BACKUP_FILES, c.abort ? &progress : nullptr);
+    VorxCloseDevice(device);
+    if (c.result == VORX_BURN_FAILED) {
+      EXPECT_NE(result, VORX_BURN_OK);
+      EXPECT_NE(result, VORX_BURN_ABORTED);
+    } else {
+      EXPECT_EQ(result, c.result) << Errors();
+    }
+    Errors();
+  }
+}
+
 }  // namespace
 }  // namespace vorx::test
