@@ -6,6 +6,7 @@
 #include "contracts/module_names.h"
 #include "formats/iso9660/el_torito.h"
 #include "fsaccess/drivers/driver_loader.h"
+#include "platform/code_page.h"
 #include "platform/unicode.h"
 #include "support/errors/text_error.h"
 #include "support/media_info.h"
@@ -108,6 +109,11 @@ CFileBackupItem::CFileBackupItem(VorxPtr<IVorxFileSystemEntry> entry,
       distribution_(std::move(distribution)),
       is_folder_(entry_->IsDirectory()),
       time_(GetEntryTime(*entry_)) {}
+
+void CFileBackupItem::SetName(std::string name) {
+  wide_name_ = ConvertToWide(name);
+  names_ = BackupNames(std::move(name));
+}
 
 void CFileBackupItem::AddChild(std::unique_ptr<CFileBackupItem> child) {
   children_.push_back(std::move(child));

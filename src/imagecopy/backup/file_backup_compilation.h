@@ -27,14 +27,14 @@ class CFileBackupItem final : public CISO9660Item {
   CFileBackupItem(VorxPtr<IVorxFileSystemEntry> entry, const CSequentialFileDistributor& discs,
                   std::unique_ptr<FileDistribution> distribution);
 
-  void SetName(std::string name) { names_ = BackupNames(std::move(name)); }
+  void SetName(std::string name);
   const std::string& file_name() const { return names_.name(); }
   bool is_folder() const { return is_folder_; }
   IVorxFileSystemEntry& entry() { return *entry_; }
   void AddChild(std::unique_ptr<CFileBackupItem> child);
   fat_names::UniqueNames& child_names() { return child_names_; }
 
-  std::u16string_view GetName() const override { return u"FILEBYFILEBACKUPITEM"; }
+  std::u16string_view GetName() const override { return wide_name_; }
   CFileItem* AsFile() override { return is_folder_ ? nullptr : this; }
   // Over the children that the current disc holds.
   uint64_t GetChildCount() override;
@@ -63,6 +63,7 @@ class CFileBackupItem final : public CISO9660Item {
   const bool is_folder_;
   const CPortableTime time_;
   BackupNames names_{""};
+  std::u16string wide_name_;
   std::vector<std::unique_ptr<CFileBackupItem>> children_;
   size_t cursor_ = 0;  // the child that GetNextChild() was handed last
   fat_names::UniqueNames child_names_;

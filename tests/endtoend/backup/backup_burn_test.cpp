@@ -174,59 +174,63 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
 
 // Each fails the burn: a disc too small for the file system, a later disc with too little room,
 // a block of a file that cannot be read, and an abort.
-TEST_F(FileBackupBurn, FailuresEndTheBackupAsFailed) {
+struct FailureCase {
+  const char* name;
+  const char* first_disc;
+  const char* later_disc;
+  bool unreadable;
+  bool abort;
+  int32_t result;
+  const char* logged;  // a part of the error log
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FileBackupFailure : public FileBackupBurn, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FileBackupFailure, EndsTheBackupAsFailed) {
+  const FailureCase& c = GetParam();
   const std::string big = RandomBytes(8 << 20, 7);
   MakeVolume({{"BIG.BIN", big}, {"SMALL.TXT", "small\n"}});
-  const uint64_t big_block = disk_.bytes.find(big.substr(0, 4096)) / 512;
-  ASSERT_NE(big_block * 512, std::string::npos);
-  struct Case {
-    const char* name;
-    std::string first_disc;
-    std::string later_disc;
-    uint64_t fail_block;
-    bool abort;
-    int32_t result;
-  };
-  const Case cases[] = {
-      {"an abort", kFilesDisc, kFilesDisc, UINT64_MAX, true, VORX_BURN_ABORTED},
-      {"no room beside the file system", "cd-r:15000", kFilesDisc, UINT64_MAX, false,
-       VORX_BURN_FAILED},
-      {"a later disc too small", kFilesDisc, "cd-r:3000", UINT64_MAX, false, VORX_BURN_FAILED},
-      {"an unreadable block", kFilesDisc, kFilesDisc, big_block + 100, false, VORX_BURN_FAILED},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    disk_.fail_block = c.fail_block;
-    SimulatedDrive drive(c.first_disc);
-    drive.StackBlanks({c.later_disc});
-    std::vector<intptr_t> waits;
-    on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
-      if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
-        waits.push_back(data);
-      }
-      return VORX_ANSWER_DEFAULT;
-    };
-    on_idle_ = [&] { return !waits.empty(); };
-    int percents = 0;
-    VORX_PROGRESS progress = {
-        .on_percent = [](void* count, uint32_t) -> VORX_BOOL {
-          return ++*static_cast<int*>(count) > 3;
-        },
-        .is_aborted = [](void* count) -> VORX_BOOL { return *static_cast<int*>(count) > 3; },
-        .user_data = &percents};
-    const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
-    ASSERT_NE(device, nullptr);
-    const int32_t result = Burn(device, VORX_BACKUP_FILES, c.abort ? &progress : nullptr);
-    VorxCloseDevice(device);
-    if (c.result == VORX_BURN_FAILED) {
-      EXPECT_NE(result, VORX_BURN_OK);
-      EXPECT_NE(result, VORX_BURN_ABORTED);
-    } else {
-      EXPECT_EQ(result, c.result) << Errors();
+  const size_t big_at = disk_.bytes.find(big.substr(0, 4096));
+  ASSERT_NE(big_at, std::string::npos);
+  if (c.unreadable) disk_.fail_block = big_at / 512 + 100;
+  SimulatedDrive drive(c.first_disc);
+  drive.StackBlanks({c.later_disc});
+  std::vector<intptr_t> waits;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
+      waits.push_back(data);
     }
-    Errors();
-  }
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] { return !waits.empty(); };
+  int percents = 0;
+  VORX_PROGRESS progress = {
+      .on_percent = [](void* count, uint32_t) -> VORX_BOOL {
+        return ++*static_cast<int*>(count) > 3;
+      },
+      .is_aborted = [](void* count) -> VORX_BOOL { return *static_cast<int*>(count) > 3; },
+      .user_data = &percents};
+  const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(Burn(device, VORX_BACKUP_FILES, c.abort ? &progress : nullptr), c.result);
+  VorxCloseDevice(device);
+  const std::string log = TakeText(VorxGetErrorLog());
+  EXPECT_NE(log.find(c.logged), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileBackupFailure,
+    testing::Values(FailureCase{"NoRoomBesideTheFileSystem", "cd-r:15000", kFilesDisc, false, false,
+                                VORX_BURN_FAILED, "too small"},
+                    FailureCase{"ALaterDiscTooSmall", kFilesDisc, "cd-r:500", false, false,
+                                VORX_BURN_FAILED, "Not enough free discspace"},
+                    FailureCase{"AnUnreadableBlock", kFilesDisc, kFilesDisc, true, false,
+                                VORX_BURN_FAILED, "\"/BIG.BIN\" cannot be read"},
+                    FailureCase{"AnAbort", kFilesDisc, kFilesDisc, false, true, VORX_BURN_ABORTED,
+                                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorx::test
