@@ -36,8 +36,8 @@ std::u16string Clean(std::u16string_view part, size_t length) {
   return clean;
 }
 
-std::string Written(std::u16string_view name) {
-  std::string narrow = ConvertToNarrowExactly(name);
+std::string Written(std::u16string_view name, CodePage code_page) {
+  std::string narrow = ConvertToNarrowExactly(name, code_page);
   std::ranges::replace(narrow, kUnmapped, kReplacement);
   return narrow;
 }
@@ -61,10 +61,10 @@ std::u16string Number(std::u16string_view name, uint32_t n) {
 
 std::string UniqueNames::MakeUnique(std::u16string_view name) {
   std::u16string wide = Restrict(name);
-  std::string written = Written(wide);
+  std::string written = Written(wide, code_page_);
   for (uint32_t n = kFirstNumber; taken_.contains(written) && n <= kLastNumber; ++n) {
     wide = Number(wide, n);
-    written = Written(wide);
+    written = Written(wide, code_page_);
   }
   taken_.insert(written);
   return written;

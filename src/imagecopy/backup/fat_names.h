@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace vorx::fat_names {
 
 inline constexpr uint32_t kFirstNumber = 1;
@@ -21,11 +23,14 @@ std::u16string Number(std::u16string_view name, uint32_t n);
 // cannot hold. They are unique in that form, and so never clash once converted.
 class UniqueNames {
  public:
+  explicit UniqueNames(CodePage code_page = CodePage::Ansi) : code_page_(code_page) {}
+
   // Numbers the restricted name, and again the numbered one, until it is free. After the last
   // number the name stays as it is, taken or not.
   std::string MakeUnique(std::u16string_view name);
 
  private:
+  const CodePage code_page_;
   std::set<std::string> taken_;
 };
 
