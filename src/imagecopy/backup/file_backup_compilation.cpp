@@ -5,6 +5,9 @@
 #include "contracts/file_system/time_records.h"
 #include "contracts/module_names.h"
 #include "formats/iso9660/el_torito.h"
+#include "foundation/files/portable_file.h"
+#include "foundation/files/temp_files.h"
+#include "foundation/paths/file_system.h"
 #include "fsaccess/drivers/driver_loader.h"
 #include "platform/code_page.h"
 #include "platform/unicode.h"
@@ -175,6 +178,7 @@ CFileByFileBackupCompilation::~CFileByFileBackupCompilation() {
   source_root_.reset();
   volume_.reset();
   driver_.reset();
+  if (!catalog_path_.empty()) CPortableFile(catalog_path_, OpenMode::ReadWrite).Delete();
 }
 
 bool CFileByFileBackupCompilation::ImportVolume(IVorxFileSystemBlockAccess* source, int32_t track,
@@ -192,6 +196,8 @@ bool CFileByFileBackupCompilation::ImportVolume(IVorxFileSystemBlockAccess* sour
   IVorxFileSystemEntry* root = volume_ ? volume_->GetRootEntry() : nullptr;
   if (!root) return Fail(u"the volume's root folder cannot be read.");
   const VorxPtr<IVorxFileSystemEntry> held(root);
+  catalog_path_ = CreateEmptyTempFile(GetTempDirectory(), u"BackupCatalog");
+  if (catalog_path_.empty()) return Fail(u"no temporary file can be made for its catalog.");
   if (!BuildTree(*root)) {
     source_root_.reset();
     return false;

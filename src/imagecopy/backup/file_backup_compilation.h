@@ -119,6 +119,8 @@ class CFileByFileBackupCompilation final : public CISO9660Compilation {
   VorxPtr<IVorxFileSystemVolume> volume_;
   std::unique_ptr<CFileBackupItem> source_root_;
   std::unique_ptr<CGeneratorPFile> boot_image_;
+  // A catalog of the backup, which stays empty: nothing reads one yet. It goes with the backup.
+  std::u16string catalog_path_;
 };
 
 }  // namespace vorx
