@@ -1,4 +1,5 @@
-// Backs up a hard disk, or a disk image, block by block onto discs or into files on another disk.
+// Backs up a hard disk, or a disk image, block by block onto discs or into files on another disk;
+// or the files of a folder, file by file onto discs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -6,15 +7,18 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "example_support.h"
+#include "folder_listing.h"
 #include "vorx/block_access_extensions.h"
 #include "vorx/block_devices.h"
 #include "vorx/helpers.h"
+#include "vorx/iso.h"
 
 namespace {
 
@@ -25,19 +29,22 @@ using vorx::VorxFSBlockTrackInfo;
 
 constexpr char kUsage[] =
     "usage: backup [OPTION]... SOURCE TARGET\n"
+    "       backup --files FOLDER DRIVE\n"
     "SOURCE is a disk image or a block device (/dev/sdb), which is only read.\n"
     "TARGET is a drive (E:), which is asked for one disc after the other, or the path of the\n"
     "backup's files on another disk (/media/usb/Backups/Server); the restore settings go into the\n"
     "root folder of that disk.\n"
     "  --used       only the blocks that hold anything but zeros; restore onto a zeroed disk\n"
     "  --partition N  only the Nth partition, from 0, of the master boot record\n"
-    "  --files      a backup of the files of a FAT partition, which this version does not make\n"
+    "  --files      the files of FOLDER, file by file onto discs, each of which holds the whole\n"
+    "               tree and starts an EFI computer; a file too large for a disc is cut\n"
     "  --help       show this and end\n";
 
 struct Options {
   std::string source;
   std::string target;
   bool used_only = false;
+  bool files = false;
   int32_t partition = -1;
   bool help = false;
 };
@@ -52,7 +59,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     } else if (argument == "--used") {
       options.used_only = true;
     } else if (argument == "--files") {
-      throw UsageError("backups file by file are not made by this version");
+      options.files = true;
     } else if (argument == "--partition") {
       if (i + 1 == arguments.size()) throw UsageError("--partition needs a number");
       options.partition = std::stoi(arguments[++i]);
@@ -67,6 +74,12 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (operands.size() != 2) throw UsageError("it takes a source and a target");
   options.source = operands[0];
   options.target = operands[1];
+  if (options.files && !IsDriveName(options.target)) {
+    throw UsageError("a backup file by file goes onto the discs of a drive");
+  }
+  if (options.files && (options.used_only || options.partition >= 0)) {
+    throw UsageError("--used and --partition are for a backup block by block");
+  }
   return options;
 }
 
@@ -311,12 +324,112 @@ class Disk final : public vorx::IVorxFileSystemBlockAccess {
   std::optional<NonZeroBlocks> zeros_;
 };
 
-// ---- The burn
-
 volatile std::sig_atomic_t interrupted = 0;
 std::atomic<bool> given_up = false;
 
 VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
+
+// ---- A folder, file by file
+
+using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
+using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
+
+// The items of a folder and of all below it. Links are followed, but not back into a folder that
+// holds them.
+class FolderItems {
+ public:
+  explicit FolderItems(const fs::path& folder) { AddFolder(fs::absolute(folder), &first_); }
+  FolderItems(const FolderItems&) = delete;
+  ~FolderItems() { VorxFreeIsoItemTree(first_); }
+
+  ISO_ITEM_RECORD* first() const { return first_; }
+
+ private:
+  void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
+    walked_.push_back(IdentifyFolder(folder));
+    ListFolder(folder, [&](const FolderEntry& entry) {
+      if (interrupted) throw std::runtime_error("interrupted");
+      if (!entry.is_folder && !entry.is_file) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
+        return;
+      }
+      if (entry.is_folder &&
+          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
+        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
+                     ToUtf8(entry.path).c_str());
+        return;
+      }
+      ISO_ITEM_RECORD* item = *link = MakeItem(entry);
+      link = &item->nextSibling;
+      if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
+    });
+    walked_.pop_back();
+  }
+
+  ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
+    Items item(VorxCreateIsoItem());
+    if (!item) throw std::bad_alloc();
+    const std::optional<Text> wide = ToTextIfValid(entry.path);
+    if (!wide) throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
+    Text& path = paths_.emplace_back(*wide);
+    item->sourcePathWide = path.c_str();
+    item->nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
+    item->isDirectory = entry.is_folder;
+    return item.release();
+  }
+
+  ISO_ITEM_RECORD* first_ = nullptr;
+  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+  std::deque<Text> paths_;                       // the items point into them
+};
+
+// The engine backs up the files of a FAT volume, so the folder becomes one first: a file beside
+// the system's other temporary files, which goes with this object.
+class FatVolume {
+ public:
+  explicit FatVolume(const std::string& folder)
+      : path_(fs::temp_directory_path() / ("vorx-backup-" + std::to_string(getpid()) + ".iso")) {
+    const FolderItems items(ToPath(folder));
+    const Track track(VorxCreateIsoTrackEx(items.first(), Text().c_str(), VORX_ISO_FAT));
+    if (!track) throw Failure("cannot describe the folder " + folder);
+    const VORX_DEVICE_HANDLE recorder = OpenDevice("");
+    if (VorxInitImageRecorder(recorder, ToText(path_).c_str(), 0, VORX_MEDIA_BD) != 0) {
+      throw Failure("cannot write " + ToUtf8(path_));
+    }
+    const VORX_WRITE_DISC disc = {.iso_track = track.get(), .media = VORX_MEDIA_BD};
+    VORX_PROGRESS quiet = {.is_aborted = IsInterrupted};
+    const int32_t result =
+        VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet);
+    VorxCloseDevice(recorder);
+    if (result != VORX_BURN_OK) {
+      Remove();
+      throw Failure("the files of " + folder + " cannot be read (" + std::to_string(result) + ")");
+    }
+    access_.reset(VorxCreateBlockAccessFromImage(ToText(path_).c_str(), VORX_BLOCKS_READ_ONLY));
+    if (!access_) {
+      Remove();
+      throw Failure("cannot read " + ToUtf8(path_));
+    }
+  }
+  FatVolume(const FatVolume&) = delete;
+  ~FatVolume() {
+    access_.reset();
+    Remove();
+  }
+
+  vorx::IVorxFileSystemBlockAccess* access() const { return access_.get(); }
+
+ private:
+  void Remove() const {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+
+  const fs::path path_;
+  VorxPtr<vorx::IVorxFileSystemBlockAccess> access_;
+};
+
+// ---- The burn
 
 class Display {
  public:
@@ -426,13 +539,22 @@ void Backup(const Options& options) {
   const bool to_drive = IsDriveName(options.target);
   const VORX_DEVICE_HANDLE device = OpenDevice(to_drive ? options.target : "");
   if (to_drive) ExpectDisc(device, options.target);
-  Disk disk(options.source);
+  std::optional<Disk> disk;
+  std::optional<FatVolume> volume;
+  vorx::IVorxFileSystemBlockAccess* source = nullptr;
+  if (options.files) {
+    source = volume.emplace(options.source).access();
+  } else {
+    source = &disk.emplace(options.source);
+  }
 
+  const uint32_t kind = options.files       ? uint32_t{VORX_BACKUP_FILES}
+                        : options.used_only ? uint32_t{VORX_BACKUP_USED_SECTORS}
+                                            : uint32_t{VORX_BACKUP_SECTORS};
   const VORX_WRITE_BACKUP record = {
-      .kind =
-          options.used_only ? uint32_t{VORX_BACKUP_USED_SECTORS} : uint32_t{VORX_BACKUP_SECTORS},
-      .access = static_cast<vorx::IVorxFileSystemBlockAccess*>(&disk),
-      .partition = options.partition,
+      .kind = kind,
+      .access = source,
+      .partition = options.files ? 0 : options.partition,
       .media = to_drive ? VorxGetCurrentMediumType(device) : VORX_MEDIA_NONE,
       .flags = to_drive ? 0u : VORX_BACKUP_TO_HARD_DISK};
   VORX_PROGRESS progress = display.Callbacks();

@@ -148,15 +148,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-// Null for a name that is no text in the system's encoding, as some names on Linux are not UTF-8.
-std::optional<Text> ToTextIfValid(const fs::path& path) {
-  try {
-    return ToText(path);
-  } catch (const std::system_error&) {
-    return std::nullopt;
-  }
-}
-
 volatile std::sig_atomic_t interrupted = 0;
 
 // Ctrl-C, a kill, and a terminal that closes.

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "vorx/vorx.h"
@@ -31,6 +33,15 @@ inline std::string ToUtf8(const std::filesystem::path& path) {
 }
 
 inline Text ToText(const std::filesystem::path& path) { return path.string<VORX_WCHAR>(); }
+
+// Null for a name that is no text in the system's encoding, as some names on Linux are not UTF-8.
+inline std::optional<Text> ToTextIfValid(const std::filesystem::path& path) {
+  try {
+    return ToText(path);
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+}
 
 inline std::vector<std::string> GetArguments([[maybe_unused]] int count,
                                              [[maybe_unused]] char** values) {

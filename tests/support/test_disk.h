@@ -53,6 +53,13 @@ class TestDisk final : public TestBlockAccess {
     }
     return TestBlockAccess::ReadDirect(buffer, first, count, done);
   }
+  FSResult Read(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override {
+    if (first <= fail_block && fail_block < first + count) {
+      *done = 0;
+      return FSResult::ReadFailed;
+    }
+    return TestBlockAccess::Read(buffer, first, count, done);
+  }
 
  private:
   class Partition;

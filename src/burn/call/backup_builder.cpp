@@ -41,7 +41,7 @@ class BackupBuilder final : public CompilationBuilder {
       AddTextError(u"Unable to create compilation", kApiErrorSource, __LINE__);
       return {};
     }
-    return {backup_->compilation.get()};
+    return {backup_->get()};
   }
 
  private:

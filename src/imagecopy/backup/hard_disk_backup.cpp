@@ -64,6 +64,33 @@ FSResult CWholeDiskAccess::ReadDirect(void* buffer, uint64_t first, uint64_t cou
   return FSResult::Ok;
 }
 
+namespace {
+
+DISC_MEDIA_TYPE TargetMedium(const VORX_WRITE_BACKUP& record) {
+  return record.media == VORX_MEDIA_NONE ? DISC_MEDIA_TYPE::CD
+                                         : ConvertMediumTypeFromAPI(record.media);
+}
+
+// The files of the partition, or of the first one when the record names the whole disk.
+std::optional<HardDiskBackup> CreateFileBackup(const VORX_WRITE_BACKUP& record,
+                                               BurnSettings& settings,
+                                               std::optional<uint64_t> largest_disc) {
+  if (record.flags & VORX_BACKUP_TO_HARD_DISK) {
+    AddVisibleError(u"A backup file by file is made onto discs only.");
+    return std::nullopt;
+  }
+  HardDiskBackup backup{.files = std::make_unique<CFileByFileBackupCompilation>()};
+  if (!backup.files->ImportVolume(static_cast<IVorxFileSystemBlockAccess*>(record.access),
+                                  std::max(record.partition, 0), TargetMedium(record),
+                                  largest_disc)) {
+    return std::nullopt;
+  }
+  backup.files->PrepareBackup(&settings);
+  return backup;
+}
+
+}  // namespace
+
 std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(
     const VORX_WRITE_BACKUP& record, BurnSettings& settings, std::optional<uint64_t> largest_disc) {
   auto* disk = static_cast<IVorxFileSystemBlockAccess*>(record.access);
@@ -71,10 +98,7 @@ std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(
     AddVisibleError(u"The backup names no disk.");
     return std::nullopt;
   }
-  if (record.kind == VORX_BACKUP_FILES) {
-    AddVisibleError(u"This version of the engine makes no backups file by file.");
-    return std::nullopt;
-  }
+  if (record.kind == VORX_BACKUP_FILES) return CreateFileBackup(record, settings, largest_disc);
   if (record.kind != VORX_BACKUP_SECTORS && record.kind != VORX_BACKUP_USED_SECTORS) {
     AddVisibleError(u"The backup is of no kind that the engine knows.");
     return std::nullopt;
@@ -84,9 +108,7 @@ std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(
   const backup::PieceMode mode = record.kind == VORX_BACKUP_USED_SECTORS
                                      ? backup::PieceMode::UsedBlocks
                                      : backup::PieceMode::AllBlocks;
-  const DISC_MEDIA_TYPE medium = record.media == VORX_MEDIA_NONE
-                                     ? DISC_MEDIA_TYPE::CD
-                                     : ConvertMediumTypeFromAPI(record.media);
+  const DISC_MEDIA_TYPE medium = TargetMedium(record);
   if (!backup.compilation->InitBackup(backup.disk.get(), record.partition, mode, medium,
                                       record.flags & VORX_BACKUP_TO_HARD_DISK, largest_disc) ||
       !backup.compilation->PrepareBackup(&settings)) {

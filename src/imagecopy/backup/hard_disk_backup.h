@@ -6,6 +6,7 @@
 
 #include "contracts/file_system/block_access_forwarder.h"
 #include "core/recorders/burn_settings.h"
+#include "imagecopy/backup/file_backup_compilation.h"
 #include "imagecopy/backup/sector_backup_compilation.h"
 #include "vorx/burn.h"
 
@@ -32,10 +33,16 @@ class CWholeDiskAccess final : public CBlockAccessForwarder {
   uint64_t ahead_count_ = 0;
 };
 
-// A compilation and the layer that it reads; the compilation goes first.
+// A compilation and the layer that it reads; the compilation goes first. A backup file by file
+// has `files` in place of `compilation`.
 struct HardDiskBackup {
   std::unique_ptr<CWholeDiskAccess> disk;
   std::unique_ptr<CSectorBySectorBackupCompilation> compilation;
+  std::unique_ptr<CFileByFileBackupCompilation> files;
+
+  CCompilation* get() const {
+    return compilation ? static_cast<CCompilation*>(compilation.get()) : files.get();
+  }
 };
 
 // Nothing, after telling why, when the record cannot be backed up or the user would not go on.

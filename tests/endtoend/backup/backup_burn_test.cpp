@@ -1,8 +1,15 @@
 // Backups through VorxBurn, with a disk of the test's own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+#include <map>
+#include <sstream>
+
 #include "tests/support/library_fixture.h"
+#include "tests/support/shell.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/test_disk.h"
 #include "vorx/block_devices.h"
 
@@ -64,15 +71,166 @@ TEST_F(BackupBurn, ALaterDiscWithTooLittleRoomEndsTheBackupUnwritten) {
   VorxCloseDevice(device);
 }
 
-TEST_F(BackupBurn, BackupsFileByFileAreNotMadeYet) {
-  SimulatedDrive drive(kSmallDisc);
+// ---- File by file
+
+namespace fs = std::filesystem;
+
+// 5.4 MB of room on each disc, beside the 30 MiB that the file system keeps.
+constexpr char kFilesDisc[] = "cd-r:18000";
+constexpr uint64_t kFatVolumeBytes = 40 << 20;  // the test disk's size
+
+class FileBackupBurn : public BackupBurn {
+ protected:
+  // A FAT volume that fills the whole disk, made by mkfs.fat and filled by mcopy from `files`.
+  void MakeVolume(const std::map<std::string, std::string>& files) {
+    for (const auto& [path, content] : files) temp_.Write("source/" + path, content);
+    MustRun("mkdir -p " + At("source/EMPTYDIR") + " && mkfs.fat -C " + At("fat.img") + " " +
+            std::to_string(kFatVolumeBytes >> 10) + " >/dev/null && mcopy -s -i " + At("fat.img") +
+            " " + At("source") + "/* ::");
+    disk_.bytes = temp_.Read("fat.img");
+  }
+
+  std::string At(std::string_view name) const { return Quote(temp_.Host(name)); }
+
+  // Each file's pieces, disc after disc, put together; folders as empty texts ending in '/'.
+  std::map<std::string, std::string> UnionOf(const std::vector<std::string>& discs) {
+    std::map<std::string, std::string> found;
+    for (size_t i = 0; i < discs.size(); ++i) {
+      const std::string folder = "discs/" + std::to_string(i);
+      MustRun("mkdir -p " + At(folder) + " && xorriso -osirrox on -indev " + Quote(discs[i]) +
+              " -extract / " + At(folder) + " 2>/dev/null");
+      const fs::path root(temp_.Path(folder));
+      for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_directory()) {
+          found[name + "/"];
+        } else {
+          found[name] += temp_.Read(folder + "/" + name);
+        }
+      }
+    }
+    return found;
+  }
+
+  // The boot image of the disc, which fsck.fat judges.
+  void ExpectSoundBootImage(const std::string& disc) {
+    const std::string report =
+        MustRun("xorriso -indev " + Quote(disc) + " -report_el_torito plain 2>/dev/null");
+    const size_t line = report.find("El Torito boot img");
+    ASSERT_NE(line, std::string::npos) << report;
+    std::istringstream fields(report.substr(line, report.find('\n', line) - line));
+    std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+    ASSERT_GE(words.size(), 2u) << report;
+    EXPECT_NE(report.find("UEFI"), std::string::npos) << report;
+    const std::string lba = words.back();
+    MustRun("dd status=none if=" + Quote(disc) + " of=" + At("boot.img") + " bs=2048 skip=" + lba +
+            " count=16384 && fsck.fat -n " + At("boot.img") + " >/dev/null");
+  }
+
+  int32_t BurnFiles(SimulatedDrive& drive) {
+    const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+    if (!device) return -1;
+    const int32_t result = Burn(device, VORX_BACKUP_FILES);
+    VorxCloseDevice(device);
+    return result;
+  }
+
+  TempFolder temp_;
+};
+
+TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
+  const std::string big = RandomBytes(12 << 20, 7);  // more than two discs take
+  const std::string one = RandomBytes(3 << 20, 8), two = RandomBytes(3 << 20, 9);
+  MakeVolume({{"EMPTY.TXT", ""},
+              {"Long file name one.txt", one},
+              {"Long file name two.txt", two},
+              {"SUB/BIG.BIN", big},
+              {"SUB/DEEP/NOTE.TXT", "a note\n"}});
+  SimulatedDrive drive(kFilesDisc);
+  drive.StackBlanks({kFilesDisc, kFilesDisc, kFilesDisc});
+  ASSERT_EQ(BurnFiles(drive), VORX_BURN_OK) << Errors();
+  EXPECT_EQ(drive.Refused(), "");
+
+  const std::vector<std::string> discs = {drive.StackedDiscHostFile(1),
+                                          drive.StackedDiscHostFile(2),
+                                          drive.StackedDiscHostFile(3), drive.HostFile()};
+  for (const std::string& disc : discs) {
+    SCOPED_TRACE(disc);
+    EXPECT_LE(fs::file_size(disc), 18000u * 2048);
+    ExpectSoundBootImage(disc);
+  }
+  const std::map<std::string, std::string> expected = {
+      {"EMPTY.TXT", ""},     {"EMPTYDIR/", ""},
+      {"LONG_FIL.TXT", one}, {"LONG_F~1.TXT", two},
+      {"SUB/", ""},          {"SUB/BIG.BIN", big},
+      {"SUB/DEEP/", ""},     {"SUB/DEEP/NOTE.TXT", "a note\n"}};
+  const std::map<std::string, std::string> found = UnionOf(discs);
+  for (const auto& [name, content] : expected) {
+    ASSERT_TRUE(found.contains(name)) << name;
+    EXPECT_TRUE(found.at(name) == content) << name << ": " << found.at(name).size() << " bytes";
+  }
+  EXPECT_EQ(found.size(), expected.size());
+}
+
+// Each fails the burn: a disc too small for the file system, a later disc with too little room,
+// a block of a file that cannot be read, and an abort.
+struct FailureCase {
+  const char* name;
+  const char* first_disc;
+  const char* later_disc;
+  bool unreadable;
+  bool abort;
+  int32_t result;
+  const char* logged;  // a part of the error log
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class FileBackupFailure : public FileBackupBurn, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FileBackupFailure, EndsTheBackupAsFailed) {
+  const FailureCase& c = GetParam();
+  const std::string big = RandomBytes(8 << 20, 7);
+  MakeVolume({{"BIG.BIN", big}, {"SMALL.TXT", "small\n"}});
+  const size_t big_at = disk_.bytes.find(big.substr(0, 4096));
+  ASSERT_NE(big_at, std::string::npos);
+  if (c.unreadable) disk_.fail_block = big_at / 512 + 100;
+  SimulatedDrive drive(c.first_disc);
+  drive.StackBlanks({c.later_disc});
+  std::vector<intptr_t> waits;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && data != VORX_WAIT_ACCESSING_DISC) {
+      waits.push_back(data);
+    }
+    return VORX_ANSWER_DEFAULT;
+  };
+  on_idle_ = [&] { return !waits.empty(); };
+  int percents = 0;
+  VORX_PROGRESS progress = {
+      .on_percent = [](void* count, uint32_t) -> VORX_BOOL {
+        return ++*static_cast<int*>(count) > 3;
+      },
+      .is_aborted = [](void* count) -> VORX_BOOL { return *static_cast<int*>(count) > 3; },
+      .user_data = &percents};
   const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(Burn(device, VORX_BACKUP_FILES), VORX_BURN_FAILED);
-  const std::string log = TakeText(VorxGetErrorLog());
-  EXPECT_NE(log.find("file by file"), std::string::npos) << log;
+  EXPECT_EQ(Burn(device, VORX_BACKUP_FILES, c.abort ? &progress : nullptr), c.result);
   VorxCloseDevice(device);
+  const std::string log = TakeText(VorxGetErrorLog());
+  EXPECT_NE(log.find(c.logged), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileBackupFailure,
+    testing::Values(FailureCase{"NoRoomBesideTheFileSystem", "cd-r:15000", kFilesDisc, false, false,
+                                VORX_BURN_FAILED, "too small"},
+                    FailureCase{"ALaterDiscTooSmall", kFilesDisc, "cd-r:500", false, false,
+                                VORX_BURN_FAILED, "Not enough free discspace"},
+                    FailureCase{"AnUnreadableBlock", kFilesDisc, kFilesDisc, true, false,
+                                VORX_BURN_FAILED, "\"/BIG.BIN\" cannot be read"},
+                    FailureCase{"AnAbort", kFilesDisc, kFilesDisc, false, true, VORX_BURN_ABORTED,
+                                ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vorx::test

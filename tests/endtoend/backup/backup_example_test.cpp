@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "tests/support/backup_decoder.h"
 #include "tests/support/dos_floppy.h"
@@ -195,10 +196,47 @@ TEST_F(BackupExample, AFullTargetAndASourceThatCannotBeReadFailTheBackup) {
   EXPECT_NE(unreadable.output.find("cannot be read"), std::string::npos) << unreadable.output;
 }
 
-TEST_F(BackupExample, FileByFileBackupsAreRefused) {
-  const ShellResult refused = Shell(Backup("--files " + At("folder") + " E:"));
+// 5.4 MB beside the 30 MiB that each disc keeps for its file systems.
+constexpr char kFilesDisc[] = "cd-r:18000";
+
+TEST_F(BackupExample, AFolderGoesOntoDiscsFileByFile) {
+  const std::string big = RandomBytes(7 << 20, 3);
+  temp_.Write("folder/Long name one.txt", "one\n");
+  temp_.Write("folder/Long name two.txt", "two\n");
+  temp_.Write("folder/empty", "");
+  temp_.Write("folder/sub/big.bin", big);
+  SimulatedDrive drive(kFilesDisc);
+  drive.StackBlanks({kFilesDisc});
+  MustRun(Backup("--files " + At("folder") + " " + drive.letter() + ":"));
+  EXPECT_EQ(drive.Refused(), "");
+
+  const std::string discs[] = {drive.StackedDiscHostFile(1), drive.HostFile()};
+  std::map<std::string, std::string> found;
+  for (size_t i = 0; i < std::size(discs); ++i) {
+    const std::string out = "discs/" + std::to_string(i + 1);
+    MustRun("mkdir -p " + At(out) + " && xorriso -osirrox on -indev " + Quote(discs[i]) +
+            " -extract / " + At(out) + " 2>/dev/null");
+    const fs::path root(temp_.Path(out));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(entry.path(), root).string();
+      if (!entry.is_directory()) found[name] += temp_.Read(out + "/" + name);
+    }
+  }
+  // The clashing names are numbered in the order in which the folder lists them.
+  if (found["LONG_NAM.TXT"] == "two\n") std::swap(found["LONG_NAM.TXT"], found["LONG_N~1.TXT"]);
+  const std::map<std::string, std::string> expected = {
+      {"LONG_NAM.TXT", "one\n"}, {"LONG_N~1.TXT", "two\n"}, {"EMPTY", ""}, {"SUB/BIG.BIN", big}};
+  EXPECT_EQ(found.size(), expected.size());
+  for (const auto& [name, content] : expected) {
+    ASSERT_TRUE(found.contains(name)) << name;
+    EXPECT_TRUE(found.at(name) == content) << name;
+  }
+}
+
+TEST_F(BackupExample, FileByFileBackupsGoOntoDiscsOnly) {
+  const ShellResult refused = Shell(Backup("--files " + At("folder") + " " + At("elsewhere")));
   EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_NE(refused.output.find("file by file"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("discs of a drive"), std::string::npos) << refused.output;
 }
 
 }  // namespace

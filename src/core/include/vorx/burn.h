@@ -432,7 +432,7 @@ VORX_ASSERT_OFFSET(VORX_WRITE_COPY, media, 68);
 /* What a backup of a hard disk copies. The discs of a backup are burned one after the other. */
 enum {
   VORX_BACKUP_SECTORS = 0,     /* every block of the disk, or of one partition */
-  VORX_BACKUP_FILES = 1,       /* the files of one FAT partition; not in this version */
+  VORX_BACKUP_FILES = 1,       /* the files of one FAT partition, onto discs only */
   VORX_BACKUP_USED_SECTORS = 2 /* as VORX_BACKUP_SECTORS, but only the blocks that are used */
 };
 
