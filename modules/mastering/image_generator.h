@@ -21,6 +21,8 @@ class ImageGenerator : public CAbstractGenerator {
   bool Begin() override;
   bool SetTarget(const TargetDisc& target) override;
   CTransferItem* GetFirstItem() override;
+  // The layer break that the tracks need, when they need one.
+  std::optional<PacketWriteInfo> GetPacketWriteInfo() override;
   void End() override;
 
  protected:
@@ -37,10 +39,18 @@ class ImageGenerator : public CAbstractGenerator {
   class Track;
 
   bool LayOutAt(uint32_t first_block);
+  // Where layer 1 can begin within the files of a DVD-Video disc; lays out again where that
+  // patches files. Throws MasteringError.
+  void PlaceVideoLayerBreak(std::unique_ptr<struct Layout>& layout);
+  std::unique_ptr<struct Layout> MakeLayout(uint32_t first_block);
+  // Before any new layout: the patches of an earlier break would make the files grow twice.
+  void ReleaseLayerBreakPatches();
 
   CISO9660Compilation* compilation_ = nullptr;
   const CTransferSettings* settings_ = nullptr;
   std::unique_ptr<Track> track_;
+  uint32_t layer0_blocks_ = 0;
+  int32_t layer_break_ = 0;  // the last block of layer 0; 0: none chosen
 };
 
 }  // namespace vorx::mastering

@@ -57,6 +57,7 @@ class TransferEngine final : public CAbstractTransfer {
 
   bool AllCan(int32_t any_of_dao_abilities) const;
   bool IsDiscAtOnce() const { return ToNumber(settings_.write_mode) > 0; }
+  static uint32_t Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium);
   bool IsImageOnly() const;
   bool RefreshTracks();
   Disc& DiscIn(size_t recorder) { return discs_[settings_.recorders[recorder]]; }
@@ -91,6 +92,12 @@ bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compil
   return false;
 }
 
+uint32_t TransferEngine::Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium) {
+  if (!HasAny(medium, DISC_MEDIA_TYPE::DVD_DL)) return 0;
+  const int32_t last = driver.GetProperty(DriveProperty::LastBlockOfLayer0);
+  return last > 0 ? static_cast<uint32_t>(last) + 1 : 0;
+}
+
 bool TransferEngine::PrepareRecorder(size_t recorder) {
   if (!generator_) return Fail(Failure::NoTracks);
   CDRDriver& driver = *settings_.recorders[recorder];
@@ -106,12 +113,18 @@ bool TransferEngine::PrepareRecorder(size_t recorder) {
     return false;
   }
 
-  const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive};
+  const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive,
+                          Layer0Blocks(driver, media.in_drive)};
   if (target != target_) {
     cached_ = false;
     target_ = {};  // after a failure the tracks suit no disc
     if (!generator_->SetTarget(target) || !RefreshTracks()) return false;
     target_ = target;
+  }
+  // The tracks may need the layers to change at a place of their own.
+  if (const std::optional<PacketWriteInfo> info = generator_->GetPacketWriteInfo();
+      info && info->layer_break > 0) {
+    driver.SetProperty(DriveProperty::LayerBreak, info->layer_break);
   }
   DiscIn(recorder).target = target;
   return true;
