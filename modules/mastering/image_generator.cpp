@@ -51,15 +51,17 @@ void CheckImportedFiles(const Layout& layout) {
 }
 
 // Where layer 1 may begin: layer 0 holds at most its capacity, and layer 1, whose track runs
-// back outwards, no more than layer 0.
+// back outwards from where layer 0 ends, no more than layer 0 then holds.
 struct BreakWindow {
   uint32_t lowest = 0;
   uint32_t highest = 0;
 };
 
 std::optional<BreakWindow> WindowFor(uint32_t end_block, uint32_t layer0_blocks) {
-  if (end_block <= layer0_blocks || end_block - layer0_blocks > layer0_blocks) return std::nullopt;
-  return BreakWindow{end_block - layer0_blocks, layer0_blocks};
+  const uint32_t lowest =
+      std::max(end_block - std::min(end_block, layer0_blocks), end_block / 2 + end_block % 2);
+  if (end_block <= layer0_blocks || lowest > layer0_blocks) return std::nullopt;
+  return BreakWindow{lowest, layer0_blocks};
 }
 
 bool IsDvdVideo(CISO9660Compilation& compilation) {

@@ -144,8 +144,8 @@ std::unique_ptr<PFile> DvdVideoDualLayer::CreatePFile(std::unique_ptr<PFile> con
   }
   const VideoTsFileSet::TitleSet* set = files_.FindTitleSet(*break_item_);
   if (!set) return content;
-  if (inside_cell_ && Holds(set->title_vobs, item))
-    return WrapTitleVob(std::move(content), item, *set);
+  // Also for a break on a cell start: no VOBU search pointer may lead across the break.
+  if (Holds(set->title_vobs, item)) return WrapTitleVob(std::move(content), item, *set);
   if (&item == set->ifo || &item == set->bup) {
     auto vtsi = std::make_unique<VtsiPatchFile>(std::move(content));
     vtsi->ApplyLayerBreak(padding_, break_sector_, elapsed_at_break_);
@@ -162,7 +162,9 @@ std::unique_ptr<PFile> DvdVideoDualLayer::WrapTitleVob(std::unique_ptr<PFile> co
   const int64_t first = int64_t{break_sector_} - into_vobs;
   const int64_t cell_last = int64_t{cell_end_} - into_vobs;
   NavPackFile::Window window;
-  if (&item == break_item_) {
+  if (!inside_cell_) {
+    // No cell to renumber: the window stays empty.
+  } else if (&item == break_item_) {
     window = {new_cell_id_, static_cast<int32_t>(first), static_cast<int32_t>(cell_last)};
   } else {
     uint64_t size = 0;
@@ -173,8 +175,10 @@ std::unique_ptr<PFile> DvdVideoDualLayer::WrapTitleVob(std::unique_ptr<PFile> co
                 static_cast<int32_t>(std::min(blocks, cell_last))};
     }
   }
+  const NavPackFile::Split split =
+      inside_cell_ ? NavPackFile::Split{split_vob_id_, new_cell_id_} : NavPackFile::Split{};
   return std::make_unique<NavPackFile>(std::move(content), window, elapsed_at_break_, break_sector_,
-                                       split_vob_id_);
+                                       split);
 }
 
 std::optional<LayerBreakPlace> PlaceTitleVobLayerBreak(CBaseIsoItemInfo& vob, uint32_t lowest,

@@ -6,15 +6,13 @@
 namespace vorx {
 
 NavPackFile::NavPackFile(std::unique_ptr<PFile> inner, const Window& window,
-                         uint32_t elapsed_at_break, uint32_t break_sector, uint16_t split_vob_id)
+                         uint32_t elapsed_at_break, uint32_t break_sector, const Split& split)
     : inner_(std::move(inner)),
       window_(window),
       elapsed_at_break_(elapsed_at_break),
       break_sector_(break_sector) {
-  // A file behind the one with the break must know which cells moved up.
-  if (split_vob_id != 0 && window.cell_id != NavPackPatch::kNoNewCell) {
-    patch_.Seed(split_vob_id, window.cell_id);
-  }
+  // A file that does not hold the pack at the break must still know which cells moved up.
+  if (split.vob_id != 0) patch_.Seed(split.vob_id, split.new_cell_id);
 }
 
 FileError NavPackFile::Write(const void*, uint32_t, uint32_t* written) {

@@ -21,10 +21,15 @@ class NavPackFile final : public PFile {
     int32_t last = 0;
   };
 
-  // `break_sector` counts from the start of the title VOBS; `split_vob_id` is the VOB id of the
-  // split cell, 0 when no cell is split.
+  // The cell split at the break; a VOB id of 0 when none is.
+  struct Split {
+    uint16_t vob_id = 0;
+    uint16_t new_cell_id = NavPackPatch::kNoNewCell;
+  };
+
+  // `break_sector` counts from the start of the title VOBS.
   NavPackFile(std::unique_ptr<PFile> inner, const Window& window, uint32_t elapsed_at_break,
-              uint32_t break_sector, uint16_t split_vob_id);
+              uint32_t break_sector, const Split& split);
 
   std::unique_ptr<PFile> Clone() override { return nullptr; }
   FileError Write(const void*, uint32_t, uint32_t* written) override;
