@@ -109,5 +109,38 @@ TEST(VtsiPatch, RefusesWhatIsNoTitleSet) {
   EXPECT_EQ(file.FindLayerBreak(0, 100).sector, kNoSector);
 }
 
+// Fields that place tables or count entries, set to values that lie: the file is refused or
+// edited, and never read or written outside its image.
+TEST(VtsiPatch, LyingFieldsAreRefusedOrEditedInBounds) {
+  const std::string vtsi = AuthoredVtsi();
+  const auto be32 = [&](uint32_t at) {
+    return uint32_t{static_cast<uint8_t>(vtsi[at])} << 24 |
+           uint32_t{static_cast<uint8_t>(vtsi[at + 1])} << 16 |
+           uint32_t{static_cast<uint8_t>(vtsi[at + 2])} << 8 | static_cast<uint8_t>(vtsi[at + 3]);
+  };
+  const uint32_t chains = be32(0xCC) * 2048;
+  const uint32_t chain = chains + be32(chains + 12);
+  const uint32_t cells = be32(0xE0) * 2048;
+  const uint32_t vobus = be32(0xE4) * 2048;
+  const uint32_t fields[] = {0x0C,         0xC4,         0xCC,       0xD4,        0xE0,
+                             0xE4,         chains,       chains + 4, chains + 12, chain,
+                             chain + 0xE8, chain + 0xEA, cells + 4,  vobus,       cells + 16};
+  const uint32_t values[] = {0, 1, 3, 0xFF, 0x7FFF, 0xFFFF, 0x10000, 0x7FFFFFFF, 0xFFFFFFFF};
+  for (const uint32_t at : fields) {
+    for (const uint32_t value : values) {
+      SCOPED_TRACE(std::to_string(at) + " " + std::to_string(value));
+      std::string lying = vtsi;
+      for (int i = 0; i < 4; ++i) lying[at + i] = static_cast<char>(value >> (24 - 8 * i));
+      for (const uint32_t sector : {81u, 129u, 0xFFFFFFFFu}) {
+        VtsiPatchFile file(FileOf(lying));
+        file.FindLayerBreak(0, 0x7FFFFFFF);
+        if (file.ApplyLayerBreak(7, sector, kOneSecondAt25)) {
+          EXPECT_EQ(file.size(), lying.size() + IfoImageFile::kExtraBytes + 7 * 2048);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorx::test

@@ -17,7 +17,8 @@ uint32_t Cleared(bool flag_b, bool flag_a) {
   return (flag_b ? NavPack::kFlagB : 0) | (flag_a ? NavPack::kFlagA : 0) | NavPack::kNoVobu;
 }
 
-// The pointer leads to a VOBU at or behind the break.
+// The pointer leads to a VOBU at or behind the break. Own addresses are compared with the break
+// after adding the base, which is 0 unless packs were moved in the stream.
 bool LeadsAcross(uint32_t entry, uint32_t to, uint32_t limit) {
   return Distance(entry) != NavPack::kNoVobu && to >= limit;
 }
@@ -46,7 +47,7 @@ bool NavPackPatch::GetPciElapsedTime(const uint8_t* sector, uint32_t& time) {
 void NavPackPatch::ClearForward(uint8_t* pack, uint32_t a) {
   const auto across = [&](uint32_t at) {
     const uint32_t entry = Get(pack, at);
-    return LeadsAcross(entry, a + Distance(entry), at_.sector);
+    return LeadsAcross(entry, at_.base + a + Distance(entry), at_.sector);
   };
   if (across(NavPack::kNextVideoAt)) Set(pack, NavPack::kNextVideoAt, Cleared(true, false));
   bool first = true;
@@ -109,7 +110,7 @@ bool NavPackPatch::PatchDsi(uint8_t* pack, uint32_t index) {
         pack[NavPack::kDsiCellIdAt] = static_cast<uint8_t>(at_.cell_id);
         count_from_break();
       }
-    } else if (a >= at_.sector && vob_id == first_vob_id_) {
+    } else if (at_.base + a >= at_.sector && vob_id == first_vob_id_) {
       ++pack[NavPack::kDsiCellIdAt];
       if (stored_cell_id_ == pack[NavPack::kDsiCellIdAt]) count_from_break();
     }

@@ -182,9 +182,36 @@ void VtsiPatch::ReserveTableSectors(VobDomain domain) {
   if (tables.title_vobs_sector != 0) tables.title_vobs_sector += kRoomSectors;
   tables.last_sector += kRoomSectors;
   tables.last_ifo_sector += kRoomSectors;
+  InsertRoom(tables, domain);
+  tables_ = std::move(tables);
+  Serialize();
+}
+
+void VtsiPatch::InsertRoom(VtsiTables& tables, VobDomain domain) {
   const bool title = domain == VobDomain::Title;
   InsertRoomBehind(tables, title ? VtsiTables::kTitleChains : VtsiTables::kMenuUnits);
   InsertRoomBehind(tables, title ? VtsiTables::kTitleCells : VtsiTables::kMenuCells);
+}
+
+void VtsiPatch::ReserveTableSectors(VobDomain domain, uint32_t padding, uint32_t new_title_start,
+                                    uint32_t new_menu_start) {
+  if (!tables_) return;
+  if (new_title_start == 0 && new_menu_start == 0) {
+    ReserveTableSectors(domain);
+    return;
+  }
+  VtsiTables tables = *tables_;
+  const bool title = domain == VobDomain::Title;
+  const uint32_t old_start = title ? tables.title_vobs_sector : tables.menu_vobs_sector;
+  const uint32_t given = title ? new_title_start : new_menu_start;
+  const uint32_t new_start = given != 0 ? given : old_start;
+  if (new_menu_start != 0 && tables.menu_vobs_sector != 0) tables.menu_vobs_sector = new_menu_start;
+  if (new_title_start != 0 && tables.title_vobs_sector != 0) {
+    tables.title_vobs_sector = new_title_start;
+  }
+  tables.last_sector += kRoomSectors + padding - old_start + new_start;
+  tables.last_ifo_sector += kRoomSectors;
+  InsertRoom(tables, domain);
   tables_ = std::move(tables);
   Serialize();
 }

@@ -54,6 +54,10 @@ class VtsiPatch {
 
   // Moves the room sectors in behind the domain's PGC table and cell address table.
   void ReserveTableSectors(VobDomain domain);
+  // The same where the VOBS now begin elsewhere (sectors from the IFO; 0: not given), with the
+  // padding in front of the break in the domain's VOBS.
+  void ReserveTableSectors(VobDomain domain, uint32_t padding, uint32_t new_title_start,
+                           uint32_t new_menu_start);
   // Ends seamless playback into the cell that begins at the break.
   void MarkCellBeforeBreak(uint32_t break_sector, VobDomain domain);
   // Splits the title cell that holds the break into two, of which the second gets the id.
@@ -71,6 +75,7 @@ class VtsiPatch {
   const dvd::CellAddressTable& Cells(VobDomain domain) const;
   void InsertSector(uint32_t sector);
   void InsertRoomBehind(dvd::VtsiTables& tables, dvd::VtsiTables::Table table);
+  void InsertRoom(dvd::VtsiTables& tables, VobDomain domain);
   void MoveChainsBehindGrownOnes(dvd::VtsiTables& tables, const std::vector<uint32_t>& growth);
 
   std::span<uint8_t> image_;
