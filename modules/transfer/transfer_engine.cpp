@@ -92,8 +92,9 @@ bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compil
   return false;
 }
 
+// Only a DVD+R DL is told where its layer 0 ends.
 uint32_t TransferEngine::Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium) {
-  if (!HasAny(medium, DISC_MEDIA_TYPE::DVD_DL)) return 0;
+  if (!HasAny(medium, DISC_MEDIA_TYPE::DVD_P_R9)) return 0;
   const int32_t last = driver.GetProperty(DriveProperty::LastBlockOfLayer0);
   return last > 0 ? static_cast<uint32_t>(last) + 1 : 0;
 }
