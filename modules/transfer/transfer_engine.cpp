@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "contracts/drive/detached_progress.h"
 #include "modules/transfer/pass.h"
@@ -50,6 +51,10 @@ class TransferEngine final : public CAbstractTransfer {
   void Close() override { Finish(); }
 
  private:
+  struct ToldLayerBreak {
+    CDRDriver* driver = nullptr;
+    int32_t before = 0;
+  };
   struct Disc {
     std::optional<TargetDisc> target;
     TrackStarts written;  // empty until a write has succeeded
@@ -58,6 +63,7 @@ class TransferEngine final : public CAbstractTransfer {
   bool AllCan(int32_t any_of_dao_abilities) const;
   bool IsDiscAtOnce() const { return ToNumber(settings_.write_mode) > 0; }
   static uint32_t Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium);
+  void TellLayerBreak(CDRDriver& driver, int32_t last_block_of_layer0);
   bool IsImageOnly() const;
   bool RefreshTracks();
   Disc& DiscIn(size_t recorder) { return discs_[settings_.recorders[recorder]]; }
@@ -75,6 +81,7 @@ class TransferEngine final : public CAbstractTransfer {
   Tracks tracks_;
   TargetDisc target_;
   std::map<CDRDriver*, Disc> discs_;
+  std::vector<ToldLayerBreak> told_layer_breaks_;
   bool cached_ = false;
   bool verify_notice_ = false;
   int32_t source_rate_ = 0;
@@ -125,7 +132,7 @@ bool TransferEngine::PrepareRecorder(size_t recorder) {
   // The tracks may need the layers to change at a place of their own.
   if (const std::optional<PacketWriteInfo> info = generator_->GetPacketWriteInfo();
       info && info->layer_break > 0) {
-    driver.SetProperty(DriveProperty::LayerBreak, info->layer_break);
+    TellLayerBreak(driver, info->layer_break);
   }
   DiscIn(recorder).target = target;
   return true;
@@ -177,7 +184,20 @@ void TransferEngine::EndProgress() {
   }
 }
 
+void TransferEngine::TellLayerBreak(CDRDriver& driver, int32_t last_block_of_layer0) {
+  if (std::ranges::find(told_layer_breaks_, &driver, &ToldLayerBreak::driver) ==
+      told_layer_breaks_.end()) {
+    told_layer_breaks_.push_back({&driver, driver.GetProperty(DriveProperty::LayerBreak)});
+  }
+  driver.SetProperty(DriveProperty::LayerBreak, last_block_of_layer0);
+}
+
 void TransferEngine::Finish() {
+  // The break belonged to these tracks; the caller's own setting comes back.
+  for (const ToldLayerBreak& told : told_layer_breaks_) {
+    told.driver->SetProperty(DriveProperty::LayerBreak, told.before);
+  }
+  told_layer_breaks_.clear();
   tracks_.clear();
   discs_.clear();
   target_ = {};
