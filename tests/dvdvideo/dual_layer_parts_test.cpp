@@ -2,6 +2,7 @@
 // navigation-pack patch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 

@@ -1,6 +1,7 @@
 // The layer-break patchers for a writer that streams the sectors of a title set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "dvdvideo/dual/streaming_patchers.h"

@@ -70,8 +70,7 @@ class BlockWriter {
   // Appends the three packs of size information; `info` has the counts of this block's packs.
   bool WriteSizeInfo(SizeInfo& info, uint8_t track_count, uint8_t language) {
     std::array<uint8_t, CdTextPack::kTypeCount> counts{};
-    for (size_t i = first_; i < packs_.size(); ++i)
-      ++counts[packs_[i].type - CdTextPack::kFirstType];
+    for (size_t i = first_; i < packs_.size(); ++i) ++counts[packs_[i].type - CdTextPack::kFirstType];
     counts.back() += kSizeInfoPacks;
 
     info[kCharacterCodeAt] = double_byte_ ? cd_text_code::kDoubleByte : cd_text_code::kSingleByte;

@@ -1,6 +1,8 @@
 // DVD-Video folders burned to discs of two layers, whose break falls inside the title VOBs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <regex>

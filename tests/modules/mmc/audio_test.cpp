@@ -54,7 +54,8 @@ TEST(MmcAudio, TellsWhatTrackAtOnceAndWritingAtOnceTake) {
       {P::DaoTrackMode, TRM_DATA_MODE2_2336, TRM_ILLEGAL_MODE},
       {P::MinPause, kAfterAudio, 150},
       {P::MaxPause, kAfterAudio, 150},
-      {P::TaoAbilities, 0, tao_ability::kSupported | tao_ability::kTrackFlag | tao_ability::kIsrc},
+      {P::TaoAbilities, 0,
+       tao_ability::kSupported | tao_ability::kTrackFlag | tao_ability::kIsrc},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToNumber(c.property));
