@@ -203,7 +203,7 @@ bool DualLayerVtsiPatcher::Patch(uint8_t* sectors, uint32_t count) {
   std::vector<uint8_t> image(uint64_t{count + VtsiPatch::kRoomSectors + 1} * kSector, 0);
   std::memcpy(image.data(), sectors, uint64_t{count} * kSector);
   VtsiPatch patch;
-  patch.Load({image.data(), uint64_t{count + VtsiPatch::kRoomSectors} * kSector});
+  patch.Load({image.data(), static_cast<size_t>(count + VtsiPatch::kRoomSectors) * kSector});
   if (!patch.HasTables()) return false;
   const VobDomain domain = layout_.menu_domain ? VobDomain::Menu : VobDomain::Title;
   const uint64_t vobs_start =
