@@ -9,6 +9,9 @@
 
 namespace vorx::mastering {
 
+// One session as laid out: its tree and its plan.
+struct Layout;
+
 // A generator whose one track is a file-system image. A format supplies the layout; streaming,
 // laying out anew for a later session and the error entries are done here.
 class ImageGenerator : public CAbstractGenerator {
@@ -41,8 +44,8 @@ class ImageGenerator : public CAbstractGenerator {
   bool LayOutAt(uint32_t first_block);
   // Where layer 1 can begin within the files of a DVD-Video disc; lays out again where that
   // patches files. Throws MasteringError.
-  void PlaceVideoLayerBreak(std::unique_ptr<struct Layout>& layout);
-  std::unique_ptr<struct Layout> MakeLayout(uint32_t first_block);
+  void PlaceVideoLayerBreak(std::unique_ptr<Layout>& layout);
+  std::unique_ptr<Layout> MakeLayout(uint32_t first_block);
   // Before any new layout: the patches of an earlier break would make the files grow twice.
   void ReleaseLayerBreakPatches();
 
