@@ -24,11 +24,15 @@ bool Reporting(Action action) {
   return false;
 }
 
+}  // namespace
+
 struct Layout {
   uint32_t session_start = 0;
   SourceTree tree;
   ImagePlan plan;
 };
+
+namespace {
 
 // Records that point at blocks which the disc does not have yet would make a disc of garbage.
 void CheckImportedFiles(const Layout& layout) {
@@ -44,6 +48,25 @@ void CheckImportedFiles(const Layout& layout) {
       }
     }
   }
+}
+
+// Where layer 1 may begin: layer 0 holds at most its capacity, and layer 1, whose track runs
+// back outwards from where layer 0 ends, no more than layer 0 then holds.
+struct BreakWindow {
+  uint32_t lowest = 0;
+  uint32_t highest = 0;
+};
+
+std::optional<BreakWindow> WindowFor(uint32_t end_block, uint32_t layer0_blocks) {
+  const uint32_t lowest =
+      std::max(end_block - std::min(end_block, layer0_blocks), end_block / 2 + end_block % 2);
+  if (end_block <= layer0_blocks || lowest > layer0_blocks) return std::nullopt;
+  return BreakWindow{lowest, layer0_blocks};
+}
+
+bool IsDvdVideo(CISO9660Compilation& compilation) {
+  return compilation.IsKindOf(ItemKind::UdfCompilation) &&
+         static_cast<CUDFCompilation&>(compilation).GetContentType() == ContentType::DvdVideo;
 }
 
 }  // namespace
@@ -138,13 +161,25 @@ bool ImageGenerator::Begin() {
 bool ImageGenerator::SetTarget(const TargetDisc& target) {
   if (!track_) return false;
   track_->SetBoundToDisc();
-  return track_->IsLaidOutAt(target.session_start) || LayOutAt(target.session_start);
+  if (track_->IsLaidOutAt(target.session_start) && target.layer0_blocks == layer0_blocks_) {
+    return true;
+  }
+  layer0_blocks_ = target.layer0_blocks;
+  return LayOutAt(target.session_start);
+}
+
+std::optional<PacketWriteInfo> ImageGenerator::GetPacketWriteInfo() {
+  if (layer_break_ == 0) return std::nullopt;
+  return PacketWriteInfo{.layer_break = layer_break_};
 }
 
 CTransferItem* ImageGenerator::GetFirstItem() { return track_.get(); }
 
 void ImageGenerator::End() {
+  ReleaseLayerBreakPatches();
   track_.reset();
+  layer0_blocks_ = 0;
+  layer_break_ = 0;
   compilation_ = nullptr;
   settings_ = nullptr;
 }
@@ -155,13 +190,50 @@ bool ImageGenerator::WritesMode2(CISO9660Compilation& compilation) {
 
 bool ImageGenerator::LayOutAt(uint32_t first_block) {
   track_->SetLayout(nullptr);
+  ReleaseLayerBreakPatches();
+  layer_break_ = 0;
   return Reporting([&] {
-    auto layout = std::make_unique<Layout>();
-    layout->session_start = first_block;
-    layout->plan = LayOut(*compilation_, layout->tree, first_block);
+    std::unique_ptr<Layout> layout = MakeLayout(first_block);
+    if (layer0_blocks_ > 0 && IsDvdVideo(*compilation_)) PlaceVideoLayerBreak(layout);
     layout->plan.Seal();
     track_->SetLayout(std::move(layout));
   });
+}
+
+std::unique_ptr<Layout> ImageGenerator::MakeLayout(uint32_t first_block) {
+  auto layout = std::make_unique<Layout>();
+  layout->session_start = first_block;
+  layout->plan = LayOut(*compilation_, layout->tree, first_block);
+  return layout;
+}
+
+void ImageGenerator::PlaceVideoLayerBreak(std::unique_ptr<Layout>& layout) {
+  const std::optional<BreakWindow> window = WindowFor(layout->plan.end_block(), layer0_blocks_);
+  if (!window) return;
+  std::optional<LayerBreakPlace> place;
+  for (CFileItem* file = compilation_->GetFirstOrderedFile(); file && !place;
+       file = file->GetNextListed()) {
+    place = file->PlaceLayerBreak(window->lowest, window->highest);
+  }
+  if (!place) return;
+  if (place->patched) {
+    // The patched files are longer: the break holds for their layout only, if it still fits.
+    layout = MakeLayout(layout->session_start);
+    const std::optional<BreakWindow> grown = WindowFor(layout->plan.end_block(), layer0_blocks_);
+    if (!grown || place->block < grown->lowest || place->block > grown->highest) {
+      ReleaseLayerBreakPatches();
+      layout = MakeLayout(layout->session_start);
+      return;
+    }
+  }
+  layer_break_ = static_cast<int32_t>(place->block - 1);
+}
+
+void ImageGenerator::ReleaseLayerBreakPatches() {
+  if (!compilation_) return;
+  for (CFileItem* file = compilation_->GetFirstOrderedFile(); file; file = file->GetNextListed()) {
+    file->ReleasePFileFactory();
+  }
 }
 
 }  // namespace vorx::mastering

@@ -10,6 +10,9 @@
 
 namespace vorx::mastering {
 
+// One session as laid out: its tree and its plan.
+struct Layout;
+
 // A generator whose one track is a file-system image. A format supplies the layout; streaming,
 // laying out anew for a later session and the error entries are done here.
 class ImageGenerator : public CAbstractGenerator {
@@ -24,6 +27,8 @@ class ImageGenerator : public CAbstractGenerator {
   CTransferItem* GetFirstItem() override;
   // The compilation shows that copy from the next Init() on.
   void SetCopyIndex(int32_t index) override { copy_index_ = index; }
+  // The layer break that the tracks need, when they need one.
+  std::optional<PacketWriteInfo> GetPacketWriteInfo() override;
   void End() override;
 
  protected:
@@ -40,11 +45,19 @@ class ImageGenerator : public CAbstractGenerator {
   class Track;
 
   bool LayOutAt(uint32_t first_block);
+  // Where layer 1 can begin within the files of a DVD-Video disc; lays out again where that
+  // patches files. Throws MasteringError.
+  void PlaceVideoLayerBreak(std::unique_ptr<Layout>& layout);
+  std::unique_ptr<Layout> MakeLayout(uint32_t first_block);
+  // Before any new layout: the patches of an earlier break would make the files grow twice.
+  void ReleaseLayerBreakPatches();
 
   CISO9660Compilation* compilation_ = nullptr;
   const CTransferSettings* settings_ = nullptr;
   std::unique_ptr<Track> track_;
   std::optional<int32_t> copy_index_;
+  uint32_t layer0_blocks_ = 0;
+  int32_t layer_break_ = 0;  // the last block of layer 0; 0: none chosen
 };
 
 }  // namespace vorx::mastering

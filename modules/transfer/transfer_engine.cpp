@@ -2,6 +2,7 @@
 #include <deque>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "contracts/drive/detached_progress.h"
 #include "modules/transfer/pass.h"
@@ -50,6 +51,10 @@ class TransferEngine final : public CAbstractTransfer {
   void Close() override { Finish(); }
 
  private:
+  struct ToldLayerBreak {
+    CDRDriver* driver = nullptr;
+    int32_t before = 0;
+  };
   struct Disc {
     std::optional<TargetDisc> target;
     TrackStarts written;  // empty until a write has succeeded
@@ -57,6 +62,8 @@ class TransferEngine final : public CAbstractTransfer {
 
   bool AllCan(int32_t any_of_dao_abilities) const;
   bool IsDiscAtOnce() const { return ToNumber(settings_.write_mode) > 0; }
+  static uint32_t Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium);
+  void TellLayerBreak(CDRDriver& driver, int32_t last_block_of_layer0);
   bool IsImageOnly() const;
   bool RefreshTracks();
   Disc& DiscIn(size_t recorder) { return discs_[settings_.recorders[recorder]]; }
@@ -76,6 +83,7 @@ class TransferEngine final : public CAbstractTransfer {
   Tracks tracks_;
   TargetDisc target_;
   std::map<CDRDriver*, Disc> discs_;
+  std::vector<ToldLayerBreak> told_layer_breaks_;
   bool cached_ = false;
   bool verify_notice_ = false;
   int32_t source_rate_ = 0;
@@ -93,6 +101,13 @@ bool TransferEngine::Connect(CAbstractGenerator& generator, CCompilation& compil
   return false;
 }
 
+// Only a DVD+R DL is told where its layer 0 ends.
+uint32_t TransferEngine::Layer0Blocks(CDRDriver& driver, DISC_MEDIA_TYPE medium) {
+  if (!HasAny(medium, DISC_MEDIA_TYPE::DVD_P_R9)) return 0;
+  const int32_t last = driver.GetProperty(DriveProperty::LastBlockOfLayer0);
+  return last > 0 ? static_cast<uint32_t>(last) + 1 : 0;
+}
+
 bool TransferEngine::PrepareRecorder(size_t recorder) {
   if (!generator_) return Fail(Failure::NoTracks);
   CDRDriver& driver = *settings_.recorders[recorder];
@@ -108,12 +123,18 @@ bool TransferEngine::PrepareRecorder(size_t recorder) {
     return false;
   }
 
-  const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive};
+  const TargetDisc target{static_cast<uint32_t>(std::max(start, 0)), media.in_drive,
+                          Layer0Blocks(driver, media.in_drive)};
   if (target != target_) {
     cached_ = false;
     target_ = {};  // after a failure the tracks suit no disc
     if (!generator_->SetTarget(target) || !RefreshTracks()) return false;
     target_ = target;
+  }
+  // The tracks may need the layers to change at a place of their own.
+  if (const std::optional<PacketWriteInfo> info = generator_->GetPacketWriteInfo();
+      info && info->layer_break > 0) {
+    TellLayerBreak(driver, info->layer_break);
   }
   DiscIn(recorder).target = target;
   return true;
@@ -165,7 +186,20 @@ void TransferEngine::EndProgress() {
   }
 }
 
+void TransferEngine::TellLayerBreak(CDRDriver& driver, int32_t last_block_of_layer0) {
+  if (std::ranges::find(told_layer_breaks_, &driver, &ToldLayerBreak::driver) ==
+      told_layer_breaks_.end()) {
+    told_layer_breaks_.push_back({&driver, driver.GetProperty(DriveProperty::LayerBreak)});
+  }
+  driver.SetProperty(DriveProperty::LayerBreak, last_block_of_layer0);
+}
+
 void TransferEngine::Finish() {
+  // The break belonged to these tracks; the caller's own setting comes back.
+  for (const ToldLayerBreak& told : told_layer_breaks_) {
+    told.driver->SetProperty(DriveProperty::LayerBreak, told.before);
+  }
+  told_layer_breaks_.clear();
   tracks_.clear();
   discs_.clear();
   target_ = {};

@@ -137,4 +137,12 @@ void ExpectDvdVideoAddressesMatchExtents(const std::string& image) {
   EXPECT_EQ(faults, "") << image;
 }
 
+std::map<std::string, VideoTsExtent> ListVideoTsExtents(const std::string& image) {
+  std::map<std::string, VideoTsExtent> extents;
+  for (const auto& [name, extent] : ListVideoTs(image)) {
+    extents[name] = {extent.sector, extent.bytes};
+  }
+  return extents;
+}
+
 }  // namespace vorx::test

@@ -7,6 +7,7 @@
 #include "core/versions/interface_version.h"
 #include "core/versions/medium_masks.h"
 #include "dvdvideo/check/dvd_video_compilation.h"
+#include "dvdvideo/dual/dual_layer.h"
 #include "support/errors/text_error.h"
 
 namespace vorx {
@@ -62,7 +63,10 @@ bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint3
     return false;
   }
   const auto check_dvd_video = [](CAPIIsoCompilation& compilation, CProgress* progress) {
-    return CDVDVideoCompilation(compilation).Check(progress);
+    if (!CDVDVideoCompilation(compilation).Check(progress)) return false;
+    // After the check, which may have replaced items: the break holds on to them.
+    compilation.SetTitleVobBreakFinder(PlaceTitleVobLayerBreak);
+    return true;
   };
   return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,
                                          request.media, check_dvd_video);

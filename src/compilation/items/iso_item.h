@@ -222,7 +222,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // From now on the content is read through the factory, of which the item holds a reference.
   void SetPFileFactory(ICodingPFileFactoryInterface* factory);
   // False when there was none.
-  bool ReleasePFileFactory();
+  bool ReleasePFileFactory() override;
 
   // Compares the content with what `written` holds from its position on. Throws std::runtime_error
   // when there is no content to open.
@@ -232,6 +232,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // The first block of this file within [lowest, highest] at which a DVD may change layers without
   // the file being patched.
   std::optional<uint32_t> FindLayerBreakBlock(uint32_t lowest, uint32_t highest);
+  // Also inside a title VOB, through the owner's finder, which patches the folder for it.
+  std::optional<LayerBreakPlace> PlaceLayerBreak(uint32_t lowest, uint32_t highest) override;
 
   IVorxFSExtUDFFileDataExtents* EnsureDataExtentsExtension() override;
   bool AttachUDFFileEntry(const IVorxFSExtUDFFileEntry* entry) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@ class CFileSystemItem;
 class CIsoItemsTree;
 class CPortableFile;
 class IVorxFileSystemEntry;
+struct LayerBreakPlace;
 
 // What items know of the data compilation they belong to. It outlives them.
 class IsoItemOwner {
@@ -41,6 +43,12 @@ class IsoItemOwner {
   CBaseIsoItemInfo* InsertTreeItem(std::unique_ptr<CBaseIsoItemInfo> item, CBaseIsoItemInfo* parent,
                                    CBaseIsoItemInfo* after);
 
+  // Places a layer break inside a title VOB of a DVD-Video folder; that layer lies above this one.
+  using TitleVobBreakFinder = std::function<std::optional<LayerBreakPlace>(
+      CBaseIsoItemInfo& vob, uint32_t lowest, uint32_t highest)>;
+  void SetTitleVobBreakFinder(TitleVobBreakFinder finder) { title_vob_break_ = std::move(finder); }
+  const TitleVobBreakFinder& GetTitleVobBreakFinder() const { return title_vob_break_; }
+
   // The directories that the content interfaces have added by path, under that path.
   using PathMap = std::unordered_map<std::u16string, CBaseIsoItemInfo*>;
   PathMap& GetContentPaths() { return content_paths_; }
@@ -50,6 +58,7 @@ class IsoItemOwner {
 
  private:
   PathMap content_paths_;
+  TitleVobBreakFinder title_vob_break_;
 };
 
 }  // namespace vorx

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "compilation/items/dvd_video_order.h"
+#include "compilation/items/iso_item_owner.h"
 #include "compilation/items/item_walk.h"
 #include "foundation/paths/path_syntax.h"
 #include "platform/text_case.h"
@@ -149,6 +150,19 @@ std::optional<uint32_t> CBaseIsoItemInfo::FindLayerBreakBlock(uint32_t lowest, u
     if (!begins_with_cell || block != start_block_) return std::nullopt;
   }
   return static_cast<uint32_t>(block);
+}
+
+std::optional<LayerBreakPlace> CBaseIsoItemInfo::PlaceLayerBreak(uint32_t lowest,
+                                                                 uint32_t highest) {
+  if (const std::optional<uint32_t> block = FindLayerBreakBlock(lowest, highest)) {
+    return LayerBreakPlace{.block = *block};
+  }
+  const std::u16string_view name = GetName();
+  const bool title_set_vob =
+      EqualsNoCase(ExtensionOf(name), u".VOB") && !EqualsNoCase(name, u"VIDEO_TS.VOB");
+  IsoItemOwner* owner = GetOwner();
+  if (!title_set_vob || !owner || !owner->GetTitleVobBreakFinder()) return std::nullopt;
+  return owner->GetTitleVobBreakFinder()(*this, lowest, highest);
 }
 
 }  // namespace vorx

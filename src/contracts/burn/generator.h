@@ -15,6 +15,7 @@ namespace vorx {
 struct TargetDisc {
   uint32_t session_start = 0;                      // the block at which the first track will lie
   DISC_MEDIA_TYPE medium = DISC_MEDIA_TYPE::NONE;  // NONE while it is not known
+  uint32_t layer0_blocks = 0;  // of a blank disc with two layers; 0 for one layer or unknown
 
   bool operator==(const TargetDisc&) const = default;
 };

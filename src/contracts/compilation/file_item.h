@@ -101,6 +101,14 @@ class CFileSystemItem : public CItem {
   virtual void NotifyEndOfBurn() {}
 };
 
+// Where the second layer of a disc may begin inside a file.
+struct LayerBreakPlace {
+  uint32_t block = 0;
+  // The file and others of its folder are patched for the break from now on: their sizes may
+  // have changed, and the break holds only for a layout that takes the new sizes.
+  bool patched = false;
+};
+
 class CFileItem : public CFileSystemItem {
  public:
   // The next file in the order of the data on the disc.
@@ -111,6 +119,15 @@ class CFileItem : public CFileSystemItem {
   virtual std::optional<uint32_t> GetFixedBlock() const { return std::nullopt; }
   virtual std::optional<uint64_t> GetFileValueA() const { return std::nullopt; }
   virtual uint8_t GetByteValue() const { return 0; }
+
+  // The first block within [lowest, highest], at the start of an ECC block and inside this file,
+  // where a DVD may change layers; none where the file has none.
+  virtual std::optional<LayerBreakPlace> PlaceLayerBreak(uint32_t /*lowest*/,
+                                                         uint32_t /*highest*/) {
+    return std::nullopt;
+  }
+  // Drops what patches the content; false when nothing did.
+  virtual bool ReleasePFileFactory() { return false; }
 
   // The data; null, or a file that reports an error, when it cannot be had.
   virtual std::unique_ptr<PFile> OpenContentFile() = 0;

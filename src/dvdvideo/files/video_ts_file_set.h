@@ -29,6 +29,8 @@ class VideoTsFileSet {
   // title set taken. Title sets are taken from VTS_01 on, up to the first IFO that is missing.
   bool IsValid() const { return valid_; }
   const std::vector<TitleSet>& title_sets() const { return title_sets_; }
+  CBaseIsoItemInfo* video_manager_ifo() const { return ifo_; }
+  CBaseIsoItemInfo* video_manager_bup() const { return bup_; }
 
   // The first title set whose title VOBs hold the item; menu VOBs, IFOs and BUPs are not looked at.
   const TitleSet* FindTitleSet(const CBaseIsoItemInfo& item) const;

@@ -70,13 +70,18 @@ class DvdVideoBurn : public LibraryTest {
 
   // Burns FOLDER/VIDEO_TS to `image` and answers the result; the phases land in phases_.
   int32_t BurnFolder(const std::string& folder, const std::string& image) {
-    std::deque<std::u16string> texts;
-    ISO_ITEM_RECORD* video_ts = MakeItem(fs::path(folder_.Host(folder)) / "VIDEO_TS", texts);
-    CVorxIsoTrack* track = VorxCreateIsoTrackEx(video_ts, u"DVD", kDvdVideoFlags);
     const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
     VorxInitImageRecorder(recorder, nullptr, 0, 0);
     EXPECT_EQ(VorxInitImageRecorder(recorder, folder_.Path(image).c_str(), 0, kMedia), 0);
-    const VORX_WRITE_DISC disc = {.iso_track = track, .media = kMedia};
+    return BurnFolderWith(folder, recorder, kMedia);
+  }
+
+  int32_t BurnFolderWith(const std::string& folder, VORX_DEVICE_HANDLE recorder,
+                         VORX_MEDIA_TYPE media) {
+    std::deque<std::u16string> texts;
+    ISO_ITEM_RECORD* video_ts = MakeItem(fs::path(folder_.Host(folder)) / "VIDEO_TS", texts);
+    CVorxIsoTrack* track = VorxCreateIsoTrackEx(video_ts, u"DVD", kDvdVideoFlags);
+    const VORX_WRITE_DISC disc = {.iso_track = track, .media = media};
     phases_.clear();
     log_.clear();
     const int32_t result =
