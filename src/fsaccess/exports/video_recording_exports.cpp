@@ -1,0 +1,40 @@
+#include "core/devices/device_handle.h"
+#include "core/export_guard.h"
+#include "fsaccess/discservices/dvd_plus_vr.h"
+#include "vorx/video_recording.h"
+
+using namespace vorx;
+
+namespace {
+
+int32_t Answer(bool ok) { return ok ? VORX_VR_OK : VORX_VR_FAILED; }
+
+}  // namespace
+
+int32_t VorxDVDPRVRPrepareMedium(VORX_DEVICE_HANDLE device) {
+  return GuardExport(VORX_VR_FAILED,
+                     [&] { return Answer(PrepareVideoRecordingMedium(FromHandle(device))); });
+}
+
+int32_t VorxDVDPRVRFixateVideoSession(VORX_DEVICE_HANDLE device, void* context) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(context && FixateVideoSession(FromHandle(device), /*finalize=*/true));
+  });
+}
+
+int32_t VorxDVDPRVRFixateVideoSessionNoHCB(VORX_DEVICE_HANDLE device, void* context) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(context && FixateVideoSession(FromHandle(device), /*finalize=*/false));
+  });
+}
+
+uint32_t VorxDVDPRVRGetNumVideoRecordings(VORX_DEVICE_HANDLE device, void* context) {
+  return GuardExport(0u, [&] { return context ? CountVideoRecordings(FromHandle(device)) : 0u; });
+}
+
+int32_t VorxDVDPRVRRestoreVideoRecording(VORX_DEVICE_HANDLE device, void* context,
+                                         uint32_t recording) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(context && RestoreVideoRecording(FromHandle(device), recording));
+  });
+}
