@@ -31,7 +31,11 @@ constexpr int32_t kDvdPlusFilter = 16;  // DISC_MEDIA_TYPE of the questions whil
 constexpr uint32_t kFirstTrack = 1;
 constexpr uint32_t kSecondTrack = 2;
 
-bool Transferred(FSResult result, uint64_t done, uint64_t count) {
+// Whether the operation, given where to count the blocks done, moved all `count` of them.
+template <typename Operation>
+bool Transferred(uint64_t count, Operation operation) {
+  uint64_t done = 0;
+  const FSResult result = operation(&done);
   return result == FSResult::Ok && done == count;
 }
 
@@ -45,11 +49,10 @@ std::optional<RsatTable> FindTable(IVorxFileSystemBlockAccess& access, int32_t t
   if (!track || track->block_count <= kSmallestTableTrack) return std::nullopt;
   std::vector<uint8_t> blocks(BytesOf(kTableSearchStep, track->block_size));
   for (uint64_t position = EndOf(*track) - kTableSearchStep;; position -= kTableSearchStep) {
-    uint64_t done = 0;
-    auto r = access.Read(blocks.data(), position, kTableSearchStep, &done);
-    if (Transferred(r, done, kTableSearchStep)) {
-      auto table = RsatTable::Parse(blocks);
-      if (table) return table;
+    if (Transferred(kTableSearchStep, [&](uint64_t* done) {
+          return access.Read(blocks.data(), position, kTableSearchStep, done);
+        })) {
+      if (auto table = RsatTable::Parse(blocks)) return table;
     }
     if (position < track->first_block + kTableSearchStep) return std::nullopt;
   }
@@ -75,9 +78,9 @@ std::optional<RsatTable> ReadPreviousTable(IVorxFileSystemBlockAccess& access, u
   const VorxFSBlockTrackInfo* track = access.FindTrack(block);
   if (!track || track->block_count <= kSmallestTableTrack) return std::nullopt;
   std::vector<uint8_t> blocks(BytesOf(kTableSearchStep, track->block_size));
-  uint64_t done = 0;
-  if (!Transferred(access.Read(blocks.data(), block, kTableSearchStep, &done), done,
-                   kTableSearchStep))
+  if (!Transferred(kTableSearchStep, [&](uint64_t* done) {
+        return access.ReadDirect(blocks.data(), block, kTableSearchStep, done);
+      }))
     return std::nullopt;
   return RsatTable::Parse(blocks);
 }
@@ -107,8 +110,8 @@ uint64_t AppendPosition(IVorxFileSystemBlockAccess& access) {
 // A write counts only once the drive has it: the last one may still wait in a cache.
 bool WriteAndFlush(IVorxFileSystemBlockAccess& access, const void* data, uint64_t first,
                    uint64_t count) {
-  uint64_t done = 0;
-  return Transferred(access.WriteDirect(data, first, count, &done), done, count) &&
+  return Transferred(
+             count, [&](uint64_t* done) { return access.WriteDirect(data, first, count, done); }) &&
          access.Flush() == FSResult::Ok;
 }
 
@@ -118,8 +121,9 @@ bool CopyRemappedStart(IVorxFileSystemBlockAccess& access) {
   if (!mapping) return false;
   if (!mapping->IsMappingActive()) mapping->SetMappingEnabled(1);
   std::vector<uint8_t> view(BytesOf(kRemappedBlocks, access.GetTrackInfo(0)->block_size));
-  uint64_t done = 0;
-  if (!Transferred(access.Read(view.data(), 0, kRemappedBlocks, &done), done, kRemappedBlocks))
+  if (!Transferred(kRemappedBlocks, [&](uint64_t* done) {
+        return access.Read(view.data(), 0, kRemappedBlocks, done);
+      }))
     return false;
   mapping->SetMappingEnabled(0);
   if (mapping->IsMappingActive()) return false;
