@@ -1,6 +1,7 @@
 #include "core/devices/device_handle.h"
 #include "core/export_guard.h"
 #include "fsaccess/discservices/dvd_plus_vr.h"
+#include "fsaccess/discservices/video_recording_close.h"
 #include "vorx/video_recording.h"
 
 using namespace vorx;
@@ -37,4 +38,19 @@ int32_t VorxDVDPRVRRestoreVideoRecording(VORX_DEVICE_HANDLE device, void* contex
   return GuardExport(VORX_VR_FAILED, [&] {
     return Answer(context && RestoreVideoRecording(FromHandle(device), recording));
   });
+}
+
+int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
+                                 VORX_VR_PROGRESS_CALLBACK callback, intptr_t user) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(FinalizeVideoRecordingDisc(FromHandle(device), finalize != 0, callback, user));
+  });
+}
+
+int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device) {
+  return GuardExport(0, [&] { return IsVideoRecordingDiscFinalized(FromHandle(device)) ? 1 : 0; });
+}
+
+int32_t VorxSetHDDVDVRMode() {
+  return GuardExport(0, [] { return SelectHdDvdVideoRecording(), 1; });
 }

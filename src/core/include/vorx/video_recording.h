@@ -9,6 +9,20 @@
 
 enum { VORX_VR_OK = 0, VORX_VR_FAILED = 3 };
 
+/* Hears how far a long step has come, in percent; `user` is the caller's value. */
+typedef int32_t(VORX_CDECL* VORX_VR_PROGRESS_CALLBACK)(intptr_t user, int32_t percent);
+
+/* Rewritable DVDs recorded in the video-recording way (DVD-RW in restricted overwrite). */
+
+/* Closes the last session so that other players read the disc; with `finalize` non-zero, the disc.
+ * The callback may be null. */
+VORX_API int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
+                                          VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
+/* 1 when the last session is closed, else 0. */
+VORX_API int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device);
+/* From now on, for the rest of the process, the services take HD DVD-VR media. Answers 1. */
+VORX_API int32_t VorxSetHDDVDVRMode(void);
+
 /* DVD+R whose start a recorder remaps through tables near the end of what it wrote. `context` must
  * not be null; it is not used otherwise. */
 
