@@ -1,6 +1,7 @@
 #include "core/devices/device_handle.h"
 #include "core/export_guard.h"
 #include "fsaccess/discservices/dvd_plus_vr.h"
+#include "fsaccess/discservices/temporary_vmgi.h"
 #include "fsaccess/discservices/video_recording_close.h"
 #include "vorx/video_recording.h"
 
@@ -53,4 +54,11 @@ int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device) {
 
 int32_t VorxSetHDDVDVRMode() {
   return GuardExport(0, [] { return SelectHdDvdVideoRecording(), 1; });
+}
+
+int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
+                                          const VORX_PROGRESS* progress) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(PrepareTemporaryVmgiMedium(FromHandle(device), progress));
+  });
 }

@@ -5,6 +5,7 @@
 #ifndef VORX_VIDEO_RECORDING_H
 #define VORX_VIDEO_RECORDING_H
 
+#include "vorx/burn.h"
 #include "vorx/devices.h"
 
 enum { VORX_VR_OK = 0, VORX_VR_FAILED = 3 };
@@ -38,5 +39,13 @@ VORX_API uint32_t VorxDVDPRVRGetNumVideoRecordings(VORX_DEVICE_HANDLE device, vo
  * where the disc skipped it); a larger number repeats the newest. */
 VORX_API int32_t VorxDVDPRVRRestoreVideoRecording(VORX_DEVICE_HANDLE device, void* context,
                                                   uint32_t recording);
+
+/* DVD-R and DVD-RW that a recorder writes bit by bit and that get a temporary video manager at
+ * their start when they are finalized. Only `on_percent` and `user_data` of the progress record are
+ * used; it may be null. */
+
+/* Reserves the start of a DVD-R; quick-formats a DVD-RW for overwriting and clears its start. */
+VORX_API int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
+                                                   const VORX_PROGRESS* progress);
 
 #endif
