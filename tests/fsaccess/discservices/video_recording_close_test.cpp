@@ -30,6 +30,15 @@ TEST_F(VideoRecordingCloseTest, FinalizingClosesTheDiscAndReportsItsProgress) {
   EXPECT_FALSE(drive_.State().removal_prevented);
 }
 
+TEST_F(VideoRecordingCloseTest, ADvdMinusRwInRestrictedOverwriteIsClosedInPlace) {
+  Insert("dvd-rw-formatted:4096");
+  EXPECT_EQ(Put(Open(), 0, Blocks(32)), Ok);
+  access_.reset();
+  ASSERT_EQ(VorxDVDMRWVRFinalizeDisc(device_, 0, nullptr, 0), VORX_VR_OK);
+  EXPECT_TRUE(Holds(0, Blocks(32)));
+  EXPECT_FALSE(drive_.State().removal_prevented);
+}
+
 TEST_F(VideoRecordingCloseTest, AFailedCloseAnswersFailureAndLeavesTheDriveFree) {
   Insert("dvd+r:4096");
   EXPECT_EQ(Put(Open(), 0, Blocks(32)), Ok);
