@@ -17,5 +17,6 @@
 #include "vorx/library.h"
 #include "vorx/media.h"
 #include "vorx/types.h"
+#include "vorx/video_recording.h"
 
 #endif
