@@ -23,6 +23,16 @@ namespace {
 
 // A CD has at most 99 tracks.
 constexpr uint32_t kMaxTracks = 99;
+
+// Older callers' tracks began where a later field is now. There a record may lie off the alignment
+// that its pointers need on a 64-bit system, so it is copied out.
+template <typename Record>
+Record CopyTrack(const void* first, uint32_t index) {
+  Record track;
+  std::memcpy(&track, static_cast<const std::byte*>(first) + size_t{index} * sizeof track,
+              sizeof track);
+  return track;
+}
 // No CD-TEXT for these.
 constexpr VORX_MEDIA_TYPE kMediaWithoutCdText = VORX_MEDIA_DVD_ANY;
 constexpr CdTextBlockInfo kJapaneseBlock{
@@ -277,11 +287,10 @@ class DiscBuilder final : public AudioDiscBuilder {
         record_(record) {}
 
   // Older callers' tracks began where the media field is now.
-  const VORX_AUDIO_TRACK& Track(uint32_t index) const {
-    const auto* first = ExpectedVersion() >= kFirstWithMedia
-                            ? record_.tracks
-                            : reinterpret_cast<const VORX_AUDIO_TRACK*>(&record_.media);
-    return first[index];
+  VORX_AUDIO_TRACK Track(uint32_t index) const {
+    return ExpectedVersion() >= kFirstWithMedia
+               ? record_.tracks[index]
+               : CopyTrack<VORX_AUDIO_TRACK>(&record_.media, index);
   }
 
   void AddTrackTexts(CDTextInfo& texts) override {
@@ -352,11 +361,9 @@ class FreeStyleBuilder final : public AudioDiscBuilder {
   static bool HasContainerField() { return ExpectedVersion() >= kFirstWithContainer; }
 
   // Older callers' tracks began where the container field is now.
-  const VORX_FREESTYLE_TRACK& Track(uint32_t index) const {
-    const auto* first = HasContainerField()
-                            ? record_.tracks
-                            : reinterpret_cast<const VORX_FREESTYLE_TRACK*>(&record_.container);
-    return first[index];
+  VORX_FREESTYLE_TRACK Track(uint32_t index) const {
+    return HasContainerField() ? record_.tracks[index]
+                               : CopyTrack<VORX_FREESTYLE_TRACK>(&record_.container, index);
   }
 
   struct Mode {

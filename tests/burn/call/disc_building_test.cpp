@@ -317,17 +317,23 @@ TEST_F(DiscBuilding, RefusesTracksThatCannotBeWritten) {
 TEST_F(DiscBuilding, OlderCallersTracksBeginEarlier) {
   VorxSetExpectedAPIVersionEx(5, 5, 4, 0, nullptr);
   DiscRecord disc(2);
-  auto* tracks = reinterpret_cast<VORX_AUDIO_TRACK*>(&disc.record().media);
   FreeStyleRecord free_style(2);
-  auto* free_tracks = reinterpret_cast<VORX_FREESTYLE_TRACK*>(&free_style.record().container);
+  // The old places need not suit the alignment of a 64-bit record, so the tracks are copied there.
   for (int i = 0; i < 2; ++i) {
-    SetCallbacks(tracks[i].source, caller_);
-    tracks[i].block_count = 300 + i;
-    tracks[i].pause_blocks = kStandardPauseBlocks;
-    free_tracks[i].mode = VORX_TRACK_MODE_AUDIO;
-    SetCallbacks(free_tracks[i].source, caller_);
-    free_tracks[i].block_count = 400 + i;
-    free_tracks[i].pause_blocks = kStandardPauseBlocks;
+    VORX_AUDIO_TRACK track{};
+    SetCallbacks(track.source, caller_);
+    track.block_count = 300 + i;
+    track.pause_blocks = kStandardPauseBlocks;
+    std::memcpy(reinterpret_cast<std::byte*>(&disc.record().media) + i * sizeof track, &track,
+                sizeof track);
+    VORX_FREESTYLE_TRACK free_track{};
+    free_track.mode = VORX_TRACK_MODE_AUDIO;
+    SetCallbacks(free_track.source, caller_);
+    free_track.block_count = 400 + i;
+    free_track.pause_blocks = kStandardPauseBlocks;
+    std::memcpy(
+        reinterpret_cast<std::byte*>(&free_style.record().container) + i * sizeof free_track,
+        &free_track, sizeof free_track);
   }
   const std::pair<int32_t, const void*> records[] = {{VORX_FORMAT_ISO_AUDIO, &disc.record()},
                                                      {VORX_FORMAT_FREESTYLE, &free_style.record()}};
