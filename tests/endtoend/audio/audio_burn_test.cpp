@@ -1,0 +1,214 @@
+// Audio CDs burned through VorxBurn to the simulated CD-R, judged by cd-info, bchunk, sox and
+// mpg123 from the disc's cue sheet and BIN file.
+#include <cstring>
+#include <regex>
+
+#include "platform/code_page.h"
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+constexpr size_t kBlock = 2352;
+constexpr uint32_t kBytesPerSecond = 176400;
+constexpr uint32_t kAtOnce = VORX_BURN_WRITE | VORX_BURN_DISC_AT_ONCE | VORX_BURN_CD_TEXT;
+constexpr uint32_t kCallerBlocks = 320;
+constexpr uint8_t kCallerSample = 0x35;
+
+// A write record with room for `count` tracks.
+template <typename Record, typename Track>
+class RecordWith {
+ public:
+  explicit RecordWith(uint32_t count)
+      : words_((offsetof(Record, tracks) + std::max(count, 1u) * sizeof(Track)) / 8 + 1) {
+    record().track_count = count;
+  }
+  Record& record() { return *reinterpret_cast<Record*>(words_.data()); }
+  Track& track(uint32_t index) { return *(record().tracks + index); }
+
+ private:
+  std::vector<uint64_t> words_;
+};
+
+// A caller's track of kCallerBlocks blocks of one byte value.
+struct CallerTrack {
+  static uint32_t Transfer(void*, uint8_t* buffer, uint32_t size) {
+    std::memset(buffer, kCallerSample, size);
+    return size;
+  }
+  static VORX_BOOL No(void*) { return 0; }
+};
+
+void SetFile(VORX_DATA_EXCHANGE& source, int32_t kind, const std::string& path) {
+  source.kind = kind;
+  source.data.long_file_name = {0, path.c_str()};
+}
+
+void SetCaller(VORX_AUDIO_TRACK& track) {
+  track.source.kind = VORX_EXCHANGE_CALLBACKS;
+  track.source.data.callbacks = {nullptr, &CallerTrack::Transfer, &CallerTrack::No,
+                                 &CallerTrack::No};
+  track.block_count = kCallerBlocks;
+}
+
+struct Distance {
+  int worst = 0;
+  size_t differing = 0;
+};
+
+// Between two runs of 16-bit samples of the same length.
+Distance DistanceOf(const std::string& a, const std::string& b) {
+  Distance distance;
+  for (size_t i = 0; i + 1 < std::min(a.size(), b.size()); i += 2) {
+    int16_t x = 0;
+    int16_t y = 0;
+    std::memcpy(&x, a.data() + i, 2);
+    std::memcpy(&y, b.data() + i, 2);
+    const int step = std::abs(x - y);
+    distance.worst = std::max(distance.worst, step);
+    distance.differing += step != 0;
+  }
+  return distance;
+}
+
+class AudioBurnTest : public BurnTest {
+ protected:
+  void TearDown() override {
+    VorxSetOption(VORX_OPTION_CROSS_FADES, nullptr);
+    BurnTest::TearDown();
+  }
+
+  std::string Path(const std::string& name) const { return ToUtf8(folder_.Path(name)); }
+  std::string Host(const std::string& name) const { return folder_.Host(name); }
+
+  void MakeSources() {
+    MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(Host("a.wav")) + " synth 5 sine 440 sine 445");
+    MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(Host("b.aiff")) +
+            " synth 4.2 square 300 sine 1200 gain -3");
+    MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(Host("c-source.wav")) +
+            " synth 4.5 sine 600 sine 660 gain -6");
+    MustRun("lame --quiet " + Quote(Host("c-source.wav")) + " " + Quote(Host("c.mp3")));
+  }
+
+  // The PCM of a source as sox or mpg123 decodes it, in whole blocks.
+  std::string SourcePcm(const std::string& file) {
+    const std::string raw = Quote(Host("source.raw"));
+    if (file.ends_with(".mp3")) {
+      MustRun("mpg123 -q --cpu generic -s " + Quote(Host(file)) + " > " + raw);
+    } else {
+      MustRun("sox " + Quote(Host(file)) + " -t raw " + raw);
+    }
+    std::string pcm = folder_.Read("source.raw");
+    pcm.resize(pcm.size() / kBlock * kBlock);
+    return pcm;
+  }
+
+  // bchunk begins each track at its last INDEX line: a copy of the cue sheet without index 2
+  // and above. Answers each track's PCM as sox reads bchunk's WAV files; empty for data.
+  std::vector<std::string> SplitDisc(const SimulatedDrive& drive) {
+    const std::string cue = std::regex_replace(MustRun("cat " + Quote(drive.HostCueFile())),
+                                               std::regex(" *INDEX 0[2-9][^\n]*\n"), "");
+    folder_.Write("split.cue", cue);
+    MustRun("cd " + Quote(Host("")) + " && bchunk -w " + Quote(drive.HostBinFile()) +
+            " split.cue track");
+    std::vector<std::string> tracks;
+    for (int number = 1;; ++number) {
+      const std::string stem =
+          "track" + std::string(number < 10 ? "0" : "") + std::to_string(number);
+      if (!Shell("test -e " + Quote(Host(stem + ".wav"))).ok()) {
+        if (!Shell("test -e " + Quote(Host(stem + ".iso"))).ok()) return tracks;
+        tracks.emplace_back();
+        continue;
+      }
+      MustRun("sox " + Quote(Host(stem + ".wav")) + " -t raw " + Quote(Host("track.raw")));
+      tracks.push_back(folder_.Read("track.raw"));
+    }
+  }
+
+  static std::string CdInfo(const SimulatedDrive& drive) {
+    return MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile()));
+  }
+
+  static void ExpectRows(const std::string& report, std::initializer_list<std::string> rows) {
+    for (const std::string& row : rows) {
+      EXPECT_NE(report.find(row), std::string::npos) << row << "\n" << report;
+    }
+  }
+
+  // A track holds its source, then silence up to the next track.
+  static void ExpectSource(const std::string& track, const std::string& source) {
+    ASSERT_GE(track.size(), source.size());
+    EXPECT_GT(source.size(), 0u);
+    EXPECT_TRUE(track.compare(0, source.size(), source) == 0);
+    EXPECT_EQ(track.find_first_not_of('\0', source.size()), std::string::npos);
+  }
+
+  // The WAV, AIFF and MP3 files and a caller's track, after pauses of 2, 0, 5 and 2 seconds;
+  // the first with an index mark after 2 seconds. Titles and performers in the system's code
+  // page.
+  RecordWith<VORX_WRITE_DISC, VORX_AUDIO_TRACK> FourTracks() {
+    MakeSources();
+    RecordWith<VORX_WRITE_DISC, VORX_AUDIO_TRACK> disc(4);
+    disc.record().title = album_.c_str();
+    disc.record().performer = "Band";
+    disc.record().media = VORX_MEDIA_CD;
+    const uint32_t pauses[] = {150, 0, 375, 150};
+    for (uint32_t i = 0; i < 4; ++i) {
+      VORX_AUDIO_TRACK& track = disc.track(i);
+      track.pause_blocks = pauses[i];
+      track.title = titles_[i].c_str();
+      track.performer = i == 2 ? "Guest" : "Band";
+    }
+    SetFile(disc.track(0).source, VORX_EXCHANGE_WAV_FILE, paths_[0]);
+    disc.track(0).index_count = 1;
+    disc.track(0).index_bytes[0] = 2 * kBytesPerSecond;
+    SetFile(disc.track(1).source, VORX_EXCHANGE_AUDIO_FILE, paths_[1]);
+    SetFile(disc.track(2).source, VORX_EXCHANGE_ENCODED_FILE, paths_[2]);
+    SetCaller(disc.track(3));
+    return disc;
+  }
+
+  // The four tracks' samples on the disc.
+  void ExpectFourTracks(const SimulatedDrive& drive) {
+    const std::vector<std::string> tracks = SplitDisc(drive);
+    ASSERT_EQ(tracks.size(), 4u);
+    ExpectSource(tracks[0], SourcePcm("a.wav"));
+    ExpectSource(tracks[1], SourcePcm("b.aiff"));
+    // Within what Debian's mpg123 differs from the plug-in's own build of its synthesis.
+    const std::string mp3 = SourcePcm("c.mp3");
+    ASSERT_GE(tracks[2].size(), mp3.size());
+    const Distance distance = DistanceOf(tracks[2].substr(0, mp3.size()), mp3);
+    EXPECT_LE(distance.worst, 1);
+    EXPECT_LE(distance.differing, mp3.size() / 2 / 500);
+    EXPECT_EQ(tracks[3], std::string(kCallerBlocks * kBlock, static_cast<char>(kCallerSample)));
+  }
+
+  const std::string album_ = ConvertToNarrow(u"Album \u00C9t\u00E9");
+  const std::string titles_[4] = {ConvertToNarrow(u"Caf\u00E9"), "Second", "Third", "Fourth"};
+  const std::string paths_[3] = {Path("a.wav"), Path("b.aiff"), Path("c.mp3")};
+};
+
+TEST_F(AudioBurnTest, WritesFilesAndACallersTrackAtOnceWithPausesIndexesAndTexts) {
+  SimulatedDrive drive("cd-r");
+  auto disc = FourTracks();
+  ASSERT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+            VORX_BURN_OK)
+      << log_ << Errors();
+  EXPECT_EQ(drive.Refused(), "");
+  const std::string report = CdInfo(drive);
+  // 5 s; 4.2 s right after it; the MP3 after 5 s of silence.
+  ExpectRows(
+      report,
+      {"CD-ROM Track List (1 - 4)", "  1: 00:02:00  000000 audio", "  2: 00:07:00  000375 audio",
+       "  3: 00:16:15  001065 audio", "\tTITLE: Album \xC3\x89t\xC3\xA9\n\tPERFORMER: Band",
+       "Track  1:\n\tTITLE: Caf\xC3\xA9\n\tPERFORMER: Band",
+       "Track  3:\n\tTITLE: Third\n\tPERFORMER: Guest", "Track  4:\n\tTITLE: Fourth"});
+  ExpectRows(MustRun("cat " + Quote(drive.HostCueFile())),
+             {"INDEX 01 00:00:00\n    INDEX 02 00:02:00\n  TRACK 02", "TRACK 03 AUDIO\n",
+              "INDEX 00 00:09:15\n    INDEX 01 00:14:15"});
+  ExpectFourTracks(drive);
+}
+
+}  // namespace
+}  // namespace vorx::test
