@@ -3,6 +3,7 @@
 #include <cstring>
 #include <regex>
 
+#include "formats/mmc/codes.h"
 #include "platform/code_page.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
@@ -208,6 +209,70 @@ TEST_F(AudioBurnTest, WritesFilesAndACallersTrackAtOnceWithPausesIndexesAndTexts
              {"INDEX 01 00:00:00\n    INDEX 02 00:02:00\n  TRACK 02", "TRACK 03 AUDIO\n",
               "INDEX 00 00:09:15\n    INDEX 01 00:14:15"});
   ExpectFourTracks(drive);
+}
+
+// A file that is missing or cannot be decoded fails the burn before anything is written.
+TEST_F(AudioBurnTest, AFileThatCannotBeReadFailsBeforeAnyWrite) {
+  SimulatedDrive drive("cd-r");
+  folder_.Write("text.mp3", std::string(20000, 'x'));
+  for (const char* name : {"missing.wav", "text.mp3"}) {
+    SCOPED_TRACE(name);
+    auto disc = FourTracks();
+    const std::string path = Path(name);
+    SetFile(disc.track(2).source, VORX_EXCHANGE_AUDIO_FILE, path);
+    EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+              VORX_BURN_FAILED);
+    EXPECT_EQ(drive.CommandCount(mmc::Opcode::SendCueSheet), 0u);
+    EXPECT_EQ(drive.CommandCount(mmc::Opcode::Write10), 0u);
+  }
+}
+
+// The example program, with the texts of the files' tags and of their names.
+class BurnAudioExample : public AudioBurnTest {
+ protected:
+  std::string Command(const std::string& arguments) const {
+    return "XDG_DATA_HOME=" + Quote(Host("")) + " " + SimulatedDrive::Environment() + " " +
+           Program("burn_audio") + " " + arguments;
+  }
+};
+
+TEST_F(BurnAudioExample, BurnsTaggedAndUntaggedFilesWithTheirTitles) {
+  SimulatedDrive drive("cd-r");
+  MakeSources();
+  MustRun("ffmpeg -v error -i " + Quote(Host("a.wav")) + " -metadata title='Été' -c copy " +
+          Quote(Host("tagged.wav")));
+  MustRun("lame --quiet --tt 'Névé' " + Quote(Host("c-source.wav")) + " " + Quote(Host("d.mp3")));
+  MustRun(Command("--title Album --performer Band --pause 3 " + Quote(Host("tagged.wav")) + " " +
+                  Quote(Host("b.aiff")) + " " + Quote(Host("d.mp3")) + " E: 2>&1"));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 audio",
+                             "  2: 00:10:00  000600 audio", "\tTITLE: Album\n\tPERFORMER: Band",
+                             "Track  1:\n\tTITLE: \xC3\x89t\xC3\xA9", "Track  2:\n\tTITLE: b\n",
+                             "Track  3:\n\tTITLE: N\xC3\xA9v\xC3\xA9"});
+  const std::vector<std::string> tracks = SplitDisc(drive);
+  ASSERT_EQ(tracks.size(), 3u);
+  ExpectSource(tracks[0], SourcePcm("a.wav"));
+  ExpectSource(tracks[1], SourcePcm("b.aiff"));
+}
+
+TEST_F(BurnAudioExample, RefusesWhatItCannotBurn) {
+  SimulatedDrive drive("cd-r");
+  MakeSources();
+  const std::string wav = Quote(Host("a.wav"));
+  const struct {
+    std::string arguments;
+    std::string says;
+  } cases[] = {{wav, "at least one track and a target"},
+               {wav + " " + Quote(Host("a.iso")), "must be a drive"},
+               {"--pause -1 " + wav + " E:", "--pause takes seconds"},
+               {Quote(Host("missing.wav")) + " E:", "there is no file"}};
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments);
+    const ShellResult result = Shell(Command(arguments + " 2>&1"));
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.output.find(says), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(drive.CommandCount(mmc::Opcode::Write10), 0u);
 }
 
 }  // namespace
