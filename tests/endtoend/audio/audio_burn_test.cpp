@@ -73,6 +73,26 @@ Distance DistanceOf(const std::string& a, const std::string& b) {
   return distance;
 }
 
+// Checks each 18-byte pack of a CD-TEXT file, raw or after a 4-byte size header, against its
+// CRC (x^16 + x^12 + x^5 + 1, from 0, inverted, high byte first); answers "N packs, K bad" and
+// the character code of the first block.
+constexpr char kCheckPacks[] = R"(import sys
+data = open(sys.argv[1], 'rb').read()
+if len(data) % 18 in (4, 5): data = data[4:]
+data = data[:len(data) // 18 * 18]
+def crc(bytes):
+    value = 0
+    for byte in bytes:
+        value ^= byte << 8
+        for _ in range(8):
+            value = ((value << 1) ^ 0x1021 if value & 0x8000 else value << 1) & 0xFFFF
+    return value ^ 0xFFFF
+packs = [data[i:i + 18] for i in range(0, len(data), 18)]
+bad = sum(1 for p in packs if crc(p[:16]) != (p[16] << 8 | p[17]))
+sizes = [p for p in packs if p[0] == 0x8F]
+print(len(packs), 'packs,', bad, 'bad, code', hex(sizes[0][4]) if sizes else None)
+)";
+
 class AudioBurnTest : public BurnTest {
  protected:
   void TearDown() override {
@@ -125,6 +145,17 @@ class AudioBurnTest : public BurnTest {
       MustRun("sox " + Quote(Host(stem + ".wav")) + " -t raw " + Quote(Host("track.raw")));
       tracks.push_back(folder_.Read("track.raw"));
     }
+  }
+
+  std::string CheckPacks(const SimulatedDrive& drive) {
+    folder_.Write("packs.py", kCheckPacks);
+    return MustRun("python3 " + Quote(Host("packs.py")) + " " + Quote(drive.HostCdTextFile()));
+  }
+
+  // The samples of a WAV file, as sox reads them.
+  std::string Samples(const std::string& wav) {
+    MustRun("sox " + Quote(Host(wav)) + " -t raw " + Quote(Host("samples.raw")));
+    return folder_.Read("samples.raw");
   }
 
   static std::string CdInfo(const SimulatedDrive& drive) {
@@ -209,6 +240,76 @@ TEST_F(AudioBurnTest, WritesFilesAndACallersTrackAtOnceWithPausesIndexesAndTexts
              {"INDEX 01 00:00:00\n    INDEX 02 00:02:00\n  TRACK 02", "TRACK 03 AUDIO\n",
               "INDEX 00 00:09:15\n    INDEX 01 00:14:15"});
   ExpectFourTracks(drive);
+  EXPECT_NE(CheckPacks(drive).find(" 0 bad, code 0x0\n"), std::string::npos) << CheckPacks(drive);
+}
+
+// Japanese texts go in a block of the multi-byte code, with valid packs.
+TEST_F(AudioBurnTest, WritesJapaneseTexts) {
+  SimulatedDrive drive("cd-r");
+  auto disc = FourTracks();
+  const std::string title = ConvertToNarrow(u"\u65E5\u672C\u306E\u6B4C");
+  disc.record().title = title.c_str();
+  ASSERT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(),
+                       kAtOnce | VORX_BURN_JAPANESE_CD_TEXT),
+            VORX_BURN_OK)
+      << log_ << Errors();
+  EXPECT_NE(CheckPacks(drive).find(" 0 bad, code 0x80\n"), std::string::npos) << CheckPacks(drive);
+  const std::string packs = MustRun("cat " + Quote(drive.HostCdTextFile()));
+  // The title in Shift JIS: 0x93FA is its first character.
+  EXPECT_NE(packs.find("\x93\xFA"), std::string::npos);
+  ExpectFourTracks(drive);
+}
+
+// A drive that writes only track at once, without index marks and other pauses than 2 seconds:
+// the user is asked, refusing aborts the burn, and accepting writes the corrected layout.
+TEST_F(AudioBurnTest, ARecorderThatCannotWriteTheLayoutAsksTheUser) {
+  SimulatedDrive drive("cd-r");
+  drive.SetTraits({.track_at_once_only = true});
+  std::vector<intptr_t> asked;
+  for (const int32_t answer : {VORX_ANSWER_NO, VORX_ANSWER_YES}) {
+    on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+      if (request != VORX_DIALOG_AUDIO_PROBLEMS) return VORX_ANSWER_DEFAULT;
+      asked.push_back(data);
+      return answer;
+    };
+    auto disc = FourTracks();
+    const int32_t result =
+        BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), VORX_BURN_WRITE);
+    EXPECT_EQ(result, answer == VORX_ANSWER_NO ? VORX_BURN_ABORTED : VORX_BURN_OK)
+        << log_ << Errors();
+  }
+  EXPECT_EQ(asked,
+            (std::vector<intptr_t>(2, VORX_AUDIO_PROBLEM_PAUSES | VORX_AUDIO_PROBLEM_INDEX_MARKS)));
+  EXPECT_EQ(drive.Refused(), "");
+  // Each pause is 2 seconds, and the first track has no index 2.
+  ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 4)", "  1: 00:02:00  000000 audio",
+                             "  2: 00:09:00  000525 audio", "  3: 00:15:15  000990 audio"});
+  EXPECT_EQ(MustRun("cat " + Quote(drive.HostCueFile())).find("INDEX 02"), std::string::npos);
+  ExpectFourTracks(drive);
+}
+
+// A data track from a file of its blocks, then an audio track.
+TEST_F(AudioBurnTest, AFreeStyleRecordBurnsDataAndAudio) {
+  SimulatedDrive drive("cd-r");
+  MakeSources();
+  constexpr uint32_t kDataBlocks = 320;
+  folder_.Write("data.raw", RandomBytes(kDataBlocks * 2048));
+  const std::string data = Path("data.raw");
+  RecordWith<VORX_WRITE_FREESTYLE, VORX_FREESTYLE_TRACK> record(2);
+  record.record().media = VORX_MEDIA_CD;
+  record.track(0) = {.pause_blocks = 150, .mode = VORX_TRACK_MODE_1};
+  SetFile(record.track(0).source, VORX_EXCHANGE_RAW_FILE, data);
+  record.track(1) = {.pause_blocks = 150, .mode = VORX_TRACK_MODE_AUDIO};
+  SetFile(record.track(1).source, VORX_EXCHANGE_WAV_FILE, paths_[0]);
+  ASSERT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_FREESTYLE, &record.record(), kAtOnce),
+            VORX_BURN_OK)
+      << log_ << Errors();
+  ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 2)", "  1: 00:02:00  000000 data",
+                             "  2: 00:08:20  000470 audio"});
+  const std::vector<std::string> tracks = SplitDisc(drive);
+  ASSERT_EQ(tracks.size(), 2u);
+  MustRun("cmp " + Quote(Host("track01.iso")) + " " + Quote(Host("data.raw")));
+  ExpectSource(tracks[1], SourcePcm("a.wav"));
 }
 
 // A file that is missing or cannot be decoded fails the burn before anything is written.
@@ -253,6 +354,44 @@ TEST_F(BurnAudioExample, BurnsTaggedAndUntaggedFilesWithTheirTitles) {
   ASSERT_EQ(tracks.size(), 3u);
   ExpectSource(tracks[0], SourcePcm("a.wav"));
   ExpectSource(tracks[1], SourcePcm("b.aiff"));
+}
+
+// The folder's files first, read by xorriso, and the tracks after them; read_disc gives them back.
+TEST_F(BurnAudioExample, BurnsAMixedModeCdTrackAtOnceThatReadDiscGivesBack) {
+  SimulatedDrive drive("cd-r");
+  MakeSources();
+  folder_.Write("tree/readme.txt", "Written before the music.\n");
+  folder_.Write("tree/sub/other.bin", RandomBytes(100000));
+  MustRun(Command("--track-at-once --data " + Quote(Host("tree")) + " " + Quote(Host("a.wav")) +
+                  " " + Quote(Host("b.aiff")) + " E: 2>&1"));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 data"});
+  EXPECT_EQ(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -find / -type f 2>/dev/null"),
+            "'/readme.txt'\n'/sub/other.bin'\n");
+  const std::vector<std::string> tracks = SplitDisc(drive);
+  ASSERT_EQ(tracks.size(), 3u);
+  ExpectSource(tracks[1], SourcePcm("a.wav"));
+  ExpectSource(tracks[2], SourcePcm("b.aiff"));
+
+  MustRun(SimulatedDrive::Environment() + " " + Program("read_disc") + " E: " + Quote(Host("out")));
+  MustRun("diff -r " + Quote(Host("tree")) + " " + Quote(Host("out")) + " -x 'Track *.wav'");
+  EXPECT_TRUE(Samples("out/Track 02.wav") == tracks[1]);
+  EXPECT_TRUE(Samples("out/Track 03.wav") == tracks[2]);
+}
+
+// A fade of 2 seconds makes the disc 150 frames shorter.
+TEST_F(BurnAudioExample, CrossFadesTheTracks) {
+  SimulatedDrive drive("cd-r");
+  MakeSources();
+  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(Host("long.wav")) + " synth 7 sine 440 gain -1");
+  MustRun(Command("--crossfade 2 " + Quote(Host("long.wav")) + " " + Quote(Host("c-source.wav")) +
+                  " E: 2>&1"));
+  // 7 s less the 2 s of the fade; 4.5 s less its partial last block.
+  ExpectRows(CdInfo(drive), {"  1: 00:02:00  000000 audio", "  2: 00:07:00  000375 audio",
+                             "170: 00:11:37  000712 leadout"});
+  const std::vector<std::string> tracks = SplitDisc(drive);
+  ASSERT_EQ(tracks.size(), 2u);
+  EXPECT_TRUE(tracks[0] == SourcePcm("long.wav").substr(0, 375 * kBlock));
 }
 
 TEST_F(BurnAudioExample, RefusesWhatItCannotBurn) {
