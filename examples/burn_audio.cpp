@@ -28,7 +28,8 @@ constexpr char kUsage[] =
     "  --crossfade SECONDS   fade each track after the first in over the end of the one before,\n"
     "                        without a pause\n"
     "  --data FOLDER         a mixed-mode CD: the folder's files first, then the tracks\n"
-    "  --track-at-once       write each track on its own; by default the disc is written at once\n"
+    "  --track-at-once       write each track on its own, without CD-TEXT; by default the disc\n"
+    "                        is written at once\n"
     "  --simulate            simulate the burn only: the disc stays blank\n"
     "  --help                show this and end\n";
 
@@ -512,9 +513,10 @@ void Burn(const Options& options) {
     disc.record().mixed_mode = 1;
   }
 
+  // CD-TEXT is written only at once: the engine would write the disc so for it.
+  const uint32_t mode = options.track_at_once ? 0 : VORX_BURN_DISC_AT_ONCE | VORX_BURN_CD_TEXT;
   const uint32_t flags = (options.simulate ? VORX_BURN_SIMULATE : VORX_BURN_WRITE) |
-                         VORX_BURN_CD_TEXT | VORX_BURN_UNDERRUN_PROTECTION | VORX_BURN_NO_EJECT |
-                         (options.track_at_once ? 0 : VORX_BURN_DISC_AT_ONCE);
+                         VORX_BURN_UNDERRUN_PROTECTION | VORX_BURN_NO_EJECT | mode;
   VORX_PROGRESS progress = display.Callbacks();
   const int32_t result =
       VorxBurn(device, VORX_FORMAT_ISO_AUDIO, &disc.record(), flags, 0, &progress);

@@ -366,6 +366,7 @@ TEST_F(BurnAudioExample, BurnsAMixedModeCdTrackAtOnceThatReadDiscGivesBack) {
                   " " + Quote(Host("b.aiff")) + " E: 2>&1"));
   EXPECT_EQ(drive.Refused(), "");
   ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 3)", "  1: 00:02:00  000000 data"});
+  EXPECT_EQ(drive.CommandCount(mmc::Opcode::SendCueSheet), 0u);
   EXPECT_EQ(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -find / -type f 2>/dev/null"),
             "'/readme.txt'\n'/sub/other.bin'\n");
   const std::vector<std::string> tracks = SplitDisc(drive);
