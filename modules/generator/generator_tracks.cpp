@@ -71,8 +71,14 @@ void DiscTrack::Close() {
 
 bool AudioTrack::Describe() {
   TrackProperties track;
-  if (!source().GetTrackInfo(track) || track.last_index < 1 ||
-      GetTrackModeDataKind(track.mode) != TrackDataKind::Audio || track.delivers_pregap) {
+  if (!source().GetTrackInfo(track) || track.last_index < 1 || track.delivers_pregap) {
+    AddVisibleError(TrackText(number_, u"has no description of an audio track."));
+    return false;
+  }
+  // A free-style record's data track keeps the blocks of its mode.
+  const bool audio = GetTrackModeDataKind(track.mode) == TrackDataKind::Audio;
+  const int32_t block_size = GetTrackModeBlockSize(track.mode);
+  if (!audio && block_size <= 0) {
     AddVisibleError(TrackText(number_, u"has no description of an audio track."));
     return false;
   }
@@ -87,10 +93,10 @@ bool AudioTrack::Describe() {
     track.index_blocks[track.last_index] += static_cast<uint32_t>(kShortestAudioTrack - blocks);
   }
   track.track_number = number_;
-  track.block_size = kAudioBlockSize;
+  track.block_size = audio ? kAudioBlockSize : static_cast<uint32_t>(block_size);
   SetTrackInfo(track);
   SetTrackNumber(number_);
-  length_ = SumIndexLengthsAfterIndex0(track) * kAudioBlockSize;
+  length_ = SumIndexLengthsAfterIndex0(track) * track.block_size;
   return true;
 }
 

@@ -249,7 +249,10 @@ TEST(MultibyteCdText, FillsItselfFromTexts) {
   EXPECT_EQ(japanese.GetAlbumTitle(), Bytes("\x82\x60\x82\x61"));
   ASSERT_EQ(japanese.GetTrackCount(), 1);
   EXPECT_EQ(japanese.GetTrackTitle(0), Bytes("\x8A\xBF"));
-  EXPECT_TRUE(japanese.GetPackBuffer().empty());
+  // The packs of its texts, for the lead-in.
+  const std::span<const uint8_t> packs = japanese.GetPackBuffer();
+  EXPECT_TRUE(std::ranges::equal(packs, WriteCdTextPacks(*BuildCDTextPacks(japanese, false))));
+  EXPECT_FALSE(packs.empty());
   EXPECT_EQ(japanese.Clone(), nullptr);
 }
 

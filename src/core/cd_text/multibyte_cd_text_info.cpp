@@ -1,5 +1,6 @@
 #include "core/cd_text/multibyte_cd_text_info.h"
 
+#include "core/cd_text/cd_text_packs.h"
 #include "core/cd_text/full_width.h"
 #include "platform/code_page.h"
 
@@ -62,6 +63,12 @@ bool CMultibyteCDTextInfo::InsertTrack(int32_t index, std::u16string_view title,
   titles_.emplace(titles_.begin() + index, title);
   performers_.emplace(performers_.begin() + index, performer);
   return true;
+}
+
+std::span<const uint8_t> CMultibyteCDTextInfo::GetPackBuffer() {
+  const auto packs = BuildCDTextPacks(*this, /*reuse=*/false);
+  packs_ = packs ? WriteCdTextPacks(*packs) : std::vector<uint8_t>();
+  return packs_;
 }
 
 void CMultibyteCDTextInfo::FillFrom(const CAbstractCDTextInfo* source) {

@@ -14,8 +14,8 @@ namespace vorx {
 // page; empty for 2048 characters or more.
 std::u16string MakeDoubleByteText(std::u16string_view text);
 
-// Holds texts made by MakeDoubleByteText(); the packs are built from them each time. One thread at
-// a time.
+// Holds texts made by MakeDoubleByteText(); the packs are built from them each time they are asked
+// for, as a burn takes them for the lead-in. One thread at a time.
 class CMultibyteCDTextInfo : public CAbstractCDTextInfo {
  public:
   std::u16string_view GetAlbumTitle() const override { return album_title_; }
@@ -24,7 +24,8 @@ class CMultibyteCDTextInfo : public CAbstractCDTextInfo {
   std::u16string_view GetTrackTitle(int32_t index) const override;
   std::u16string_view GetTrackArtist(int32_t index) const override;
 
-  std::span<const uint8_t> GetPackBuffer() override { return {}; }
+  // Empty when the packs cannot be built.
+  std::span<const uint8_t> GetPackBuffer() override;
   bool GetBlockInfo(CdTextBlockInfo& info) const override {
     info = block_info_;
     return true;
@@ -47,6 +48,7 @@ class CMultibyteCDTextInfo : public CAbstractCDTextInfo {
   std::u16string album_artist_;
   std::vector<std::u16string> titles_;
   std::vector<std::u16string> performers_;
+  std::vector<uint8_t> packs_;
 };
 
 }  // namespace vorx

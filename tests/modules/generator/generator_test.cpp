@@ -165,10 +165,11 @@ TEST_F(Generator, RefusesWhatNoCdHolds) {
          c.Add({150, 300}, 300);
          c.catalog_number = "12345";
        }},
-      {"a data track",
+      // A free-style record's data track is written in its mode's blocks; one of no mode is not.
+      {"a track of no mode",
        [](RecordingCompilation& c) {
          c.tracks.push_back(std::make_unique<RecordingTrack>(
-             TrackProperties::Of(TRM_DATA_MODE1, 300), 0, c.events));
+             TrackProperties::Of(TRM_ILLEGAL_MODE, 300), 0, c.events));
        }},
       {"filters that cannot be prepared",
        [](RecordingCompilation& c) {

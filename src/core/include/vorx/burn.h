@@ -506,11 +506,10 @@ enum {
 };
 
 /* Burns what the record of that format describes, and answers a VORX_BURN_ result when it is over.
- * Only data discs can be written: VORX_FORMAT_ISO_AUDIO and VORX_FORMAT_FREESTYLE without
- * tracks, and VORX_FORMAT_CONTAINER; each needs a progress record, though it may be zeroed. The
- * tracks of audio and mixed-mode discs are built and checked, and the burn then fails for want of
- * the audio generator. `speed` is a multiple of the medium's 1x,
- * or 0 for the fastest. A process runs one burn at a time.
+ * VORX_FORMAT_ISO_AUDIO and VORX_FORMAT_FREESTYLE write data, audio and mixed-mode discs, and
+ * VORX_FORMAT_CONTAINER data discs; each needs a progress record, though it may be zeroed. A track
+ * whose file is missing or cannot be decoded fails the burn before anything is written. `speed` is
+ * a multiple of the medium's 1x, or 0 for the fastest. A process runs one burn at a time.
  *
  * Without a suitable disc it prompts through the dialog callback, and waits until there is one, or
  * until that callback, the idle callback or VORX_PROGRESS.is_aborted gives up.
