@@ -244,6 +244,9 @@ TEST_F(AudioBurnTest, WritesFilesAndACallersTrackAtOnceWithPausesIndexesAndTexts
 }
 
 // Japanese texts go in a block of the multi-byte code, with valid packs.
+// The caller's texts are in its code page, which is UTF-8 on Linux; a Windows caller in a Western
+// code page cannot hand over Japanese at all.
+#ifndef _WIN32
 TEST_F(AudioBurnTest, WritesJapaneseTexts) {
   SimulatedDrive drive("cd-r");
   auto disc = FourTracks();
@@ -259,6 +262,7 @@ TEST_F(AudioBurnTest, WritesJapaneseTexts) {
   EXPECT_NE(packs.find("\x93\xFA"), std::string::npos);
   ExpectFourTracks(drive);
 }
+#endif
 
 // A drive that writes only track at once, without index marks and other pauses than 2 seconds:
 // the user is asked, refusing aborts the burn, and accepting writes the corrected layout.
