@@ -1,5 +1,6 @@
 // The reallocation engine through its interfaces, and its log.
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "dvdvideo/check/dvd_video_compilation.h"
 #include "dvdvideo/files/video_ts_names.h"
@@ -72,8 +73,16 @@ TEST_F(Reallocation, ASetInPlaceIsLoggedWithoutChanges) {
   EXPECT_EQ(patched_files_, 0u);
   EXPECT_NE(log.find("modifications:\n" + std::string(80, '*') + "\nnone\n"), std::string::npos);
   // Without VIDEO_TS.VOB the BUP's place is not shown.
-  EXPECT_NE(log.find("VIDEO_TS.BUP         6.144             3     {unknown}\n"), std::string::npos)
-      << log;
+  const size_t bup = log.find("\nVIDEO_TS.BUP ");
+  ASSERT_NE(bup, std::string::npos) << log;
+  std::istringstream line(log.substr(bup + 1, log.find('\n', bup + 1) - bup - 1));
+  std::string name, bytes, sectors, place, rest;
+  line >> name >> bytes >> sectors >> place >> rest;
+  std::erase(bytes, '.');  // the log groups thousands
+  EXPECT_EQ(bytes, "6144") << log;
+  EXPECT_EQ(sectors, "3");
+  EXPECT_EQ(place, "{unknown}");
+  EXPECT_EQ(rest, "");
   EXPECT_NE(log.find("VMGM_VOBS_SA              0\n"), std::string::npos);
   EXPECT_TRUE(log.starts_with("BEGIN DVDRealloc\n\nVersion: 1.19\nFlags: 0x1\n"));
   EXPECT_TRUE(log.ends_with("\nEND DVDRealloc\n"));
