@@ -15,6 +15,7 @@
 
 #include "example_support.h"
 #include "folder_listing.h"
+#include "progress_display.h"
 #include "vorx/block_access_extensions.h"
 #include "vorx/block_devices.h"
 #include "vorx/helpers.h"
@@ -431,33 +432,17 @@ class FatVolume {
 
 // ---- The burn
 
-class Display {
+class Display : public ProgressDisplay {
  public:
-  explicit Display(const Options& options) : target_(ToText(ToPath(options.target))) {}
-
-  VORX_PROGRESS Callbacks() {
-    return {.on_percent = OnPercent,
-            .is_aborted = IsInterrupted,
-            .on_log_line = OnLogLine,
-            .on_phase_text = OnPhaseText,
-            .user_data = this};
-  }
-
-  void EndLine() {
-    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
-  }
-
-  void Print(const std::string& text) {
-    EndLine();
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+  explicit Display(const Options& options)
+      : ProgressDisplay(IsInterrupted), target_(ToText(ToPath(options.target))) {}
 
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
     switch (request) {
       case VORX_DIALOG_WAIT_FOR_DISC: return self.ShowWait(static_cast<int32_t>(data));
       case VORX_DIALOG_WAIT_REMINDER:
-        if (!self.can_ask_) given_up = true;  // nobody will change the disc
+        if (!self.CanAsk()) given_up = true;  // nobody will change the disc
         return VORX_ANSWER_DEFAULT;
       case VORX_DIALOG_MESSAGE_BOX:
         return self.ShowMessage(*reinterpret_cast<const VORX_MESSAGE_BOX*>(data));
@@ -495,42 +480,15 @@ class Display {
       Print(text);
       return VORX_ANSWER_DEFAULT;
     }
-    if (!can_ask_) {
+    if (!CanAsk()) {
       Print("Note: " + text + " Yes, as there is nobody to ask.");
       return VORX_BUTTON_GO_ON;
     }
-    EndLine();
-    std::fprintf(stderr, "%s [y/n] ", text.c_str());
-    char answer[16] = "";
-    const bool yes = std::fgets(answer, sizeof answer, stdin) && std::tolower(answer[0]) == 'y';
-    return yes ? VORX_BUTTON_GO_ON : VORX_BUTTON_CANCEL;
+    return Ask(text) ? VORX_BUTTON_GO_ON : VORX_BUTTON_CANCEL;
   }
 
-  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
-    auto& self = *static_cast<Display*>(display);
-    if (self.on_terminal_) {
-      const std::string bar(percent * kBarWidth / 100, '#');
-      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
-      self.bar_shown_ = true;
-    }
-    return IsInterrupted(nullptr);
-  }
-
-  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
-    static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
-    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-      static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static constexpr int kBarWidth = 50;
-  const bool on_terminal_ = isatty(fileno(stderr));
-  const bool can_ask_ = on_terminal_ && isatty(fileno(stdin));
   const Text target_;
   bool target_given_ = false;
-  bool bar_shown_ = false;
 };
 
 void Backup(const Options& options) {

@@ -12,6 +12,7 @@
 
 #include "example_support.h"
 #include "folder_listing.h"
+#include "progress_display.h"
 
 namespace {
 
@@ -334,24 +335,9 @@ constexpr int kEndingSignals[] = {
 VORX_BOOL IsInterrupted(void*) { return interrupted; }
 
 // What the user sees of a burn: a bar on a terminal, the engine's errors and its questions.
-class Display {
+class Display : public ProgressDisplay {
  public:
-  VORX_PROGRESS Callbacks() {
-    return {.on_percent = OnPercent,
-            .is_aborted = IsInterrupted,
-            .on_log_line = OnLogLine,
-            .on_phase_text = OnPhaseText,
-            .user_data = this};
-  }
-
-  void EndLine() {
-    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
-  }
-
-  void Print(const std::string& text) {
-    EndLine();
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+  Display() : ProgressDisplay(IsInterrupted) {}
 
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
@@ -395,41 +381,12 @@ class Display {
       separator = ", ";
     }
     text += ". Burn without them?";
-    if (!can_ask_) {
+    if (!CanAsk()) {
       Print("Note: " + text + " Yes, as there is nobody to ask.");
       return VORX_ANSWER_YES;
     }
-    EndLine();
-    std::fprintf(stderr, "%s [y/n] ", text.c_str());
-    char answer[16] = "";
-    if (!std::fgets(answer, sizeof answer, stdin)) return VORX_ANSWER_NO;
-    return std::tolower(static_cast<unsigned char>(answer[0])) == 'y' ? VORX_ANSWER_YES
-                                                                      : VORX_ANSWER_NO;
+    return Ask(text) ? VORX_ANSWER_YES : VORX_ANSWER_NO;
   }
-
-  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
-    auto& self = *static_cast<Display*>(display);
-    if (self.on_terminal_) {
-      const std::string bar(percent * kBarWidth / 100, '#');
-      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
-      self.bar_shown_ = true;
-    }
-    return IsInterrupted(nullptr);
-  }
-
-  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
-    static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
-    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-      static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static constexpr int kBarWidth = 50;
-  const bool on_terminal_ = isatty(fileno(stderr));
-  const bool can_ask_ = on_terminal_ && isatty(fileno(stdin));
-  bool bar_shown_ = false;
 };
 
 // A disc's record with room for `count` tracks.

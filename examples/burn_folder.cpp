@@ -14,6 +14,7 @@
 
 #include "example_support.h"
 #include "folder_listing.h"
+#include "progress_display.h"
 
 namespace {
 
@@ -326,26 +327,10 @@ Track MakeTrack(const ItemTree& items, const Options& options) {
 
 // What the user sees of a burn. Only on a terminal is there a bar, and only there is the user
 // asked.
-class Display {
+class Display : public ProgressDisplay {
  public:
-  explicit Display(const Options& options) : erase_(options.erase) {}
-
-  VORX_PROGRESS Callbacks() {
-    return {.on_percent = OnPercent,
-            .is_aborted = IsInterrupted,
-            .on_log_line = OnLogLine,
-            .on_phase_text = OnPhaseText,
-            .user_data = this};
-  }
-
-  void EndLine() {
-    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
-  }
-
-  void Print(const std::string& text) {
-    EndLine();
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
+  explicit Display(const Options& options)
+      : ProgressDisplay(IsInterrupted), erase_(options.erase) {}
 
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
@@ -365,7 +350,7 @@ class Display {
     if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
     const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
     if (prompt) Print(ToUtf8(prompt.get()));
-    if (!can_ask_) given_up = true;
+    if (!CanAsk()) given_up = true;
     return VORX_ANSWER_DEFAULT;
   }
 
@@ -376,7 +361,7 @@ class Display {
       Print(text);
       return VORX_ANSWER_DEFAULT;
     }
-    if (!can_ask_) {
+    if (!CanAsk()) {
       Print("Note: " + text + " Yes, as there is nobody to ask.");
       return VORX_BUTTON_GO_ON;
     }
@@ -386,7 +371,7 @@ class Display {
   // The engine goes on with a disc that was erased here, and gives up when the answer is no.
   int32_t OfferErasing(VORX_DEVICE_HANDLE device) {
     constexpr char kQuestion[] = "The rewritable disc is not empty. Erase it?";
-    if (!erase_ && !(can_ask_ && Ask(kQuestion))) {
+    if (!erase_ && !(CanAsk() && Ask(kQuestion))) {
       Print(std::string("The rewritable disc is not empty; --erase would erase it."));
       return VORX_ANSWER_NO;
     }
@@ -400,40 +385,7 @@ class Display {
     return VORX_ANSWER_CONTINUE;
   }
 
-  // Yes for an answer that begins with 'y'.
-  bool Ask(const std::string& question) {
-    EndLine();
-    std::fprintf(stderr, "%s [y/n] ", question.c_str());
-    char answer[16] = "";
-    if (!std::fgets(answer, sizeof answer, stdin)) return false;
-    return std::tolower(static_cast<unsigned char>(answer[0])) == 'y';
-  }
-
-  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
-    auto& self = *static_cast<Display*>(display);
-    if (self.on_terminal_) {
-      const std::string bar(percent * kBarWidth / 100, '#');
-      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
-      self.bar_shown_ = true;
-    }
-    return IsInterrupted(nullptr);
-  }
-
-  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
-    static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  // The engine explains a failure in its log lines.
-  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
-    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-      static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static constexpr int kBarWidth = 50;
-  const bool on_terminal_ = isatty(fileno(stderr));
-  const bool can_ask_ = on_terminal_ && isatty(fileno(stdin));
   const bool erase_;
-  bool bar_shown_ = false;
 };
 
 // The media to burn to. An image is made for the largest, so that anything fits.
