@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "example_support.h"
-#include "folder_listing.h"
+#include "folder_items.h"
 #include "progress_display.h"
 #include "vorx/block_access_extensions.h"
 #include "vorx/block_devices.h"
@@ -52,25 +52,18 @@ struct Options {
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--used") {
-      options.used_only = true;
-    } else if (argument == "--files") {
-      options.files = true;
-    } else if (argument == "--partition") {
-      if (i + 1 == arguments.size()) throw UsageError("--partition needs a number");
-      options.partition = std::stoi(arguments[++i]);
-      if (options.partition < 0) throw UsageError("--partition counts from 0");
-    } else if (argument.starts_with("--")) {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
-  }
+  CommandLine line;
+  line.Switch("--help", options.help);
+  line.Switch("--used", options.used_only);
+  line.Switch("--files", options.files);
+  line.Value(
+      "--partition",
+      [&](const std::string& value) {
+        options.partition = std::stoi(value);
+        if (options.partition < 0) throw UsageError("--partition counts from 0");
+      },
+      "a number");
+  const std::vector<std::string> operands = line.Parse(arguments);
   if (options.help) return options;
   if (operands.size() != 2) throw UsageError("it takes a source and a target");
   options.source = operands[0];
@@ -325,64 +318,9 @@ class Disk final : public vorx::IVorxFileSystemBlockAccess {
   std::optional<NonZeroBlocks> zeros_;
 };
 
-volatile std::sig_atomic_t interrupted = 0;
-std::atomic<bool> given_up = false;
-
-VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
-
 // ---- A folder, file by file
 
-using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
-
-// The items of a folder and of all below it. Links are followed, but not back into a folder that
-// holds them.
-class FolderItems {
- public:
-  explicit FolderItems(const fs::path& folder) { AddFolder(fs::absolute(folder), &first_); }
-  FolderItems(const FolderItems&) = delete;
-  ~FolderItems() { VorxFreeIsoItemTree(first_); }
-
-  ISO_ITEM_RECORD* first() const { return first_; }
-
- private:
-  void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
-    walked_.push_back(IdentifyFolder(folder));
-    ListFolder(folder, [&](const FolderEntry& entry) {
-      if (interrupted) throw std::runtime_error("interrupted");
-      if (!entry.is_folder && !entry.is_file) {
-        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
-        return;
-      }
-      if (entry.is_folder &&
-          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
-        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
-                     ToUtf8(entry.path).c_str());
-        return;
-      }
-      ISO_ITEM_RECORD* item = *link = MakeItem(entry);
-      link = &item->nextSibling;
-      if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
-    });
-    walked_.pop_back();
-  }
-
-  ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
-    Items item(VorxCreateIsoItem());
-    if (!item) throw std::bad_alloc();
-    const std::optional<Text> wide = ToTextIfValid(entry.path);
-    if (!wide) throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
-    Text& path = paths_.emplace_back(*wide);
-    item->sourcePathWide = path.c_str();
-    item->nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
-    item->isDirectory = entry.is_folder;
-    return item.release();
-  }
-
-  ISO_ITEM_RECORD* first_ = nullptr;
-  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
-  std::deque<Text> paths_;                       // the items point into them
-};
 
 // The engine backs up the files of a FAT volume, so the folder becomes one first: a file beside
 // the system's other temporary files, which goes with this object.
@@ -434,8 +372,7 @@ class FatVolume {
 
 class Display : public ProgressDisplay {
  public:
-  explicit Display(const Options& options)
-      : ProgressDisplay(IsInterrupted), target_(ToText(ToPath(options.target))) {}
+  explicit Display(const Options& options) : target_(ToText(ToPath(options.target))) {}
 
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
@@ -454,9 +391,7 @@ class Display : public ProgressDisplay {
 
  private:
   int32_t ShowWait(int32_t reason) {
-    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
-    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
-    if (prompt) Print(ToUtf8(prompt.get()));
+    ShowWaitReason(reason);
     return VORX_ANSWER_DEFAULT;
   }
 
@@ -519,32 +454,12 @@ void Backup(const Options& options) {
   const int32_t result = VorxBurn(device, VORX_FORMAT_BACKUP, &record,
                                   VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION, 0, &progress);
   display.EndLine();
-  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the backup was aborted");
-  if (result != VORX_BURN_OK) throw Failure("the backup failed (" + std::to_string(result) + ")");
+  ExpectDone(result, "backup");
   display.Print("backup: " + options.source + " is backed up to " + options.target);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  try {
-    options = ParseOptions(GetArguments(argc, argv));
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "backup: %s\n%s", error.what(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  std::signal(SIGINT, [](int) { interrupted = 1; });
-  std::signal(SIGTERM, [](int) { interrupted = 1; });
-  try {
-    Backup(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "backup: %s\n", error.what());
-    return 1;
-  }
+  return RunBurnExample("backup", kUsage, argc, argv, ParseOptions, Backup);
 }

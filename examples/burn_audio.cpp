@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "example_support.h"
-#include "folder_listing.h"
+#include "folder_items.h"
 #include "progress_display.h"
 
 namespace {
@@ -65,35 +65,20 @@ uint32_t ToFrames(const std::string& option, const std::string& value) {
 // Throws UsageError for a command line that is not as kUsage says.
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a value");
-      return arguments[++i];
-    };
-    if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--track-at-once") {
-      options.track_at_once = true;
-    } else if (argument == "--simulate") {
-      options.simulate = true;
-    } else if (argument == "--title") {
-      options.title = value();
-    } else if (argument == "--performer") {
-      options.performer = value();
-    } else if (argument == "--data") {
-      options.data = value();
-    } else if (argument == "--pause") {
-      options.pause = ToFrames(argument, value()) / double{kFramesPerSecond};
-    } else if (argument == "--crossfade") {
-      options.crossfade = ToFrames(argument, value()) / double{kFramesPerSecond};
-    } else if (argument.starts_with("--")) {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
-  }
+  CommandLine line;
+  line.Switch("--help", options.help);
+  line.Switch("--track-at-once", options.track_at_once);
+  line.Switch("--simulate", options.simulate);
+  line.Value("--title", options.title);
+  line.Value("--performer", options.performer);
+  line.Value("--data", options.data);
+  line.Value("--pause", [&](const std::string& value) {
+    options.pause = ToFrames("--pause", value) / double{kFramesPerSecond};
+  });
+  line.Value("--crossfade", [&](const std::string& value) {
+    options.crossfade = ToFrames("--crossfade", value) / double{kFramesPerSecond};
+  });
+  std::vector<std::string> operands = line.Parse(arguments);
   if (options.help) return options;
   if (operands.size() < 2) throw UsageError("it takes at least one track and a target");
   options.target = operands.back();
@@ -276,46 +261,9 @@ std::string TitleOf(const std::string& file) {
 
 // ---- The data part of a mixed-mode CD ----
 
-using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
 
-// The items of a folder and of all below it. Links are followed; a folder that leads back to
-// one that holds it is left out.
-class ItemTree {
- public:
-  explicit ItemTree(const fs::path& folder) { AddFolder(fs::absolute(folder), &first_); }
-  ItemTree(const ItemTree&) = delete;
-  ~ItemTree() { VorxFreeIsoItemTree(first_); }
-  ISO_ITEM_RECORD* first() const { return first_; }
-
- private:
-  void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
-    walked_.push_back(IdentifyFolder(folder));
-    ListFolder(folder, [&](const FolderEntry& entry) {
-      if (!entry.is_folder && !entry.is_file) return;
-      if (entry.is_folder &&
-          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end())
-        return;
-      Items item(VorxCreateIsoItem());
-      if (!item) throw std::bad_alloc();
-      const Text& path = paths_.emplace_back(ToText(entry.path));
-      item->sourcePathWide = path.c_str();
-      item->nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
-      item->isDirectory = entry.is_folder;
-      *link = item.release();
-      ISO_ITEM_RECORD* added = *link;
-      link = &added->nextSibling;
-      if (entry.is_folder) AddFolder(entry.path, &added->firstChild);
-    });
-    walked_.pop_back();
-  }
-
-  ISO_ITEM_RECORD* first_ = nullptr;
-  std::vector<std::optional<FolderId>> walked_;
-  std::deque<Text> paths_;  // the items point into them
-};
-
-Track MakeDataTrack(const ItemTree& items, const std::string& folder) {
+Track MakeDataTrack(const FolderItems& items, const std::string& folder) {
   const Text label = ToText(fs::canonical(ToPath(folder)).filename());
   Track track(VorxCreateIsoTrackEx(items.first(), label.c_str(), kIsoFlags));
   if (!track) throw Failure("cannot make the data track");
@@ -324,21 +272,9 @@ Track MakeDataTrack(const ItemTree& items, const std::string& folder) {
 
 // ---- The burn ----
 
-volatile std::sig_atomic_t interrupted = 0;
-constexpr int kEndingSignals[] = {
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-};
-VORX_BOOL IsInterrupted(void*) { return interrupted; }
-
 // What the user sees of a burn: a bar on a terminal, the engine's errors and its questions.
 class Display : public ProgressDisplay {
  public:
-  Display() : ProgressDisplay(IsInterrupted) {}
-
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
     switch (request) {
@@ -354,10 +290,7 @@ class Display : public ProgressDisplay {
  private:
   // Nobody changes the disc here, so a wait gives up.
   int32_t ShowWait(int32_t reason) {
-    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
-    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
-    if (prompt) Print(ToUtf8(prompt.get()));
-    interrupted = 1;
+    if (ShowWaitReason(reason)) interrupted = 1;
     return VORX_ANSWER_DEFAULT;
   }
 
@@ -461,7 +394,7 @@ void Burn(const Options& options) {
     VorxSetOption(VORX_OPTION_CROSS_FADES, fades.data());
   }
 
-  std::optional<ItemTree> items;
+  std::optional<FolderItems> items;
   Track data;
   if (!options.data.empty()) {
     items.emplace(ToPath(options.data));
@@ -479,8 +412,7 @@ void Burn(const Options& options) {
       VorxBurn(device, VORX_FORMAT_ISO_AUDIO, &disc.record(), flags, 0, &progress);
   display.EndLine();
   VorxSetOption(VORX_OPTION_CROSS_FADES, nullptr);
-  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the burn was aborted");
-  if (result != VORX_BURN_OK) throw Failure("the burn failed (" + std::to_string(result) + ")");
+  ExpectDone(result);
   display.Print("burn_audio: " + options.target +
                 (options.simulate ? " was simulated" : " is written"));
 }
@@ -488,23 +420,5 @@ void Burn(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  try {
-    options = ParseOptions(GetArguments(argc, argv));
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "burn_audio: %s\n%s", error.what(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
-  try {
-    Burn(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "burn_audio: %s\n", error.what());
-    return 1;
-  }
+  return RunBurnExample("burn_audio", kUsage, argc, argv, ParseOptions, Burn);
 }

@@ -95,41 +95,26 @@ bool HasOwnPartitionMap(uint32_t partition) {
 // Throws UsageError for a command line that is not as kUsage says.
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    const auto value = [&]() -> const std::string& {
-      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a value");
-      return arguments[++i];
-    };
-    if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--verify") {
-      options.verify = true;
-    } else if (argument == "--multisession") {
-      options.multisession = true;
-    } else if (argument == "--eject") {
-      options.eject = true;
-    } else if (argument == "--erase") {
-      options.erase = true;
-    } else if (argument == "--dvd-video") {
-      options.dvd_video = true;
-    } else if (argument == "--label") {
-      options.label = value();
-    } else if (argument == "--boot") {
-      options.boot_file = value();
-    } else if (argument == "--fs") {
-      options.file_system = Choose(kFileSystems, argument, value(), Alternatives(kFileSystems));
-    } else if (argument == "--udf-revision") {
-      options.udf_revision = Choose(kRevisions, argument, value(), Range(kRevisions));
-    } else if (argument == "--udf-partition") {
-      options.udf_partition = Choose(kPartitions, argument, value(), Alternatives(kPartitions));
-    } else if (argument.starts_with("--")) {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
-  }
+  CommandLine line;
+  line.Switch("--help", options.help);
+  line.Switch("--verify", options.verify);
+  line.Switch("--multisession", options.multisession);
+  line.Switch("--eject", options.eject);
+  line.Switch("--erase", options.erase);
+  line.Switch("--dvd-video", options.dvd_video);
+  line.Value("--label", options.label);
+  line.Value("--boot", options.boot_file);
+  line.Value("--fs", [&](const std::string& value) {
+    options.file_system = Choose(kFileSystems, "--fs", value, Alternatives(kFileSystems));
+  });
+  line.Value("--udf-revision", [&](const std::string& value) {
+    options.udf_revision = Choose(kRevisions, "--udf-revision", value, Range(kRevisions));
+  });
+  line.Value("--udf-partition", [&](const std::string& value) {
+    options.udf_partition =
+        Choose(kPartitions, "--udf-partition", value, Alternatives(kPartitions));
+  });
+  const std::vector<std::string> operands = line.Parse(arguments);
   if (options.help) return options;
   if (operands.size() != 2) throw UsageError("it takes a folder and a target");
   options.folder = operands[0];
@@ -148,22 +133,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     options.udf_revision = VORX_UDF_REVISION_150;
   return options;
 }
-
-volatile std::sig_atomic_t interrupted = 0;
-
-// Ctrl-C, a kill, and a terminal that closes.
-constexpr int kEndingSignals[] = {
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-};
-
-// A wait for a disc that nobody can change.
-std::atomic<bool> given_up = false;
-
-VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
 
 using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 using Session = Owned<CAPISessionVolumeInfo, VorxFreeCDStamp>;
@@ -329,8 +298,7 @@ Track MakeTrack(const ItemTree& items, const Options& options) {
 // asked.
 class Display : public ProgressDisplay {
  public:
-  explicit Display(const Options& options)
-      : ProgressDisplay(IsInterrupted), erase_(options.erase) {}
+  explicit Display(const Options& options) : erase_(options.erase) {}
 
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
@@ -347,10 +315,7 @@ class Display : public ProgressDisplay {
  private:
   // Shows why the engine waits. Without a terminal nobody will change the disc, so it gives up.
   int32_t ShowWait(int32_t reason) {
-    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
-    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
-    if (prompt) Print(ToUtf8(prompt.get()));
-    if (!CanAsk()) given_up = true;
+    if (ShowWaitReason(reason) && !CanAsk()) given_up = true;
     return VORX_ANSWER_DEFAULT;
   }
 
@@ -428,38 +393,26 @@ void Burn(const Options& options) {
   VORX_PROGRESS progress = display.Callbacks();
   const int32_t result = VorxBurn(device, VORX_FORMAT_ISO_AUDIO, &disc, flags, 0, &progress);
   display.EndLine();
-  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the burn was aborted");
-  if (result != VORX_BURN_OK) throw Failure("the burn failed (" + std::to_string(result) + ")");
+  ExpectDone(result);
   display.Print("burn_folder: " + options.target + " is written");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  Options options;
-  try {
-    options = ParseOptions(GetArguments(argc, argv));
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "burn_folder: %s\n%s", error.what(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-
-  // A burn that is told to end stops as for Ctrl-C, and removes what it wrote of an image.
-  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
+// A burn that fails or is told to end removes what it wrote of a new image. The image recorder
+// makes its file at once, also for a burn that never begins.
+void BurnAndClearUp(const Options& options) {
   const fs::path image = ToPath(options.target);
   std::error_code ignored;
   const bool is_new_image = !IsDriveName(options.target) && !fs::exists(image, ignored);
   try {
     Burn(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "burn_folder: %s\n", error.what());
-    // The image recorder makes its file at once, also for a burn that never begins.
+  } catch (const std::exception&) {
     if (is_new_image && fs::file_size(image, ignored) == 0) fs::remove(image, ignored);
-    return 1;
+    throw;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunBurnExample("burn_folder", kUsage, argc, argv, ParseOptions, BurnAndClearUp);
 }

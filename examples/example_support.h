@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +89,55 @@ inline std::runtime_error Failure(const std::string& what) {
   }
   return std::runtime_error(text);
 }
+
+// An example's command line: switches, options that take a value, and the operands among them.
+class CommandLine {
+ public:
+  using Taker = std::function<void(const std::string&)>;
+
+  void Switch(std::string name, bool& set) { switches_.emplace_back(std::move(name), &set); }
+
+  // `take` gets the argument after the option's name; `needs` says what that is in an error.
+  void Value(std::string name, Taker take, std::string needs = "a value") {
+    values_.push_back({std::move(name), std::move(take), std::move(needs)});
+  }
+  void Value(std::string name, std::string& set) {
+    Value(std::move(name), [&set](const std::string& value) { set = value; });
+  }
+
+  // The operands, in their order. Throws UsageError for an option that it does not know, or
+  // whose value is missing.
+  std::vector<std::string> Parse(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> operands;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+      const std::string& argument = arguments[i];
+      if (const auto found = std::ranges::find(switches_, argument, &SwitchOption::first);
+          found != switches_.end()) {
+        *found->second = true;
+      } else if (const auto option = std::ranges::find(values_, argument, &ValueOption::name);
+                 option != values_.end()) {
+        if (i + 1 == arguments.size()) throw UsageError(argument + " needs " + option->needs);
+        option->take(arguments[++i]);
+      } else if (argument.starts_with("--")) {
+        throw UsageError("unknown option " + argument);
+      } else {
+        operands.push_back(argument);
+      }
+    }
+    return operands;
+  }
+
+ private:
+  using SwitchOption = std::pair<std::string, bool*>;
+  struct ValueOption {
+    std::string name;
+    Taker take;
+    std::string needs;
+  };
+
+  std::vector<SwitchOption> switches_;
+  std::vector<ValueOption> values_;
+};
 
 class Library {
  public:

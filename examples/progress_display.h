@@ -1,28 +1,48 @@
-// What the user sees of a burn in the examples that write discs: a bar on a terminal, the engine's
-// phases, errors and warnings as lines on standard error, and questions where someone can answer.
+// What the examples that write discs share: the end of a burn by Ctrl-C, and what the user sees of
+// it: a bar on a terminal, the engine's phases, errors and warnings as lines on standard error,
+// and questions where someone can answer.
 #pragma once
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "example_support.h"
 
 namespace example {
 
+// Ctrl-C, a kill, or a terminal that closed.
+inline volatile std::sig_atomic_t interrupted = 0;
+
+// A wait for a disc that nobody can change.
+inline std::atomic<bool> given_up = false;
+
+inline VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
+
+// The signals that end a program end the burn instead, which leaves the drive as it should.
+inline void InterruptOnEndingSignals() {
+  constexpr int kEndingSignals[] = {
+      SIGINT,
+      SIGTERM,
+#ifdef SIGHUP
+      SIGHUP,
+#endif
+  };
+  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
+}
+
 class ProgressDisplay {
  public:
-  using AbortTest = VORX_BOOL (*)(void*);
-
-  // `is_aborted` is asked with each percent, and by the engine between its steps.
-  explicit ProgressDisplay(AbortTest is_aborted) : is_aborted_(is_aborted) {}
-
   VORX_PROGRESS Callbacks() {
     return {.on_percent = OnPercent,
-            .is_aborted = is_aborted_,
+            .is_aborted = IsInterrupted,
             .on_log_line = OnLogLine,
             .on_phase_text = OnPhaseText,
             .user_data = this};
@@ -35,6 +55,15 @@ class ProgressDisplay {
   void Print(const std::string& text) {
     EndLine();
     std::fprintf(stderr, "%s\n", text.c_str());
+  }
+
+  // Prints why the engine waits for a disc; false, with nothing printed, for the short waits
+  // while it reads one.
+  bool ShowWaitReason(int32_t reason) {
+    if (reason == VORX_WAIT_ACCESSING_DISC) return false;
+    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
+    if (prompt) Print(ToUtf8(prompt.get()));
+    return true;
   }
 
   // Whether a question can be answered: standard input and error are a terminal.
@@ -57,7 +86,7 @@ class ProgressDisplay {
       std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
       self.bar_shown_ = true;
     }
-    return self.is_aborted_(nullptr);
+    return IsInterrupted(nullptr);
   }
 
   static void OnPhaseText(void* display, const VORX_WCHAR* text) {
@@ -71,10 +100,42 @@ class ProgressDisplay {
   }
 
   static constexpr int kBarWidth = 50;
-  const AbortTest is_aborted_;
   const bool on_terminal_ = isatty(fileno(stderr));
   const bool can_ask_ = on_terminal_ && isatty(fileno(stdin));
   bool bar_shown_ = false;
 };
+
+// Throws for a burn that did not succeed; `job` names it in the text.
+inline void ExpectDone(int32_t result, const std::string& job = "burn") {
+  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the " + job + " was aborted");
+  if (result != VORX_BURN_OK)
+    throw Failure("the " + job + " failed (" + std::to_string(result) + ")");
+}
+
+// The main() of an example that burns: its usage for --help or a wrong command line (then 2),
+// and 1, with the reason, for a failure. Signals that would end the program end the burn.
+template <typename Parse, typename Run>
+int RunBurnExample(const char* name, const char* usage, int argc, char** argv, Parse parse,
+                   Run run) {
+  decltype(parse(std::vector<std::string>())) options;
+  try {
+    options = parse(GetArguments(argc, argv));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n%s", name, error.what(), usage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  InterruptOnEndingSignals();
+  try {
+    run(options);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", name, error.what());
+    return 1;
+  }
+}
 
 }  // namespace example

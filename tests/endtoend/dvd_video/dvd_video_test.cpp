@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tests/support/dvd_video_judge.h"
+#include "tests/support/iso_item_tree.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/mini_dvd_video.h"
 #include "tests/support/shell.h"
@@ -79,7 +80,7 @@ class DvdVideoBurn : public LibraryTest {
   int32_t BurnFolderWith(const std::string& folder, VORX_DEVICE_HANDLE recorder,
                          VORX_MEDIA_TYPE media) {
     std::deque<std::u16string> texts;
-    ISO_ITEM_RECORD* video_ts = MakeItem(fs::path(folder_.Host(folder)) / "VIDEO_TS", texts);
+    ISO_ITEM_RECORD* video_ts = MakeIsoItemTree(fs::path(folder_.Host(folder)) / "VIDEO_TS", texts);
     CVorxIsoTrack* track = VorxCreateIsoTrackEx(video_ts, u"DVD", kDvdVideoFlags);
     const VORX_WRITE_DISC disc = {.iso_track = track, .media = media};
     phases_.clear();
@@ -98,22 +99,6 @@ class DvdVideoBurn : public LibraryTest {
   std::string log_;
 
  private:
-  static ISO_ITEM_RECORD* MakeItem(const fs::path& path, std::deque<std::u16string>& texts) {
-    ISO_ITEM_RECORD* item = VorxCreateIsoItem();
-    item->nameWide = texts.emplace_back(FromUtf8(path.filename().string())).c_str();
-    item->isDirectory = fs::is_directory(path);
-    if (!item->isDirectory) {
-      item->sourcePathWide = texts.emplace_back(FromUtf8(path.string())).c_str();
-      return item;
-    }
-    ISO_ITEM_RECORD** link = &item->firstChild;
-    for (const auto& entry : fs::directory_iterator(path)) {
-      *link = MakeItem(entry.path(), texts);
-      link = &(*link)->nextSibling;
-    }
-    return item;
-  }
-
   const VORX_PROGRESS progress_ = {
       .on_log_line = [](void* self, int32_t,
                         const VORX_WCHAR* text) { Of(self).log_ += ToUtf8(text) + "\n"; },
