@@ -22,20 +22,6 @@ using Code = VerifyErrorCode;
 
 constexpr uint32_t kPieceSize = 32 << 10;
 
-std::u16string LabelOf(CDRDriver& drive) {
-  const std::u16string name = ConvertToWide(drive.GetText(DriveProperty::DisplayName).value_or(""));
-  return FormatStringW(u"\"%s\" (H:%d, T:%d)", name.c_str(), drive.GetProperty(DriveProperty::Host),
-                       drive.GetProperty(DriveProperty::Target));
-}
-
-// Its index, or -1.
-int32_t FindLastDataTrack(CDRDriver& drive) {
-  const std::unique_ptr<CTrackInfo> disc = drive.GetDiscInfo(/*reread=*/true);
-  int32_t track = disc ? disc->GetTrackCount() - 1 : -1;
-  while (track >= 0 && !disc->IsDataTrack(track)) --track;
-  return track;
-}
-
 VorxFSVolumeType VolumeWrittenBy(const CUDFCompilationImpl& compilation) {
   if (compilation.settings().file_system != FileSystemKind::Iso9660) return VorxFSVolumeType::UDF;
   const bool has_joliet = compilation.GetIsoSettings().joliet && !compilation.IsIso1999();
@@ -77,7 +63,7 @@ class Verification {
     auto disc = std::make_unique<CVorxFileSystemCDReader>(
         OpenDriveFileSystemByKind(&drive, FindLastDataTrack(drive), kind), &drive);
     if (disc->GetVolumeCount() == 0) {
-      Report(Code::CannotOpenDisc, LabelOf(drive));
+      Report(Code::CannotOpenDisc, DriveLabel(drive));
       return false;
     }
     discs_.push_back(std::move(disc));
@@ -232,6 +218,19 @@ class Verification {
 };
 
 }  // namespace
+
+std::u16string DriveLabel(CDRDriver& drive) {
+  const std::u16string name = ConvertToWide(drive.GetText(DriveProperty::DisplayName).value_or(""));
+  return FormatStringW(u"\"%s\" (H:%d, T:%d)", name.c_str(), drive.GetProperty(DriveProperty::Host),
+                       drive.GetProperty(DriveProperty::Target));
+}
+
+int32_t FindLastDataTrack(CDRDriver& drive) {
+  const std::unique_ptr<CTrackInfo> disc = drive.GetDiscInfo(/*reread=*/true);
+  int32_t track = disc ? disc->GetTrackCount() - 1 : -1;
+  while (track >= 0 && !disc->IsDataTrack(track)) --track;
+  return track;
+}
 
 bool VerifyDiscs(CUDFCompilationImpl& compilation, RecorderDrivers recorders, CProgress& progress,
                  VerifyCounts& counts) {

@@ -2,12 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "contracts/compilation/compilation.h"
 
 namespace vorx {
 
+class CDRDriver;
 class CUDFCompilationImpl;
+
+// How a finding names the drive: "NAME" (H:host, T:target).
+std::u16string DriveLabel(CDRDriver& drive);
+
+// The index of the disc's last data track, read anew; -1 when there is none.
+int32_t FindLastDataTrack(CDRDriver& drive);
 
 // `checked` and `skipped` count files; the others count each file once for every disc.
 struct VerifyCounts {

@@ -3,6 +3,7 @@
 // the blocks of the source disk.
 #include <algorithm>
 
+#include "compilation/data/disc_verification.h"
 #include "compilation/data/verify_error.h"
 #include "contracts/drive/drive_driver.h"
 #include "contracts/progress.h"
@@ -22,19 +23,6 @@ constexpr char16_t kSource[] = u"SectorBySectorBackupCmplt";
 constexpr uint32_t kCompareUnit = 32768;  // bytes
 constexpr uint32_t kProgressUnit = 2048;
 
-std::u16string LabelOf(CDRDriver& drive) {
-  const std::u16string name = ConvertToWide(drive.GetText(DriveProperty::DisplayName).value_or(""));
-  return FormatStringW(u"\"%s\" (H:%d, T:%d)", name.c_str(), drive.GetProperty(DriveProperty::Host),
-                       drive.GetProperty(DriveProperty::Target));
-}
-
-int32_t FindLastDataTrack(CDRDriver& drive) {
-  const std::unique_ptr<CTrackInfo> disc = drive.GetDiscInfo(/*reread=*/true);
-  int32_t track = disc ? disc->GetTrackCount() - 1 : -1;
-  while (track >= 0 && !disc->IsDataTrack(track)) --track;
-  return track;
-}
-
 void Report(Code code, std::u16string_view first = {}, std::u16string_view second = {}) {
   ERRAdd(CVerifyError(kSource, __LINE__, code, first, second));
 }
@@ -52,7 +40,7 @@ class BackupDiscCheck {
                                     DriverKind::Iso9660),
           recorders[i]);
       if (disc->GetVolumeCount() == 0) {
-        Report(Code::CannotOpenDisc, LabelOf(*recorders[i]));
+        Report(Code::CannotOpenDisc, DriveLabel(*recorders[i]));
         matched_ = false;
         continue;
       }

@@ -9,6 +9,7 @@
 #include "foundation/files/temp_files.h"
 #include "foundation/paths/file_system.h"
 #include "fsaccess/drivers/driver_loader.h"
+#include "imagecopy/backup/backup_volume.h"
 #include "platform/code_page.h"
 #include "platform/unicode.h"
 #include "support/errors/text_error.h"
@@ -27,13 +28,9 @@ constexpr uint64_t kDefaultDiscBlocks = 332288;  // a medium of unknown capacity
 // Deeper folders than any path of a FAT volume reaches mean a damaged volume.
 constexpr size_t kDeepestFolder = 128;
 
-constexpr char kVolumeName[] = "BACKUPCD";
-constexpr char kSystemName[] = "PC";
-constexpr char kApplicationName[] = "VORX_DISC_WRITER";
 constexpr char kBootCatalogText[] = "Vorx EFI ElTorito";
 constexpr uint8_t kEfiPlatform = 0xEF;
 constexpr uint8_t kNoEmulation = 0;
-constexpr uint16_t kBootLoadSegment = 0x07C0;
 constexpr uint16_t kBootSectorCount = 1;  // the generator makes it cover the whole image
 
 bool Fail(std::u16string_view why, IVorxFileSystemEntry* entry = nullptr) {
@@ -290,22 +287,14 @@ std::optional<CWriteProposal> CFileByFileBackupCompilation::GetWriteProposal() {
 }
 
 void CFileByFileBackupCompilation::FillVolumeDescriptor(VolumeDescriptorInfo& info) {
-  info = {};
-  info.texts.volume = kVolumeName;
-  info.texts.system = kSystemName;
-  info.texts.application = kApplicationName;
+  info = backup_volume::PrimaryDescriptor();
   info.creation = created_;
   info.modification = created_;
   info.effective = created_;
 }
 
 SupplementaryDescriptorInfo CFileByFileBackupCompilation::GetSupplementaryDescriptorInfo() {
-  SupplementaryDescriptorInfo info;
-  info.joliet = true;
-  info.texts.volume = FromUtf8(kVolumeName);
-  info.texts.system = FromUtf8(kSystemName);
-  info.texts.application = FromUtf8(kApplicationName);
-  return info;
+  return backup_volume::JolietDescriptor();
 }
 
 std::optional<BootEntry> CFileByFileBackupCompilation::GetBootEntry() {
@@ -313,7 +302,7 @@ std::optional<BootEntry> CFileByFileBackupCompilation::GetBootEntry() {
       .validation = {.platform = kEfiPlatform, .id_text = kBootCatalogText},
       .initial = {.bootable = true,
                   .media_type = kNoEmulation,
-                  .load_segment = kBootLoadSegment,
+                  .load_segment = backup_volume::kBootLoadSegment,
                   .sector_count = kBootSectorCount}};
   return catalog.Write();
 }

@@ -12,6 +12,7 @@
 #include "foundation/files/portable_file.h"
 #include "foundation/paths/path_syntax.h"
 #include "imagecopy/backup/backup_size_limits.h"
+#include "imagecopy/backup/backup_volume.h"
 #include "platform/format.h"
 #include "platform/system_info.h"
 #include "platform/unicode.h"
@@ -50,11 +51,7 @@ constexpr char kTooManyPieces[] =
     "This backup can not be written because the number of backup items exceeds 99.\nSo the "
     "backup files would not be readable by the restore application.";
 
-constexpr char kVolumeName[] = "BACKUPCD";
-constexpr char kSystemName[] = "PC";
-constexpr char kApplicationName[] = "VORX_DISC_WRITER";
 constexpr char kBootCatalogText[] = "Backup Boot Record";
-constexpr uint16_t kBootLoadSegment = 0x07C0;
 constexpr uint16_t kBootSectorCount = 1;
 constexpr uint8_t kFloppy1440 = 2;  // El Torito's media type
 
@@ -294,6 +291,16 @@ void CSectorBySectorBackupCompilation::CloseDisc() {
   if (!open_disc_.empty()) discs_.push_back(std::exchange(open_disc_, {}));
 }
 
+bool CSectorBySectorBackupCompilation::StartNextDisc(DiscRoom& room) {
+  if (open_disc_.empty() && room.left == room.disc_bytes) {
+    AddVisibleError(u"A disc of this medium has no room for a piece of the backup.");
+    return false;
+  }
+  CloseDisc();
+  room.left = room.disc_bytes;
+  return true;
+}
+
 bool CSectorBySectorBackupCompilation::SplitAllBlocks(const VorxFSBlockTrackInfo& range,
                                                       DiscRoom& room) {
   const uint64_t header_bytes = header_.Size();
@@ -302,12 +309,7 @@ bool CSectorBySectorBackupCompilation::SplitAllBlocks(const VorxFSBlockTrackInfo
     uint64_t chunk =
         std::min({end - first, room.piece_blocks, room.BlocksBeside(header_bytes, block_size_)});
     if (chunk == 0) {
-      if (open_disc_.empty() && room.left == room.disc_bytes) {
-        AddVisibleError(u"A disc of this medium has no room for a piece of the backup.");
-        return false;
-      }
-      CloseDisc();
-      room.left = room.disc_bytes;
+      if (!StartNextDisc(room)) return false;
       continue;
     }
     header_.piece_start = *ToSectors(first, block_size_);
@@ -334,12 +336,7 @@ bool CSectorBySectorBackupCompilation::SplitUsedBlocks(const VorxFSBlockTrackInf
   for (uint64_t first = range.first_block; first <= last;) {
     uint64_t limit = std::min(room.piece_blocks, room.BlocksBeside(fixed_bytes, block_size_));
     if (limit == 0) {
-      if (open_disc_.empty() && room.left == room.disc_bytes) {
-        AddVisibleError(u"A disc of this medium has no room for a piece of the backup.");
-        return false;
-      }
-      CloseDisc();
-      room.left = room.disc_bytes;
+      if (!StartNextDisc(room)) return false;
       continue;
     }
     uint64_t used = 0, runs = 0, walked = 0, size = 0;
@@ -496,21 +493,13 @@ void CSectorBySectorBackupCompilation::PrepareItems(bool) {
 // ---- The file system
 
 void CSectorBySectorBackupCompilation::FillVolumeDescriptor(VolumeDescriptorInfo& info) {
-  info = {};
-  info.texts.volume = kVolumeName;
-  info.texts.system = kSystemName;
-  info.texts.application = kApplicationName;
+  info = backup_volume::PrimaryDescriptor();
   info.creation = created_;
   info.modification = CPortableTime::Now();
 }
 
 SupplementaryDescriptorInfo CSectorBySectorBackupCompilation::GetSupplementaryDescriptorInfo() {
-  SupplementaryDescriptorInfo info;
-  info.joliet = true;
-  info.texts.volume = FromUtf8(kVolumeName);
-  info.texts.system = FromUtf8(kSystemName);
-  info.texts.application = FromUtf8(kApplicationName);
-  return info;
+  return backup_volume::JolietDescriptor();
 }
 
 std::optional<BootEntry> CSectorBySectorBackupCompilation::GetBootEntry() {
@@ -518,7 +507,7 @@ std::optional<BootEntry> CSectorBySectorBackupCompilation::GetBootEntry() {
   const iso9660::BootCatalog catalog{.validation = {.platform = 0, .id_text = kBootCatalogText},
                                      .initial = {.bootable = true,
                                                  .media_type = kFloppy1440,
-                                                 .load_segment = kBootLoadSegment,
+                                                 .load_segment = backup_volume::kBootLoadSegment,
                                                  .sector_count = kBootSectorCount}};
   return catalog.Write();
 }

@@ -88,6 +88,9 @@ class CSectorBySectorBackupCompilation final : public CISO9660Compilation, publi
   void SelectDisc();
   void ListDriveLetters(IVorxBAExtPartitionInfo& partitions, int32_t partition);
   bool BuildBackupHeader(IVorxBAExtPartitionInfo& partitions, const VorxFSBlockTrackInfo& range);
+  // Closes the open disc for the next. False, with the reason, when even an empty disc has no
+  // room for a piece.
+  bool StartNextDisc(DiscRoom& room);
   bool SplitAllBlocks(const VorxFSBlockTrackInfo& range, DiscRoom& room);
   bool SplitUsedBlocks(const VorxFSBlockTrackInfo& range, DiscRoom& room);
   bool AddPiece(uint64_t first, uint64_t end, uint64_t size);
