@@ -239,10 +239,24 @@ class AudioDiscBuilder : public CompilationBuilder {
     return true;
   }
 
+  // A recorder that cannot write at once gets the disc track by track, so that is what the
+  // tracks are checked against, before anything is written.
+  WriteMode WriteModeOfRecorder() {
+    BurnSettings& settings = audio_->GetBurnSettings();
+    constexpr int32_t kWritesAtOnce = dao_ability::kCueSheet | dao_ability::kRaw;
+    if (settings.write_mode != WriteMode::TrackAtOnce &&
+        !(request_.driver.GetProperty(DriveProperty::DaoAbilities) & kWritesAtOnce)) {
+      AddTextError(u"The recorder cannot write at once; it writes the disc track by track",
+                   kApiErrorSource, __LINE__, ErrorIcon::Exclamation);
+      settings.write_mode = settings.fallback_write_mode = WriteMode::TrackAtOnce;
+    }
+    return settings.write_mode;
+  }
+
   // Puts what the recorder of the burn cannot write to the user, who may have it corrected. A
   // check that cannot be made, of a recorder that cannot say what pauses it writes, asks nothing.
   bool CheckAgainstRecorder() {
-    const WriteMode mode = audio_->GetBurnSettings().write_mode;
+    const WriteMode mode = WriteModeOfRecorder();
     const std::optional<uint32_t> problems = audio_->CheckAgainstRecorder(
         &request_.driver, mode, /*limit_first_pause=*/true, /*fix=*/false);
     if (!problems) {

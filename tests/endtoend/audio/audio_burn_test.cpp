@@ -292,6 +292,27 @@ TEST_F(AudioBurnTest, ARecorderThatCannotWriteTheLayoutAsksTheUser) {
   ExpectFourTracks(drive);
 }
 
+// The same drive asked to write at once: the disc is checked as it will be written, track by
+// track, before anything is written.
+TEST_F(AudioBurnTest, AtOnceOnARecorderThatCannotIsCheckedTrackByTrack) {
+  SimulatedDrive drive("cd-r");
+  drive.SetTraits({.track_at_once_only = true});
+  std::vector<intptr_t> asked;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t) -> int32_t {
+    if (request != VORX_DIALOG_AUDIO_PROBLEMS) return VORX_ANSWER_DEFAULT;
+    asked.push_back(data);
+    return VORX_ANSWER_YES;
+  };
+  auto disc = FourTracks();
+  EXPECT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+            VORX_BURN_OK)
+      << log_ << Errors();
+  EXPECT_EQ(asked,
+            (std::vector<intptr_t>{VORX_AUDIO_PROBLEM_PAUSES | VORX_AUDIO_PROBLEM_INDEX_MARKS}));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectFourTracks(drive);
+}
+
 // A data track from a file of its blocks, then an audio track.
 TEST_F(AudioBurnTest, AFreeStyleRecordBurnsDataAndAudio) {
   SimulatedDrive drive("cd-r");
