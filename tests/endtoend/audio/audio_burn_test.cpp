@@ -313,6 +313,38 @@ TEST_F(AudioBurnTest, AtOnceOnARecorderThatCannotIsCheckedTrackByTrack) {
   ExpectFourTracks(drive);
 }
 
+// Files that are not CD audio are converted on the way: 48 kHz to 44.1 kHz, mono to stereo.
+TEST_F(AudioBurnTest, ConvertsOtherRatesAndMonoFiles) {
+  MustRun("sox -n -r 48000 -c 2 -b 16 " + Quote(Host("48k.wav")) + " synth 3 sine 440 sine 550");
+  MustRun("sox -n -r 44100 -c 1 -b 16 " + Quote(Host("mono.wav")) + " synth 3 sine 330");
+  SimulatedDrive drive("cd-r");
+  RecordWith<VORX_WRITE_DISC, VORX_AUDIO_TRACK> disc(2);
+  disc.record().media = VORX_MEDIA_CD;
+  const std::string paths[] = {Path("48k.wav"), Path("mono.wav")};
+  for (uint32_t i = 0; i < 2; ++i) {
+    disc.track(i).pause_blocks = 150;
+    SetFile(disc.track(i).source, VORX_EXCHANGE_WAV_FILE, paths[i]);
+  }
+  ASSERT_EQ(BurnRecord(OpenDrive('E'), VORX_FORMAT_ISO_AUDIO, &disc.record(), kAtOnce),
+            VORX_BURN_OK)
+      << log_ << Errors();
+  const std::vector<std::string> tracks = SplitDisc(drive);
+  ASSERT_EQ(tracks.size(), 2u);
+
+  MustRun("sox " + Quote(Host("48k.wav")) + " -t raw " + Quote(Host("48k.raw")) + " rate -h 44100");
+  const std::string resampled = folder_.Read("48k.raw");
+  const size_t compared = std::min(resampled.size(), tracks[0].size()) / kBlock * kBlock;
+  ASSERT_GT(compared, 2u * kBytesPerSecond);
+  const Distance distance =
+      DistanceOf(tracks[0].substr(0, compared), resampled.substr(0, compared));
+  EXPECT_LE(distance.worst, 4);
+
+  MustRun("sox " + Quote(Host("mono.wav")) + " -t raw -c 2 " + Quote(Host("stereo.raw")));
+  std::string stereo = folder_.Read("stereo.raw");
+  stereo.resize(stereo.size() / kBlock * kBlock);
+  ExpectSource(tracks[1], stereo);
+}
+
 // A data track from a file of its blocks, then an audio track.
 TEST_F(AudioBurnTest, AFreeStyleRecordBurnsDataAndAudio) {
   SimulatedDrive drive("cd-r");
