@@ -101,7 +101,7 @@ class FileBackupBurn : public BackupBurn {
               " -extract / " + At(folder) + " 2>/dev/null");
       const fs::path root(temp_.Path(folder));
       for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).string();
+        const std::string name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_directory()) {
           found[name + "/"];
         } else {
@@ -138,8 +138,6 @@ class FileBackupBurn : public BackupBurn {
   TempFolder temp_;
 };
 
-// Under Wine the file cut over several discs does not come back yet: left to be found.
-#ifndef _WIN32
 TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
   const std::string big = RandomBytes(12 << 20, 7);  // more than two discs take
   const std::string one = RandomBytes(3 << 20, 8), two = RandomBytes(3 << 20, 9);
@@ -173,7 +171,6 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
   }
   EXPECT_EQ(found.size(), expected.size());
 }
-#endif
 
 // Each fails the burn: a disc too small for the file system, a later disc with too little room,
 // a block of a file that cannot be read, and an abort.

@@ -199,8 +199,6 @@ TEST_F(BackupExample, AFullTargetAndASourceThatCannotBeReadFailTheBackup) {
 // 5.4 MB beside the 30 MiB that each disc keeps for its file systems.
 constexpr char kFilesDisc[] = "cd-r:18000";
 
-// Under Wine the file cut over several discs does not come back yet: left to be found.
-#ifndef _WIN32
 TEST_F(BackupExample, AFolderGoesOntoDiscsFileByFile) {
   const std::string big = RandomBytes(7 << 20, 3);
   temp_.Write("folder/Long name one.txt", "one\n");
@@ -220,7 +218,7 @@ TEST_F(BackupExample, AFolderGoesOntoDiscsFileByFile) {
             " -extract / " + At(out) + " 2>/dev/null");
     const fs::path root(temp_.Path(out));
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      const std::string name = fs::relative(entry.path(), root).string();
+      const std::string name = fs::relative(entry.path(), root).generic_string();
       if (!entry.is_directory()) found[name] += temp_.Read(out + "/" + name);
     }
   }
@@ -234,7 +232,6 @@ TEST_F(BackupExample, AFolderGoesOntoDiscsFileByFile) {
     EXPECT_TRUE(found.at(name) == content) << name;
   }
 }
-#endif
 
 TEST_F(BackupExample, FileByFileBackupsGoOntoDiscsOnly) {
   const ShellResult refused = Shell(Backup("--files " + At("folder") + " " + At("elsewhere")));
