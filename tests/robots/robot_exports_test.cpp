@@ -1,6 +1,10 @@
 // The robot functions of the C interface.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "core/devices/device_handle.h"
 #include "platform/format.h"
 #include "robots/gui_managers.h"
@@ -95,6 +99,25 @@ TEST(SerialRegistry, SerialPortsShareByTypeZeroAndNumber) {
   const auto other_own = GetSharedSerial(TransportType::SerialOne, 43, nullptr);
   EXPECT_EQ(CountSharedTransports(), entries + 2);
   EXPECT_EQ(other_own->GetType(), TransportType::Serial);
+}
+
+// A failed Open() still holds the port until Close(), or until its proxy goes.
+TEST(SerialRegistry, AProxyThatDiesHoldingThePortLetsTheNextOneIn) {
+  constexpr int32_t kMissingPort = 99;  // no such device here
+  auto holder = GetSharedSerial(TransportType::Serial, kMissingPort, nullptr);
+  const auto waiter = GetSharedSerial(TransportType::Serial, kMissingPort, nullptr);
+  ASSERT_EQ(holder->Open(), 0);
+  std::atomic<bool> opened = false;
+  std::thread other([&] {
+    waiter->Open();
+    opened = true;
+    waiter->Close();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(opened);
+  holder.reset();
+  other.join();
+  EXPECT_TRUE(opened);
 }
 
 }  // namespace
