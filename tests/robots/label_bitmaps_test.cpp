@@ -23,7 +23,7 @@ using Held = std::unique_ptr<Bitmap, Released>;
 
 class LabelBitmaps : public testing::Test {
  protected:
-  std::string Host(std::string_view name) const { return ToUtf8(folder_.Path(name)); }
+  std::string Host(std::string_view name) const { return folder_.Host(name); }
 
   // The root-mean-square difference of two pictures, from 0 to 1.
   double Difference(std::string_view a, std::string_view b) const {

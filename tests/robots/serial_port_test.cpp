@@ -21,6 +21,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
+void SetVariable(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  if (value.empty()) {
+    unsetenv(name);
+  } else {
+    setenv(name, value.c_str(), 1);
+  }
+#endif
+}
+
 constexpr int kLinePort = 1;   // COM1: the engine's end of the first pair
 constexpr int kPeerPort = 2;   // the other end of it
 constexpr int kQuietPort = 5;  // a pair whose other end nobody reads
@@ -46,14 +58,14 @@ class PseudoTerminals : public testing::Test {
     const std::string map = std::to_string(kLinePort) + "=" + base + "/a0;" +
                             std::to_string(kPeerPort) + "=" + base + "/a1;" +
                             std::to_string(kQuietPort) + "=" + base + "/b0";
-    setenv(platform::kSerialDevicesVariable, map.c_str(), 1);
+    SetVariable(platform::kSerialDevicesVariable, map);
   }
 
   static void TearDownTestSuite() {
     if (!folder_) return;
     const std::string base = ToUtf8(folder_->Path());
     Shell("kill $(cat " + Quote(base + "/a.pid") + ") $(cat " + Quote(base + "/b.pid") + ")");
-    unsetenv(platform::kSerialDevicesVariable);
+    SetVariable(platform::kSerialDevicesVariable, "");
     delete folder_;
     folder_ = nullptr;
   }
@@ -97,7 +109,7 @@ TEST_F(PseudoTerminals, AReadWithoutTimeAndWithoutBytesAnswersAtOnce) {
 
 TEST_F(PseudoTerminals, APortThatIsNotThereDoesNotOpen) {
   const std::unique_ptr<CSerial> port = GetSharedSerial(TransportType::Serial, 77, nullptr);
-  unsetenv(platform::kSerialDevicesVariable);
+  SetVariable(platform::kSerialDevicesVariable, "");
   EXPECT_EQ(port->Open(), 0);  // /dev/ttyS76
   SetUpTestSuite();
 }
