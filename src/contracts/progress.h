@@ -41,6 +41,15 @@ enum class RecorderStage : int32_t {
 
 enum class ProgressQuestion : int32_t { RestartSystem = 3, Reconnect = 4 };
 
+// Work that a progress object may do whenever it idles, on the thread that it reports on.
+class COnIdleOp {
+ public:
+  virtual int32_t OnIdle() = 0;  // nonzero when there is more to do at once
+
+ protected:
+  ~COnIdleOp() = default;
+};
+
 // Every report is ignored by default, so an implementation overrides only those it shows.
 class CProgress : public CAbstractUnspecProgress {
  public:
@@ -51,6 +60,10 @@ class CProgress : public CAbstractUnspecProgress {
   virtual void Finish() {}
   // True for yes.
   virtual bool AskUser(ProgressQuestion) { return false; }
+  // Work to do while idling, until it is removed; it stays the caller's. A progress object that
+  // does no idle work of others ignores it.
+  virtual void AddIdleOperation(COnIdleOp*) {}
+  virtual void RemoveIdleOperation(COnIdleOp*) {}
 
   // A phase or an event of the burn.
   virtual void SetPhase(BurnPhase) {}

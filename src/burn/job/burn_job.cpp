@@ -71,8 +71,10 @@ bool BurnJob::Run() {
 }
 
 void BurnJob::Burn() {
+  CreateRobotManager();
   SelectRecorders();
   ClaimRecorders();
+  StartRobots();
   PrepareCompilation();
   for (const auto& recorder : *recorders_) PrepareRecorder(*recorder);
   if (!image_style_) ReportRequestedSpeed();
@@ -251,7 +253,7 @@ void BurnJob::ApplyFixationRule(WriteMode mode) {
 
 void BurnJob::WaitForFirstDiscs() {
   const ErrorMark before;
-  if (WaitForDiscMulti(*context_, stamp_)) return transfer_->OnDiscsReady();
+  if (WaitForDiscMulti(*context_, stamp_, GetWaitRobots())) return transfer_->OnDiscsReady();
   if (FindLastNonEmptyError() <= before.position()) {
     AddVisibleError(u"The wait for a suitable disc was given up.");
   }
@@ -271,7 +273,7 @@ bool BurnJob::End(bool succeeded) {
   if (compilation_prepared_) step([&] { compilation_.PrepareItems(written_ && succeeded); });
   step([&] { recorders_->UnlockTrays(/*eject_on_unlock=*/false); });
   step([&] { recorders_->LockMCN(false); });
-  step([&] { EjectDiscs(); });
+  step([&] { succeeded = EjectDiscs(succeeded); });
   if (transfer_) step([&] { transfer_->EndProgress(); });
   step([&] { WriteHistory(succeeded); });
   step([&] { image_.reset(); });
@@ -286,16 +288,23 @@ bool BurnJob::End(bool succeeded) {
   step([&] { compilation_.NotifyEndOfBurn(); });
   generator_.reset();
   if (transfer_) step([&] { transfer_->Close(); });
+  // Their robots still hold dialogs of the global manager.
+  step([&] { recorder_robots_.clear(); });
+  step([&] { robots_.reset(); });
   return succeeded && clean;
 }
 
-// Twice: some drives ignore the first request after a write.
-void BurnJob::EjectDiscs() {
+// Twice: some drives ignore the first request after a write. Robots take the discs themselves.
+bool BurnJob::EjectDiscs(bool succeeded) {
   recorders_->MarkAllForEject();
-  if (requested_.keep_in_drive) return;
-  recorders_->EjectMarked(/*check_readiness=*/false, /*immediate=*/false, /*direct=*/true);
+  if (!requested_.keep_in_drive) {
+    recorders_->EjectMarked(/*check_readiness=*/false, /*immediate=*/false, /*direct=*/true);
+  }
   recorders_->MarkAllForEject();
+  if (robot_mode_) return EndRobotJob(succeeded);
+  if (requested_.keep_in_drive) return succeeded;
   recorders_->EjectMarked(/*check_readiness=*/false, /*immediate=*/true, /*direct=*/false);
+  return succeeded;
 }
 
 // The image on the way of a copy gets no report of its own, unless it fails.

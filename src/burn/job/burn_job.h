@@ -3,10 +3,12 @@
 #include <optional>
 
 #include "burn/job/image_target.h"
+#include "burn/wait/wait_for_discs.h"
 #include "contracts/drive/disc_stamp.h"
 #include "core/progress/running_burn.h"
 #include "core/recorders/burn_context.h"
 #include "platform/module.h"
+#include "robots/gui_managers.h"
 
 namespace vorx {
 
@@ -36,7 +38,20 @@ class BurnJob {
   void ApplyFixationRule(WriteMode mode);
   void WaitForFirstDiscs();
   bool End(bool succeeded);
-  void EjectDiscs();
+  // False when the robots gave the job up.
+  bool EjectDiscs(bool succeeded);
+
+  // robot_steps.cpp: the robots of the recorders, when there are any.
+  void CreateRobotManager();
+  void StartRobots();
+  std::u16string DescribeRobots() const;
+  WaitRobots GetWaitRobots() const;
+  void ChangeDiscsByRobots(int next_copy);
+  void DropSurplusRecorders(int copies_left);
+  void StopRobots();
+  void WaitWhileRobotsBusy();
+  bool EndRobotJob(bool succeeded);
+  void CheckRobotsReady();
   void WriteHistory(bool succeeded);
 
   // write_checks.cpp: between the wait for discs and the first pass.
@@ -98,6 +113,14 @@ class BurnJob {
   std::optional<CBurnContext> context_;
   std::optional<ImageTarget> image_;
   std::unique_ptr<PFile> cache_file_;
+
+  // The per-recorder managers, parallel to the recorders, go before the global one.
+  std::unique_ptr<CAbstractGlobalRoboGuiManager> robots_;
+  std::vector<std::unique_ptr<CAbstractRoboGuiManager>> recorder_robots_;
+  bool robot_mode_ = false;         // some recorder has a robot
+  bool robot_job_started_ = false;  // the robots were told of the job
+  bool robots_ready_ = false;       // the robots' latest readiness
+  bool robots_advanced_ = true;     // the robots already bring the next discs
 };
 
 }  // namespace vorx

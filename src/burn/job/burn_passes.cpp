@@ -204,10 +204,13 @@ void BurnJob::ChangeDiscs(int next_copy) {
   recorders_->UnlockTrays(/*eject_on_unlock=*/false);
   recorders_->MarkAllForEject();
   recorders_->EjectMarked(/*check_readiness=*/false, /*immediate=*/false, /*direct=*/true);
+  ChangeDiscsByRobots(next_copy);
   if (image_) image_->ChooseImageFileName();
-  if (!WaitForDiscMulti(*context_, stamp_)) {
+  if (!WaitForDiscMulti(*context_, stamp_, GetWaitRobots())) {
     progress_.SetAbortFlag(true);
-    for (const auto& recorder : *recorders_) recorder->participates = false;
+    for (size_t i = 0; i < recorders_->size(); ++i) {
+      if (!recorder_robots_[i]) (*recorders_)[i].participates = false;
+    }
     FailBurn();
   }
   const int32_t speed = GetCommonWriteSpeed(*recorders_, settings_.write_speed);

@@ -7,6 +7,7 @@
 #include "core/devices/device_handle.h"
 #include "core/devices/medium_filter.h"
 #include "core/versions/medium_masks.h"
+#include "robots/gui_managers.h"
 
 namespace vorx {
 namespace {
@@ -59,10 +60,17 @@ bool WaitForDisc(CRecorderInfo& device, VORX_MEDIA_TYPE media, uint32_t burn_fla
   context.GetCompilation().SetMediumTypeMask(mask);
   ApplyBurnFlagsToSettings(burn_flags, context.GetSettings(), /*copy_count=*/1);
 
+  // The recorder's manager goes before the global one, whose dialogs its robot may still hold.
+  const std::unique_ptr<CAbstractGlobalRoboGuiManager> global =
+      CreateAPIGlobalRoboGuiManager(nullptr);
+  const std::unique_ptr<CAbstractRoboGuiManager> robot =
+      CreateRecorderRoboGuiManager(global.get(), device, u"", /*use_printer=*/true);
+  const WaitRobots robots = {.recorders = {robot.get()}, .global = global.get()};
+
   const MediaTypeFilterHelper filter(&device, mask, /*restrict_to_disc=*/true);
   recorders.LockDrives(true);
   recorders.LockMCN(true);
-  return WaitForDiscMulti(context, stamp);
+  return WaitForDiscMulti(context, stamp, robots);
 }
 
 }  // namespace vorx

@@ -43,6 +43,11 @@ std::u16string GetInquiryText(const InquiryData& inquiry, InquiryField field) {
 CRecorderInfo::CRecorderInfo(RecorderIdentity identity)
     : CReferenceCounter(/*delete_when_zero=*/false), identity_(std::move(identity)) {}
 
+void CRecorderInfo::CopyFrom(const CRecorderInfo& other) {
+  SetIdentity(other.identity_);
+  SetRoboAssociation(other.robo_association_ ? other.robo_association_->Clone() : nullptr);
+}
+
 void CRecorderInfo::SetIdentity(RecorderIdentity identity) {
   Disconnect();
   identity_ = std::move(identity);

@@ -33,6 +33,14 @@ inline constexpr InquiryField kInquiryProduct = {16, 16};
 
 std::u16string GetInquiryText(const InquiryData& inquiry, InquiryField field);
 
+// A recorder's tie to a disc robot. The robot layer makes it and knows what it holds.
+class RoboAssociationBase {
+ public:
+  virtual ~RoboAssociationBase() = default;
+  // Null without memory.
+  virtual std::unique_ptr<RoboAssociationBase> Clone() const = 0;
+};
+
 struct RecorderIdentity {
   std::u16string name;
   std::u16string driver_name;  // the module; without one the recorder never connects
@@ -57,12 +65,19 @@ class CRecorderInfo : public CReferenceCounter {
 
   // Makes this another drive. Not while others use the object.
   void SetIdentity(RecorderIdentity identity);
-  void CopyFrom(const CRecorderInfo& other) { SetIdentity(other.identity_); }
+  void CopyFrom(const CRecorderInfo& other);
   virtual void SaveIdentity(CVorxPortab& store) const;
   virtual void LoadIdentity(CVorxPortab& store);
   // What LoadIdentity() read besides the identity: 1 and -1 when nothing was stored.
   int32_t stored_speed() const { return stored_speed_; }
   int32_t stored_drive_number() const { return stored_drive_number_; }
+
+  // Null when the recorder has no robot. Not while a burn or a wait for discs runs on it.
+  RoboAssociationBase* GetRoboAssociation() const { return robo_association_.get(); }
+  // Deletes the association it held.
+  void SetRoboAssociation(std::unique_ptr<RoboAssociationBase> association) {
+    robo_association_ = std::move(association);
+  }
 
   // Keeps the drive's display line. True only for a recorder that the system numbers as a device,
   // which none of the systems that the library runs on does.
@@ -124,6 +139,7 @@ class CRecorderInfo : public CReferenceCounter {
   int32_t stored_drive_number_ = -1;  // 0 for A
   int32_t device_id_ = kNoDeviceId;
   std::u16string display_line_;
+  std::unique_ptr<RoboAssociationBase> robo_association_;
 
   mutable std::mutex mutex_;
   platform::Module module_;

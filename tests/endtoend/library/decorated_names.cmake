@@ -21,6 +21,8 @@ void CallAll(BinChar& text, FReg& key) {
   (void)key.GetInt(L"", 0);
   (void)static_cast<HKEY__*>(key);
   (void)VorxGetCDStampHash(nullptr);
+  (void)VorxAssociateRobo(static_cast<CSourceDriveInfo*>(nullptr), L"", VORX_COMMNODE_COM, 0,
+                          nullptr, nullptr);
 }
 ]=])
 execute_process(COMMAND ${CLANG} --target=i686-pc-windows-msvc -std=c++17 -mrtd -ffreestanding

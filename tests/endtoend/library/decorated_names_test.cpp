@@ -47,6 +47,21 @@ TEST(DecoratedNames, CDStampHash) {
   EXPECT_EQ(reinterpret_cast<Function>(reinterpret_cast<void*>(decorated))(nullptr), nullptr);
 }
 
+TEST(DecoratedNames, AssociateRobo) {
+  const auto module = static_cast<HMODULE>(VorxAPIGlueGetModuleHandle());
+  const FARPROC decorated = GetProcAddress(module,
+                                           "?VorxAssociateRobo@@YA?AW4VORXAPI_ROBO_ERROR@@"
+                                           "PAVCSourceDriveInfo@@PB_WW4VORX_COMMNODE_TYPE@@"
+                                           "HP6AHPAX@Z3@Z");
+  ASSERT_NE(decorated, nullptr);
+  EXPECT_EQ(decorated, GetProcAddress(module, "VorxAssociateRobo"));
+  using Function = VORXAPI_ROBO_ERROR (*)(VORX_DEVICE_HANDLE, const wchar_t*, VORX_COMMNODE_TYPE,
+                                          int, VORX_ROBO_LABEL_CALLBACK, void*);
+  EXPECT_EQ(reinterpret_cast<Function>(reinterpret_cast<void*>(decorated))(
+                nullptr, L"", VORX_COMMNODE_COM, 1, nullptr, nullptr),
+            VORXAPI_ROBO_NO_DEVICE);
+}
+
 TEST(DecoratedNames, FReg) {
   constexpr wchar_t kPath[] = L"Software\\VorxDecoratedNamesTest";
   FReg key = {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vorx/object.h"
+#include "vorx/robots.h"
 #include "vorx/types.h"
 
 #if !defined(_WIN32) || defined(_WIN64) || !defined(_MSC_VER)
@@ -51,3 +52,8 @@ VORX_ASSERT_OFFSET(FReg, key, 8);
 
 // VorxGetCDStampHash of import.h, whose device handle this name calls a CSourceDriveInfo*.
 char* VORX_CDECL VorxGetCDStampHash(CSourceDriveInfo* device);
+
+// VorxAssociateRobo of robots.h, under the name of this signature.
+VORXAPI_ROBO_ERROR VORX_CDECL VorxAssociateRobo(CSourceDriveInfo* device, const wchar_t* driver,
+                                                VORX_COMMNODE_TYPE type, int port,
+                                                VORX_ROBO_LABEL_CALLBACK label, void* user_data);

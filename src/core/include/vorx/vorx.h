@@ -16,6 +16,7 @@
 #include "vorx/iso.h"
 #include "vorx/library.h"
 #include "vorx/media.h"
+#include "vorx/robots.h"
 #include "vorx/types.h"
 #include "vorx/video_recording.h"
 
