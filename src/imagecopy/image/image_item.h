@@ -1,0 +1,109 @@
+// A track of a disc image: its blocks are a byte range of the image file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "contracts/compilation/layout_records.h"
+#include "contracts/compilation/transfer_item.h"
+#include "imagecopy/image/offset_pfile.h"
+#include "imagecopy/image/track_relocator.h"
+
+namespace vorx {
+
+class CImageCompilation;
+class CAbstractUnspecProgress;
+
+// What a track holds, for its name.
+enum class ImageContent : int32_t {
+  Unknown = 0,
+  Audio = 2,
+  Iso9660 = 3,
+  ApplePartitions = 4,
+  IsoAndApple = 5,
+  Mode1Data = 6,
+  Mode2Data = 7,
+  IsoAndJoliet = 9,
+  DvdData = 10,
+  BdData = 11,
+  HdDvdData = 12,
+};
+
+// Used on the thread of the burn. The compilation outlives its items.
+class CImageItem final : public CTransferItem {
+ public:
+  // The blocks lie at [data_offset, data_offset + data_length) of the compilation's image source.
+  CImageItem(CImageCompilation* compilation, int32_t index, const ImageTrackRecord& record,
+             uint64_t data_offset, uint64_t data_length);
+
+  bool IsKindOf(ItemKind kind) const override { return kind == ItemKind::ImageItem; }
+  std::u16string_view GetName() const override { return name_; }
+
+  // ---- CTransferItem
+  bool Open() override;
+  // Delivers the track's blocks as its properties count them: zeros past the window's end, but a
+  // read that the image cannot serve inside the window fails.
+  bool Read(void* buffer, uint32_t size, uint32_t* read) override;
+  void Close() override;
+  bool Seek(uint64_t byte) override;
+  CTransferItem* GetNextItem() override;
+  TRACKMODE GetSourceTrackMode() override { return TRACKMODE(uint16_t{record_.track_mode}); }
+  PFileLocation GetDriveLocation() override { return window_.GetDriveLocation(); }
+
+  const ImageTrackRecord& record() const { return record_; }
+  ImageTrackRecord& record() { return record_; }
+  COffsetPFile& window() { return window_; }
+  uint32_t GetStartAddress() const { return record_.start_block; }
+  uint64_t GetDataLength() const { return window_.GetWindowLength(); }
+  uint32_t GetBlockSize() const;
+  bool IsDataTrack() const;
+  bool IsAudioTrack() const { return !IsDataTrack(); }
+  bool IsMode2Track() const;
+
+  // Raw mode 2 blocks of a plain image get the CD sync pattern in front of each.
+  void SetSyncRewrite(bool rewrite) { sync_rewrite_ = rewrite; }
+
+  // The file-system content; detected once.
+  ImageContent GetContentType();
+  bool HasIsoVolume() { return relocator_.HasIsoVolume(); }
+  bool HasJolietVolume() { return relocator_.HasJolietVolume(); }
+  bool HasBootRecord() { return relocator_.HasBootRecord(); }
+  bool HasApplePartitionMap();
+  bool HasHfsData() const { return !hfs_data_.empty(); }
+  // The Apple partition map that is written in front of the track's data.
+  void SetHfsData(std::vector<uint8_t> data) { hfs_data_ = std::move(data); }
+  const std::vector<uint8_t>& hfs_data() const { return hfs_data_; }
+
+  // Records where the track's file system holds block addresses, for a track that is written at
+  // another start than it was mastered for. False when the track is written where it lies, or its
+  // file system cannot be walked; it then keeps no patches.
+  bool Relocate(CAbstractUnspecProgress* progress);
+  // None unless Relocate() recorded them.
+  const std::vector<CPatchEntry>* GetPatchInfos() const {
+    return patch_state_ > 0 ? &patches_ : nullptr;
+  }
+
+ private:
+  void DetectContentType();
+  void NameAfterContent();
+
+  CImageCompilation* compilation_;
+  const int32_t index_;
+  ImageTrackRecord record_;
+  COffsetPFile window_;
+  CTrackRelocator relocator_;
+  std::vector<CPatchEntry> patches_;
+  int32_t patch_state_ = 0;
+  std::vector<uint8_t> hfs_data_;
+  bool sync_rewrite_ = false;
+  bool open_ = false;
+  uint64_t position_ = 0;
+  uint64_t length_ = 0;  // of what Read() delivers
+  ImageContent track_content_ = ImageContent::Unknown;
+  ImageContent file_system_content_ = ImageContent::Unknown;
+  std::u16string name_;
+};
+
+}  // namespace vorx

@@ -1,0 +1,80 @@
+// VorxBurn of disc images: an ISO image burned to discs and to another image.
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+class DiscImageBurn : public BurnTest {
+ protected:
+  static void SetUpTestSuite() {
+    made_ = new TempFolder;
+    made_->Write("tree/a.txt", RandomBytes(5000));
+    made_->Write("tree/SUB/b.bin", RandomBytes(300000, 2));
+    MustRun("cd " + Quote(made_->Host()) +
+            " && xorriso -as mkisofs -quiet -R -J -o source.iso tree");
+  }
+  static void TearDownTestSuite() { delete made_; }
+
+  int32_t BurnImage(VORX_DEVICE_HANDLE device, std::u16string_view image, VORX_MEDIA_TYPE media) {
+    const std::u16string name(image);
+    const VORX_WRITE_IMAGE record = {.wide_file_name = name.c_str(), .media = media};
+    return BurnRecord(device, VORX_FORMAT_IMAGE, &record);
+  }
+
+  // The disc begins with the image's bytes, and xorriso finds its files there.
+  static void ExpectImageIn(const std::string& disc) {
+    const std::string source = made_->Host("source.iso");
+    MustRun("cmp -n $(stat -c %s " + Quote(source) + ") " + Quote(source) + " " + Quote(disc));
+    MustRun("cd " + Quote(made_->Host()) + " && rm -rf out && xorriso -indev " + Quote(disc) +
+            " -osirrox on -extract / out 2>/dev/null && diff -r tree out");
+  }
+
+  static TempFolder* made_;
+  SimulatedDrive drive_{"empty"};
+};
+
+TempFolder* DiscImageBurn::made_ = nullptr;
+
+TEST_F(DiscImageBurn, AnIsoImageBurnsToDiscsAndToAnImage) {
+  const struct {
+    const char* medium;
+    VORX_MEDIA_TYPE media;
+  } kDiscs[] = {{"cd-r", VORX_MEDIA_CD}, {"dvd+r", VORX_MEDIA_DVD_P_R}};
+  for (const auto& disc : kDiscs) {
+    SCOPED_TRACE(disc.medium);
+    drive_.Insert(disc.medium);
+    const VORX_DEVICE_HANDLE device = OpenDrive(drive_.letter());
+    ASSERT_EQ(BurnImage(device, made_->Path("source.iso"), disc.media), VORX_BURN_OK) << log_;
+    VorxCloseDevice(device);
+    EXPECT_EQ(drive_.Refused(), "");
+    ExpectImageIn(drive_.HostFile());
+  }
+
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("copy.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  ASSERT_EQ(BurnImage(recorder, made_->Path("source.iso"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  VorxInitImageRecorder(recorder, nullptr, 0, VORX_MEDIA_CD);
+  MustRun("cmp " + Quote(made_->Host("source.iso")) + " " + Quote(folder_.Host("copy.iso")));
+}
+
+TEST_F(DiscImageBurn, WhatCannotBeBurnedIsRefused) {
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("out.iso").c_str(), 0, VORX_MEDIA_CD), 0);
+  folder_.Write("own.vrn", std::string(4096, 'x') + "VOR5" + std::string(8, '\0'));
+  folder_.Write("sheet.cue",
+                "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
+  const struct {
+    const char* name;
+    const char* says;
+  } kCases[] = {
+      {"missing.iso", "missing.iso"}, {"own.vrn", "own format"}, {"sheet.cue", "cue sheets"}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(BurnImage(recorder, folder_.Path(c.name), VORX_MEDIA_CD), VORX_BURN_FAILED) << c.name;
+    EXPECT_TRUE(Logged(c.says)) << c.name << ": " << log_;
+  }
+  VorxInitImageRecorder(recorder, nullptr, 0, VORX_MEDIA_CD);
+}
+
+}  // namespace
+}  // namespace vorx::test
