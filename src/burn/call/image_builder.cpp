@@ -76,7 +76,7 @@ class ImageBuilder final : public CompilationBuilder {
   // A plain image is one data track of 2048-byte blocks, in a session of its own.
   bool PrepareTracks() {
     CImageItem* first = image_->GetItem(0);
-    if (image_->GetItemCount() == 1 && first->record().track_mode == TRM_ILLEGAL_MODE) {
+    if (image_->contents().plain && first->record().track_mode == TRM_ILLEGAL_MODE) {
       image_->PrepareImage({.kind = PlainImageDescription::Kind::Mode1, .block_size = 2048});
       image_->InitItems();
       image_->AppendSession(1);

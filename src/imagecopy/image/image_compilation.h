@@ -14,6 +14,7 @@
 #include "contracts/compilation/image_compilation.h"
 #include "core/recorders/burn_settings.h"
 #include "imagecopy/image/image_item.h"
+#include "imagecopy/image/image_reader.h"
 
 namespace vorx {
 
@@ -29,23 +30,22 @@ struct PlainImageDescription {
   uint16_t block_size = 2048;
 };
 
-// Used on the thread of the burn. The image source and the image file stay the caller's.
+// Used on the thread of the burn. The image source and the image file stay the caller's. The
+// layout of the tracks is the one that the image reader answers (image_reader.h).
 class CImageCompilation : public CCompilation, public IImageTracks {
  public:
   CImageCompilation();
   ~CImageCompilation() override;
 
   // Keeps the file and reads its tracks. A plain image becomes one track of unknown mode, which
-  // PrepareImage() describes. False, with an error entry, when the file holds no track that can be
-  // burned.
+  // PrepareImage() describes. False, with an error entry, when the file holds no track.
   bool ReadImageFile(PFile* file);
   // For the one track of a plain image.
   void PrepareImage(const PlainImageDescription& description);
   // Opens and closes each track once. Answers whether there are several tracks, or one of audio.
   bool InitItems();
-  void FinishTrackLayout();
   // Closes the session list with one more session of `tracks` tracks.
-  void AppendSession(int32_t tracks) { sessions_.push_back(tracks); }
+  void AppendSession(uint32_t tracks) { contents_.sessions.push_back(tracks); }
   // Gives a bare HFS volume an Apple partition map in front of it. False when it cannot.
   bool DetectHfsPartition();
 
@@ -55,22 +55,16 @@ class CImageCompilation : public CCompilation, public IImageTracks {
   }
   PFile* GetImageFile() const { return image_file_; }
 
+  const ImageContents& contents() const { return contents_; }
+  ImageContents& contents() { return contents_; }
   int32_t GetItemCount() const { return static_cast<int32_t>(items_.size()); }
   CImageItem* GetItem(int32_t index) const;
   CImageItem* GetFirstItemOfSession(int32_t session) const;
   CImageItem* GetNextItemInSession(int32_t index) const;
-  int32_t GetSessionCount() const { return static_cast<int32_t>(sessions_.size()); }
-  // In blocks; a track counts at least 300 of them.
-  int64_t GetSessionLength(int32_t session) const;
-  // With the lead-outs and lead-ins between sessions.
-  int64_t GetTotalBlocks() const;
-  // The address of that index of that track.
-  std::optional<int32_t> GetTrackStart(int32_t track, int32_t index) const;
-  // The pre-gap that a track of mode `after` needs behind one of mode `before`.
-  static std::optional<uint32_t> GetTransitionPregap(TRACKMODE before, TRACKMODE after);
+  int32_t GetSessionCount() const { return static_cast<int32_t>(contents_.sessions.size()); }
   bool HasDataTrack() const;
   bool IsPlainImage() const { return plain_image_; }
-  bool HoldsDiscAtOnceTracks() const { return dao_layout_; }
+  bool HoldsDiscAtOnceTracks() const { return contents_.dao_layout; }
 
   virtual BurnSettings* GetBurnSettings() { return nullptr; }
 
@@ -90,35 +84,19 @@ class CImageCompilation : public CCompilation, public IImageTracks {
   CTransferItem* GetFirstTrackOfSession(int32_t session) override {
     return GetFirstItemOfSession(session);
   }
-  std::string GetMediaCatalogNumber() override { return catalog_number_; }
-  std::vector<uint8_t> GetCdTextPacks() override { return cd_text_; }
-  uint32_t GetLayer0LastBlock() override { return layer0_last_block_; }
+  std::string GetMediaCatalogNumber() override;
+  std::vector<uint8_t> GetCdTextPacks() override { return contents_.cd_text; }
+  uint32_t GetLayer0LastBlock() override { return contents_.layer0_last_block; }
 
  private:
-  class TrackLayout;
-
-  // The session that holds the item at `index`; none beyond all sessions.
-  std::optional<int32_t> SessionOf(int32_t index) const;
-  bool Fail(std::u16string_view text, int32_t line);
-
   PFile* image_source_ = nullptr;
   PFile* image_file_ = nullptr;
   uint64_t image_size_ = 0;
   std::u16string name_;
-  std::vector<std::unique_ptr<CImageItem>> items_;
-  std::vector<int32_t> sessions_;  // track counts
+  ImageContents contents_;
+  std::vector<std::unique_ptr<CImageItem>> items_;  // one for each track of the contents
   bool plain_image_ = false;
   bool last_blocks_hold_data_ = false;
-  bool finalize_ = true;
-  bool dao_layout_ = false;
-  bool several_tracks_ = false;
-  bool open_track_ = false;
-  int32_t last_session_state_ = 0;
-  uint32_t layer0_last_block_ = 0;
-  DISC_TOC_TYPE toc_type_ = DISC_TOC_TYPE::Unknown;
-  bool toc_type_set_ = false;
-  std::string catalog_number_;
-  std::vector<uint8_t> cd_text_;
 };
 
 // What the burn call makes for an image, with burn settings of its own.

@@ -29,28 +29,59 @@ uint32_t BlocksIn(uint64_t bytes, uint32_t block_size) {
 
 }  // namespace
 
-CImageItem::CImageItem(CImageCompilation* compilation, int32_t index,
-                       const ImageTrackRecord& record, uint64_t data_offset, uint64_t data_length)
+CImageItem::CImageItem(CImageCompilation& compilation, int32_t index)
     : compilation_(compilation),
       index_(index),
-      record_(record),
-      window_(compilation ? compilation->GetImageSource() : nullptr, data_offset, data_length),
-      relocator_(&window_, TRACKMODE(uint16_t{record.track_mode}), record.start_block,
-                 record.start_block + BlocksIn(data_length, GetBlockSize()), false) {
+      window_(compilation.GetImageSource(), compilation.contents().tracks[size_t(index)].data_begin,
+              compilation.contents().tracks[size_t(index)].DataLength()),
+      relocator_(&window_, Mode(), record().start_block,
+                 record().start_block + BlocksIn(window_.GetWindowLength(), GetBlockSize()),
+                 false) {
   name_ = FormatStringW(u"%d", index + 1);
 }
 
+const ImageTrackRecord& CImageItem::record() const {
+  return compilation_.contents().tracks[size_t(index_)].record;
+}
+
+ImageTrackRecord& CImageItem::record() {
+  return compilation_.contents().tracks[size_t(index_)].record;
+}
+
+bool CImageItem::GetTrackInfo(TrackProperties& track) {
+  track = compilation_.contents().tracks[size_t(index_)].properties;
+  return true;
+}
+
+void CImageItem::SetTrackInfo(const TrackProperties& track) {
+  compilation_.contents().tracks[size_t(index_)].properties = track;
+}
+
+const std::vector<uint8_t>& CImageItem::hfs_data() const {
+  return compilation_.contents().tracks[size_t(index_)].hfs_data;
+}
+
+void CImageItem::SetHfsData(std::vector<uint8_t> data) {
+  ImageTrack& track = compilation_.contents().tracks[size_t(index_)];
+  const uint32_t block_size = GetBlockSize();
+  if (block_size != 0) {
+    track.properties.index_blocks[1] +=
+        static_cast<uint32_t>((data.size() + block_size - 1) / block_size);
+  }
+  track.hfs_data = std::move(data);
+}
+
 uint32_t CImageItem::GetBlockSize() const {
-  const int32_t size = GetTrackModeBlockSize(TRACKMODE(uint16_t{record_.track_mode}));
+  const int32_t size = GetTrackModeBlockSize(Mode());
   return size > 0 ? static_cast<uint32_t>(size) : 0;
 }
 
 bool CImageItem::IsDataTrack() const {
-  return GetTrackModeDataKind(TRACKMODE(uint16_t{record_.track_mode})) != TrackDataKind::Audio;
+  return GetTrackModeDataKind(Mode()) != TrackDataKind::Audio;
 }
 
 bool CImageItem::IsMode2Track() const {
-  return GetTrackModeDataKind(TRACKMODE(uint16_t{record_.track_mode})) == TrackDataKind::Mode2;
+  return GetTrackModeDataKind(Mode()) == TrackDataKind::Mode2;
 }
 
 bool CImageItem::Open() {
@@ -72,20 +103,29 @@ bool CImageItem::Open() {
 bool CImageItem::Read(void* buffer, uint32_t size, uint32_t* read) {
   *read = 0;
   if (!open_) return false;
+  auto* bytes = static_cast<uint8_t*>(buffer);
   const auto count = static_cast<uint32_t>(std::min<uint64_t>(size, length_ - position_));
+  // The Apple partition map comes first, then the window's bytes.
+  const uint64_t hfs = HfsBytes();
+  uint32_t done = 0;
+  if (position_ < hfs) {
+    done = static_cast<uint32_t>(std::min<uint64_t>(count, hfs - position_));
+    std::memcpy(bytes, hfs_data().data() + position_, done);
+  }
+  const uint64_t at = position_ + done - hfs;
   const uint64_t window_length = window_.GetWindowLength();
-  const uint64_t expected =
-      position_ < window_length ? std::min<uint64_t>(count, window_length - position_) : 0;
+  const uint32_t wanted = count - done;
+  const uint64_t expected = at < window_length ? std::min<uint64_t>(wanted, window_length - at) : 0;
   uint32_t delivered = 0;
-  if (window_.Read(buffer, count, &delivered) != kFileOk || delivered != expected) {
+  if (wanted > 0 &&
+      (window_.Read(bytes + done, wanted, &delivered) != kFileOk || delivered != expected)) {
     AddVisibleError(FormatStringW(u"The image ends inside its track %d: %s.", index_ + 1,
                                   window_.GetFileName()));
     return false;
   }
-  if (sync_rewrite_ && TRACKMODE(uint16_t{record_.track_mode}) == TRM_DATA_RAW_MODE2) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    for (uint32_t at = 0; at + kRawBlock <= count; at += kRawBlock) {
-      std::memcpy(bytes + at, kSyncPattern.data(), kSyncPattern.size());
+  if (sync_rewrite_ && Mode() == TRM_DATA_RAW_MODE2) {
+    for (uint32_t block = 0; block + kRawBlock <= count; block += kRawBlock) {
+      std::memcpy(bytes + block, kSyncPattern.data(), kSyncPattern.size());
     }
   }
   position_ += count;
@@ -100,21 +140,18 @@ void CImageItem::Close() {
 
 bool CImageItem::Seek(uint64_t byte) {
   if (!open_ || byte > length_) return false;
-  const uint64_t inside = std::min(byte, window_.GetWindowLength());
+  // Past the window's end come zeros; the window then stands at its end.
+  const uint64_t inside = std::min(byte - std::min(byte, HfsBytes()), window_.GetWindowLength());
   if (window_.Seek(SeekOrigin::Start, static_cast<int64_t>(inside)) != kFileOk) return false;
-  // Past the window, zeros follow; the window stands at its end.
   position_ = byte;
-  if (byte > inside) window_.Seek(SeekOrigin::Start, static_cast<int64_t>(inside));
   return true;
 }
 
-CTransferItem* CImageItem::GetNextItem() {
-  return compilation_ ? compilation_->GetNextItemInSession(index_) : nullptr;
-}
+CTransferItem* CImageItem::GetNextItem() { return compilation_.GetNextItemInSession(index_); }
 
 bool CImageItem::HasApplePartitionMap() {
   if (HasHfsData()) return true;
-  const int32_t offset = GetTrackModeUserDataOffset(TRACKMODE(uint16_t{record_.track_mode}));
+  const int32_t offset = GetTrackModeUserDataOffset(Mode());
   std::array<uint8_t, kUserBytes> head;
   uint32_t read = 0;
   const bool read_all = window_.Seek(SeekOrigin::Start, std::max(offset, 0)) == kFileOk &&
@@ -138,12 +175,11 @@ void CImageItem::DetectContentType() {
   const uint64_t start = window_.GetWindowStart();
   TrackProperties track;
   GetTrackInfo(track);
-  if (compilation_ && compilation_->HoldsDiscAtOnceTracks() && track.delivers_pregap) {
+  if (compilation_.HoldsDiscAtOnceTracks() && track.delivers_pregap) {
     window_.SetWindow(start + uint64_t{GetBlockSize()} * track.index_blocks[0],
                       window_.GetWindowLength());
   }
-  const DISC_MEDIA_TYPE media =
-      compilation_ ? compilation_->GetMediumTypeMask() : DISC_MEDIA_TYPE::CD;
+  const DISC_MEDIA_TYPE media = compilation_.GetMediumTypeMask();
   if (HasAny(media, kDvdMedia)) {
     track_content_ = file_system_content_ = ImageContent::DvdData;
   } else if (HasAny(media, kBdMedia)) {
@@ -186,7 +222,7 @@ bool CImageItem::Relocate(CAbstractUnspecProgress* progress) {
     patch_state_ = 1;  // audio is never patched
     return true;
   }
-  if (!compilation_ || compilation_->IsIncrementalWrite()) return false;
+  if (compilation_.IsIncrementalWrite()) return false;
   relocator_.SetAllowBefore(true);
   try {
     relocator_.Relocate(-1, progress);

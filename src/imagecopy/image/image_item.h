@@ -31,12 +31,12 @@ enum class ImageContent : int32_t {
   HdDvdData = 12,
 };
 
-// Used on the thread of the burn. The compilation outlives its items.
+// Used on the thread of the burn. The compilation outlives its items; the item's record and
+// properties are those of its track in the compilation's contents.
 class CImageItem final : public CTransferItem {
  public:
-  // The blocks lie at [data_offset, data_offset + data_length) of the compilation's image source.
-  CImageItem(CImageCompilation* compilation, int32_t index, const ImageTrackRecord& record,
-             uint64_t data_offset, uint64_t data_length);
+  // Over the bytes of track `index` of the compilation's image source.
+  CImageItem(CImageCompilation& compilation, int32_t index);
 
   bool IsKindOf(ItemKind kind) const override { return kind == ItemKind::ImageItem; }
   std::u16string_view GetName() const override { return name_; }
@@ -49,13 +49,15 @@ class CImageItem final : public CTransferItem {
   void Close() override;
   bool Seek(uint64_t byte) override;
   CTransferItem* GetNextItem() override;
-  TRACKMODE GetSourceTrackMode() override { return TRACKMODE(uint16_t{record_.track_mode}); }
+  bool GetTrackInfo(TrackProperties& track) override;
+  void SetTrackInfo(const TrackProperties& track) override;
+  TRACKMODE GetSourceTrackMode() override { return Mode(); }
   PFileLocation GetDriveLocation() override { return window_.GetDriveLocation(); }
 
-  const ImageTrackRecord& record() const { return record_; }
-  ImageTrackRecord& record() { return record_; }
+  const ImageTrackRecord& record() const;
+  ImageTrackRecord& record();
   COffsetPFile& window() { return window_; }
-  uint32_t GetStartAddress() const { return record_.start_block; }
+  uint32_t GetStartAddress() const { return record().start_block; }
   uint64_t GetDataLength() const { return window_.GetWindowLength(); }
   uint32_t GetBlockSize() const;
   bool IsDataTrack() const;
@@ -71,10 +73,10 @@ class CImageItem final : public CTransferItem {
   bool HasJolietVolume() { return relocator_.HasJolietVolume(); }
   bool HasBootRecord() { return relocator_.HasBootRecord(); }
   bool HasApplePartitionMap();
-  bool HasHfsData() const { return !hfs_data_.empty(); }
-  // The Apple partition map that is written in front of the track's data.
-  void SetHfsData(std::vector<uint8_t> data) { hfs_data_ = std::move(data); }
-  const std::vector<uint8_t>& hfs_data() const { return hfs_data_; }
+  bool HasHfsData() const { return !hfs_data().empty(); }
+  // An Apple partition map, written in front of the track's data; the track grows by its blocks.
+  void SetHfsData(std::vector<uint8_t> data);
+  const std::vector<uint8_t>& hfs_data() const;
 
   // Records where the track's file system holds block addresses, for a track that is written at
   // another start than it was mastered for. False when the track is written where it lies, or its
@@ -88,15 +90,15 @@ class CImageItem final : public CTransferItem {
  private:
   void DetectContentType();
   void NameAfterContent();
+  TRACKMODE Mode() const { return TRACKMODE(uint16_t{record().track_mode}); }
+  uint64_t HfsBytes() const { return hfs_data().size(); }
 
-  CImageCompilation* compilation_;
+  CImageCompilation& compilation_;
   const int32_t index_;
-  ImageTrackRecord record_;
   COffsetPFile window_;
   CTrackRelocator relocator_;
   std::vector<CPatchEntry> patches_;
   int32_t patch_state_ = 0;
-  std::vector<uint8_t> hfs_data_;
   bool sync_rewrite_ = false;
   bool open_ = false;
   uint64_t position_ = 0;

@@ -224,8 +224,10 @@ void CTrackRelocator::WalkDirectory(int64_t block, int64_t length,
       remaining -= k;
       continue;
     }
+    if (size > remaining || size < static_cast<int64_t>(record::kFixedSize))
+      Fail(RelocationError::Inconsistent);
     const size_t id_length = entry[record::kIdentifierLength];
-    if (size > remaining || size < static_cast<int64_t>(record::kIdentifier + id_length))
+    if (size < static_cast<int64_t>(record::kIdentifier + id_length))
       Fail(RelocationError::Inconsistent);
 
     bool symbolic_link = false;

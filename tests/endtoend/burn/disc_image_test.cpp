@@ -58,17 +58,38 @@ TEST_F(DiscImageBurn, AnIsoImageBurnsToDiscsAndToAnImage) {
   MustRun("cmp " + Quote(made_->Host("source.iso")) + " " + Quote(folder_.Host("copy.iso")));
 }
 
+// Written by hand: the ISO image as the one track of a session written track at once.
+TEST_F(DiscImageBurn, AnImageOfTheEnginesFormatBurnsItsTrack) {
+  constexpr uint64_t kMode1 = 0;  // as image files record the mode
+  const std::string iso = made_->Read("source.iso");
+  const auto be = [](uint64_t value, int bytes) {
+    std::string field(bytes, '\0');
+    for (int i = bytes; i-- > 0; value >>= 8) field[i] = static_cast<char>(value);
+    return field;
+  };
+  const std::string chunks = "ETN2" + be(32, 4) + be(0, 8) + be(iso.size(), 8) + be(0, 2) +
+                             be(kMode1, 2) + be(0, 4) + be(0, 4) + be(0, 4) + "SINF" + be(4, 4) +
+                             be(1, 4) + "END!" + be(0, 4);
+  folder_.Write("own.vrn", iso + chunks + "VOR5" + be(iso.size(), 8));
+  drive_.Insert("cd-r");
+  const VORX_DEVICE_HANDLE device = OpenDrive(drive_.letter());
+  ASSERT_EQ(BurnImage(device, folder_.Path("own.vrn"), VORX_MEDIA_CD), VORX_BURN_OK) << log_;
+  VorxCloseDevice(device);
+  EXPECT_EQ(drive_.Refused(), "");
+  ExpectImageIn(drive_.HostFile());
+}
+
 TEST_F(DiscImageBurn, WhatCannotBeBurnedIsRefused) {
   const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
   ASSERT_EQ(VorxInitImageRecorder(recorder, folder_.Path("out.iso").c_str(), 0, VORX_MEDIA_CD), 0);
-  folder_.Write("own.vrn", std::string(4096, 'x') + "VOR5" + std::string(8, '\0'));
+  // A footer that points past the file.
+  folder_.Write("own.vrn", std::string(4096, 'x') + "VOR5" + std::string(8, '\xFF'));
   folder_.Write("sheet.cue",
                 "FILE \"a.bin\" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n");
   const struct {
     const char* name;
     const char* says;
-  } kCases[] = {
-      {"missing.iso", "missing.iso"}, {"own.vrn", "own format"}, {"sheet.cue", "cue sheets"}};
+  } kCases[] = {{"missing.iso", "missing.iso"}, {"own.vrn", "image"}, {"sheet.cue", "cue sheets"}};
   for (const auto& c : kCases) {
     EXPECT_EQ(BurnImage(recorder, folder_.Path(c.name), VORX_MEDIA_CD), VORX_BURN_FAILED) << c.name;
     EXPECT_TRUE(Logged(c.says)) << c.name << ": " << log_;
