@@ -119,7 +119,10 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
       request.driver, DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
   CDummyProgress nobody;
   CProgress& progress = request.progress ? *request.progress : nobody;
-  if (BurnCD(*built.compilation, used, progress, built.stamp)) return std::nullopt;
+  const bool burned = built.through_image ? BurnThroughImage(*built.compilation, used, progress,
+                                                             *built.through_image)
+                                          : BurnCD(*built.compilation, used, progress, built.stamp);
+  if (burned) return std::nullopt;
   return progress.IsAborted() ? ApiError::UserAbort : ApiError::WriteError;
 }
 

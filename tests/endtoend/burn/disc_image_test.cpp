@@ -1,4 +1,10 @@
 // VorxBurn of disc images: an ISO image burned to discs and to another image.
+#include "burn/call/burn_preparation.h"
+#include "burn/call/image_pass.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "foundation/files/split_file.h"
+#include "imagecopy/image/image_compilation.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
@@ -28,6 +34,10 @@ class DiscImageBurn : public BurnTest {
     MustRun("cmp -n $(stat -c %s " + Quote(source) + ") " + Quote(source) + " " + Quote(disc));
     MustRun("cd " + Quote(made_->Host()) + " && rm -rf out && xorriso -indev " + Quote(disc) +
             " -osirrox on -extract / out 2>/dev/null && diff -r tree out");
+  }
+
+  bool HoldsFile(std::string_view name) const {
+    return Shell("test -e " + Quote(folder_.Host(name))).ok();
   }
 
   static TempFolder* made_;
@@ -77,6 +87,50 @@ TEST_F(DiscImageBurn, AnImageOfTheEnginesFormatBurnsItsTrack) {
   VorxCloseDevice(device);
   EXPECT_EQ(drive_.Refused(), "");
   ExpectImageIn(drive_.HostFile());
+}
+
+// The compilation of the ISO image stands for any that is burned by way of an image: the first pass
+// writes it into the image, the second burns that image onto the disc.
+TEST_F(DiscImageBurn, ABurnByWayOfAnImageLeavesTheCallersOutputAlone) {
+  CDRDriver& recorder = *GetVorxAPI().GetImageRecorder().GetDriver();
+  const VORX_DEVICE_HANDLE image_recorder = OpenImageRecorder();
+  ASSERT_EQ(
+      VorxInitImageRecorder(image_recorder, folder_.Path("caller.iso").c_str(), 0, VORX_MEDIA_CD),
+      0);
+  void* attached = nullptr;
+  ASSERT_EQ(recorder.GetPropertyPtr(DriveProperty::HasOutputFile, &attached), DriveError::Ok);
+  ASSERT_NE(attached, nullptr);
+
+  for (const bool first_pass_fails : {false, true}) {
+    SCOPED_TRACE(first_pass_fails ? "the image cannot be written" : "both passes");
+    drive_.Insert("cd-r");
+    const VORX_DEVICE_HANDLE device = OpenDrive(drive_.letter());
+    ASSERT_TRUE(PrepareRecorderForBurn(*FromHandle(device), VORX_BURN_WRITE));
+    CSplittedImageFile source(made_->Path("source.iso"), /*write=*/false);
+    CAPIImageCompilation image;
+    ASSERT_TRUE(image.ReadImageFile(&source));
+    image.PrepareImage({.block_size = 2048});
+    image.AppendSession(1);
+    BurnSettings settings;
+    ApplyBurnFlagsToSettings(VORX_BURN_WRITE, settings, 1);
+    CDummyProgress progress;
+    // The image recorder writes only what is named as an image.
+    const std::string between = first_pass_fails ? "between.bin" : "between.iso";
+    const bool burned = BurnThroughImage(
+        image, settings, progress, {.image_name = folder_.Path(between), .delete_image = true});
+    GetVorxAPI().SetActiveBurnRecorder(nullptr);
+    VorxCloseDevice(device);
+    EXPECT_EQ(burned, !first_pass_fails);
+    if (!first_pass_fails) ExpectImageIn(drive_.HostFile());
+    EXPECT_FALSE(HoldsFile(between));
+
+    void* now_attached = nullptr;
+    recorder.GetPropertyPtr(DriveProperty::HasOutputFile, &now_attached);
+    EXPECT_EQ(now_attached, attached);
+    EXPECT_EQ(recorder.GetProperty(DriveProperty::HasOutputFile) != 0, true);
+    EXPECT_FALSE(HoldsFile("caller.iso") && folder_.Read("caller.iso").size() > 0);
+  }
+  VorxInitImageRecorder(image_recorder, nullptr, 0, VORX_MEDIA_CD);
 }
 
 TEST_F(DiscImageBurn, WhatCannotBeBurnedIsRefused) {
