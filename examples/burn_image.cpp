@@ -12,14 +12,17 @@ using namespace example;
 
 constexpr char kUsage[] =
     "usage: burn_image [OPTION]... IMAGE TARGET\n"
+    "       burn_image --info IMAGE\n"
     "IMAGE is an ISO image (NAME.iso) or an image of the engine's own format (NAME.vrn).\n"
-    "TARGET is an image file (NAME.iso) or a drive (E:).\n"
+    "TARGET is an image file (NAME.iso or NAME.vrn) or a drive (E:).\n"
+    "  --info   print the tracks that the image holds, and burn nothing\n"
     "  --eject  eject the disc when it is done; by default it stays in the drive\n"
     "  --help   show this and end\n";
 
 struct Options {
   std::string image;
   std::string target;
+  bool info = false;
   bool eject = false;
   bool help = false;
 };
@@ -30,6 +33,8 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   for (const std::string& argument : arguments) {
     if (argument == "--help") {
       options.help = true;
+    } else if (argument == "--info") {
+      options.info = true;
     } else if (argument == "--eject") {
       options.eject = true;
     } else if (argument.starts_with("--")) {
@@ -39,6 +44,11 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (options.help) return options;
+  if (options.info) {
+    if (operands.size() != 1) throw UsageError("--info takes an image alone");
+    options.image = operands[0];
+    return options;
+  }
   if (operands.size() != 2) throw UsageError("it takes an image and a target");
   options.image = operands[0];
   options.target = operands[1];
@@ -86,12 +96,40 @@ VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& targ
   return VORX_MEDIA_BD;
 }
 
+Text ImageName(const Options& options) {
+  const std::optional<Text> image = ToTextIfValid(ToPath(options.image));
+  if (!image) throw std::runtime_error("the name " + options.image + " is not UTF-8");
+  return *image;
+}
+
+const char* KindOf(const VORX_TRACK_INFO& track) {
+  switch (track.type) {
+    case VORX_TRACK_AUDIO: return "audio";
+    case VORX_TRACK_DATA: return track.flags & VORX_TRACK_IS_MODE2 ? "mode 2 data" : "data";
+    default: return "unknown";
+  }
+}
+
+// One line for the disc, then one for each track, as the engine describes the image.
+void PrintInfo(const Options& options) {
+  const Library library;
+  const Block<VORX_DISC_INFO> disc(VorxGetDiscImageInfo(ImageName(options).c_str()));
+  if (!disc) throw Failure("cannot read " + options.image);
+  std::printf("%u blocks in %u tracks%s\n", disc->total_blocks, disc->track_count,
+              disc->flags & VORX_DISC_MEDIUM_SWITCHABLE ? ", also for other media" : "");
+  for (uint32_t i = 0; i < disc->track_count; ++i) {
+    const VORX_TRACK_INFO& track = disc->tracks[i];
+    std::printf("session %u track %2u: %s, from block %u, %u blocks of %u bytes\n", track.session,
+                track.number, KindOf(track), track.start_block, track.block_count,
+                track.block_size);
+  }
+}
+
 void Burn(const Options& options) {
   const Library library({.idle = {IsInterrupted}, .dialog = {OnDialog}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
-  const std::optional<Text> image = ToTextIfValid(ToPath(options.image));
-  if (!image) throw std::runtime_error("the name " + options.image + " is not UTF-8");
-  const VORX_WRITE_IMAGE record = {.wide_file_name = image->c_str(),
+  const Text image = ImageName(options);
+  const VORX_WRITE_IMAGE record = {.wide_file_name = image.c_str(),
                                    .media = PrepareTarget(device, options.target)};
   VORX_PROGRESS progress = {.is_aborted = IsInterrupted, .on_log_line = OnLogLine};
   const uint32_t flags =
@@ -115,6 +153,15 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (options.info) {
+    try {
+      PrintInfo(options);
+      return 0;
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "burn_image: %s\n", error.what());
+      return 1;
+    }
   }
   for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
   const fs::path target = ToPath(options.target);

@@ -24,6 +24,15 @@ TEST(BurnImage, BurnsAnIsoImageToADriveAndToAnImage) {
   }
   EXPECT_EQ(drive.Refused(), "");
 
+  // By way of an image of the engine's own format, which --info describes.
+  MustRun(command + at("copy.vrn"));
+  EXPECT_NE(MustRun(program + " --info " + at("copy.vrn")).find("track  1: data, from block 0"),
+            std::string::npos);
+  drive.Insert("cd-r");
+  MustRun(program + " " + at("copy.vrn") + " E:");
+  MustRun("cmp -n $(stat -c %s " + at("source.iso") + ") " + at("source.iso") + " " +
+          Quote(drive.HostFile()));
+
   const ShellResult missing = Shell(program + " " + at("missing.iso") + " " + at("out.iso"));
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_NE(missing.output.find("missing.iso"), std::string::npos) << missing.output;
