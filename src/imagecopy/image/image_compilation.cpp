@@ -57,7 +57,11 @@ bool CImageCompilation::ReadImageFile(PFile* file) {
   } else {
     SetMediumType(contents_.medium.value);
   }
-  if (BurnSettings* settings = GetBurnSettings()) settings->close_disc = contents_.finalize;
+  if (BurnSettings* settings = GetBurnSettings()) {
+    settings->close_disc = contents_.finalize;
+    // Sessions that were laid out for writing at once are written so, with their pauses and texts.
+    if (contents_.has_dao_tracks) settings->write_mode = WriteMode::DiscAtOnce;
+  }
   for (size_t i = 0; i < contents_.tracks.size(); ++i) {
     items_.push_back(std::make_unique<CImageItem>(*this, static_cast<int32_t>(i)));
   }

@@ -39,5 +39,30 @@ TEST(BurnImage, BurnsAnIsoImageToADriveAndToAnImage) {
   EXPECT_EQ(Shell(program + " " + at("source.iso")).exit_code, 2);
 }
 
+// An audio CD with CD-TEXT, burned into an image of the engine's own format and from there onto a
+// disc, is the disc that burn_audio writes directly.
+TEST(BurnImage, AnAudioImageKeepsItsLayoutAndTexts) {
+  const TempFolder folder;
+  const auto at = [&](std::string_view name) { return Quote(folder.Host(name)); };
+  MustRun("cd " + at("") + " && sox -n -r 44100 -c 2 -b 16 a.wav synth 5 sine 440 && " +
+          "sox -n -r 44100 -c 2 -b 16 b.wav synth 4 sine 660");
+  SimulatedDrive drive("cd-r");
+  const std::string environment = "XDG_DATA_HOME=" + at("") + " " + SimulatedDrive::Environment();
+  const std::string tracks = " --title Album --performer Band " + at("a.wav") + " " + at("b.wav");
+  const auto disc = [&] {
+    return MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile()) +
+                   " | sed -n '/Track List/,/leadout/p;/CD-TEXT for/,$p'");
+  };
+  MustRun(environment + Program("burn_audio") + tracks + " E:");
+  const std::string direct = disc();
+  EXPECT_NE(direct.find("TITLE: Album"), std::string::npos) << direct;
+
+  drive.Insert("cd-r");
+  MustRun(environment + Program("burn_audio") + tracks + " " + at("audio.vrn"));
+  MustRun(environment + Program("burn_image") + " " + at("audio.vrn") + " E:");
+  EXPECT_EQ(disc(), direct);
+  EXPECT_EQ(drive.Refused(), "");
+}
+
 }  // namespace
 }  // namespace vorx::test
