@@ -144,6 +144,8 @@ TEST(CueSheetBurn, ADataAndTwoAudioTracksOfOneFileKeepTheirBytesAndPlaces) {
   EXPECT_EQ(layout->GetTrackStart(1), 450);
   EXPECT_EQ(layout->GetTrackStart(2), 900);
 
+  // Not verified: the simulated drive keeps the user data of data blocks only, and reads their
+  // codes as zeros, so raw blocks cannot read back as they were written.
   CueBurn burn;
   ASSERT_TRUE(burn.Burn(compilation, /*verify=*/false)) << burn.LastError();
   const SimulatedDrive& drive = burn.rig.drive;
