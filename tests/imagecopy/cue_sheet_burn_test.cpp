@@ -225,6 +225,31 @@ TEST(CueSheetBurn, OneWaveFileCutIntoThreeTracksEqualsItsTrims) {
   }
 }
 
+// A file of 2048-byte data blocks and then audio: each track's place in the file is counted in
+// the blocks of the tracks before it.
+TEST(CueSheetBurn, AFileThatMixesBlockSizesBurnsEachTrackWhole) {
+  TempFolder folder;
+  const std::string data = Blocks(300, 3);
+  const std::string audio = Samples(folder, 12, "sine 330");  // 900 blocks
+  folder.Write("mixed.bin", data + audio);
+  const std::u16string sheet = folder.Write("mixed.cue",
+                                            "FILE mixed.bin BINARY\n"
+                                            "TRACK 01 MODE1/2048\nINDEX 01 00:00:00\n"
+                                            "TRACK 02 AUDIO\nPREGAP 00:02:00\nINDEX 01 00:04:00\n"
+                                            "TRACK 03 AUDIO\nINDEX 01 00:10:00\n");
+  CCDRWINCompilation compilation;
+  ASSERT_TRUE(compilation.ReadCueFile(sheet));
+  CueBurn burn;
+  ASSERT_TRUE(burn.Burn(compilation)) << burn.LastError();
+  const SimulatedDrive& drive = burn.rig.drive;
+  ExpectRows(MustRun("cd-info --no-device-info --cue-file " + Quote(drive.HostCueFile())),
+             {"  1: 00:02:00  000000 data", "  2: 00:08:00  000450 audio",
+              "  3: 00:14:00  000900 audio", "170: 00:20:00  001350 leadout"});
+  EXPECT_SAME(ReadHostFile(drive.HostFile()).substr(0, data.size()), data);
+  const std::string bin = ReadHostFile(drive.HostBinFile());
+  EXPECT_SAME(bin.substr(450 * kBlock, audio.size()), audio);
+}
+
 // Each track's length is counted in its own blocks: 2048 bytes for the data, 2352 for the audio.
 TEST(CueSheetCompilation, CutsAFileOfMixedBlockSizesByEachTracksOwn) {
   TempFolder folder;
