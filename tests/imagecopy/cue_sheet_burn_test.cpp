@@ -268,6 +268,36 @@ TEST(CueSheetCompilation, CutsAFileOfMixedBlockSizesByEachTracksOwn) {
   EXPECT_TRUE(compilation.IsFirstTrackData() == false);
 }
 
+// The pause that a raw data track's item makes is of sectors with their own addresses on the disc.
+TEST(CueSheetCompilation, MakesTheSectorsOfARawTracksPauseAtTheirPlace) {
+  TempFolder folder;
+  folder.Write("a.bin", std::string(200 * kBlock, '\0') + RawMode1(400));
+  const std::u16string sheet = folder.Write("a.cue",
+                                            "FILE a.bin BINARY\n"
+                                            "TRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                                            "TRACK 02 MODE1/2352\nPREGAP 00:01:00\n"
+                                            "INDEX 01 00:02:50\n");
+  CCDRWINCompilation compilation;
+  ASSERT_TRUE(compilation.ReadCueFile(sheet));
+  compilation.GetGeneratorLibraryName(nullptr, nullptr);
+  // Track 1 is padded to 300 blocks: track 2's pause begins at block 300.
+  CCDRWINImageItem& second = *compilation.items()[1];
+  ASSERT_TRUE(second.Open());
+  std::string blocks(76 * kBlock, '\0');
+  uint32_t read = 0;
+  ASSERT_TRUE(second.Read(blocks.data(), static_cast<uint32_t>(blocks.size()), &read));
+  second.Close();
+  for (const size_t i : {0, 74}) {
+    const auto header = cd::SectorHeader::Parse(
+        ByteView(reinterpret_cast<const uint8_t*>(&blocks[i * kBlock + cd::kSync.size()]), 4));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->block, static_cast<int32_t>(300 + i));
+  }
+  // Then the file's own sector, which was made for block 0.
+  EXPECT_EQ(blocks.substr(75 * kBlock), RawMode1(1));
+  EXPECT_EQ(compilation.CreateTrackInfo(false)->GetTrackStart(1), 375);
+}
+
 TEST(CueSheetCompilation, RefusesSheetsWhoseFilesDoNotHoldTheirTracks) {
   TempFolder folder;
   folder.Write("a.bin", std::string(100 * kBlock, '\0'));

@@ -16,6 +16,8 @@ namespace {
 // A lead-in holds eight blocks of CD-TEXT, of at most 256 packs each.
 constexpr size_t kMostCdTextBytes = cd::CdTextPack::kBlockCount * 256 * cd::CdTextPack::kSize;
 constexpr uint32_t kStandardFirstPause = cue::kFirstTrackPause;
+// Blocks from index 1 on: a shorter track is padded to it.
+constexpr uint64_t kShortestTrack = 4 * cue::kFramesPerSecond;
 
 std::optional<std::string> ReadWholeFile(std::u16string_view path, uint64_t limit) {
   platform::FileFacts facts;
@@ -280,9 +282,15 @@ void CCDRWINCompilation::SetUpCdText(const cue::CueSheetText& sheet, std::u16str
   cd_text_ = std::move(texts);
 }
 
+// Also tells each track where it lies, as a disc written at once from block -150 lays them.
 void CCDRWINCompilation::LinkItems() {
+  int64_t next = -static_cast<int64_t>(kStandardFirstPause);
   for (size_t i = 0; i < items_.size(); ++i) {
     items_[i]->SetNextItem(i + 1 < items_.size() ? items_[i + 1].get() : nullptr);
+    items_[i]->SetFirstBlock(next);
+    const uint64_t pause = items_[i]->GetPregapLength();
+    const uint64_t total = items_[i]->GetTotalBlocks();
+    next += static_cast<int64_t>(pause + std::max(total - std::min(total, pause), kShortestTrack));
   }
 }
 
@@ -323,7 +331,7 @@ class CDRWinTrackInfo final : public CTrackInfo {
       track.mode = item->GetTrackMode();
       track.control = item->GetControl();
       track.start = next + properties.index_blocks[0];
-      track.length = SumIndexLengthsAfterIndex0(properties);
+      track.length = std::max(SumIndexLengthsAfterIndex0(properties), kShortestTrack);
       next = track.start + track.length;
     }
   }

@@ -110,14 +110,14 @@ bool CCDRWINImageItem::MakeEmptyBlock(uint8_t* block, int64_t number) const {
   }
 }
 
-// Blocks are numbered from the track's first block of data, the pause's below 0.
+// Blocks are numbered by their place on the disc.
 bool CCDRWINImageItem::CopyEmpty(uint8_t* out, uint32_t count) {
   for (uint32_t done = 0; done < count;) {
     const uint64_t at = position_ + done;
     const uint64_t in_block = at % block_size_;
     const auto piece =
         static_cast<uint32_t>(std::min<uint64_t>(block_size_ - in_block, count - done));
-    const int64_t number = static_cast<int64_t>(at / block_size_) - layout_.pregap;
+    const int64_t number = first_block_ + static_cast<int64_t>(at / block_size_);
     if (!MakeEmptyBlock(empty_.data(), number)) return false;
     std::memcpy(out + done, empty_.data() + in_block, piece);
     done += piece;

@@ -52,6 +52,9 @@ class CCDRWINImageItem final : public CTransferItem {
   uint64_t GetTotalBlocks() const;
   uint64_t GetDataBlocks() const { return block_size_ ? data_length_ / block_size_ : 0; }
   uint8_t GetControl() const { return control_; }
+  // The disc's block where the track's first pause block lies: the blocks it makes carry their
+  // addresses from there. Until it is told, the first track's place is assumed.
+  void SetFirstBlock(int64_t block) { first_block_ = block; }
 
  private:
   bool Describe();
@@ -64,6 +67,7 @@ class CCDRWINImageItem final : public CTransferItem {
   uint64_t data_length_ = 0;  // bytes
   uint64_t position_ = 0;     // bytes from the first block of the pregap
   uint8_t control_ = 0;
+  int64_t first_block_ = -static_cast<int64_t>(kStandardPauseBlocks);
   bool usable_ = false;
   bool open_ = false;
   CTransferItem* next_ = nullptr;
