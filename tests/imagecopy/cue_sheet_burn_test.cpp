@@ -302,8 +302,10 @@ TEST(CueSheetCompilation, RefusesSheetsWhoseFilesDoNotHoldTheirTracks) {
   TempFolder folder;
   folder.Write("a.bin", std::string(100 * kBlock, '\0'));
   folder.MakeFolder("folder.bin");
+  MustRun("truncate -s 4G " + Quote(folder.Host("big.bin")));
   const std::string kAudio = "TRACK 01 AUDIO\nINDEX 01 00:00:00\n";
   const std::pair<const char*, std::string> sheets[] = {
+      {"a file of 4 GiB", "FILE big.bin BINARY\n" + kAudio},
       {"missing file", "FILE none.bin BINARY\n" + kAudio},
       {"a folder", "FILE folder.bin BINARY\n" + kAudio},
       {"no regular file", "FILE /dev/zero BINARY\n" + kAudio},
