@@ -60,7 +60,8 @@ int32_t BaseSpeedOf(DISC_MEDIA_TYPE medium) {
 
 // An ISO image is the user data of one track and nothing else.
 bool FitsIsoImage(const SessionPlan& plan) {
-  return plan.tracks.size() == 1 && GetTrackModeBlockSize(plan.tracks[0].mode) == kBlockSize;
+  return plan.tracks.size() == 1 && GetTrackModeBlockSize(plan.tracks[0].mode) == kBlockSize &&
+         !plan.tracks[0].pause_from_host;
 }
 
 // Such a file holds no image; it was made for the one that was given up. A link is left alone.

@@ -56,6 +56,9 @@ MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
 MakeBuilderFunction MakeImageBuilder;      // VORX_FORMAT_IMAGE
+// The image builder's for a cue sheet at `path`.
+std::unique_ptr<CompilationBuilder> MakeCueFileBuilder(const BurnRequest& request,
+                                                       std::u16string path);
 
 // Steps that the builders share.
 // With the disc-at-once flag for media that cannot be written track by track.

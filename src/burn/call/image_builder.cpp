@@ -41,16 +41,20 @@ bool IsCueSheetName(std::u16string_view name) {
 class ImageBuilder final : public CompilationBuilder {
  public:
   explicit ImageBuilder(const BurnRequest& request)
-      : request_(request), record_(*static_cast<const VORX_WRITE_IMAGE*>(request.record)) {}
+      : request_(request), record_(*static_cast<const VORX_WRITE_IMAGE*>(request.record)) {
+    if (const std::u16string name = ImageNameOf(record_); IsCueSheetName(name)) {
+      cue_ = MakeCueFileBuilder(request, name);
+    }
+  }
 
-  uint32_t AdjustFlags(uint32_t flags) const override { return WithModeFor(request_.media, flags); }
+  uint32_t AdjustFlags(uint32_t flags) const override {
+    if (cue_) return cue_->AdjustFlags(flags);
+    return WithModeFor(request_.media, flags);
+  }
 
   BuiltCompilation Build(BurnSettings& settings) override {
+    if (cue_) return cue_->Build(settings);
     const std::u16string name = ImageNameOf(record_);
-    if (IsCueSheetName(name)) {
-      AddVisibleError(u"This version of the engine does not burn cue sheets: " + name);
-      return {};
-    }
     image_ = std::make_unique<CAPIImageCompilation>();
     *image_->GetBurnSettings() = settings;
     if (!ReadImage(name) || !PrepareTracks() || !SetImageMedia()) return {};
@@ -108,6 +112,7 @@ class ImageBuilder final : public CompilationBuilder {
   std::unique_ptr<CSplittedImageFile> file_;
   std::unique_ptr<FakePFile> view_;
   std::unique_ptr<CAPIImageCompilation> image_;
+  std::unique_ptr<CompilationBuilder> cue_;
 };
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(DiscImageBurn, WhatCannotBeBurnedIsRefused) {
   const struct {
     const char* name;
     const char* says;
-  } kCases[] = {{"missing.iso", "missing.iso"}, {"own.vrn", "image"}, {"sheet.cue", "cue sheets"}};
+  } kCases[] = {{"missing.iso", "missing.iso"}, {"own.vrn", "image"}, {"sheet.cue", "cue sheet "}};
   for (const auto& c : kCases) {
     EXPECT_EQ(BurnImage(recorder, folder_.Path(c.name), VORX_MEDIA_CD), VORX_BURN_FAILED) << c.name;
     EXPECT_TRUE(Logged(c.says)) << c.name << ": " << log_;
