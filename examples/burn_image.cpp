@@ -13,7 +13,8 @@ using namespace example;
 constexpr char kUsage[] =
     "usage: burn_image [OPTION]... IMAGE TARGET\n"
     "       burn_image --info IMAGE\n"
-    "IMAGE is an ISO image (NAME.iso) or an image of the engine's own format (NAME.vrn).\n"
+    "IMAGE is an ISO image (NAME.iso), an image of the engine's own format (NAME.vrn) or a cue\n"
+    "sheet (NAME.cue).\n"
     "TARGET is an image file (NAME.iso or NAME.vrn) or a drive (E:).\n"
     "  --info   print the tracks that the image holds, and burn nothing\n"
     "  --eject  eject the disc when it is done; by default it stays in the drive\n"
