@@ -15,9 +15,11 @@ constexpr uint32_t kDataBlockSize = 2048;
 
 bool RecorderWriter::Take(const Chunk& chunk) {
   if (chunk.first_block == 0 && !BeginTrack(chunk.track)) return false;
-  const auto block = static_cast<int32_t>(starts_[chunk.track] + chunk.first_block);
+  const Track& track = tracks_[chunk.track];
+  const auto block =
+      static_cast<int32_t>(starts_[chunk.track] - int64_t{track.lead_blocks()} + chunk.first_block);
   if (!Check(driver_.WriteSectors(chunk.data.get(), block, chunk.block_count))) return false;
-  const bool ends_track = chunk.first_block + chunk.block_count == tracks_[chunk.track].plan.blocks;
+  const bool ends_track = chunk.first_block + chunk.block_count == track.delivered_blocks();
   return !ends_track || Check(driver_.EndTrack());
 }
 
@@ -74,10 +76,15 @@ bool RecorderWriter::Check(DriveError error, std::source_location where) {
 bool RecorderVerifier::Take(const Chunk& chunk) {
   const Track& track = tracks_[chunk.track];
   if (chunk.first_block == 0 && !SelectReadMode(track)) return false;
-  const auto block = static_cast<int32_t>(starts_[chunk.track] + chunk.first_block);
-  if (!ReadBack(track, block, chunk.block_count)) return false;
+  const int64_t first =
+      starts_[chunk.track] - int64_t{track.lead_blocks()} + int64_t{chunk.first_block};
+  // The first track's pause lies before block 0, where a disc cannot be read.
+  const auto unreadable = static_cast<uint32_t>(std::clamp<int64_t>(-first, 0, chunk.block_count));
+  if (unreadable == chunk.block_count) return true;
+  const auto block = static_cast<int32_t>(first + unreadable);
+  if (!ReadBack(track, block, chunk.block_count - unreadable)) return false;
 
-  const uint8_t* written = chunk.data.get();
+  const uint8_t* written = chunk.data.get() + size_t{unreadable} * track.block_size;
   if (std::equal(read_back_.begin(), read_back_.end(), written)) return true;
   const auto offset = std::mismatch(read_back_.begin(), read_back_.end(), written).second - written;
   return Fail(Failure::BlockDiffers, block + offset / track.block_size);

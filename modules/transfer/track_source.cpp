@@ -14,12 +14,12 @@ constexpr uint64_t kMostBlocks = INT32_MAX;  // drives address blocks with signe
 // Audio items read their sources through a chain whose stages pass at most this much at once.
 constexpr uint32_t kLargestAudioRead = 65536;
 
-// Where indexes 2 and later begin, from the first block that the track delivers after its pause.
-// Indexes of no length begin nowhere.
+// Where indexes 2 and later begin, from the track's first block after its pause. Indexes of no
+// length begin nowhere.
 std::vector<uint32_t> IndexMarksOf(const TrackProperties& properties, uint64_t blocks) {
   std::vector<uint32_t> marks;
   const int32_t last_index = std::min(properties.last_index, TrackProperties::kIndexCount - 1);
-  uint64_t at = properties.delivers_pregap ? properties.index_blocks[0] : 0;
+  uint64_t at = 0;
   for (int32_t index = 1; index < last_index; ++index) {
     const uint64_t previous = at;
     at += properties.index_blocks[index];
@@ -36,9 +36,11 @@ std::string IsrcOf(const TrackProperties& properties) {
 std::optional<Track> DescribeTrack(CTransferItem& item) {
   TrackProperties properties;
   if (!item.GetTrackInfo(properties) || properties.mode >= TRM_ILLEGAL_MODE) return std::nullopt;
-  const uint32_t pause = properties.delivers_pregap ? 0 : properties.index_blocks[0];
+  const uint32_t pause = properties.index_blocks[0];
   const uint64_t blocks = SumIndexLengths(properties) - pause;
-  if (blocks == 0 || blocks > kMostBlocks) return std::nullopt;
+  if (blocks == 0 || blocks + (properties.delivers_pregap ? pause : 0) > kMostBlocks) {
+    return std::nullopt;
+  }
   return Track{.item = &item,
                .session = item.GetSessionNumber(),
                .block_size = static_cast<uint32_t>(GetTrackModeBlockSize(properties.mode)),
@@ -47,7 +49,8 @@ std::optional<Track> DescribeTrack(CTransferItem& item) {
                         .blocks = static_cast<uint32_t>(blocks),
                         .control = properties.control,
                         .index_marks = IndexMarksOf(properties, blocks),
-                        .isrc = IsrcOf(properties)}};
+                        .isrc = IsrcOf(properties),
+                        .pause_from_host = properties.delivers_pregap}};
 }
 
 }  // namespace
@@ -69,7 +72,7 @@ std::optional<Tracks> ListTracks(CAbstractGenerator& generator) {
 
 uint64_t CountBlocks(const Tracks& tracks) {
   return std::accumulate(tracks.begin(), tracks.end(), uint64_t{0},
-                         [](uint64_t sum, const Track& t) { return sum + t.plan.blocks; });
+                         [](uint64_t sum, const Track& t) { return sum + t.delivered_blocks(); });
 }
 
 uint64_t CountBytes(const Tracks& tracks) {
@@ -85,13 +88,13 @@ bool TrackSource::Read(Chunk& chunk) {
   if (!chunk.data) chunk.data = std::make_unique_for_overwrite<uint8_t[]>(chunk_size_);
   chunk.track = track_;
   chunk.first_block = block_;
-  chunk.block_count = std::min(chunk_size_ / track.block_size, track.plan.blocks - block_);
+  chunk.block_count = std::min(chunk_size_ / track.block_size, track.delivered_blocks() - block_);
   chunk.size = chunk.block_count * track.block_size;
   if (!(cache_ ? ReadFromCache(chunk) : ReadFromItem(chunk))) return false;
 
   blocks_read_ += chunk.block_count;
   block_ += chunk.block_count;
-  if (block_ == track.plan.blocks) {
+  if (block_ == track.delivered_blocks()) {
     CloseTrack();
     ++track_;
     block_ = 0;

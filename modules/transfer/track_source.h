@@ -16,7 +16,10 @@ struct Track {
   uint32_t block_size = 0;
   TrackPlan plan;
 
-  uint64_t bytes() const { return uint64_t{plan.blocks} * block_size; }
+  // The pause's blocks that the track delivers before its own.
+  uint32_t lead_blocks() const { return plan.pause_from_host ? plan.pause_blocks : 0; }
+  uint32_t delivered_blocks() const { return lead_blocks() + plan.blocks; }
+  uint64_t bytes() const { return uint64_t{delivered_blocks()} * block_size; }
   bool is_audio() const { return GetTrackModeDataKind(plan.mode) == TrackDataKind::Audio; }
   bool operator==(const Track&) const = default;
 };
@@ -25,6 +28,7 @@ using Tracks = std::vector<Track>;
 // None, with an error entry, when the generator has no tracks or one that cannot be written.
 std::optional<Tracks> ListTracks(CAbstractGenerator& generator);
 
+// Of what the tracks deliver.
 uint64_t CountBlocks(const Tracks& tracks);
 uint64_t CountBytes(const Tracks& tracks);
 

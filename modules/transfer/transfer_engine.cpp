@@ -145,7 +145,7 @@ WriteSizes TransferEngine::GetWriteSizes(size_t) {
   const uint64_t units = (data_blocks + kSessionAlignment - 1) / kSessionAlignment;
   WriteSizes sizes{data_blocks, CountBytes(tracks_),
                    static_cast<uint32_t>(units * kSessionAlignment)};
-  for (const Track& track : tracks_) sizes.blocks += track.plan.pause_blocks;
+  for (const Track& track : tracks_) sizes.blocks += track.plan.pause_blocks - track.lead_blocks();
   return sizes;
 }
 

@@ -14,8 +14,11 @@ inline constexpr char16_t kIsoGeneratorModule[] = u"kelisogen.dll";
 inline constexpr char16_t kUdfGeneratorModule[] = u"keludfgen2.dll";
 inline constexpr char16_t kVideoRecordingUdfGeneratorModule[] = u"keludfgen.dll";
 inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
+inline constexpr char16_t kCueGeneratorModule[] = u"kelcuegen.dll";
 // What a compilation of a kind without a generator of its own names.
 inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
+// The tracks of disc images and cue sheets.
+inline constexpr char16_t kImageGeneratorModule[] = u"kelimagegen.dll";
 
 // File-system drivers. Not all of them need be installed.
 inline constexpr char16_t kIsoDriverModule[] = u"kelisofs.dll";

@@ -43,6 +43,14 @@ std::optional<uint8_t> BlockTypeOf(TRACKMODE mode) {
   }
 }
 
+// Written at once, raw data blocks go as the 2352 bytes that the cue sheet announces.
+std::optional<uint8_t> PageBlockTypeOf(const WriteParameters& parameters) {
+  using Type = WriteParameters::Type;
+  if (parameters.type == Type::Raw) return Page::kRawWithRawPw;
+  if (parameters.type == Type::AtOnce && parameters.mode == TRM_DATA_RAW_MODE1) return Page::kRaw;
+  return BlockTypeOf(parameters.mode);
+}
+
 uint8_t ReadCdFields(TRACKMODE mode) {
   using enum ReadCdCommand::Field;
   switch (mode) {
@@ -96,8 +104,7 @@ void Fill(Page& page, const WriteParameters& parameters) {
   page.fixed_packets = incremental;
   page.multi_session =
       parameters.next_session_allowed ? Page::kNextSessionAllowed : Page::kNoNextSession;
-  page.block_type =
-      parameters.type == Type::Raw ? uint8_t{Page::kRawWithRawPw} : *BlockTypeOf(parameters.mode);
+  page.block_type = *PageBlockTypeOf(parameters);
   page.link_size = incremental ? kDvdPacketBlocks : 0;
   page.session_format = mode2 ? Page::kCdRomXa : Page::kCdRom;
   page.packet_size = incremental ? kDvdPacketBlocks : 0;
@@ -189,8 +196,7 @@ void SynchronizeCache(Device& device) {
 bool IsWritableCdMode(TRACKMODE mode) { return BlockTypeOf(mode).has_value(); }
 
 void SetWriteParameters(Device& device, const WriteParameters& parameters) {
-  Require(IsWritableCdMode(parameters.mode) || parameters.type == WriteParameters::Type::Raw,
-          DriveError::ModeNotSupported);
+  Require(PageBlockTypeOf(parameters).has_value(), DriveError::ModeNotSupported);
   WriteParametersPage page = ReadWriteParameters(device);
   Fill(page, parameters);
   const Bytes list = WriteModeSelectList(page.Write());

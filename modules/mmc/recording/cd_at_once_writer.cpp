@@ -2,6 +2,7 @@
 
 #include "formats/cd/address.h"
 #include "formats/cd/cd_text.h"
+#include "formats/cd/empty_sector.h"
 #include "modules/mmc/medium/medium.h"
 #include "modules/mmc/medium/speeds.h"
 
@@ -104,11 +105,17 @@ void CdAtOnceWriter::WriteLeadIn() {
   }
 }
 
+// Raw data blocks are empty sectors of their mode, with their own addresses.
 void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
-  const Bytes zeros(kPieceBlocks * cd::kRawSectorSize);
+  const bool raw_data = mode == TRM_DATA_RAW_MODE1;
+  Bytes empty(kPieceBlocks * cd::kRawSectorSize);
   for (const int32_t end = block + count; block < end;) {
     const uint32_t blocks = std::min<int64_t>(kPieceBlocks, end - block);
-    WriteData(zeros.data(), block, blocks, mode);
+    for (uint32_t i = 0; raw_data && i < blocks; ++i) {
+      cd::GenRawEmptySector(cd::RawSector(&empty[i * cd::kRawSectorSize], cd::kRawSectorSize), mode,
+                            block + static_cast<int32_t>(i));
+    }
+    WriteData(empty.data(), block, blocks, mode);
     block += blocks;
   }
 }
@@ -127,7 +134,7 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
       const int32_t at = block + static_cast<int32_t>(done);
       uint8_t* const raw = &piece[i * kRawBlockSize];
       const uint8_t* const source = data + done * size;
-      if (audio) {
+      if (audio || size == cd::kRawSectorSize) {
         std::copy_n(source, cd::kRawSectorSize, raw);
       } else {
         cd::GenECCAndEDC_Mode1(cd::SectorUserData(source, kBlockSize), at,
@@ -144,9 +151,12 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
 int32_t CdAtOnceWriter::BeginTrack(size_t index) {
   Require(!track_ && index == next_track_, DriveError::InvalidParameter);
   const TrackLayout& placed = layout_.tracks[index];
-  WriteEmpty(placed.pause_start, placed.start - placed.pause_start, ModeOf(index));
   track_ = index;
-  next_block_ = placed.start;
+  next_block_ = placed.pause_start;
+  if (!plan_.tracks[index].pause_from_host) {
+    WriteEmpty(placed.pause_start, placed.start - placed.pause_start, ModeOf(index));
+    next_block_ = placed.start;
+  }
   return placed.start;
 }
 

@@ -60,8 +60,16 @@ std::array<uint8_t, 3> NumbersTime(int number, int second) {
 
 }  // namespace
 
-bool IsAtOnceCdMode(TRACKMODE mode) {
-  return mode == TRM_DATA_MODE1 || mode == TRM_AUDIO_NOPRE || mode == TRM_AUDIO_PRE;
+bool IsAtOnceCdMode(TRACKMODE mode) { return AtOnceDataForm(mode).has_value(); }
+
+std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode) {
+  switch (mode) {
+    case TRM_AUDIO_NOPRE:
+    case TRM_AUDIO_PRE: return cd::kAudio;
+    case TRM_DATA_MODE1: return cd::kMode1;
+    case TRM_DATA_RAW_MODE1: return cd::kRawMode1;
+    default: return std::nullopt;
+  }
 }
 
 CdLayout LayOutCd(const SessionPlan& plan) {
@@ -101,7 +109,7 @@ std::vector<CueSheetEntry> MakeCueSheet(const SessionPlan& plan, const CdLayout&
     const TrackPlan& track = plan.tracks[i];
     const TrackLayout& placed = layout.tracks[i];
     const auto number = static_cast<uint8_t>(i + 1);
-    const uint8_t form = IsAudio(track.mode) ? kAudio : kMode1;
+    const uint8_t form = *AtOnceDataForm(track.mode);
     if (!track.isrc.empty()) append(IsrcEntries(placed.control, number, track.isrc));
     if (placed.pause_start < placed.start)
       sheet.push_back(Position(placed.control, number, 0, form, placed.pause_start));

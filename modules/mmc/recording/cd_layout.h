@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,8 +14,10 @@
 
 namespace vorx::mmc {
 
-// Whether a track of that mode can be written on a CD at once.
+// Whether a track of that mode can be written on a CD at once, and the form of its blocks in the
+// cue sheet (cue_sheet.h): what the host sends of each.
 bool IsAtOnceCdMode(TRACKMODE mode);
+std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode);
 
 struct TrackLayout {
   int32_t pause_start = 0;            // index 0; the start when there is no pause

@@ -66,7 +66,7 @@ void SessionWriter::CheckPlan() const {
     Require(IsWritableCdMode(track.mode) &&
                 (kind.is_cd() || GetTrackModeBlockSize(track.mode) == kBlockSize),
             DriveError::IllegalTrackMode);
-    Require(track.index_marks.empty() &&
+    Require(track.index_marks.empty() && !track.pause_from_host &&
                 (track.isrc.empty() || (kind.is_cd() && cd::IsIsrc(track.isrc))),
             DriveError::ModeNotSupported);
     const bool audio = GetTrackModeDataKind(track.mode) == TrackDataKind::Audio;

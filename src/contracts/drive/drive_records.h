@@ -68,6 +68,9 @@ struct TrackPlan {
   // rising, each above 0 and below `blocks`. At most 98; only a CD written at once records them.
   std::vector<uint32_t> index_marks;
   std::string isrc;  // the 12 characters of ISO 3901 without hyphens, or empty
+  // The host sends the pause's blocks, in front of the track's own and in its mode; only a CD
+  // written at once takes them.
+  bool pause_from_host = false;
 
   bool operator==(const TrackPlan&) const = default;
 };

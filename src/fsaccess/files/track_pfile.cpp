@@ -25,7 +25,9 @@ CTrackPFile::CTrackPFile(CDRDriver* driver, int32_t first_block, int32_t last_bl
       ignore_errors_(options.ignore_errors),
       keep_error_list_clean_(options.keep_error_list_clean),
       end_margin_(options.end_margin),
-      usable_(driver && first_block <= last_block && block_size > 0) {}
+      // A part of a block is read into a work block of the largest size that a drive reads.
+      usable_(driver && first_block <= last_block && block_size > 0 &&
+              block_size <= kLargestBlockSize) {}
 
 std::unique_ptr<PFile> CTrackPFile::Clone() {
   return std::make_unique<CTrackPFile>(driver_, GetFirstBlock(), GetLastBlock(), block_size_);

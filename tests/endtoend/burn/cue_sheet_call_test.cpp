@@ -1,0 +1,93 @@
+// VorxBurn of cue sheets to the simulated CD-R, judged by cd-info and bchunk.
+#include "formats/cd/sector_codec.h"
+#include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+constexpr size_t kBlock = 2352;
+constexpr size_t kUserData = 2048;
+
+class CueSheetCall : public BurnTest {
+ protected:
+  int32_t BurnSheet(std::u16string_view sheet) {
+    const VORX_DEVICE_HANDLE device = OpenDrive(drive_.letter());
+    const std::u16string name(sheet);
+    const VORX_WRITE_IMAGE record = {.wide_file_name = name.c_str(), .media = VORX_MEDIA_CD};
+    const int32_t result = BurnRecord(device, VORX_FORMAT_IMAGE, &record);
+    VorxCloseDevice(device);
+    return result;
+  }
+
+  // The tracks that bchunk splits: user data of data tracks, samples of audio tracks.
+  std::vector<std::string> Split(const std::string& bin, const std::string& cue) const {
+    MustRun("cd " + Quote(folder_.Host()) + " && rm -rf split && mkdir split && bchunk " +
+            Quote(bin) + " " + Quote(cue) + " split/t >/dev/null");
+    std::vector<std::string> tracks;
+    for (const std::string number : {"01", "02", "03", "04"}) {
+      for (const char* extension : {".iso", ".cdr"}) {
+        const std::string name = "split/t" + number + extension;
+        if (Shell("test -e " + Quote(folder_.Host(name))).ok())
+          tracks.push_back(folder_.Read(name));
+      }
+    }
+    return tracks;
+  }
+
+  SimulatedDrive drive_{"cd-r"};
+};
+
+// Raw mode 1 sectors of random user data at blocks 0 and on.
+std::string RawMode1(size_t blocks) {
+  const std::string data = RandomBytes(blocks * kUserData, 7);
+  std::string raw(blocks * kBlock, '\0');
+  for (size_t i = 0; i < blocks; ++i) {
+    cd::GenECCAndEDC_Mode1(
+        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
+        static_cast<int32_t>(i),
+        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
+  }
+  return raw;
+}
+
+TEST_F(CueSheetCall, ADataTrackAndTwoAudioTracksBurnAsTheSheetLaysThemOut) {
+  MustRun("sox -n -r 44100 -c 2 -b 16 -t raw " + Quote(folder_.Host("a.raw")) +
+          " synth 10 sine 440 sine 445");
+  folder_.Write("disc.bin", RawMode1(300) + folder_.Read("a.raw"));
+  const std::u16string sheet = folder_.Write("disc.cue",
+                                             "TITLE \"Album\"\nPERFORMER \"Band\"\n"
+                                             "FILE \"disc.bin\" BINARY\n"
+                                             "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                                             "  TRACK 02 AUDIO\n    TITLE \"Two\"\n"
+                                             "    ISRC USXYZ2600001\n    PREGAP 00:02:00\n"
+                                             "    INDEX 01 00:04:00\n"
+                                             "  TRACK 03 AUDIO\n    TITLE \"Three\"\n"
+                                             "    INDEX 00 00:09:00\n    INDEX 01 00:10:00\n");
+  ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
+  EXPECT_EQ(drive_.Refused(), "");
+  const std::string report =
+      MustRun("cd-info --no-device-info --cue-file " + Quote(drive_.HostCueFile()));
+  for (const char* row : {"  1: 00:02:00  000000 data", "  2: 00:08:00  000450 audio",
+                          "  3: 00:14:00  000900 audio", "170: 00:18:00  001200 leadout",
+                          "\tTITLE: Album\n\tPERFORMER: Band", "Track  2:\n\tTITLE: Two"}) {
+    EXPECT_NE(report.find(row), std::string::npos) << row << report;
+  }
+  EXPECT_NE(MustRun("cat " + Quote(drive_.HostCueFile())).find("ISRC USXYZ2600001"),
+            std::string::npos);
+  const std::vector<std::string> source = Split(folder_.Host("disc.bin"), folder_.Host("disc.cue"));
+  const std::vector<std::string> disc = Split(drive_.HostBinFile(), drive_.HostCueFile());
+  ASSERT_EQ(source.size(), 3u);
+  ASSERT_EQ(disc.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(disc[i] == source[i]) << "track " << i + 1;
+}
+
+TEST_F(CueSheetCall, ASheetWhoseFileIsMissingFailsTheBurn) {
+  const std::u16string sheet =
+      folder_.Write("none.cue", "FILE none.bin BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+  EXPECT_EQ(BurnSheet(sheet), VORX_BURN_FAILED) << log_;
+  EXPECT_TRUE(Logged("cannot be read")) << log_;
+}
+
+}  // namespace
+}  // namespace vorx::test
