@@ -102,9 +102,12 @@ MpegFixture MpegFixture::Clip(uint32_t video_sectors, uint32_t pack_step) {
   return clip;
 }
 
-std::string MpegFixture::AsRiffCdxa() const {
+std::string MpegFixture::AsRiffCdxa() const { return RiffCdxaOf(Text()); }
+
+std::string RiffCdxaOf(std::string_view mpeg) {
   constexpr size_t kRaw = 2352;
-  const size_t count = bytes.size() / pack_step;
+  constexpr size_t kData = 2324;
+  const size_t count = mpeg.size() / kData;
   std::string out = "RIFF";
   auto put32 = [&out](uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
@@ -120,7 +123,7 @@ std::string MpegFixture::AsRiffCdxa() const {
     raw.replace(0, 12, "\x00\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x00", 12);
     raw[15] = 2;               // mode 2
     raw[18] = raw[22] = 0x62;  // real-time form 2 video
-    raw.replace(24, 2324, reinterpret_cast<const char*>(bytes.data()) + i * pack_step, 2324);
+    raw.replace(24, kData, mpeg.substr(i * kData, kData));
     out += raw;
   }
   return out;

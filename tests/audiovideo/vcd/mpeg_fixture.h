@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vorx::test {
@@ -26,7 +27,6 @@ struct MpegFixture {
   // Video and audio sectors in turn, each group of 12 pictures half a second after the last.
   static MpegFixture Clip(uint32_t video_sectors, uint32_t pack_step = 2324);
 
-  // A RIFF/CDXA copy of a Video CD track: 2352-byte raw sectors around each 2324-byte sector.
   std::string AsRiffCdxa() const;
   std::string Text() const { return {bytes.begin(), bytes.end()}; }
 
@@ -38,5 +38,8 @@ struct MpegFixture {
   void BeginSector(uint8_t stream);
   void AddPacket(uint8_t stream, int64_t pts, const std::vector<uint8_t>& payload);
 };
+
+// A RIFF/CDXA copy of a Video CD track: 2352-byte raw sectors around each 2324 bytes of `mpeg`.
+std::string RiffCdxaOf(std::string_view mpeg);
 
 }  // namespace vorx::test
