@@ -7,6 +7,16 @@
 #include "foundation/files/pfile.h"
 
 namespace vorx {
+namespace {
+
+// The zero bytes at the end of `bytes`, counting on into `carried` zeros before them; at most 2.
+uint32_t TrailingZeros(const uint8_t* bytes, uint32_t size, uint32_t carried) {
+  uint32_t zeros = 0;
+  while (zeros < 2 && zeros < size && bytes[size - 1 - zeros] == 0) ++zeros;
+  return zeros == size ? std::min(2u, zeros + carried) : zeros;
+}
+
+}  // namespace
 
 void MpegByteReader::Rewind() {
   filled_ = next_ = 0;
@@ -41,19 +51,35 @@ ByteView MpegByteReader::Peek(uint32_t count) {
 }
 
 uint8_t MpegByteReader::NextStartCode() {
-  uint32_t window = 0xFFFFFF;  // the last three bytes read
+  uint32_t zeros = 0;  // how many of the bytes just before the buffer's start were 0
   for (;;) {
     if (next_ == filled_ && !Refill()) {
       start_code_position_ = position_;
       return mpeg::kEndCode;
     }
-    const uint8_t byte = buffer_[next_++];
-    ++position_;
-    if ((window & 0xFFFFFF) == 1) {
-      start_code_position_ = position_ - mpeg::kStartCodeSize;
-      return byte;
+    // A start code's 01 byte, once found, decides; the bytes before it may lie in the last piece.
+    const uint8_t* const begin = buffer_.data() + next_;
+    const auto* one = static_cast<const uint8_t*>(std::memchr(begin, 1, filled_ - next_));
+    if (!one) {
+      const uint32_t scanned = filled_ - next_;
+      zeros = TrailingZeros(begin, scanned, zeros);
+      position_ += scanned;
+      next_ = filled_;
+      continue;
     }
-    window = window << 8 | byte;
+    const auto offset = static_cast<uint32_t>(one - begin);
+    const uint32_t before = TrailingZeros(begin, offset, zeros);
+    next_ += offset + 1;
+    position_ += offset + 1;
+    zeros = 0;
+    if (before < 2) continue;
+    if (next_ == filled_ && !Refill()) {
+      start_code_position_ = position_;
+      return mpeg::kEndCode;
+    }
+    start_code_position_ = position_ - mpeg::kStartCodePrefixSize;
+    ++position_;
+    return buffer_[next_++];
   }
 }
 

@@ -1,5 +1,6 @@
 #include "audiovideo/vcd/mpeg_scanner.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -33,8 +34,18 @@ bool IsAudioStream(uint8_t code) {
 
 SectorHeaders ParseSectorHeaders(ByteView sector) {
   SectorHeaders headers;
-  for (uint64_t at = 0; at + mpeg::kStartCodeSize <= sector.size(); ++at) {
-    if (!mpeg::IsStartCodePrefix(sector, at)) continue;
+  // Start codes are found by their 01 byte, which compressed data holds rarely.
+  const uint8_t* const data = sector.data();
+  for (uint64_t next = mpeg::kStartCodePrefixSize - 1; next < sector.size();) {
+    const auto* one =
+        static_cast<const uint8_t*>(std::memchr(data + next, 1, sector.size() - next));
+    if (!one) break;
+    const uint64_t at = static_cast<uint64_t>(one - data) + 1 - mpeg::kStartCodePrefixSize;
+    next = at + mpeg::kStartCodePrefixSize;
+    if (!mpeg::IsStartCodePrefix(sector, at) || !sector.Contains(at, mpeg::kStartCodeSize)) {
+      continue;
+    }
+    next = at + mpeg::kStartCodeSize + mpeg::kStartCodePrefixSize - 1;
     const uint8_t code = sector.U8(at + 3);
     const ByteView rest = sector.Sub(at);
     const bool mpeg2 = headers.pack && headers.pack->mpeg2;
@@ -55,7 +66,6 @@ SectorHeaders ParseSectorHeaders(ByteView sector) {
         if (packet) headers.video_pts = packet->pts;
       }
     }
-    at += mpeg::kStartCodeSize - 1;
   }
   return headers;
 }

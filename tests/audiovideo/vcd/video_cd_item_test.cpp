@@ -4,10 +4,12 @@
 
 #include <array>
 
+#include "audiovideo/vcd/mpeg_byte_reader.h"
 #include "audiovideo/vcd/mpeg_scanner.h"
 #include "audiovideo/vcd/mpeg_simple_reader.h"
 #include "audiovideo/vcd/video_cd_item.h"
 #include "audiovideo/vcd/video_encoding.h"
+#include "foundation/files/mem_pfile.h"
 #include "foundation/files/portable_file.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
@@ -26,6 +28,22 @@ class VideoCdTest : public ::testing::Test {
 };
 
 using ReaderTest = VideoCdTest;
+
+TEST_F(ReaderTest, FindsStartCodesAcrossTheEndsOfItsReadsAndThenEndsForGood) {
+  for (uint32_t split = 0; split <= 4; ++split) {
+    std::vector<uint8_t> bytes(MpegByteReader::kBufferSize - split, 0xAA);
+    bytes.insert(bytes.end(), {0, 0, 1, 0xBA, 0x44, 0, 0, 0, 1, 0xE0});
+    CMemPFile file(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    MpegByteReader reader(file);
+    reader.Rewind();
+    EXPECT_EQ(reader.NextStartCode(), 0xBA) << split;
+    EXPECT_EQ(reader.StartCodePosition(), bytes.size() - 10) << split;
+    EXPECT_EQ(reader.NextStartCode(), 0xE0) << split;
+    EXPECT_EQ(reader.StartCodePosition(), bytes.size() - 4) << split;
+    EXPECT_EQ(reader.NextStartCode(), 0xB9);
+    EXPECT_EQ(reader.NextStartCode(), 0xB9);
+  }
+}
 
 TEST_F(ReaderTest, FindsTheSectorsOfEachLayoutAndLeavesTrailingZerosOut) {
   MpegFixture plain = MpegFixture::Clip(20);
