@@ -177,6 +177,46 @@ TEST_F(ItemTest, DeliversMarginsMpegSectorsAndTheSubHeadersOfEachPart) {
   EXPECT_EQ(item.GetContentByte(), 0x18 | 0x02);
 }
 
+// The bits of each stream are combined, each private audio stream (in private stream 1) being
+// counted once.
+TEST_F(ItemTest, ContentByteCombinesTheBitsOfEveryStreamSeen) {
+  const struct {
+    std::vector<uint8_t> audio;          // streams of further audio packets
+    std::vector<uint8_t> private_audio;  // sub-streams of private stream 1
+    uint8_t content;
+  } cases[] = {
+      {{}, {}, 0x18 | 0x02},
+      {{0xC1}, {}, 0x18 | 0x02 | 0x01},
+      {{0xC2}, {}, 0x18 | 0x03},
+      {{}, {0xC1}, 0x18 | 0x02 | 0x80},
+      {{}, {0xC0, 0xC1}, 0x18 | 0x02 | 0x40},
+      {{}, {0xC0, 0xC1, 0xC2}, 0x18 | 0x02 | 0xC0},
+  };
+  for (const auto& c : cases) {
+    MpegFixture clip = MpegFixture::Clip(20);
+    for (const uint8_t stream : c.audio) clip.AddPacket(stream, -1, {0xFF, 0xFD, 0xB0, 0x04});
+    for (const uint8_t sub : c.private_audio) clip.AddPacket(0xBD, -1, {sub, 0, 0, 0});
+    CVCDFileItem item(Write(clip.Text()), 0);
+    ASSERT_TRUE(item.ScanSource());
+    EXPECT_EQ(item.GetContentByte(), c.content) << int{c.content};
+  }
+}
+
+// An abort while the sectors are counted is no reason to cut the file blindly.
+TEST_F(ItemTest, AnAbortedScanFailsWithoutFallingBack) {
+  struct Aborting final : VideoScanProgress {
+    void SetTotal(uint64_t) override {}
+    void SetValue(uint64_t) override {}
+    bool IsAborted() override { return true; }
+  } aborting;
+  CPortableFile file(Write(MpegFixture::Clip(20).Text()), OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  EXPECT_FALSE(reader.Prepare(&aborting));
+  EXPECT_FALSE(reader.WasRepaired());
+  CVCDFileItem item(folder_.Path("clip.mpg"), 0);
+  EXPECT_FALSE(item.ScanSource(&aborting));
+}
+
 TEST_F(ItemTest, RefusesWhatWouldBurnAsNoise) {
   MpegFixture still = {.frame_rate_code = 0};
   for (int i = 0; i < 20; ++i) still.AddVideo(i * 45000), still.AddAudio(i * 45000);
