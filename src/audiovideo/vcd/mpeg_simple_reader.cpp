@@ -27,6 +27,8 @@ constexpr uint8_t kSystemHeaderFlagBit = 0x02;
 constexpr uint32_t kKiB = 1024;
 constexpr std::array<char, 4> kRiffId = {'R', 'I', 'F', 'F'};
 constexpr uint8_t kStuffing = 0xFF;
+// The longest header that a packet of a Video CD track has: MPEG-2's nine bytes and 255 more.
+constexpr uint32_t kLongestPacketHeader = 9 + 255;
 // Sectors are read in order while a track is scanned and burned: a read fetches the next ones too.
 constexpr uint32_t kReadAhead = 256 * 1024;
 
@@ -147,7 +149,7 @@ bool MpegSimpleReader::ScanPacks(std::optional<uint32_t> limit, VideoScanProgres
         system_header_flag_ = true;
       }
     } else if (code == mpeg::kFirstAudioStream || code == mpeg::kFirstVideoStream) {
-      const HeaderBytes header(reader, code, MpegByteReader::kMaxPeek);
+      const HeaderBytes header(reader, code, kLongestPacketHeader - mpeg::kStartCodeSize);
       const auto packet = mpeg::PacketHeader::Parse(header.view(), mpeg2);
       if (!packet) continue;
       if (!mpeg2 && packet->length > kLongestMpeg1Payload) return false;
