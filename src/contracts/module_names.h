@@ -20,6 +20,9 @@ inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
 // The tracks of disc images and cue sheets.
 inline constexpr char16_t kImageGeneratorModule[] = u"kelimagegen.dll";
 
+// The layout of Video CDs, for the compilation.
+inline constexpr char16_t kVideoCdEngineModule[] = u"kelvcdengine.dll";
+
 // File-system drivers. Not all of them need be installed.
 inline constexpr char16_t kIsoDriverModule[] = u"kelisofs.dll";
 inline constexpr char16_t kUdfDriverModule[] = u"keludffs.dll";

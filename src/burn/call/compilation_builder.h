@@ -55,6 +55,7 @@ MakeBuilderFunction MakeDiscBuilder;       // VORX_FORMAT_ISO_AUDIO
 MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
+MakeBuilderFunction MakeVideoCdBuilder;    // VORX_FORMAT_VIDEO_CD
 MakeBuilderFunction MakeImageBuilder;      // VORX_FORMAT_IMAGE
 // The image builder's for a cue sheet at `path`.
 std::unique_ptr<CompilationBuilder> MakeCueFileBuilder(const BurnRequest& request,
