@@ -89,6 +89,8 @@ DriveError ImageRecorder::SetProperty(DriveProperty property, int32_t value) {
   const auto found = settable_.find(property);
   if (found == settable_.end()) return DriveError::UnknownProperty;
   found->second = value;
+  // The lock is taken when a burn begins and given back when it ends.
+  if (property == DriveProperty::BurnLock) image_ended_in_burn_ = false;
   return DriveError::Ok;
 }
 
@@ -175,7 +177,11 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   block_size_ = kBlockSize;
   engine_image_.reset();
   if (file_ && IsEngineImageName(file_->GetFileName())) {
-    if (!EngineImageWriter::CanDescribe(plan)) return Failed(DriveError::ImageFormatNotSupported);
+    // An image is written anew: a later session of the same burn would put the one before out of
+    // its place.
+    if (!EngineImageWriter::CanDescribe(plan) || (image_ended_in_burn_ && !plan.simulate)) {
+      return Failed(DriveError::ImageFormatNotSupported);
+    }
     const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
     engine_image_.emplace(plan, GetMedium(), layer_break);
   } else if (!FitsIsoImage(plan)) {
@@ -257,6 +263,7 @@ DriveError ImageRecorder::EndSession() {
   const std::lock_guard lock(mutex_);
   if (session_ == Session::Writing) {
     if (const FileError error = EndImage()) return ReportFileResult(error);
+    image_ended_in_burn_ = engine_image_.has_value();
   }
   session_ = Session::None;
   return DriveError::Ok;

@@ -86,6 +86,7 @@ class ImageRecorder final : public CDRDriver {
   // For an image of the engine's own format; an ISO image has one track of 2048-byte blocks.
   std::optional<EngineImageWriter> engine_image_;
   uint32_t block_size_ = 2048;
+  bool image_ended_in_burn_ = false;  // an image of the engine's own format
   DriveError last_error_ = DriveError::Ok;
 };
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/files/mem_pfile.h"
+#include "foundation/files/split_file.h"
 #include "imagecopy/image/image_reader.h"
 #include "imagecopy/image/image_track_layout.h"
+#include "modules/imagerecorder/image_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorx::test {
 namespace {
@@ -89,6 +92,49 @@ TEST(EngineImage, KeepsTheLayerBreakOfADoubleLayerDisc) {
   EXPECT_EQ(read->layer0_last_block, 499u);
   EXPECT_EQ(read->recorded_medium, static_cast<uint32_t>(DISC_MEDIA_TYPE::DVD_P_R9));
   EXPECT_TRUE(read->finalize);
+}
+
+// The recorder writes each track in the blocks of its mode, and one session a burn.
+TEST(EngineImage, TheRecorderWritesOneSessionInTheBlocksOfItsModes) {
+  const TempFolder folder;
+  CSplittedImageFile file(folder.Path("disc.vrn"), /*write=*/true);
+  imagerecorder::ImageRecorder recorder;
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
+  SessionPlan plan{.disc_at_once = true, .cd_writing = CdWriting::CueSheet};
+  plan.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 2, .control = 4},
+                 {.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 3}};
+  const auto write_session = [&] {
+    if (recorder.BeginSession(plan) != DriveError::Ok) return false;
+    for (size_t i = 0; i < plan.tracks.size(); ++i) {
+      int32_t start = -1;
+      EXPECT_EQ(recorder.BeginTrack(i, start), DriveError::Ok);
+      const uint32_t size = static_cast<uint32_t>(GetTrackModeBlockSize(plan.tracks[i].mode));
+      const std::vector<uint8_t> blocks(size_t{plan.tracks[i].blocks} * size,
+                                        static_cast<uint8_t>(i + 1));
+      EXPECT_EQ(recorder.WriteSectors(blocks.data(), start, plan.tracks[i].blocks), DriveError::Ok);
+      EXPECT_EQ(recorder.EndTrack(), DriveError::Ok);
+    }
+    return recorder.EndSession() == DriveError::Ok;
+  };
+  ASSERT_TRUE(write_session());
+  EXPECT_FALSE(write_session());  // it would replace the first
+
+  CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
+  const std::optional<ImageContents> read = ReadImageFile(&image);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->tracks.size(), 2u);
+  EXPECT_EQ(read->tracks[0].DataLength(), 2u * 2048);
+  EXPECT_EQ(read->tracks[1].data_begin, 2u * 2048);
+  EXPECT_EQ(read->tracks[1].DataLength(), 3u * 2352);
+  EXPECT_EQ(GetImageTrackStart(*read, 2, 1), 152);
+  const std::string bytes = folder.Read("disc.vrn");
+  EXPECT_EQ(bytes.substr(4096, 3 * 2352), std::string(3 * 2352, '\x02'));
+
+  // The next burn writes the image anew.
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 0), DriveError::Ok);
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
+  EXPECT_TRUE(write_session());
 }
 
 }  // namespace
