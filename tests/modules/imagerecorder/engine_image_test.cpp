@@ -120,8 +120,11 @@ TEST(EngineImage, TheRecorderWritesOneSessionInTheBlocksOfItsModes) {
   ASSERT_TRUE(write_session());
   EXPECT_FALSE(write_session());  // it would replace the first
 
-  CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
-  const std::optional<ImageContents> read = ReadImageFile(&image);
+  // Read and closed again: Windows replaces no file that is open.
+  const std::optional<ImageContents> read = [&] {
+    CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
+    return ReadImageFile(&image);
+  }();
   ASSERT_TRUE(read);
   ASSERT_EQ(read->tracks.size(), 2u);
   EXPECT_EQ(read->tracks[0].DataLength(), 2u * 2048);
