@@ -111,6 +111,7 @@ DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
       file_ = static_cast<PFile*>(value);
       draft_.reset();
       engine_image_.reset();
+      image_ended_in_burn_ = false;
       session_ = Session::None;
       return DriveError::Ok;
     case DriveProperty::Progress: progress_ = value; return DriveError::Ok;

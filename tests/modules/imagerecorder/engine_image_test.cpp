@@ -134,9 +134,11 @@ TEST(EngineImage, TheRecorderWritesOneSessionInTheBlocksOfItsModes) {
   const std::string bytes = folder.Read("disc.vrn");
   EXPECT_EQ(bytes.substr(4096, 3 * 2352), std::string(3 * 2352, '\x02'));
 
-  // The next burn writes the image anew.
+  // The next burn writes the image anew, and so does one into a file attached again.
   ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 0), DriveError::Ok);
   ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
+  EXPECT_TRUE(write_session());
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
   EXPECT_TRUE(write_session());
 }
 
