@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/cd/address.h"
 #include "foundation/track_mode.h"
 
 namespace vorx::imagerecorder {
@@ -15,8 +16,6 @@ constexpr uint8_t kCdRomTocType = 0x00;
 constexpr uint8_t kCdRomXaTocType = 0x20;  // a track with headers of mode 2
 constexpr uint32_t kCloseDisc = 0;
 constexpr uint32_t kLeaveOpen = 1;
-
-uint8_t ToBcd(uint32_t number) { return static_cast<uint8_t>(number / 10 << 4 | number % 10); }
 
 bool IsMode2(TRACKMODE mode) {
   return mode < TRM_ILLEGAL_MODE && GetTrackModeDataKind(mode) == TrackDataKind::Mode2;
@@ -90,12 +89,12 @@ void EngineImageWriter::AddDiscAtOnce(image::DescriptionWriter& out) const {
   const auto line = [&cues](uint8_t control, uint8_t track_bcd, uint32_t index, int32_t address) {
     cues.push_back({.control_adr = static_cast<uint8_t>(control << 4 | kAdrPosition),
                     .track_bcd = track_bcd,
-                    .index_bcd = ToBcd(index),
+                    .index_bcd = cd::ToBcd(static_cast<int>(index)),
                     .address = address});
   };
   for (size_t i = 0; i < plan_.tracks.size(); ++i) {
     const TrackPlan& track = plan_.tracks[i];
-    const uint8_t number = ToBcd(static_cast<uint32_t>(i + 1));
+    const uint8_t number = cd::ToBcd(static_cast<int>(i + 1));
     const int32_t start = starts_[i];
     if (track.pause_blocks > 0) {
       line(track.control, number, kPauseIndex, start - static_cast<int32_t>(track.pause_blocks));
