@@ -1,5 +1,7 @@
 #include "modules/imagerecorder/image_recorder.h"
 
+#include <algorithm>
+
 #include "contracts/compilation/image_formats.h"
 #include "contracts/compilation/transfer_item.h"
 #include "platform/file_system.h"
@@ -176,17 +178,20 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   const std::lock_guard lock(mutex_);
   next_block_ = 0;
   block_size_ = kBlockSize;
-  engine_image_.reset();
+  // A later session of the same burn goes behind the sessions that the image already holds.
+  bool continues = false;
   if (file_ && IsEngineImageName(file_->GetFileName())) {
-    // An image is written anew: a later session of the same burn would put the one before out of
-    // its place.
-    if (!EngineImageWriter::CanDescribe(plan) || (image_ended_in_burn_ && !plan.simulate)) {
-      return Failed(DriveError::ImageFormatNotSupported);
+    if (!EngineImageWriter::CanDescribe(plan)) return Failed(DriveError::ImageFormatNotSupported);
+    continues = image_ended_in_burn_ && engine_image_ && !plan.simulate;
+    if (continues) {
+      engine_image_->AppendSession(plan);
+    } else {
+      const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
+      engine_image_.emplace(plan, GetMedium(), layer_break);
     }
-    const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
-    engine_image_.emplace(plan, GetMedium(), layer_break);
-  } else if (!FitsIsoImage(plan)) {
-    return Failed(DriveError::ImageFormatNotSupported);
+  } else {
+    engine_image_.reset();
+    if (!FitsIsoImage(plan)) return Failed(DriveError::ImageFormatNotSupported);
   }
   if (plan.simulate) {
     session_ = Session::Simulating;
@@ -197,7 +202,30 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
     return Failed(DriveError::ImageFormatNotSupported);
   }
   session_ = Session::Writing;
-  return BeginImage();
+  return continues ? ContinueImage() : BeginImage();
+}
+
+// The image is written anew, beside the one that holds the sessions before, which go first.
+DriveError ImageRecorder::ContinueImage() {
+  if (!ImageDraft::IsWrittenAside(file_->GetFileName())) {
+    return Failed(DriveError::ImageFormatNotSupported);
+  }
+  FileError error = kFileOk;
+  draft_ = ImageDraft::Begin(file_->GetFileName(), &error);
+  return ReportFileResult(error ? error : CopyEarlierSessions());
+}
+
+FileError ImageRecorder::CopyEarlierSessions() {
+  constexpr uint64_t kPiece = 1 << 20;
+  std::vector<uint8_t> buffer(kPiece);
+  if (const FileError error = file_->Seek(SeekOrigin::Start, 0)) return error;
+  for (uint64_t left = engine_image_->EarlierDataSize(); left > 0;) {
+    const auto count = static_cast<uint32_t>(std::min(left, kPiece));
+    if (!file_->ReadExactly(buffer.data(), count)) return platform::kErrorReadFault;
+    if (!draft_->file().WriteAll(buffer.data(), count)) return platform::kErrorWriteFault;
+    left -= count;
+  }
+  return kFileOk;
 }
 
 DriveError ImageRecorder::BeginImage() {

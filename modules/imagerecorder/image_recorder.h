@@ -59,6 +59,8 @@ class ImageRecorder final : public CDRDriver {
   // Where the session's sectors go.
   PFile& Output() { return draft_ ? draft_->file() : *file_; }
   DriveError BeginImage();
+  DriveError ContinueImage();
+  FileError CopyEarlierSessions();
   FileError EndImage();
   // The description that ends an image of the engine's own format.
   FileError WriteDescription();
@@ -86,7 +88,7 @@ class ImageRecorder final : public CDRDriver {
   // For an image of the engine's own format; an ISO image has one track of 2048-byte blocks.
   std::optional<EngineImageWriter> engine_image_;
   uint32_t block_size_ = 2048;
-  bool image_ended_in_burn_ = false;  // an image of the engine's own format
+  bool image_ended_in_burn_ = false;  // of the engine's own format, which a later session continues
   DriveError last_error_ = DriveError::Ok;
 };
 

@@ -94,52 +94,64 @@ TEST(EngineImage, KeepsTheLayerBreakOfADoubleLayerDisc) {
   EXPECT_TRUE(read->finalize);
 }
 
-// The recorder writes each track in the blocks of its mode, and one session a burn.
-TEST(EngineImage, TheRecorderWritesOneSessionInTheBlocksOfItsModes) {
+// The recorder writes each track in the blocks of its mode, and the sessions of one burn one after
+// the other.
+TEST(EngineImage, TheRecorderWritesTheSessionsOfABurnInTheBlocksOfTheirModes) {
   const TempFolder folder;
   CSplittedImageFile file(folder.Path("disc.vrn"), /*write=*/true);
   imagerecorder::ImageRecorder recorder;
   ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
   ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
-  SessionPlan plan{.disc_at_once = true, .cd_writing = CdWriting::CueSheet};
-  plan.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 2, .control = 4},
-                 {.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 3}};
-  const auto write_session = [&] {
+  SessionPlan at_once{.disc_at_once = true, .close_disc = false, .cd_writing = CdWriting::CueSheet};
+  at_once.tracks = {{.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 3},
+                    {.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 2}};
+  SessionPlan data{.close_disc = true};
+  data.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 4, .control = 4}};
+  uint8_t fill = 0;
+  const auto write_session = [&](const SessionPlan& plan) {
     if (recorder.BeginSession(plan) != DriveError::Ok) return false;
     for (size_t i = 0; i < plan.tracks.size(); ++i) {
       int32_t start = -1;
       EXPECT_EQ(recorder.BeginTrack(i, start), DriveError::Ok);
       const uint32_t size = static_cast<uint32_t>(GetTrackModeBlockSize(plan.tracks[i].mode));
-      const std::vector<uint8_t> blocks(size_t{plan.tracks[i].blocks} * size,
-                                        static_cast<uint8_t>(i + 1));
+      const std::vector<uint8_t> blocks(size_t{plan.tracks[i].blocks} * size, ++fill);
       EXPECT_EQ(recorder.WriteSectors(blocks.data(), start, plan.tracks[i].blocks), DriveError::Ok);
       EXPECT_EQ(recorder.EndTrack(), DriveError::Ok);
     }
     return recorder.EndSession() == DriveError::Ok;
   };
-  ASSERT_TRUE(write_session());
-  EXPECT_FALSE(write_session());  // it would replace the first
-
-  // Read and closed again: Windows replaces no file that is open.
-  const std::optional<ImageContents> read = [&] {
+  const auto read_back = [&] {
+    // Closed again at once: Windows replaces no file that is open.
     CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
     return ReadImageFile(&image);
-  }();
+  };
+  ASSERT_TRUE(write_session(at_once));
+  ASSERT_TRUE(write_session(data));
+
+  const std::optional<ImageContents> read = read_back();
   ASSERT_TRUE(read);
-  ASSERT_EQ(read->tracks.size(), 2u);
-  EXPECT_EQ(read->tracks[0].DataLength(), 2u * 2048);
-  EXPECT_EQ(read->tracks[1].data_begin, 2u * 2048);
-  EXPECT_EQ(read->tracks[1].DataLength(), 3u * 2352);
-  EXPECT_EQ(GetImageTrackStart(*read, 2, 1), 152);
+  ASSERT_EQ(read->tracks.size(), 3u);
+  EXPECT_EQ(read->sessions, (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(read->tracks[1].data_begin, 3u * 2352);
+  EXPECT_EQ(read->tracks[2].data_begin, 5u * 2352);
+  EXPECT_EQ(read->tracks[2].DataLength(), 4u * 2048);
+  EXPECT_EQ(read->tracks[2].record.start_block, 3u + 150 + 2 + 11400);
+  EXPECT_EQ(GetImageTrackStart(*read, 2, 1), 153);
+  EXPECT_TRUE(read->finalize);
   const std::string bytes = folder.Read("disc.vrn");
-  EXPECT_EQ(bytes.substr(4096, 3 * 2352), std::string(3 * 2352, '\x02'));
+  EXPECT_EQ(bytes.substr(0, 3 * 2352), std::string(3 * 2352, '\x01'));
+  EXPECT_EQ(bytes.substr(5 * 2352, 4 * 2048), std::string(4 * 2048, '\x03'));
 
   // The next burn writes the image anew, and so does one into a file attached again.
   ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 0), DriveError::Ok);
   ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
-  EXPECT_TRUE(write_session());
+  ASSERT_TRUE(write_session(data));
   ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
-  EXPECT_TRUE(write_session());
+  ASSERT_TRUE(write_session(data));
+  const std::optional<ImageContents> anew = read_back();
+  ASSERT_TRUE(anew);
+  EXPECT_EQ(anew->tracks.size(), 1u);
+  EXPECT_EQ(anew->tracks[0].record.start_block, 0u);
 }
 
 }  // namespace
