@@ -24,7 +24,9 @@ class EngineImageWriter {
 
   // Of the last session's tracks: the address of the first block after the pause (the first
   // track of the disc begins at 0), and the bytes of a block.
+  size_t TrackCount() const { return sessions_.back().plan.tracks.size(); }
   int32_t TrackStart(size_t track) const { return sessions_.back().starts[track]; }
+  uint32_t TrackBlocks(size_t track) const { return sessions_.back().plan.tracks[track].blocks; }
   uint32_t BlockSize(size_t track) const;
   // The bytes of the sessions before the last one, which the file holds first.
   uint64_t EarlierDataSize() const { return sessions_.back().offsets.front(); }

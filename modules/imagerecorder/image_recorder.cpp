@@ -268,9 +268,24 @@ DriveError ImageRecorder::BeginTrack(size_t index, int32_t& first_block) {
   const std::lock_guard lock(mutex_);
   first_block = 0;
   if (!engine_image_) return DriveError::Ok;
+  if (index >= engine_image_->TrackCount()) return Failed(DriveError::InvalidParameter);
   first_block = engine_image_->TrackStart(index);
   block_size_ = engine_image_->BlockSize(index);
   next_block_ = first_block;
+  track_end_ = next_block_ + engine_image_->TrackBlocks(index);
+  return DriveError::Ok;
+}
+
+// The description gives each track the size of its plan: a short one is filled with zeros.
+DriveError ImageRecorder::EndTrack() {
+  const std::lock_guard lock(mutex_);
+  if (!engine_image_ || session_ != Session::Writing) return DriveError::Ok;
+  const std::vector<uint8_t> zeros(block_size_);
+  for (; next_block_ < track_end_; ++next_block_) {
+    if (!Output().WriteAll(zeros.data(), block_size_)) {
+      return ReportFileResult(platform::kErrorWriteFault);
+    }
+  }
   return DriveError::Ok;
 }
 
@@ -280,6 +295,9 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
     return Failed(DriveError::InvalidWriteAddress);
   }
   if (next_block_ + count > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
+  if (engine_image_ && next_block_ + count > track_end_) {
+    return Failed(DriveError::InvalidWriteAddress);
+  }
   next_block_ += count;
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;

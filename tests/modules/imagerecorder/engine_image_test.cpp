@@ -154,5 +154,36 @@ TEST(EngineImage, TheRecorderWritesTheSessionsOfABurnInTheBlocksOfTheirModes) {
   EXPECT_EQ(anew->tracks[0].record.start_block, 0u);
 }
 
+TEST(EngineImage, TheRecorderFillsAShortTrackAndRefusesALongOne) {
+  const TempFolder folder;
+  CSplittedImageFile file(folder.Path("disc.vrn"), /*write=*/true);
+  imagerecorder::ImageRecorder recorder;
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
+  SessionPlan plan;
+  plan.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 4, .control = 4},
+                 {.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 1, .control = 4}};
+  const std::vector<uint8_t> blocks(3 * 2048, 0x55);
+  ASSERT_EQ(recorder.BeginSession(plan), DriveError::Ok);
+  int32_t start = -1;
+  ASSERT_EQ(recorder.BeginTrack(0, start), DriveError::Ok);
+  ASSERT_EQ(recorder.WriteSectors(blocks.data(), start, 3), DriveError::Ok);
+  ASSERT_EQ(recorder.EndTrack(), DriveError::Ok);
+  ASSERT_EQ(recorder.BeginTrack(1, start), DriveError::Ok);
+  EXPECT_EQ(recorder.WriteSectors(blocks.data(), start, 2), DriveError::InvalidWriteAddress);
+  ASSERT_EQ(recorder.WriteSectors(blocks.data(), start, 1), DriveError::Ok);
+  ASSERT_EQ(recorder.EndTrack(), DriveError::Ok);
+  EXPECT_EQ(recorder.BeginTrack(2, start), DriveError::InvalidParameter);
+  ASSERT_EQ(recorder.EndSession(), DriveError::Ok);
+
+  CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
+  const std::optional<ImageContents> read = ReadImageFile(&image);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->tracks.size(), 2u);
+  EXPECT_EQ(read->tracks[1].data_begin, 4u * 2048);
+  const std::string bytes = folder.Read("disc.vrn");
+  EXPECT_EQ(bytes.substr(3 * 2048, 2048), std::string(2048, '\0'));
+  EXPECT_EQ(bytes.substr(4 * 2048, 2048), std::string(2048, '\x55'));
+}
+
 }  // namespace
 }  // namespace vorx::test
