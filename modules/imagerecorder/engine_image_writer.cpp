@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/cd/address.h"
 #include "foundation/track_mode.h"
 
 namespace vorx::imagerecorder {
@@ -15,8 +16,6 @@ constexpr uint8_t kCdRomTocType = 0x00;
 constexpr uint8_t kCdRomXaTocType = 0x20;  // a track with headers of mode 2
 constexpr uint32_t kCloseDisc = 0;
 constexpr uint32_t kLeaveOpen = 1;
-
-uint8_t ToBcd(uint32_t number) { return static_cast<uint8_t>(number / 10 << 4 | number % 10); }
 
 bool IsMode2(TRACKMODE mode) {
   return mode < TRM_ILLEGAL_MODE && GetTrackModeDataKind(mode) == TrackDataKind::Mode2;
@@ -33,18 +32,36 @@ std::array<char, kSize> Characters(std::string_view text) {
 
 EngineImageWriter::EngineImageWriter(const SessionPlan& plan, DISC_MEDIA_TYPE medium,
                                      uint32_t layer0_last_block)
-    : plan_(plan), medium_(medium), layer0_last_block_(layer0_last_block) {
-  int64_t next = 0;
-  uint64_t offset = 0;
-  for (size_t i = 0; i < plan_.tracks.size(); ++i) {
-    const TrackPlan& track = plan_.tracks[i];
+    : medium_(medium), layer0_last_block_(layer0_last_block) {
+  LayOut(plan, 0, 0, 1);
+}
+
+void EngineImageWriter::AppendSession(const SessionPlan& plan) {
+  // The lead-out, the next lead-in and the first pause, as on a CD.
+  constexpr int64_t kFirstSessionGap = 11400;
+  constexpr int64_t kLaterSessionGap = 6900;
+  const Session& last = sessions_.back();
+  const int64_t end = int64_t{last.starts.back()} + last.plan.tracks.back().blocks;
+  const int64_t gap = sessions_.size() == 1 ? kFirstSessionGap : kLaterSessionGap;
+  const auto first_track = static_cast<uint8_t>(last.first_track + last.plan.tracks.size());
+  LayOut(plan, end + gap, last.offsets.back(), first_track);
+}
+
+void EngineImageWriter::LayOut(const SessionPlan& plan, int64_t first_start, uint64_t first_offset,
+                               uint8_t first_track) {
+  Session session{.plan = plan, .first_track = first_track};
+  int64_t next = first_start;
+  uint64_t offset = first_offset;
+  for (size_t i = 0; i < plan.tracks.size(); ++i) {
+    const TrackPlan& track = plan.tracks[i];
     if (i > 0) next += track.pause_blocks;
-    starts_.push_back(static_cast<int32_t>(next));
-    offsets_.push_back(offset);
+    session.starts.push_back(static_cast<int32_t>(next));
+    session.offsets.push_back(offset);
     next += track.blocks;
-    offset += uint64_t{track.blocks} * BlockSize(i);
+    offset += uint64_t{track.blocks} * static_cast<uint32_t>(GetTrackModeBlockSize(track.mode));
   }
-  offsets_.push_back(offset);
+  session.offsets.push_back(offset);
+  sessions_.push_back(std::move(session));
 }
 
 bool EngineImageWriter::CanDescribe(const SessionPlan& plan) {
@@ -55,24 +72,27 @@ bool EngineImageWriter::CanDescribe(const SessionPlan& plan) {
 }
 
 uint32_t EngineImageWriter::BlockSize(size_t track) const {
-  return static_cast<uint32_t>(GetTrackModeBlockSize(plan_.tracks[track].mode));
-}
-
-bool EngineImageWriter::IsWrittenAtOnce() const {
-  return plan_.disc_at_once || plan_.cd_writing != CdWriting::TrackAtOnce;
+  return static_cast<uint32_t>(GetTrackModeBlockSize(sessions_.back().plan.tracks[track].mode));
 }
 
 std::vector<uint8_t> EngineImageWriter::Describe() const {
-  image::DescriptionWriter out(offsets_.back());
-  if (IsWrittenAtOnce()) {
-    AddDiscAtOnce(out);
-  } else {
-    AddTrackList(out);
-  }
   using namespace image::chunk;
-  out.Add(kSinf, image::WriteWord(kSinf, static_cast<uint32_t>(plan_.tracks.size())));
-  out.Add(kDinf, image::WriteWord(kDinf, plan_.close_disc ? kCloseDisc : kLeaveOpen));
-  if (!plan_.cd_text.empty()) out.Add(kCdtx, plan_.cd_text);
+  image::DescriptionWriter out(sessions_.back().offsets.back());
+  const std::vector<uint8_t>* cd_text = nullptr;
+  for (const Session& session : sessions_) {
+    const SessionPlan& plan = session.plan;
+    if (plan.disc_at_once || plan.cd_writing != CdWriting::TrackAtOnce) {
+      AddDiscAtOnce(session, out);
+    } else {
+      AddTrackList(session, out);
+    }
+    out.Add(kSinf, image::WriteWord(kSinf, static_cast<uint32_t>(plan.tracks.size())));
+    if (!cd_text && !plan.cd_text.empty()) cd_text = &plan.cd_text;
+  }
+  // The packs of the first lead-in that has them: CD-TEXT describes the disc.
+  const bool close_disc = sessions_.back().plan.close_disc;
+  out.Add(kDinf, image::WriteWord(kDinf, close_disc ? kCloseDisc : kLeaveOpen));
+  if (cd_text) out.Add(kCdtx, *cd_text);
   out.Add(kMtyp, image::WriteWord(kMtyp, static_cast<uint32_t>(medium_)));
   if (layer0_last_block_ != 0) out.Add(kLbrk, image::WriteWord(kLbrk, layer0_last_block_));
   return out.Finish();
@@ -80,23 +100,27 @@ std::vector<uint8_t> EngineImageWriter::Describe() const {
 
 // Each track's pause, its index 1 and its later indexes are lines of the cue sheet, and the
 // lead-out the last one. The file holds no pause: its positions of index 0 and 1 are the same.
-void EngineImageWriter::AddDiscAtOnce(image::DescriptionWriter& out) const {
+void EngineImageWriter::AddDiscAtOnce(const Session& layout, image::DescriptionWriter& out) {
+  const SessionPlan& plan = layout.plan;
+  const std::vector<int32_t>& starts = layout.starts;
+  const std::vector<uint64_t>& offsets = layout.offsets;
   std::vector<image::CueEntry> cues;
-  image::DiscAtOnceSession session{.catalog_number = Characters<13>(plan_.mcn),
-                                   .toc_type = kCdRomTocType,
-                                   .finalized = plan_.close_disc,
-                                   .first_track = 1,
-                                   .last_track = static_cast<uint8_t>(plan_.tracks.size())};
+  image::DiscAtOnceSession session{
+      .catalog_number = Characters<13>(plan.mcn),
+      .toc_type = kCdRomTocType,
+      .finalized = plan.close_disc,
+      .first_track = layout.first_track,
+      .last_track = static_cast<uint8_t>(layout.first_track + plan.tracks.size() - 1)};
   const auto line = [&cues](uint8_t control, uint8_t track_bcd, uint32_t index, int32_t address) {
     cues.push_back({.control_adr = static_cast<uint8_t>(control << 4 | kAdrPosition),
                     .track_bcd = track_bcd,
-                    .index_bcd = ToBcd(index),
+                    .index_bcd = cd::ToBcd(static_cast<int>(index)),
                     .address = address});
   };
-  for (size_t i = 0; i < plan_.tracks.size(); ++i) {
-    const TrackPlan& track = plan_.tracks[i];
-    const uint8_t number = ToBcd(static_cast<uint32_t>(i + 1));
-    const int32_t start = starts_[i];
+  for (size_t i = 0; i < plan.tracks.size(); ++i) {
+    const TrackPlan& track = plan.tracks[i];
+    const uint8_t number = cd::ToBcd(static_cast<int>(layout.first_track + i));
+    const int32_t start = starts[i];
     if (track.pause_blocks > 0) {
       line(track.control, number, kPauseIndex, start - static_cast<int32_t>(track.pause_blocks));
     }
@@ -108,29 +132,28 @@ void EngineImageWriter::AddDiscAtOnce(image::DescriptionWriter& out) const {
     if (IsMode2(track.mode)) session.toc_type = kCdRomXaTocType;
     session.tracks.push_back(
         {.isrc = Characters<12>(track.isrc),
-         .block_size = static_cast<uint16_t>(BlockSize(i)),
+         .block_size = static_cast<uint16_t>(GetTrackModeBlockSize(track.mode)),
          .mode = static_cast<uint8_t>(track.mode),
          .first_index = track.pause_blocks > 0 ? kPauseIndex : kFirstIndex,
          .last_index = static_cast<uint8_t>(kFirstIndex + track.index_marks.size()),
-         .index0_position = offsets_[i],
-         .index1_position = offsets_[i],
-         .end_position = offsets_[i + 1]});
+         .index0_position = offsets[i],
+         .index1_position = offsets[i],
+         .end_position = offsets[i + 1]});
   }
-  const TrackPlan& last = plan_.tracks.back();
-  line(last.control, kLeadOutPoint, kFirstIndex,
-       starts_.back() + static_cast<int32_t>(last.blocks));
+  const TrackPlan& last = plan.tracks.back();
+  line(last.control, kLeadOutPoint, kFirstIndex, starts.back() + static_cast<int32_t>(last.blocks));
   out.Add(image::chunk::kCuex, image::WriteShortCueEntries(cues));
   out.Add(image::chunk::kDaox, image::WriteDiscAtOnceSession(session));
 }
 
-void EngineImageWriter::AddTrackList(image::DescriptionWriter& out) const {
+void EngineImageWriter::AddTrackList(const Session& layout, image::DescriptionWriter& out) {
   std::vector<image::TrackEntry> entries;
-  for (size_t i = 0; i < plan_.tracks.size(); ++i) {
-    const TrackPlan& track = plan_.tracks[i];
-    entries.push_back({.file_offset = offsets_[i],
-                       .length = offsets_[i + 1] - offsets_[i],
+  for (size_t i = 0; i < layout.plan.tracks.size(); ++i) {
+    const TrackPlan& track = layout.plan.tracks[i];
+    entries.push_back({.file_offset = layout.offsets[i],
+                       .length = layout.offsets[i + 1] - layout.offsets[i],
                        .track_mode = static_cast<uint16_t>(track.mode),
-                       .start_block = static_cast<uint32_t>(starts_[i]),
+                       .start_block = static_cast<uint32_t>(layout.starts[i]),
                        .block_count = track.blocks});
   }
   out.Add(image::chunk::kEtn2, image::WriteTrackEntries(entries));

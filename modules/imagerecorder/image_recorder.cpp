@@ -1,5 +1,7 @@
 #include "modules/imagerecorder/image_recorder.h"
 
+#include <algorithm>
+
 #include "contracts/compilation/image_formats.h"
 #include "contracts/compilation/transfer_item.h"
 #include "platform/file_system.h"
@@ -90,6 +92,8 @@ DriveError ImageRecorder::SetProperty(DriveProperty property, int32_t value) {
   const auto found = settable_.find(property);
   if (found == settable_.end()) return DriveError::UnknownProperty;
   found->second = value;
+  // The lock is taken when a burn begins and given back when it ends.
+  if (property == DriveProperty::BurnLock) image_ended_in_burn_ = false;
   return DriveError::Ok;
 }
 
@@ -110,6 +114,7 @@ DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
       file_ = static_cast<PFile*>(value);
       draft_.reset();
       engine_image_.reset();
+      image_ended_in_burn_ = false;
       session_ = Session::None;
       return DriveError::Ok;
     case DriveProperty::Progress: progress_ = value; return DriveError::Ok;
@@ -174,13 +179,20 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   const std::lock_guard lock(mutex_);
   next_block_ = 0;
   block_size_ = kBlockSize;
-  engine_image_.reset();
+  // A later session of the same burn goes behind the sessions that the image already holds.
+  bool continues = false;
   if (file_ && IsEngineImageName(file_->GetFileName())) {
     if (!EngineImageWriter::CanDescribe(plan)) return Failed(DriveError::ImageFormatNotSupported);
-    const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
-    engine_image_.emplace(plan, GetMedium(), layer_break);
-  } else if (!FitsIsoImage(plan)) {
-    return Failed(DriveError::ImageFormatNotSupported);
+    continues = image_ended_in_burn_ && engine_image_ && !plan.simulate;
+    if (continues) {
+      engine_image_->AppendSession(plan);
+    } else {
+      const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
+      engine_image_.emplace(plan, GetMedium(), layer_break);
+    }
+  } else {
+    engine_image_.reset();
+    if (!FitsIsoImage(plan)) return Failed(DriveError::ImageFormatNotSupported);
   }
   if (plan.simulate) {
     session_ = Session::Simulating;
@@ -191,7 +203,30 @@ DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
     return Failed(DriveError::ImageFormatNotSupported);
   }
   session_ = Session::Writing;
-  return BeginImage();
+  return continues ? ContinueImage() : BeginImage();
+}
+
+// The image is written anew, beside the one that holds the sessions before, which go first.
+DriveError ImageRecorder::ContinueImage() {
+  if (!ImageDraft::IsWrittenAside(file_->GetFileName())) {
+    return Failed(DriveError::ImageFormatNotSupported);
+  }
+  FileError error = kFileOk;
+  draft_ = ImageDraft::Begin(file_->GetFileName(), &error);
+  return ReportFileResult(error ? error : CopyEarlierSessions());
+}
+
+FileError ImageRecorder::CopyEarlierSessions() {
+  constexpr uint64_t kPiece = 1 << 20;
+  std::vector<uint8_t> buffer(kPiece);
+  if (const FileError error = file_->Seek(SeekOrigin::Start, 0)) return error;
+  for (uint64_t left = engine_image_->EarlierDataSize(); left > 0;) {
+    const auto count = static_cast<uint32_t>(std::min(left, kPiece));
+    if (!file_->ReadExactly(buffer.data(), count)) return platform::kErrorReadFault;
+    if (!draft_->file().WriteAll(buffer.data(), count)) return platform::kErrorWriteFault;
+    left -= count;
+  }
+  return kFileOk;
 }
 
 DriveError ImageRecorder::BeginImage() {
@@ -234,9 +269,24 @@ DriveError ImageRecorder::BeginTrack(size_t index, int32_t& first_block) {
   const std::lock_guard lock(mutex_);
   first_block = 0;
   if (!engine_image_) return DriveError::Ok;
+  if (index >= engine_image_->TrackCount()) return Failed(DriveError::InvalidParameter);
   first_block = engine_image_->TrackStart(index);
   block_size_ = engine_image_->BlockSize(index);
   next_block_ = first_block;
+  track_end_ = next_block_ + engine_image_->TrackBlocks(index);
+  return DriveError::Ok;
+}
+
+// The description gives each track the size of its plan: a short one is filled with zeros.
+DriveError ImageRecorder::EndTrack() {
+  const std::lock_guard lock(mutex_);
+  if (!engine_image_ || session_ != Session::Writing) return DriveError::Ok;
+  const std::vector<uint8_t> zeros(block_size_);
+  for (; next_block_ < track_end_; ++next_block_) {
+    if (!Output().WriteAll(zeros.data(), block_size_)) {
+      return ReportFileResult(platform::kErrorWriteFault);
+    }
+  }
   return DriveError::Ok;
 }
 
@@ -246,6 +296,9 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
     return Failed(DriveError::InvalidWriteAddress);
   }
   if (next_block_ + count > CapacityOf(GetMedium())) return Failed(DriveError::DiscFull);
+  if (engine_image_ && next_block_ + count > track_end_) {
+    return Failed(DriveError::InvalidWriteAddress);
+  }
   next_block_ += count;
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
@@ -258,6 +311,7 @@ DriveError ImageRecorder::EndSession() {
   const std::lock_guard lock(mutex_);
   if (session_ == Session::Writing) {
     if (const FileError error = EndImage()) return ReportFileResult(error);
+    image_ended_in_burn_ = engine_image_.has_value();
   }
   session_ = Session::None;
   return DriveError::Ok;

@@ -43,7 +43,7 @@ class ImageRecorder final : public CDRDriver {
   DriveError BeginSession(const SessionPlan& plan) override;
   DriveError BeginTrack(size_t index, int32_t& first_block) override;
   DriveError WriteSectors(const void* data, int32_t block, uint32_t count) override;
-  DriveError EndTrack() override { return DriveError::Ok; }
+  DriveError EndTrack() override;
   DriveError EndSession() override;
   void AbortSession() override;
 
@@ -59,6 +59,8 @@ class ImageRecorder final : public CDRDriver {
   // Where the session's sectors go.
   PFile& Output() { return draft_ ? draft_->file() : *file_; }
   DriveError BeginImage();
+  DriveError ContinueImage();
+  FileError CopyEarlierSessions();
   FileError EndImage();
   // The description that ends an image of the engine's own format.
   FileError WriteDescription();
@@ -86,6 +88,8 @@ class ImageRecorder final : public CDRDriver {
   // For an image of the engine's own format; an ISO image has one track of 2048-byte blocks.
   std::optional<EngineImageWriter> engine_image_;
   uint32_t block_size_ = 2048;
+  int64_t track_end_ = 0;  // of an image of the engine's own format, whose tracks have sizes
+  bool image_ended_in_burn_ = false;  // of the engine's own format, which a later session continues
   DriveError last_error_ = DriveError::Ok;
 };
 

@@ -57,6 +57,7 @@ class SparseFile final : public PFile {
   std::unique_ptr<PFile> Clone() override { return nullptr; }
   FileError Write(const void*, uint32_t, uint32_t*) override { return 1; }
   FileError Read(void* buffer, uint32_t count, uint32_t* read) override {
+    ++reads_;
     const uint64_t end = std::min(size_, position_ + count);
     auto* out = static_cast<uint8_t*>(buffer);
     std::fill(out, out + count, 0);
@@ -90,7 +91,10 @@ class SparseFile final : public PFile {
   FileError SetEnd() override { return 1; }
   FileError Delete() override { return 1; }
 
+  size_t reads() const { return reads_; }
+
  private:
+  size_t reads_ = 0;
   uint64_t size_;
   std::u16string name_;
   uint64_t position_ = 0;
@@ -300,6 +304,25 @@ TEST(ImageReader, ReadsTracksAboveFourGibibytes) {
   EXPECT_EQ(read->tracks[0].data_begin, kTrackAt);
   EXPECT_EQ(read->tracks[0].data_end, first_chunk);
   EXPECT_EQ(read->tracks[0].properties.index_blocks[1], 1000u);
+}
+
+// The table of contents costs one read for each chunk, however many tracks its chunks hold.
+TEST(ImageReader, ReadsTheTableOfContentsOfOneTrackAndOf99AsFast) {
+  const auto reads_for = [](uint32_t tracks) {
+    Bytes list;
+    for (uint32_t i = 0; i < tracks; ++i) {
+      list.Append(Etn2(uint64_t{i} * 300 * kDataBlock, 300 * kDataBlock, kMode1, i * 450, 0, 0));
+    }
+    const Bytes chunks = Bytes().Chunk("ETN2", list).Chunk("SINF", Word(tracks)).Chunk("END!", {});
+    const uint64_t data = uint64_t{tracks} * 300 * kDataBlock;
+    const Bytes tail = Bytes().Append(chunks).Text("VOR5").Be64(data);
+    SparseFile file(data + tail.size(), u"disc.vrn");
+    file.Put(data, tail.bytes());
+    const std::optional<ImageContents> read = ReadImageFile(&file);
+    EXPECT_EQ(read ? read->tracks.size() : 0u, tracks);
+    return file.reads();
+  };
+  EXPECT_EQ(reads_for(1), reads_for(99));
 }
 
 TEST(ImageReader, TakesAFileWithoutFooterAsOneTrackUnlessItIsNamedAsAnImage) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/cd/address.h"
 #include "foundation/bytes/endian.h"
 
 namespace vorx::image {
@@ -63,11 +64,11 @@ constexpr size_t kWordSize = 4;
 constexpr size_t kTocTypeSize = 2;
 constexpr size_t kHfsIndexSize = 4;
 
-int FromBcd(uint8_t digits) { return (digits >> 4) * 10 + (digits & 0x0F); }
-
 int32_t OldCueAddress(ByteView entry) {
-  const int32_t seconds = FromBcd(entry.U8(cue::kMinute)) * 60 + FromBcd(entry.U8(cue::kSecond));
-  return (seconds - cue::kPauseSeconds) * cue::kFramesPerSecond + FromBcd(entry.U8(cue::kFrame));
+  const int32_t seconds =
+      cd::FromBcd(entry.U8(cue::kMinute)) * 60 + cd::FromBcd(entry.U8(cue::kSecond));
+  return (seconds - cue::kPauseSeconds) * cue::kFramesPerSecond +
+         cd::FromBcd(entry.U8(cue::kFrame));
 }
 
 // The fields that the first `size` bytes hold; the others keep their defaults.
@@ -94,7 +95,7 @@ CueEntry ParseOldCueEntry(ByteView entry) {
           .track_bcd = track,
           .index_bcd = entry.U8(cue::kIndex),
           .address = OldCueAddress(entry),
-          .track_number = static_cast<uint32_t>(FromBcd(track))};
+          .track_number = static_cast<uint32_t>(cd::FromBcd(track))};
 }
 
 size_t CueEntrySize(ChunkId id) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/cd/address.h"
 #include "formats/image/image_file.h"
 #include "foundation/track_mode.h"
 #include "platform/format.h"
@@ -89,8 +90,6 @@ void DumpDiscAtOnce(std::vector<std::u16string>& lines, ByteView body) {
   }
 }
 
-int FromBcd(uint8_t digits) { return (digits >> 4) * 10 + (digits & 0x0F); }
-
 void DumpCueSheet(std::vector<std::u16string>& lines, ByteView body) {
   lines.push_back(u"CUES:");
   const std::vector<image::CueEntry> entries = image::ParseCueEntries(chunk::kCuex, body);
@@ -99,8 +98,8 @@ void DumpCueSheet(std::vector<std::u16string>& lines, ByteView body) {
     const uint8_t state = entry.recording_state;
     lines.push_back(Line(FormatStringW(
         u" %3d: Ctrl=0x%02X Trk=%3d (0x%02X) Index=%02d Start=%s RecDep=0x%02X%s%s%s",
-        static_cast<int>(i), entry.control_adr, FromBcd(entry.track_bcd), entry.track_bcd,
-        FromBcd(entry.index_bcd), FormatMsfAddress(static_cast<uint32_t>(entry.address)), state,
+        static_cast<int>(i), entry.control_adr, cd::FromBcd(entry.track_bcd), entry.track_bcd,
+        cd::FromBcd(entry.index_bcd), FormatMsfAddress(static_cast<uint32_t>(entry.address)), state,
         (state & 0x04) ? u" [open track]" : u"", (state & 0x02) ? u" [in open ses]" : u"",
         (state & 0x01) ? u" [empty/reserved]" : u"")));
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "contracts/compilation/image_formats.h"
+#include "formats/cd/address.h"
 #include "formats/image/image_file.h"
 #include "foundation/paths/path_syntax.h"
 #include "imagecopy/image/image_errors.h"
@@ -81,10 +82,8 @@ DaoInfoRecord ToDaoInfoRecord(const image::DiscAtOnceSession& session) {
 
 DaoLayoutInfo ToDaoLayoutInfo(ChunkId id, const image::CueEntry& entry) {
   if (id == chunk::kCues) {
-    return InitCueRecord(
-        entry.control_adr, entry.track_number,
-        static_cast<uint32_t>((entry.index_bcd >> 4) * 10 + (entry.index_bcd & 0xF)),
-        entry.address);
+    return InitCueRecord(entry.control_adr, entry.track_number,
+                         static_cast<uint32_t>(cd::FromBcd(entry.index_bcd)), entry.address);
   }
   DaoLayoutInfo line;
   line.control_adr = entry.control_adr;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "foundation/files/mem_pfile.h"
+#include "foundation/files/split_file.h"
 #include "imagecopy/image/image_reader.h"
 #include "imagecopy/image/image_track_layout.h"
+#include "modules/imagerecorder/image_recorder.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorx::test {
 namespace {
@@ -89,6 +92,97 @@ TEST(EngineImage, KeepsTheLayerBreakOfADoubleLayerDisc) {
   EXPECT_EQ(read->layer0_last_block, 499u);
   EXPECT_EQ(read->recorded_medium, static_cast<uint32_t>(DISC_MEDIA_TYPE::DVD_P_R9));
   EXPECT_TRUE(read->finalize);
+}
+
+// The recorder writes each track in the blocks of its mode, and the sessions of one burn one after
+// the other.
+TEST(EngineImage, TheRecorderWritesTheSessionsOfABurnInTheBlocksOfTheirModes) {
+  const TempFolder folder;
+  CSplittedImageFile file(folder.Path("disc.vrn"), /*write=*/true);
+  imagerecorder::ImageRecorder recorder;
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
+  SessionPlan at_once{.disc_at_once = true, .close_disc = false, .cd_writing = CdWriting::CueSheet};
+  at_once.tracks = {{.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 3},
+                    {.mode = TRM_AUDIO_NOPRE, .pause_blocks = 150, .blocks = 2}};
+  SessionPlan data{.close_disc = true};
+  data.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 4, .control = 4}};
+  uint8_t fill = 0;
+  const auto write_session = [&](const SessionPlan& plan) {
+    if (recorder.BeginSession(plan) != DriveError::Ok) return false;
+    for (size_t i = 0; i < plan.tracks.size(); ++i) {
+      int32_t start = -1;
+      EXPECT_EQ(recorder.BeginTrack(i, start), DriveError::Ok);
+      const uint32_t size = static_cast<uint32_t>(GetTrackModeBlockSize(plan.tracks[i].mode));
+      const std::vector<uint8_t> blocks(size_t{plan.tracks[i].blocks} * size, ++fill);
+      EXPECT_EQ(recorder.WriteSectors(blocks.data(), start, plan.tracks[i].blocks), DriveError::Ok);
+      EXPECT_EQ(recorder.EndTrack(), DriveError::Ok);
+    }
+    return recorder.EndSession() == DriveError::Ok;
+  };
+  const auto read_back = [&] {
+    // Closed again at once: Windows replaces no file that is open.
+    CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
+    return ReadImageFile(&image);
+  };
+  ASSERT_TRUE(write_session(at_once));
+  ASSERT_TRUE(write_session(data));
+
+  const std::optional<ImageContents> read = read_back();
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->tracks.size(), 3u);
+  EXPECT_EQ(read->sessions, (std::vector<uint32_t>{2, 1}));
+  EXPECT_EQ(read->tracks[1].data_begin, 3u * 2352);
+  EXPECT_EQ(read->tracks[2].data_begin, 5u * 2352);
+  EXPECT_EQ(read->tracks[2].DataLength(), 4u * 2048);
+  EXPECT_EQ(read->tracks[2].record.start_block, 3u + 150 + 2 + 11400);
+  EXPECT_EQ(GetImageTrackStart(*read, 2, 1), 153);
+  EXPECT_TRUE(read->finalize);
+  const std::string bytes = folder.Read("disc.vrn");
+  EXPECT_EQ(bytes.substr(0, 3 * 2352), std::string(3 * 2352, '\x01'));
+  EXPECT_EQ(bytes.substr(5 * 2352, 4 * 2048), std::string(4 * 2048, '\x03'));
+
+  // The next burn writes the image anew, and so does one into a file attached again.
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 0), DriveError::Ok);
+  ASSERT_EQ(recorder.SetProperty(DriveProperty::BurnLock, 1), DriveError::Ok);
+  ASSERT_TRUE(write_session(data));
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
+  ASSERT_TRUE(write_session(data));
+  const std::optional<ImageContents> anew = read_back();
+  ASSERT_TRUE(anew);
+  EXPECT_EQ(anew->tracks.size(), 1u);
+  EXPECT_EQ(anew->tracks[0].record.start_block, 0u);
+}
+
+TEST(EngineImage, TheRecorderFillsAShortTrackAndRefusesALongOne) {
+  const TempFolder folder;
+  CSplittedImageFile file(folder.Path("disc.vrn"), /*write=*/true);
+  imagerecorder::ImageRecorder recorder;
+  ASSERT_EQ(recorder.SetPropertyPtr(DriveProperty::OutputFile, &file), DriveError::Ok);
+  SessionPlan plan;
+  plan.tracks = {{.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 4, .control = 4},
+                 {.mode = TRM_DATA_MODE1, .pause_blocks = 150, .blocks = 1, .control = 4}};
+  const std::vector<uint8_t> blocks(3 * 2048, 0x55);
+  ASSERT_EQ(recorder.BeginSession(plan), DriveError::Ok);
+  int32_t start = -1;
+  ASSERT_EQ(recorder.BeginTrack(0, start), DriveError::Ok);
+  ASSERT_EQ(recorder.WriteSectors(blocks.data(), start, 3), DriveError::Ok);
+  ASSERT_EQ(recorder.EndTrack(), DriveError::Ok);
+  ASSERT_EQ(recorder.BeginTrack(1, start), DriveError::Ok);
+  EXPECT_EQ(recorder.WriteSectors(blocks.data(), start, 2), DriveError::InvalidWriteAddress);
+  ASSERT_EQ(recorder.WriteSectors(blocks.data(), start, 1), DriveError::Ok);
+  ASSERT_EQ(recorder.EndTrack(), DriveError::Ok);
+  EXPECT_EQ(recorder.BeginTrack(2, start), DriveError::InvalidParameter);
+  ASSERT_EQ(recorder.EndSession(), DriveError::Ok);
+
+  CSplittedImageFile image(folder.Path("disc.vrn"), /*write=*/false);
+  const std::optional<ImageContents> read = ReadImageFile(&image);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->tracks.size(), 2u);
+  EXPECT_EQ(read->tracks[1].data_begin, 4u * 2048);
+  const std::string bytes = folder.Read("disc.vrn");
+  EXPECT_EQ(bytes.substr(3 * 2048, 2048), std::string(2048, '\0'));
+  EXPECT_EQ(bytes.substr(4 * 2048, 2048), std::string(2048, '\x55'));
 }
 
 }  // namespace
