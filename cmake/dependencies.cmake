@@ -68,7 +68,9 @@ if(WIN32)
   endif()
   list(TRANSFORM ffmpeg_libraries PREPEND ${prefix}/lib/lib)
   list(TRANSFORM ffmpeg_libraries APPEND .a)
-  target_link_libraries(vorx_ffmpeg INTERFACE ${ffmpeg_libraries} bcrypt)
+  # Their calls of the thread library go to the one that kelsupport carries for every module.
+  target_link_libraries(vorx_ffmpeg INTERFACE ${ffmpeg_libraries} bcrypt
+                        $<TARGET_LINKER_FILE:kelsupport>)
   target_include_directories(vorx_ffmpeg SYSTEM INTERFACE ${prefix}/include)
 else()
   find_package(PkgConfig REQUIRED)
