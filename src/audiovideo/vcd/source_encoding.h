@@ -44,13 +44,13 @@ uint32_t EstimateSizeInBlocks(bool mpeg2, int32_t encoding_value, uint32_t playi
 
 enum class EncodingOutcome { Failed, Aborted, Encoded };
 
-class VideoEncoding {
+class SourceEncoding {
  public:
-  explicit VideoEncoding(std::u16string source) : source_(std::move(source)) {}
+  explicit SourceEncoding(std::u16string source) : source_(std::move(source)) {}
   // Closes the source. The encoded file stays: DeleteTempFile() removes it.
-  ~VideoEncoding();
-  VideoEncoding(const VideoEncoding&) = delete;
-  VideoEncoding& operator=(const VideoEncoding&) = delete;
+  ~SourceEncoding();
+  SourceEncoding(const SourceEncoding&) = delete;
+  SourceEncoding& operator=(const SourceEncoding&) = delete;
 
   // Asks the plug-in about the source. False, with an entry, when no plug-in serves, when it
   // cannot read the source or when the source has no frame rate.

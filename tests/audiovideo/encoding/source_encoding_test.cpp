@@ -7,8 +7,8 @@
 
 #include "audiovideo/vcd/avi_vcd_file_item_error.h"
 #include "audiovideo/vcd/encoder_modules.h"
+#include "audiovideo/vcd/source_encoding.h"
 #include "audiovideo/vcd/video_converter_module.h"
-#include "audiovideo/vcd/video_encoding.h"
 #include "core/api/vorx_api.h"
 #include "platform/file_system.h"
 #include "platform/module.h"
@@ -182,7 +182,7 @@ TEST_F(Encoding, HandsTheTargetsRatesToThePluginAndKeepsOnlyTheOutput) {
            Case{true, true, "target=1 tv=2 scaling=2 video=1875375 audio=160 work=1", 255},
        }) {
     SCOPED_TRACE(item.asked);
-    VideoEncoding encoding(sources_.Write("clip.avi", "frames=50 rate=25"));
+    SourceEncoding encoding(sources_.Write("clip.avi", "frames=50 rate=25"));
     const EncodingSettings settings = Settings(item.super_video_cd, item.ntsc);
     EncodingEstimate estimate;
     ASSERT_TRUE(encoding.Scan(settings, &estimate));
@@ -228,7 +228,7 @@ TEST_F(Encoding, FailsWithTheCodeOfTheStepAndLeavesNoWorkFile) {
        }) {
     SCOPED_TRACE(item.source);
     ERRClearErrors();
-    VideoEncoding encoding(sources_.Write("clip.avi", item.source));
+    SourceEncoding encoding(sources_.Write("clip.avi", item.source));
     const EncodingSettings settings = Settings(false, false);
     EncodingEstimate estimate;
     if (item.scan) {
@@ -244,7 +244,7 @@ TEST_F(Encoding, FailsWithTheCodeOfTheStepAndLeavesNoWorkFile) {
   }
   EXPECT_NE(LogText().find("Encoding done"), std::string::npos);
 
-  VideoEncoding encoding(sources_.Write("clip.avi", "frames=50 rate=25"));
+  SourceEncoding encoding(sources_.Write("clip.avi", "frames=50 rate=25"));
   EncodingEstimate estimate;
   ASSERT_TRUE(encoding.Scan(Settings(false, false), &estimate));
   ERRClearErrors();

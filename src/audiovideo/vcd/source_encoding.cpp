@@ -1,4 +1,4 @@
-#include "audiovideo/vcd/video_encoding.h"
+#include "audiovideo/vcd/source_encoding.h"
 
 #include <algorithm>
 #include <array>
@@ -100,14 +100,14 @@ uint32_t EstimateSizeInBlocks(bool mpeg2, int32_t encoding_value, uint32_t playi
                                kFrontMarginBlocks);
 }
 
-VideoEncoding::~VideoEncoding() { CloseSource(); }
+SourceEncoding::~SourceEncoding() { CloseSource(); }
 
-void VideoEncoding::CloseSource() {
+void SourceEncoding::CloseSource() {
   if (source_open_ && encoder_) encoder_->CloseSource();
   source_open_ = false;
 }
 
-bool VideoEncoding::Scan(const EncodingSettings& settings, EncodingEstimate* estimate) {
+bool SourceEncoding::Scan(const EncodingSettings& settings, EncodingEstimate* estimate) {
   if (!encoder_) encoder_ = SelectEncoderModule(source_);
   if (!encoder_) return false;
   CloseSource();
@@ -143,8 +143,8 @@ bool VideoEncoding::Scan(const EncodingSettings& settings, EncodingEstimate* est
   return true;
 }
 
-void VideoEncoding::LogEncodingStart(const EncodingParameters& parameters, uint64_t source_size,
-                                     int32_t encoding_value) {
+void SourceEncoding::LogEncodingStart(const EncodingParameters& parameters, uint64_t source_size,
+                                      int32_t encoding_value) {
   std::u16string text = u"Encoding " + source_ + u" to " + output_ + u"\n";
   text += FormatStringW(u"ScalingType: %d Video: %s Audio: %s\n", parameters.target,
                         YesNo(parameters.video), YesNo(parameters.audio));
@@ -165,8 +165,8 @@ void VideoEncoding::LogEncodingStart(const EncodingParameters& parameters, uint6
                     estimate_.size_in_blocks - kFrontMarginBlocks));
 }
 
-EncodingOutcome VideoEncoding::Encode(CProgress& progress, int32_t start, int32_t end,
-                                      const EncodingSettings& settings) {
+EncodingOutcome SourceEncoding::Encode(CProgress& progress, int32_t start, int32_t end,
+                                       const EncodingSettings& settings) {
   DeleteTempFile();
   output_ = CreateEmptyTempFile(settings.temp_folder, kTempPrefix);
   if (output_.empty()) {
@@ -183,7 +183,7 @@ EncodingOutcome VideoEncoding::Encode(CProgress& progress, int32_t start, int32_
   }
   // Whatever happens from here on, the plug-in's hold on the source ends with the encoding.
   struct SourceCloser {
-    VideoEncoding& encoding;
+    SourceEncoding& encoding;
     ~SourceCloser() { encoding.CloseSource(); }
   } source_closer{*this};
 
@@ -250,7 +250,7 @@ EncodingOutcome VideoEncoding::Encode(CProgress& progress, int32_t start, int32_
   return EncodingOutcome::Encoded;
 }
 
-void VideoEncoding::DeleteTempFile() {
+void SourceEncoding::DeleteTempFile() {
   if (output_.empty()) return;
   platform::RemoveFile(output_);
   AddTextError(FormatStringW(u"Temporary file %s deleted\n", output_));

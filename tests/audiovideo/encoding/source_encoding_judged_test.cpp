@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "audiovideo/vcd/video_encoding.h"
+#include "audiovideo/vcd/source_encoding.h"
 #include "platform/file_system.h"
 #include "platform/unicode.h"
 #include "support/errors/error_list.h"
@@ -53,7 +53,7 @@ TEST_F(EncodingJudged, EncodesForEitherTargetAndLeavesTheFolderEmpty) {
   for (const Case& item : {Case{false, false, "mpeg1video,352,288,25/1"},
                            Case{true, true, "mpeg2video,480,480,30000/1001"}}) {
     SCOPED_TRACE(item.video);
-    VideoEncoding encoding(sources_.Path("clip.avi"));
+    SourceEncoding encoding(sources_.Path("clip.avi"));
     EncodingEstimate estimate;
     ASSERT_TRUE(encoding.Scan(Settings(item.super_video_cd, item.ntsc), &estimate));
     EXPECT_EQ(estimate.frame_count, 90u);
@@ -76,7 +76,7 @@ TEST_F(EncodingJudged, EncodesForEitherTargetAndLeavesTheFolderEmpty) {
 }
 
 TEST_F(EncodingJudged, AnAbortLeavesNothingOnceTheOutputIsRemoved) {
-  VideoEncoding encoding(sources_.Path("clip.avi"));
+  SourceEncoding encoding(sources_.Path("clip.avi"));
   EncodingEstimate estimate;
   ASSERT_TRUE(encoding.Scan(Settings(false, false), &estimate));
   ERRClearErrors();
