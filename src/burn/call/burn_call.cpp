@@ -27,7 +27,7 @@ struct Format {
 constexpr Format kFormats[] = {
     {VORX_FORMAT_ISO_AUDIO, u"data discs", MakeDiscBuilder},
     {VORX_FORMAT_CONTAINER, u"containers", MakeContainerBuilder},
-    {VORX_FORMAT_VIDEO_CD, u"Video CDs"},
+    {VORX_FORMAT_VIDEO_CD, u"Video CDs", MakeVideoCdBuilder},
     {VORX_FORMAT_IMAGE, u"images and cue sheets"},
     {VORX_FORMAT_FREESTYLE, u"free-style discs", MakeFreeStyleBuilder},
     {VORX_FORMAT_COPY, u"disc copies"},

@@ -1,0 +1,181 @@
+#include "audiovideo/vcd/mpeg_scanner.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "formats/mpeg/program_stream.h"
+
+namespace vorx {
+namespace {
+
+constexpr uint32_t kCdFramesPerSecond = 75;
+constexpr int64_t kTimeStampsPerCdFrame = mpeg::kTimeStampRate / kCdFramesPerSecond;
+constexpr float kNoFrameRate = 1e-5f;
+
+// What one sector holds of the headers that the scan looks for.
+struct SectorHeaders {
+  std::optional<mpeg::PackHeader> pack;
+  std::optional<mpeg::SystemHeader> system;
+  std::optional<mpeg::SequenceHeader> sequence;
+  uint32_t pictures = 0;           // before the group of pictures, when there is one
+  uint32_t pictures_in_group = 0;  // after it
+  bool group_of_pictures = false;
+  int64_t video_pts = mpeg::kNoTimeStamp;
+  uint64_t first_packet = 0;  // where the first packet begins; 0 for none
+};
+
+bool IsVideoStream(uint8_t code) {
+  return code >= mpeg::kFirstVideoStream && code <= mpeg::kLastVideoStream;
+}
+bool IsAudioStream(uint8_t code) {
+  return code >= mpeg::kFirstAudioStream && code < mpeg::kFirstAudioStream + 3;
+}
+
+SectorHeaders ParseSectorHeaders(ByteView sector) {
+  SectorHeaders headers;
+  // Start codes are found by their 01 byte, which compressed data holds rarely.
+  const uint8_t* const data = sector.data();
+  for (uint64_t next = mpeg::kStartCodePrefixSize - 1; next < sector.size();) {
+    const auto* one =
+        static_cast<const uint8_t*>(std::memchr(data + next, 1, sector.size() - next));
+    if (!one) break;
+    const uint64_t at = static_cast<uint64_t>(one - data) + 1 - mpeg::kStartCodePrefixSize;
+    next = at + mpeg::kStartCodePrefixSize;
+    if (!mpeg::IsStartCodePrefix(sector, at) || !sector.Contains(at, mpeg::kStartCodeSize)) {
+      continue;
+    }
+    next = at + mpeg::kStartCodeSize + mpeg::kStartCodePrefixSize - 1;
+    const uint8_t code = sector.U8(at + 3);
+    const ByteView rest = sector.Sub(at);
+    const bool mpeg2 = headers.pack && headers.pack->mpeg2;
+    if (code == mpeg::kPack && !headers.pack) {
+      headers.pack = mpeg::PackHeader::Parse(rest);
+    } else if (code == mpeg::kSystemHeader && !headers.system) {
+      headers.system = mpeg::SystemHeader::Parse(rest);
+    } else if (code == mpeg::kSequenceHeader && !headers.sequence) {
+      headers.sequence = mpeg::SequenceHeader::Parse(rest);
+    } else if (code == mpeg::kPicture) {
+      ++(headers.group_of_pictures ? headers.pictures_in_group : headers.pictures);
+    } else if (code == mpeg::kGroupOfPictures) {
+      headers.group_of_pictures = true;
+    } else if (IsVideoStream(code) || IsAudioStream(code)) {
+      if (headers.first_packet == 0) headers.first_packet = at;
+      if (IsVideoStream(code) && headers.video_pts == mpeg::kNoTimeStamp) {
+        const auto packet = mpeg::PacketHeader::Parse(rest, mpeg2);
+        if (packet) headers.video_pts = packet->pts;
+      }
+    }
+  }
+  return headers;
+}
+
+// The audio frame header at the start of the sector's first packet's payload, or after it.
+std::optional<mpeg::AudioFrameHeader> FindAudioFrameHeader(ByteView sector,
+                                                           const SectorHeaders& headers) {
+  if (headers.first_packet == 0) return std::nullopt;
+  const bool mpeg2 = headers.pack && headers.pack->mpeg2;
+  const auto packet = mpeg::PacketHeader::Parse(sector.Sub(headers.first_packet), mpeg2);
+  if (!packet) return std::nullopt;
+  return mpeg::AudioFrameHeader::Find(sector, headers.first_packet + packet->payload_offset);
+}
+
+uint32_t FramesOf(uint32_t pictures, float frame_rate) {
+  if (frame_rate <= kNoFrameRate) return 0;
+  return static_cast<uint32_t>(pictures / frame_rate * kCdFramesPerSecond);
+}
+
+}  // namespace
+
+void MpegScanner::Scan(VideoScanProgress* progress, bool full) {
+  info_.iframes.Clear();
+  if (const IFrameBlocks* list = reader_.GetIFrameList()) info_.iframes = *list;
+  bool collecting = info_.iframes.entries.empty() && full;
+  bool audio_known = false;
+  bool sequence_known = false;
+  bool two_streams = false;
+  uint32_t pictures = 0;
+  uint32_t time = 0;
+  int64_t first_pts = mpeg::kNoTimeStamp;
+  int64_t last_pts = 0;
+  int64_t correction = 0;
+  uint32_t sectors = 0;
+  std::vector<uint8_t> buffer(kVideoSectorDataSize);
+  const ByteView sector(buffer.data(), buffer.size());
+
+  for (;;) {
+    const SectorKind kind = reader_.ReadSector(buffer.data());
+    if (kind == SectorKind::End) break;
+    ++sectors;
+    if (progress) {
+      progress->SetValue(sectors);
+      if (progress->IsAborted()) return;
+    }
+    if (kind != SectorKind::Video && kind != SectorKind::Audio) continue;
+    const SectorHeaders headers = ParseSectorHeaders(sector);
+    if (headers.pack && headers.pack->mpeg2) info_.mpeg2 = true;
+
+    if (kind == SectorKind::Video && collecting) {
+      pictures += headers.pictures;
+      if (headers.sequence && headers.sequence->GetRoundedFrameRate() != 0) {
+        info_.frame_rate = headers.sequence->GetRoundedFrameRate();
+      }
+      if (headers.group_of_pictures) {
+        const int64_t pts = headers.video_pts;
+        if (pts != mpeg::kNoTimeStamp && first_pts == mpeg::kNoTimeStamp) first_pts = pts;
+        if (pts != mpeg::kNoTimeStamp && pts >= last_pts) {
+          time = static_cast<uint32_t>((pts + correction - first_pts) / kTimeStampsPerCdFrame);
+          last_pts = pts;
+        } else if (pts != mpeg::kNoTimeStamp) {
+          // The clock stepped back, as where two streams were joined: the step is added to
+          // every later time, so that the times keep growing.
+          time += FramesOf(pictures, info_.frame_rate);
+          correction += last_pts - pts;
+          last_pts = pts;
+        } else {
+          time += FramesOf(pictures, info_.frame_rate);
+        }
+        pictures = headers.pictures_in_group;
+        info_.iframes.entries.push_back({sectors - 1, time});
+      }
+    }
+    if (!(info_.audio_listed && info_.video_listed) && headers.system) {
+      const std::vector<uint8_t>& ids = headers.system->stream_ids;
+      for (size_t i = 0; i < ids.size() && i < 2; ++i) {
+        if (ids[i] == mpeg::kFirstVideoStream) info_.video_listed = true;
+        if (ids[i] == mpeg::kFirstAudioStream) info_.audio_listed = true;
+      }
+      if (ids.size() >= 2 &&
+          (ids[1] == mpeg::kFirstAudioStream || ids[1] == mpeg::kFirstVideoStream)) {
+        two_streams = true;
+      }
+    }
+    if (!sequence_known && headers.sequence) {
+      const mpeg::SequenceHeader& sequence = *headers.sequence;
+      info_.width = sequence.width;
+      info_.height = sequence.height;
+      info_.aspect_ratio_code = sequence.aspect_ratio_code;
+      info_.frame_rate = sequence.GetRoundedFrameRate();
+      info_.bit_rate = sequence.bit_rate * mpeg::SequenceHeader::kBitRateUnit;
+      sequence_known = true;
+    }
+    if (kind == SectorKind::Audio && !headers.system && !audio_known) {
+      if (const auto audio = FindAudioFrameHeader(sector, headers)) {
+        info_.sample_rate = audio->SampleRate();
+        info_.channel_mode = audio->channel_mode;
+        info_.layer = audio->layer;
+        info_.bit28_clear = !audio->bit28;
+        if (audio->version == mpeg::AudioFrameHeader::kMpeg2) info_.mpeg2 = true;
+        audio_known = true;
+      }
+    }
+    const bool counted = reader_.GetSectorCount().has_value() || !full;
+    if (counted && sequence_known && audio_known && !collecting) break;
+  }
+  info_.system_header_flag = reader_.GetSystemHeaderFlag();
+  if (collecting) info_.iframes.tail_time += FramesOf(pictures, info_.frame_rate);
+  info_.sector_count = reader_.GetSectorCount().value_or(sectors);
+  if (reader_.WasRepaired() || (two_streams && !info_.mpeg2)) info_.error = true;
+}
+
+}  // namespace vorx

@@ -1,0 +1,274 @@
+// MPEG files as Video CD tracks: where their sectors lie, what a scan learns of them, and the
+// sectors that a burn reads.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "audiovideo/vcd/mpeg_byte_reader.h"
+#include "audiovideo/vcd/mpeg_scanner.h"
+#include "audiovideo/vcd/mpeg_simple_reader.h"
+#include "audiovideo/vcd/video_cd_item.h"
+#include "audiovideo/vcd/video_encoding.h"
+#include "foundation/files/mem_pfile.h"
+#include "foundation/files/portable_file.h"
+#include "support/errors/error_list.h"
+#include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace vorx::test {
+namespace {
+
+constexpr uint32_t kSectorSize = CVCDFileItem::kSectorSize;
+
+class VideoCdTest : public ::testing::Test {
+ protected:
+  std::u16string Write(const std::string& content) { return folder_.Write("clip.mpg", content); }
+
+  TempFolder folder_;
+};
+
+using ReaderTest = VideoCdTest;
+
+TEST_F(ReaderTest, FindsStartCodesAcrossTheEndsOfItsReadsAndThenEndsForGood) {
+  for (uint32_t split = 0; split <= 4; ++split) {
+    std::vector<uint8_t> bytes(MpegByteReader::kBufferSize - split, 0xAA);
+    bytes.insert(bytes.end(), {0, 0, 1, 0xBA, 0x44, 0, 0, 0, 1, 0xE0});
+    CMemPFile file(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    MpegByteReader reader(file);
+    reader.Rewind();
+    EXPECT_EQ(reader.NextStartCode(), 0xBA) << split;
+    EXPECT_EQ(reader.StartCodePosition(), bytes.size() - 10) << split;
+    EXPECT_EQ(reader.NextStartCode(), 0xE0) << split;
+    EXPECT_EQ(reader.StartCodePosition(), bytes.size() - 4) << split;
+    EXPECT_EQ(reader.NextStartCode(), 0xB9);
+    EXPECT_EQ(reader.NextStartCode(), 0xB9);
+  }
+}
+
+TEST_F(ReaderTest, FindsTheSectorsOfEachLayoutAndLeavesTrailingZerosOut) {
+  MpegFixture plain = MpegFixture::Clip(20);
+  MpegFixture short_packs = MpegFixture::Clip(20, 2048);
+  const struct {
+    const char* name;
+    std::string content;
+    uint32_t sectors;
+  } cases[] = {
+      {"packs of a sector each", (plain.AddZeroSectors(3), plain.Text()), 40},
+      {"RIFF/CDXA", MpegFixture::Clip(20).AsRiffCdxa(), 40},
+      {"2048-byte packs", (short_packs.AddEndCode(), short_packs.Text()), 41},
+  };
+  for (const auto& c : cases) {
+    CPortableFile file(Write(c.content), OpenMode::Read);
+    MpegSimpleReader reader(&file);
+    ASSERT_TRUE(reader.Prepare(nullptr)) << c.name;
+    EXPECT_FALSE(reader.WasRepaired()) << c.name;
+    EXPECT_EQ(reader.GetSectorCount(), c.sectors) << c.name;
+    std::array<uint8_t, kVideoSectorDataSize> sector{};
+    EXPECT_EQ(reader.ReadSector(sector.data()), SectorKind::Video) << c.name;
+    EXPECT_EQ(reader.ReadSector(sector.data()), SectorKind::Audio) << c.name;
+    uint32_t read = 2;
+    while (reader.ReadSector(sector.data()) != SectorKind::End) ++read;
+    EXPECT_EQ(read, c.sectors) << c.name;
+    EXPECT_TRUE(reader.HasStream(MpegStream::Video)) << c.name;
+    EXPECT_TRUE(reader.HasStream(MpegStream::Audio)) << c.name;
+  }
+}
+
+TEST_F(ReaderTest, FallsBackAndSaysSoForFilesThatAreNoTrack) {
+  MpegFixture few = MpegFixture::Clip(5);
+  const MpegFixture far_apart = MpegFixture::Clip(20, 3000);
+  for (const std::string& content :
+       {few.Text(), std::string(100000, 'x'), far_apart.Text(), std::string()}) {
+    CPortableFile file(Write(content), OpenMode::Read);
+    MpegSimpleReader reader(&file);
+    EXPECT_FALSE(reader.Prepare(nullptr));
+    EXPECT_TRUE(reader.WasRepaired());
+  }
+}
+
+TEST_F(ReaderTest, ScanLearnsTheStreamsAndTimesTheGroupsOfPictures) {
+  CPortableFile file(Write(MpegFixture::Clip(10).Text()), OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  ASSERT_TRUE(reader.Prepare(nullptr));
+  MpegScanner scanner(reader);
+  scanner.Scan(nullptr, true);
+  const MpegStreamInfo& info = scanner.info();
+  EXPECT_EQ(info.width, 352u);
+  EXPECT_EQ(info.height, 288u);
+  EXPECT_EQ(info.frame_rate, 25.0f);
+  EXPECT_EQ(info.bit_rate, 2875u * 400);
+  EXPECT_EQ(info.sample_rate, 44100u);
+  EXPECT_EQ(info.layer, 2u);
+  EXPECT_EQ(info.channel_mode, 0u);
+  EXPECT_TRUE(info.audio_listed && info.video_listed);
+  EXPECT_FALSE(info.mpeg2 || info.error || info.system_header_flag);
+  EXPECT_EQ(info.sector_count, 20u);
+  // A group every other sector, half a second (37 CD frames, truncated: 37.5) apart, and the
+  // last group's 12 pictures after it.
+  ASSERT_EQ(info.iframes.entries.size(), 10u);
+  EXPECT_EQ(info.iframes.entries[1].sector, 2u);
+  EXPECT_EQ(info.iframes.entries[1].time, 37u);
+  EXPECT_EQ(info.iframes.entries[9].time, 337u);
+  EXPECT_EQ(info.iframes.tail_time, 36u);
+  EXPECT_EQ(info.iframes.PlayingTime(), 337u + 36u);
+}
+
+// Where two streams were joined the clock steps back: the step is added to the later times, which
+// would otherwise fall below those before it.
+TEST_F(ReaderTest, TimesKeepGrowingAfterTheClockStepsBack) {
+  MpegFixture joined;
+  for (const int64_t pts : {90000, 135000, 180000, 9000, 54000, 99000}) {
+    joined.AddVideo(pts);
+    joined.AddAudio(pts);
+  }
+  for (int i = 0; i < 10; ++i) joined.AddAudio(-1);
+  CPortableFile file(Write(joined.Text()), OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  ASSERT_TRUE(reader.Prepare(nullptr));
+  MpegScanner scanner(reader);
+  scanner.Scan(nullptr, true);
+  std::vector<uint32_t> times;
+  for (const IFramePosition& entry : scanner.info().iframes.entries) times.push_back(entry.time);
+  EXPECT_EQ(times, (std::vector<uint32_t>{0, 37, 75, 111, 112, 150}));
+}
+
+using ItemTest = VideoCdTest;
+
+TEST_F(ItemTest, DeliversMarginsMpegSectorsAndTheSubHeadersOfEachPart) {
+  CVCDFileItem item(Write(MpegFixture::Clip(20).Text()), 0);
+  ASSERT_TRUE(item.ScanSource());
+  ASSERT_TRUE(item.IsValid());
+  *item.GetTrackNumberRef() = 2;
+  const uint32_t blocks = item.GetSizeInBlocks();
+  ASSERT_EQ(blocks, 40u + 90u);
+  ASSERT_TRUE(item.Open());
+  std::vector<uint8_t> track(size_t{blocks} * kSectorSize + kSectorSize - 1);
+  uint32_t read = 0;
+  ASSERT_TRUE(item.Read(track.data(), static_cast<uint32_t>(track.size()), &read));
+  EXPECT_EQ(read, blocks * kSectorSize);
+  item.Close();
+
+  auto sub_header = [&](uint32_t index) {
+    const uint8_t* at = track.data() + size_t{index} * kSectorSize;
+    EXPECT_TRUE(std::equal(at, at + 4, at + 4)) << index;
+    return std::array<uint8_t, 4>{at[0], at[1], at[2], at[3]};
+  };
+  using SubHeader = std::array<uint8_t, 4>;
+  const struct {
+    uint32_t index;
+    SubHeader expected;
+  } cases[] = {
+      {0, {1, 0, 0x60, 0}},
+      {29, {1, 0, 0x60, 0}},
+      {30, {1, 1, 0x62, 0x0F}},
+      {31, {1, 1, 0x64, 0x7F}},
+      {blocks - 61, {1, 1, 0x65, 0x7F}},
+      {blocks - 60, {1, 0, 0x60, 0}},
+      {blocks - 5, {1, 0, 0xE1, 0}},
+      {blocks - 4, {0, 0, 0x20, 0}},
+      {blocks - 1, {0, 0, 0x20, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sub_header(c.index), c.expected) << c.index;
+  // The MPEG sectors are the file's, in order, and each ends in four zero bytes.
+  const std::string file = MpegFixture::Clip(20).Text();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(track.data()) + 30 * kSectorSize + 8, 2324),
+            file.substr(0, 2324));
+  EXPECT_EQ(track[31 * kSectorSize - 1], 0);
+  EXPECT_EQ(item.GetContentByte(), 0x18 | 0x02);
+}
+
+// The bits of each stream are combined, each private audio stream (in private stream 1) being
+// counted once.
+TEST_F(ItemTest, ContentByteCombinesTheBitsOfEveryStreamSeen) {
+  const struct {
+    std::vector<uint8_t> audio;          // streams of further audio packets
+    std::vector<uint8_t> private_audio;  // sub-streams of private stream 1
+    uint8_t content;
+  } cases[] = {
+      {{}, {}, 0x18 | 0x02},
+      {{0xC1}, {}, 0x18 | 0x02 | 0x01},
+      {{0xC2}, {}, 0x18 | 0x03},
+      {{}, {0xC1}, 0x18 | 0x02 | 0x80},
+      {{}, {0xC0, 0xC1}, 0x18 | 0x02 | 0x40},
+      {{}, {0xC0, 0xC1, 0xC2}, 0x18 | 0x02 | 0xC0},
+  };
+  for (const auto& c : cases) {
+    MpegFixture clip = MpegFixture::Clip(20);
+    for (const uint8_t stream : c.audio) clip.AddPacket(stream, -1, {0xFF, 0xFD, 0xB0, 0x04});
+    for (const uint8_t sub : c.private_audio) clip.AddPacket(0xBD, -1, {sub, 0, 0, 0});
+    CVCDFileItem item(Write(clip.Text()), 0);
+    ASSERT_TRUE(item.ScanSource());
+    EXPECT_EQ(item.GetContentByte(), c.content) << int{c.content};
+  }
+}
+
+// An abort while the sectors are counted is no reason to cut the file blindly.
+TEST_F(ItemTest, AnAbortedScanFailsWithoutFallingBack) {
+  struct Aborting final : VideoScanProgress {
+    void SetTotal(uint64_t) override {}
+    void SetValue(uint64_t) override {}
+    bool IsAborted() override { return true; }
+  } aborting;
+  CPortableFile file(Write(MpegFixture::Clip(20).Text()), OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  EXPECT_FALSE(reader.Prepare(&aborting));
+  EXPECT_FALSE(reader.WasRepaired());
+  CVCDFileItem item(folder_.Path("clip.mpg"), 0);
+  EXPECT_FALSE(item.ScanSource(&aborting));
+}
+
+TEST_F(ItemTest, RefusesWhatWouldBurnAsNoise) {
+  MpegFixture still = {.frame_rate_code = 0};
+  for (int i = 0; i < 20; ++i) still.AddVideo(i * 45000), still.AddAudio(i * 45000);
+  for (const std::string& content : {std::string(100000, 'x'), still.Text()}) {
+    const ErrorMark mark;
+    CVCDFileItem item(Write(content), 0);
+    EXPECT_FALSE(item.ScanSource());
+    EXPECT_TRUE(mark.HasNewEntries());
+    EXPECT_FALSE(item.Open());
+  }
+}
+
+TEST_F(ItemTest, ListingBothStreamsInOneMpeg1SystemHeaderIsAnError) {
+  MpegFixture clip{.one_system_header = true};
+  for (int i = 0; i < 12; ++i) clip.AddVideo(i * 45000), clip.AddAudio(i * 45000);
+  CVCDFileItem item(Write(clip.Text()), 0);
+  ASSERT_TRUE(item.ScanSource());
+  EXPECT_TRUE(item.GetStreamInfo().error);
+}
+
+TEST_F(ItemTest, VideoThatIsNoProgramStreamGoesToTheEncoderWhichIsRefusedWithoutOne) {
+  const VideoEncodingTarget target;
+  const ErrorMark mark;
+  const std::u16string mpeg = Write(MpegFixture::Clip(20).Text());
+  EXPECT_TRUE(MakeVideoItem(mpeg, false, target));
+  EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
+  EXPECT_FALSE(MakeVideoItem(mpeg, true, target));
+  EXPECT_FALSE(MakeVideoItem(folder_.Write("clip.avi", "RIFF\0\0\0\0AVI LIST"), false, target));
+  EXPECT_TRUE(mark.HasNewEntries());
+}
+
+TEST_F(ItemTest, ThePlaceholderIsATrackOfSilence) {
+  CVCDDummyItem dummy;
+  EXPECT_EQ(dummy.GetName(), u"<< dummy >>");
+  EXPECT_FALSE(dummy.ScanSource());
+  TrackProperties track;
+  ASSERT_TRUE(dummy.GetTrackInfo(track));
+  EXPECT_EQ(track.mode, TRM_DATA_MODE2_2336);
+  EXPECT_EQ(track.index_blocks[0], 150u);
+  EXPECT_EQ(track.index_blocks[1], 300u);
+  EXPECT_EQ(dummy.GetTrackNumber16(), 2);
+  EXPECT_EQ(static_cast<vcd_engine::IVideoItem&>(dummy).GetNumber(), -1);
+}
+
+TEST_F(ItemTest, PauseCopyKeepsItsValueForAZeroCount) {
+  CVCDFileItem item(Write(MpegFixture::Clip(20).Text()), 0);
+  item.SetPause(CRational::FromFrames(0));
+  EXPECT_EQ(item.GetPause().GetCount(), 0);
+  EXPECT_EQ(item.GetLastPause().GetCount(), 150);
+  item.SetPause(CRational::Invalid());
+  EXPECT_EQ(item.GetPauseFrames(), -1);
+}
+
+}  // namespace
+}  // namespace vorx::test
