@@ -3,7 +3,10 @@
 
 #include <string>
 
+#include "audiovideo/vcd/avi_vcd_file_item.h"
 #include "audiovideo/vcd/source_encoding.h"
+#include "audiovideo/vcd/stream_checks.h"
+#include "audiovideo/vcd/video_encoding.h"
 #include "platform/file_system.h"
 #include "platform/unicode.h"
 #include "support/errors/error_list.h"
@@ -86,6 +89,38 @@ TEST_F(EncodingJudged, AnAbortLeavesNothingOnceTheOutputIsRemoved) {
   EXPECT_TRUE(IsEmptyFolder(temp_.Path()));
   for (const CErrorClone& entry : ERRMyList().GetEntries()) {
     EXPECT_NE(entry.GetTypeName(), u"AVIVCDFILEITEM");
+  }
+}
+
+// The item of a video in another format: an estimate before, and after the encoding a stream that
+// meets what its disc asks, read like an MPEG file's.
+TEST_F(EncodingJudged, TheItemBecomesAConformingTrackOfItsDisc) {
+  for (bool super_video_cd : {false, true}) {
+    SCOPED_TRACE(super_video_cd ? "Super Video CD" : "Video CD");
+    const VideoEncodingTarget target{.super_video_cd = super_video_cd,
+                                     .standard = VideoStandard::Pal,
+                                     .temporary_folder = temp_.Path()};
+    std::unique_ptr<CVCDFileItem> item = MakeVideoItem(sources_.Path("clip.avi"), false, target);
+    ASSERT_TRUE(item && item->IsKindOf(ItemKind::AviFileItem));
+    EXPECT_EQ(item->GetProbedFrameCount(), 90);
+    ASSERT_TRUE(item->ScanSource());
+    EXPECT_TRUE(item->IsValid());
+    EXPECT_TRUE(item->NeedsEncoding());
+    EXPECT_EQ(item->GetSizeInBlocks(), super_video_cd ? 367u : 255u);
+
+    ASSERT_TRUE(item->Encode(nullptr, 0, 100));
+    const MpegStreamInfo& info = item->GetStreamInfo();
+    EXPECT_EQ(CheckStreamInfo(info, super_video_cd), 0u);
+    EXPECT_EQ(info.mpeg2, super_video_cd);
+    EXPECT_EQ(item->GetSizeInBlocks(), info.sector_count + 90);
+    ASSERT_TRUE(item->Open());
+    std::string sectors(CVCDFileItem::kSectorSize * item->GetSizeInBlocks(), '\0');
+    uint32_t read = 0;
+    EXPECT_TRUE(item->Read(sectors.data(), static_cast<uint32_t>(sectors.size()), &read));
+    EXPECT_EQ(read, sectors.size());
+    item->Close();
+    item->DeleteTemporaryFile();
+    EXPECT_TRUE(IsEmptyFolder(temp_.Path()));
   }
 }
 
