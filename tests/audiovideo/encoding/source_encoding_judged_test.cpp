@@ -64,7 +64,9 @@ TEST_F(EncodingJudged, EncodesForEitherTargetAndLeavesTheFolderEmpty) {
     CProgress progress;
     ASSERT_EQ(encoding.Encode(progress, 0, 100, Settings(item.super_video_cd, item.ntsc)),
               EncodingOutcome::Encoded);
-    const std::string output = Quote(ToUtf8(encoding.output_file()));
+    const std::u16string& path = encoding.output_file();
+    const std::string output =
+        Quote(temp_.Host(ToUtf8(path.substr(path.find_last_of(u"/\\") + 1))));
     EXPECT_EQ(MustRun("ffprobe -v error -select_streams v -show_entries "
                       "stream=codec_name,width,height,r_frame_rate -of csv=p=0 " +
                       output + " | head -n 1 | cut -d , -f 1-4"),
