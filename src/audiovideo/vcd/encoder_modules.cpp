@@ -131,11 +131,6 @@ EncoderObject SelectEncoderModule(std::u16string_view path) {
   return EncoderObject(object);
 }
 
-EncoderObject SelectEncoderModuleQuietly() {
-  const ScopedErrorRollback rollback;
-  return SelectEncoderModule();
-}
-
 uint16_t GetLoadedEncoderVersion() {
   EncoderState& state = State();
   std::lock_guard lock(state.mutex);

@@ -50,10 +50,6 @@ class EncoderObject {
 // leaves no entry.
 EncoderObject SelectEncoderModule(std::u16string_view path = {});
 
-// The same, leaving no entry: for the look that every Video CD file item takes at its file, which
-// must not fail a burn of MPEG files when no plug-in is installed.
-EncoderObject SelectEncoderModuleQuietly();
-
 // The version of the module that is loaded now; 0 when none is.
 uint16_t GetLoadedEncoderVersion();
 

@@ -8,6 +8,7 @@
 #include "audiovideo/vcd/avi_vcd_file_item_error.h"
 #include "audiovideo/vcd/encoder_modules.h"
 #include "audiovideo/vcd/source_encoding.h"
+#include "audiovideo/vcd/video_cd_item.h"
 #include "audiovideo/vcd/video_converter_module.h"
 #include "core/api/vorx_api.h"
 #include "platform/file_system.h"
@@ -125,7 +126,7 @@ TEST_F(Plugins, TheHigherVersionServesAndMpegTwoOnATie) {
   }
 }
 
-TEST_F(Plugins, TheModuleStaysWhileAnObjectLivesAndTheProbeLeavesNoEntry) {
+TEST_F(Plugins, TheModuleStaysWhileAnObjectLivesAndAFileItemsLookLeavesNoEntry) {
   SetEncoderModuleNames({kMissing, kMissing, u"vorxtest_enc_v200.dll"});
   EncoderObject first = SelectEncoderModule();
   EncoderObject second = SelectEncoderModule();
@@ -136,8 +137,11 @@ TEST_F(Plugins, TheModuleStaysWhileAnObjectLivesAndTheProbeLeavesNoEntry) {
   second.Reset();
   EXPECT_EQ(GetLoadedEncoderVersion(), 0);
 
+  // Every MPEG file item looks at its file through a plug-in; none being installed is no error.
   SetEncoderModuleNames({kMissing, kMissing, kMissing});
-  EXPECT_FALSE(SelectEncoderModuleQuietly());
+  TempFolder folder;
+  const CVCDFileItem item(folder.Write("clip.mpg", "not looked at"), 0);
+  EXPECT_FALSE(item.GetProbedFrameCount());
   EXPECT_TRUE(ERRMyList().IsEmpty());
 }
 
