@@ -17,6 +17,9 @@ inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
 // What a compilation of a kind without a generator of its own names.
 inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
 
+// The layout of Video CDs, for the compilation.
+inline constexpr char16_t kVideoCdEngineModule[] = u"kelvcdengine.dll";
+
 // File-system drivers. Not all of them need be installed.
 inline constexpr char16_t kIsoDriverModule[] = u"kelisofs.dll";
 inline constexpr char16_t kUdfDriverModule[] = u"keludffs.dll";

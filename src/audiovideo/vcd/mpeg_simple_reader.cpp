@@ -27,6 +27,8 @@ constexpr uint8_t kSystemHeaderFlagBit = 0x02;
 constexpr uint32_t kKiB = 1024;
 constexpr std::array<char, 4> kRiffId = {'R', 'I', 'F', 'F'};
 constexpr uint8_t kStuffing = 0xFF;
+// Sectors are read in order while a track is scanned and burned: a read fetches the next ones too.
+constexpr uint32_t kReadAhead = 256 * 1024;
 
 bool IsAborted(VideoScanProgress* progress) { return progress && progress->IsAborted(); }
 
@@ -59,6 +61,26 @@ struct HeaderBytes {
 bool MpegSimpleReader::Attach(PFile* file) {
   file_ = file;
   current_ = 0;
+  ahead_size_ = 0;
+  return true;
+}
+
+bool MpegSimpleReader::ReadBytes(uint64_t start, uint32_t length, uint8_t* out) {
+  if (start < ahead_start_ || start + length > ahead_start_ + ahead_size_) {
+    ahead_.resize(kReadAhead);
+    ahead_size_ = 0;
+    ahead_start_ = start;
+    const uint32_t wanted = static_cast<uint32_t>(
+        std::min<uint64_t>(kReadAhead, std::max<uint64_t>(file_size_, start + length) - start));
+    uint32_t read = 0;
+    if (file_->Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
+        file_->Read(ahead_.data(), std::max(wanted, length), &read) != kFileOk) {
+      return false;
+    }
+    ahead_size_ = read;
+    if (read < length) return false;
+  }
+  std::memcpy(out, ahead_.data() + (start - ahead_start_), length);
   return true;
 }
 
@@ -236,6 +258,7 @@ void MpegSimpleReader::FallBack() {
 bool MpegSimpleReader::Prepare(VideoScanProgress* progress) {
   count_.reset();
   current_ = 0;
+  ahead_size_ = 0;
   if (!file_ || file_->GetSize(&file_size_) != kFileOk) return false;
   streams_ = {};
   bool indexed = false;
@@ -273,10 +296,7 @@ SectorKind MpegSimpleReader::ReadSectorAt(uint32_t index, uint8_t* sector) {
   } else {
     start = positions_[first_stride_] + uint64_t{index - first_stride_} * (data_length_ + gap_);
   }
-  if (length > kVideoSectorDataSize) return SectorKind::End;
-  uint32_t read = 0;
-  if (file_->Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
-      file_->Read(sector, static_cast<uint32_t>(length), &read) != kFileOk || read != length) {
+  if (length > kVideoSectorDataSize || !ReadBytes(start, static_cast<uint32_t>(length), sector)) {
     return SectorKind::End;
   }
   std::memset(sector + length, 0, kVideoSectorDataSize - length);

@@ -42,6 +42,8 @@ class MpegSimpleReader : public MpegSectorReader {
   bool IndexEveryPack(VideoScanProgress* progress);
   void FallBack();
   SectorKind KindOf(const uint8_t* sector);
+  // Copies `length` bytes from `start` on, through a buffer that reads ahead.
+  bool ReadBytes(uint64_t start, uint32_t length, uint8_t* out);
 
   PFile* file_;
   uint64_t file_size_ = 0;
@@ -57,6 +59,9 @@ class MpegSimpleReader : public MpegSectorReader {
   uint32_t gap_ = 0;
   std::optional<uint32_t> count_;
   uint32_t current_ = 0;
+  std::vector<uint8_t> ahead_;
+  uint64_t ahead_start_ = 0;
+  uint32_t ahead_size_ = 0;
 };
 
 }  // namespace vorx

@@ -1,10 +1,11 @@
-// The builder of Video CDs and Super Video CDs: it makes and checks their MPEG tracks. Their
-// discs are not laid out yet, so the build ends there with an error.
+// The builder of Video CDs and Super Video CDs.
 #include <cstring>
 
 #include "audiovideo/vcd/stream_checks.h"
+#include "audiovideo/vcd/video_cd_compilation.h"
 #include "audiovideo/vcd/video_encoding.h"
 #include "burn/call/compilation_builder.h"
+#include "compilation/tracks/track_proxies.h"
 #include "core/errors/error_texts.h"
 #include "core/versions/interface_version.h"
 #include "core/versions/record_adapters.h"
@@ -28,7 +29,7 @@ bool Fail(std::u16string_view text, int32_t line) {
 class VideoCdBuilder final : public CompilationBuilder {
  public:
   explicit VideoCdBuilder(const BurnRequest& request)
-      : record_(*static_cast<const VORX_WRITE_VIDEO_CD*>(request.record)) {}
+      : request_(request), record_(*static_cast<const VORX_WRITE_VIDEO_CD*>(request.record)) {}
 
   uint32_t AdjustFlags(uint32_t flags) const override { return flags; }
 
@@ -40,12 +41,18 @@ class VideoCdBuilder final : public CompilationBuilder {
       return {};
     }
     const VideoEncodingTarget target = Target();
+    compilation_.emplace(target.super_video_cd, request_.progress);
+    compilation_->SetTemporaryFolder(target.temporary_folder);
+    compilation_->SetVideoStandard(target.standard);
     for (uint32_t i = 0; i < record_.item_count; ++i) {
       if (!AddItem(Item(i), target)) return {};
     }
-    AddVisibleError(u"This version of the engine does not lay out the discs of Video CDs.");
-    Fail(u"Failed to add VCD items to compilation", __LINE__);
-    return {};
+    if (record_.iso_track && !AddDataPart(*record_.iso_track)) return {};
+    if (!compilation_->BuildContent()) {
+      Fail(u"Failed to add VCD items to compilation", __LINE__);
+      return {};
+    }
+    return {.compilation = &*compilation_};
   }
 
  private:
@@ -87,17 +94,28 @@ class VideoCdBuilder final : public CompilationBuilder {
     }
     item->SetPause(record.pause_blocks == kNoPause ? CRational::Invalid()
                                                    : CRational::FromFrames(record.pause_blocks));
-    if (const uint32_t problems = CheckStreamInfo(item->GetStreamInfo(), target.super_video_cd)) {
+    uint32_t problems = 0;
+    if (!compilation_->CheckStreamInfo(&item->GetStreamInfo(), &problems)) {
       AddTextError(FormatStringW(u"The stream of %s is not as the disc asks (problems 0x%X)",
                                  name.c_str(), problems),
                    kApiErrorSource, __LINE__, ErrorIcon::Exclamation);
     }
-    items_.push_back(std::move(item));
+    if (!compilation_->InsertItemAt(compilation_->GetListItemCount(), std::move(item))) {
+      return Fail(u"Failed to add media item", __LINE__);
+    }
     return true;
   }
 
+  // The caller's further files, beside the disc's own.
+  bool AddDataPart(CVorxIsoTrack& track) {
+    const CIsoTrackHolder holder(&track);
+    if (compilation_->GetIsoPart().InitFromIsoTrack(*holder.Get(), nullptr)) return true;
+    return Fail(u"Failed to init APIIsoCompilation", __LINE__);
+  }
+
+  const BurnRequest& request_;
   const VORX_WRITE_VIDEO_CD& record_;
-  std::vector<std::unique_ptr<CVCDFileItem>> items_;
+  std::optional<CVCDCompilation> compilation_;
 };
 
 }  // namespace

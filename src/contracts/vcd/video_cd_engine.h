@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "vorx/file_system_content.h"
+
 namespace vorx::vcd_engine {
 
 enum InterfaceId : int32_t {
@@ -89,5 +91,32 @@ class IVCDMediaDescription : public InterfaceBase {
  protected:
   ~IVCDMediaDescription() = default;
 };
+
+// What the engine module makes for a compilation: it adds the Video CD's folders and files to the
+// compilation's data part. Slots 5 and 7 to 9, 11 and 12 are the engine's own.
+class IContentGenerator : public InterfaceBase {
+ public:
+  virtual bool BuildContent() = 0;
+  virtual void PrepareCDiApplication(int32_t option) = 0;
+  virtual void Prepare() = 0;
+  virtual void Reserved5() = 0;
+  virtual void AfterItemsChained() = 0;
+  virtual void Reserved7() = 0;
+  virtual void Reserved8() = 0;
+  virtual void Reserved9() = 0;
+  virtual void BeforePictures() = 0;
+  virtual void Reserved11() = 0;
+  virtual void Reserved12() = 0;
+  virtual void Release() = 0;
+
+ protected:
+  ~IContentGenerator() = default;
+};
+
+// The engine module's entry point. `content` is the FileSystemContent view of the compilation's
+// data part; both stay the compilation's. Null when it cannot make one.
+inline constexpr char kCreateContentGeneratorName[] = "CreateVCDContentGenerator";
+using CreateContentGeneratorFunction = IContentGenerator*(
+    IVCDMediaDescription* description, FileSystemContent::IFileSystemDescContainer* content);
 
 }  // namespace vorx::vcd_engine

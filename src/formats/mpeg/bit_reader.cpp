@@ -11,12 +11,16 @@ uint32_t BitReader::Read(uint32_t count) {
     failed_ = true;
     return 0;
   }
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < count; ++i, ++bit_) {
-    const uint8_t byte = bytes_.U8(bit_ / 8);
-    value = value << 1 | ((byte >> (7 - bit_ % 8)) & 1);
+  uint64_t value = 0;
+  while (count > 0) {
+    const uint32_t left_in_byte = 8 - static_cast<uint32_t>(bit_ % 8);
+    const uint32_t taken = count < left_in_byte ? count : left_in_byte;
+    const uint32_t byte = bytes_.U8(bit_ / 8);
+    value = value << taken | ((byte >> (left_in_byte - taken)) & ((1u << taken) - 1));
+    bit_ += taken;
+    count -= taken;
   }
-  return value;
+  return static_cast<uint32_t>(value);
 }
 
 void BitReader::Skip(uint32_t count) {

@@ -229,6 +229,37 @@ TEST_F(ItemTest, RefusesWhatWouldBurnAsNoise) {
   }
 }
 
+// Cut short or with bytes changed, a file scans or fails; whatever scans reads to its end.
+TEST_F(ItemTest, TruncatedAndMutatedFilesScanOrFailCleanly) {
+  const std::string clip = MpegFixture::Clip(30).Text();
+  std::vector<std::string> contents;
+  for (size_t size : {size_t{3}, size_t{2324 * 20 - 1}, size_t{2324 * 20 + 13}, clip.size() - 1}) {
+    contents.push_back(clip.substr(0, size));
+  }
+  uint32_t seed = 7;
+  for (int round = 0; round < 40; ++round) {
+    std::string mutated = clip;
+    for (int flip = 0; flip < 1 + round * 5; ++flip) {
+      seed = seed * 1103515245 + 12345;
+      mutated[(seed >> 8) % mutated.size()] = static_cast<char>(seed >> 24);
+    }
+    contents.push_back(mutated);
+  }
+  for (const std::string& content : contents) {
+    CVCDFileItem item(Write(content), 0);
+    if (!item.ScanSource()) continue;
+    ASSERT_TRUE(item.Open());
+    std::vector<uint8_t> sectors(size_t{16} * kSectorSize);
+    uint32_t read = 0;
+    uint64_t total = 0;
+    while (item.Read(sectors.data(), static_cast<uint32_t>(sectors.size()), &read) && read > 0) {
+      total += read;
+    }
+    item.Close();
+    EXPECT_LE(total, uint64_t{item.GetSizeInBlocks()} * kSectorSize);
+  }
+}
+
 TEST_F(ItemTest, ListingBothStreamsInOneMpeg1SystemHeaderIsAnError) {
   MpegFixture clip{.one_system_header = true};
   for (int i = 0; i < 12; ++i) clip.AddVideo(i * 45000), clip.AddAudio(i * 45000);

@@ -1,5 +1,5 @@
-// VorxBurn of Video CDs: the caller's MPEG files become tracks and are checked, and the disc, whose
-// layout is not written yet, is refused.
+// VorxBurn of Video CDs: the caller's MPEG files become tracks and are checked, and the disc, which
+// the engine module lays out, is refused without it.
 #include "support/text/text.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
 #include "tests/endtoend/burn/burn_fixture.h"
@@ -35,7 +35,7 @@ TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
     std::vector<std::string> said;
   } cases[] = {
       {{{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}},
-       {"does not lay out the discs of Video CDs"}},
+       {"Video CD engine (kelvcdengine) is not installed"}},
       {{{"clip.avi", VORX_VIDEO_MPEG}}, {"clip.avi: The video file cannot be read."}},
       {{{"clip.mpg", VORX_VIDEO_TO_ENCODE}}, {"clip.mpg: The video file has no frame rate."}},
       {{{"short.mpg", VORX_VIDEO_MPEG}}, {"packs fit Video CD sectors"}},

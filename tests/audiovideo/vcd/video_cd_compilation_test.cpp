@@ -1,0 +1,98 @@
+// The Video CD compilation as the burn and the engine module that lays out the disc see it.
+#include <gtest/gtest.h>
+
+#include "audiovideo/vcd/video_cd_compilation.h"
+#include "support/errors/error_list.h"
+#include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/support/temp_folder.h"
+
+namespace vorx::test {
+namespace {
+
+class VideoCdCompilationTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<CVCDFileItem> Item(std::string_view name, CRational pause) {
+    auto item =
+        std::make_unique<CVCDFileItem>(folder_.Write(name, MpegFixture::Clip(20).Text()), 0);
+    EXPECT_TRUE(item->ScanSource());
+    item->SetPause(pause);
+    return item;
+  }
+
+  TempFolder folder_;
+};
+
+TEST_F(VideoCdCompilationTest, AnEmptyDiscBurnsAPlaceholderThatTheEngineDoesNotSee) {
+  CVCDCompilation compilation(false, nullptr);
+  compilation.ChainItems();
+  ASSERT_EQ(compilation.GetListItemCount(), 1);
+  EXPECT_EQ(compilation.GetListItem(0)->GetName(), u"<< dummy >>");
+  EXPECT_EQ(compilation.GetMediaCount(), 0);
+  EXPECT_EQ(compilation.GetMedia(0), nullptr);
+  EXPECT_EQ(compilation.GetItem(0), compilation.GetListItem(0));
+  EXPECT_TRUE(compilation.NotifyEndOfBurn());
+  EXPECT_EQ(compilation.GetListItemCount(), 0);
+}
+
+TEST_F(VideoCdCompilationTest, NumbersTheTracksFromTwoAndShowsThemToTheEngine) {
+  CVCDCompilation compilation(false, nullptr);
+  ASSERT_TRUE(compilation.InsertItemAt(0, Item("a.mpg", CRational::Invalid())));
+  ASSERT_TRUE(compilation.InsertItemAt(1, Item("b.mpg", CRational::FromFrames(150))));
+  EXPECT_FALSE(compilation.InsertItemAt(3, Item("c.mpg", CRational::Invalid())));
+  compilation.ChainItems();
+  EXPECT_EQ(compilation.GetListItemCount(), 2);
+  EXPECT_EQ(compilation.GetMediaCount(), 2);
+  EXPECT_EQ(compilation.GetVideoCount(), 2);
+  EXPECT_EQ(compilation.GetPictureCount(), 0);
+  EXPECT_EQ(compilation.GetIndexInKind(1), 1);
+  EXPECT_EQ(compilation.GetIndexInKind(2), -1);
+  CVCDItem* first = compilation.GetVCDItem(0);
+  CVCDItem* second = compilation.GetVCDItem(1);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->GetNextItem(), second);
+  EXPECT_EQ(second->GetNextItem(), nullptr);
+  EXPECT_EQ(static_cast<CVCDFileItem*>(first)->GetTrackNumber16(), 2);
+  EXPECT_EQ(static_cast<CVCDFileItem*>(second)->GetTrackNumber16(), 3);
+  EXPECT_EQ(compilation.GetVideo(1), static_cast<vcd_engine::IVideoItem*>(second));
+
+  const struct {
+    int32_t index;
+    int32_t start;
+  } starts[] = {{0, -1}, {1, 150}};
+  for (const auto& s : starts) {
+    vcd_engine::IMediaItem* media = compilation.GetMedia(s.index);
+    ASSERT_TRUE(media);
+    EXPECT_EQ(media->GetStartPosition(), s.start);
+    EXPECT_TRUE(media->IsVideo());
+    EXPECT_NE(media->GetInterface(vcd_engine::kVideoItemId), nullptr);
+    EXPECT_EQ(media->GetInterface(vcd_engine::kPictureItemId), nullptr);
+    media->Release();
+  }
+}
+
+TEST_F(VideoCdCompilationTest, OnlyAVideoCdNamesItsCdiApplication) {
+  for (const bool super_video_cd : {false, true}) {
+    CVCDCompilation compilation(super_video_cd, nullptr);
+    compilation.PrepareCDiApplication(0);
+    const DataSettings& settings = compilation.GetIsoPart().settings();
+    EXPECT_EQ(settings.iso_texts.system == "CD-RTOS CD-BRIDGE", !super_video_cd);
+    EXPECT_EQ(settings.iso_texts.application == "CDI/CDI_VCD.APP;1", !super_video_cd);
+    EXPECT_EQ(settings.wide_texts.application == u"CDI/CDI_VCD.APP;1", !super_video_cd);
+  }
+}
+
+TEST_F(VideoCdCompilationTest, WithoutTheEngineNoContentIsBuilt) {
+  CVCDCompilation compilation(true, nullptr);
+  const ErrorMark mark;
+  EXPECT_FALSE(compilation.BuildContent());
+  EXPECT_TRUE(mark.HasNewEntries());
+  EXPECT_TRUE(compilation.GetGeneratorLibraryName(nullptr, nullptr).empty());
+  uint32_t problems = 0;
+  EXPECT_FALSE(compilation.CheckStreamInfo(nullptr, &problems));
+  EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 576}));
+  compilation.SetVideoStandard(VideoStandard::Ntsc);
+  EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 480}));
+}
+
+}  // namespace
+}  // namespace vorx::test
