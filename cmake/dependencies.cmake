@@ -55,6 +55,30 @@ else()
   target_link_options(vorx_mpg123 INTERFACE -Wl,--exclude-libs,libmpg123.a)
 endif()
 
+# libavformat, libavcodec, libswscale, libswresample and libavutil, for the MPEG encoder plug-in
+# only. For win32 scripts/video-libraries builds static libraries of them, in the version of the
+# Linux packages, into a cache that it names, so that the plug-in needs no DLL of theirs.
+add_library(vorx_ffmpeg INTERFACE)
+set(ffmpeg_libraries avformat avcodec swscale swresample avutil)
+if(WIN32)
+  execute_process(COMMAND ${PROJECT_SOURCE_DIR}/scripts/video-libraries win32 --prefix-of
+                  OUTPUT_VARIABLE prefix OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT EXISTS ${prefix}/done)
+    message(FATAL_ERROR "ffmpeg for win32 is missing from ${prefix}: run scripts/setup")
+  endif()
+  list(TRANSFORM ffmpeg_libraries PREPEND ${prefix}/lib/lib)
+  list(TRANSFORM ffmpeg_libraries APPEND .a)
+  # Their calls of the thread library go to the one that kelsupport carries for every module.
+  target_link_libraries(vorx_ffmpeg INTERFACE ${ffmpeg_libraries} bcrypt
+                        $<TARGET_LINKER_FILE:kelsupport>)
+  target_include_directories(vorx_ffmpeg SYSTEM INTERFACE ${prefix}/include)
+else()
+  find_package(PkgConfig REQUIRED)
+  list(TRANSFORM ffmpeg_libraries PREPEND lib OUTPUT_VARIABLE ffmpeg_packages)
+  pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET ${ffmpeg_packages})
+  target_link_libraries(vorx_ffmpeg INTERFACE PkgConfig::FFMPEG)
+endif()
+
 if(VORX_BUILD_TESTS)
   # Built from source so that it matches the target and the sanitizers.
   set(GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources")

@@ -36,6 +36,14 @@ inline constexpr char16_t kTmpvImportModule[] = u"keltmpvimport.dll";
 // The audio plug-in manager: decoders of audio files and targets of audio extraction.
 inline constexpr char16_t kAudioPluginModule[] = u"kelaudioplug.dll";
 
+// The MPEG encoder plug-ins, in the order in which they are tried. None of them need be installed.
+inline constexpr char16_t kMpeg1EncoderModule[] = u"kelmpegenc1.dll";
+inline constexpr char16_t kMpeg1EncoderModuleNext[] = u"kelmpegenc2.dll";
+inline constexpr char16_t kMpeg2EncoderModule[] = u"kelmpeg2enc.dll";
+
+// The video converter, which nothing loads yet.
+inline constexpr char16_t kVideoConverterModule[] = u"kelvideoconv.dll";
+
 // Locks between processes.
 inline constexpr char16_t kDriveLockModule[] = u"keldrivelock.dll";
 

@@ -148,7 +148,7 @@ std::unique_ptr<CAbstractMediaItem> CVCDFileItem::Clone() const {
 bool CVCDFileItem::ScanSource() { return ScanSource(nullptr); }
 
 bool CVCDFileItem::ScanSource(VideoScanProgress* progress) {
-  auto file = std::make_unique<CPortableFile>(path_, OpenMode::Read);
+  auto file = std::make_unique<CPortableFile>(GetReadPath(), OpenMode::Read);
   if (file->GetError() != kFileOk || file->GetSize(&file_size_) != kFileOk) {
     AddVisibleError(u"The video file cannot be read: " + path_);
     return false;
@@ -191,7 +191,7 @@ bool CVCDFileItem::Open() {
   if (file_) return true;
   if (!reader_) return false;  // not scanned
   sector_index_ = 0;
-  auto file = std::make_unique<CPortableFile>(path_, OpenMode::Read);
+  auto file = std::make_unique<CPortableFile>(GetReadPath(), OpenMode::Read);
   if (file->GetError() != kFileOk) {
     AddVisibleError(u"The video file cannot be read: " + path_);
     return false;

@@ -162,6 +162,8 @@ class CVCDFileItem : public CVCDItem {
 
   uint32_t SizeInBlocks() const override { return info_.sector_count + kFrontMargin + kRearMargin; }
   void SetTrackDescription();
+  // The MPEG file that is scanned and read: the item's own, or the one made of it.
+  virtual std::u16string_view GetReadPath() const { return path_; }
 
  private:
   // The 8-byte sub-header of sector `index` of a track of `blocks` blocks, whose MPEG sector

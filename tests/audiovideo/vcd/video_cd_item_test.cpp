@@ -268,14 +268,21 @@ TEST_F(ItemTest, ListingBothStreamsInOneMpeg1SystemHeaderIsAnError) {
   EXPECT_TRUE(item.GetStreamInfo().error);
 }
 
-TEST_F(ItemTest, VideoThatIsNoProgramStreamGoesToTheEncoderWhichIsRefusedWithoutOne) {
+TEST_F(ItemTest, VideoThatIsNoProgramStreamGoesToTheEncoder) {
   const VideoEncodingTarget target;
   const ErrorMark mark;
   const std::u16string mpeg = Write(MpegFixture::Clip(20).Text());
-  EXPECT_TRUE(MakeVideoItem(mpeg, false, target));
+  std::unique_ptr<CVCDFileItem> item = MakeVideoItem(mpeg, false, target);
+  ASSERT_TRUE(item);
+  EXPECT_FALSE(item->IsKindOf(ItemKind::AviFileItem));
   EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
-  EXPECT_FALSE(MakeVideoItem(mpeg, true, target));
-  EXPECT_FALSE(MakeVideoItem(folder_.Write("clip.avi", "RIFF\0\0\0\0AVI LIST"), false, target));
+  item = MakeVideoItem(mpeg, true, target);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
+  item = MakeVideoItem(folder_.Write("clip.avi", "RIFF\0\0\0\0AVI LIST"), false, target);
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
+  EXPECT_FALSE(item->ScanSource()) << "the encoder cannot read it";
   EXPECT_TRUE(mark.HasNewEntries());
 }
 

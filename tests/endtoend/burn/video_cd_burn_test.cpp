@@ -36,8 +36,8 @@ TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
   } cases[] = {
       {{{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}},
        {"Video CD engine (kelvcdengine) is not installed"}},
-      {{{"clip.avi", VORX_VIDEO_MPEG}}, {"No MPEG encoder is installed"}},
-      {{{"clip.mpg", VORX_VIDEO_TO_ENCODE}}, {"No MPEG encoder is installed"}},
+      {{{"clip.avi", VORX_VIDEO_MPEG}}, {"clip.avi: The video file cannot be read."}},
+      {{{"clip.mpg", VORX_VIDEO_TO_ENCODE}}, {"clip.mpg: The video file has no frame rate."}},
       {{{"short.mpg", VORX_VIDEO_MPEG}}, {"packs fit Video CD sectors"}},
       {{{"clip.mpg", 7}}, {"of kind 7 is neither MPEG nor to be encoded"}},
   };
