@@ -16,6 +16,8 @@ inline constexpr char16_t kVideoRecordingUdfGeneratorModule[] = u"keludfgen.dll"
 inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
 // What a compilation of a kind without a generator of its own names.
 inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
+// The copy engine: the tracks of a disc in a source drive.
+inline constexpr char16_t kCopyEngineModule[] = u"kelcdcopy.dll";
 
 // File-system drivers. Not all of them need be installed.
 inline constexpr char16_t kIsoDriverModule[] = u"kelisofs.dll";

@@ -51,6 +51,7 @@ MakeBuilderFunction MakeDiscBuilder;       // VORX_FORMAT_ISO_AUDIO
 MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
+MakeBuilderFunction MakeCopyBuilder;       // VORX_FORMAT_COPY
 
 // Steps that the builders share.
 // With the disc-at-once flag for media that cannot be written track by track.

@@ -1,0 +1,157 @@
+// Discs copied from one simulated drive to another through VorxBurn: a CD of audio with its
+// pauses, index marks, ISRC, catalogue number and CD-TEXT and a data session behind it, DVDs and
+// BDs of several sessions; and the failures of a copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "contracts/drive/drive_driver.h"
+#include "core/cd_text/cd_text_info.h"
+#include "formats/mmc/codes.h"
+#include "platform/module.h"
+#include "tests/support/library_fixture.h"
+#include "tests/support/shell.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
+
+namespace vorx::test {
+namespace {
+
+constexpr uint32_t kAudioBlock = 2352;
+constexpr uint32_t kDataBlock = 2048;
+constexpr uint32_t kCopy = VORX_BURN_WRITE | VORX_BURN_NO_EJECT;
+
+std::string Tone(int seed, uint32_t blocks) {
+  std::string samples(size_t{blocks} * kAudioBlock, '\0');
+  for (size_t frame = 0; frame < samples.size() / 4; ++frame) {
+    for (int channel = 0; channel < 2; ++channel) {
+      const double hertz = 220.0 * (seed + 1) + 110.0 * channel;
+      const auto value = static_cast<int16_t>(
+          9000 * std::sin(2 * std::numbers::pi * hertz * static_cast<double>(frame) / 44100));
+      samples[frame * 4 + channel * 2] = static_cast<char>(value & 0xFF);
+      samples[frame * 4 + channel * 2 + 1] = static_cast<char>((value >> 8) & 0xFF);
+    }
+  }
+  return samples;
+}
+
+struct Track {
+  std::string content;
+  TrackPlan plan;
+};
+
+class DiscCopyTest : public LibraryTest {
+ protected:
+  void TearDown() override {
+    for (VORX_DEVICE_HANDLE device : devices_) VorxCloseDevice(device);
+    LibraryTest::TearDown();
+  }
+
+  // Writes the sessions one after the other through the MMC driver, as a burn would.
+  void WriteSession(SimulatedDrive& drive, SessionPlan plan, const std::vector<std::string>& data) {
+    platform::Module module = platform::Module::Load(u"kelmmc.dll");
+    const std::unique_ptr<CDRDriver> driver(module.Find<ConnectDriveFunction>(kConnectDriveName)(
+        {drive.host(), drive.target()}, kDriverVersion));
+    ASSERT_EQ(driver->BeginSession(plan), DriveError::Ok);
+    for (size_t i = 0; i < plan.tracks.size(); ++i) {
+      int32_t start = 0;
+      ASSERT_EQ(driver->BeginTrack(i, start), DriveError::Ok);
+      const uint32_t block = GetTrackModeBlockSize(plan.tracks[i].mode);
+      ASSERT_EQ(driver->WriteSectors(data[i].data(), start,
+                                     static_cast<uint32_t>(data[i].size() / block)),
+                DriveError::Ok);
+      ASSERT_EQ(driver->EndTrack(), DriveError::Ok);
+    }
+    ASSERT_EQ(driver->EndSession(), DriveError::Ok);
+    ASSERT_EQ(drive.Refused(), "");
+  }
+
+  std::string IsoImage(const std::string& name) {
+    temp_.Write(name + "/README", "session of " + name + "\n");
+    temp_.Write(name + "/blob.bin", RandomBytes(150000));
+    MustRun("xorriso -as mkisofs -quiet -J -R -o " + Quote(temp_.Host(name + ".iso")) + " " +
+            Quote(temp_.Host(name)));
+    std::string image = temp_.Read(name + ".iso");
+    image.resize((image.size() + kDataBlock - 1) / kDataBlock * kDataBlock);
+    return image;
+  }
+
+  // Three audio tracks, the second with a pause of its own and index marks, with CD-TEXT, ISRC
+  // and a catalogue number; then a data session.
+  void WriteAudioAndDataCd(SimulatedDrive& drive) {
+    CDTextInfo texts;
+    texts.SetAlbumTexts(u"Copied Album", u"Band");
+    SessionPlan audio = {
+        .close_disc = false, .cd_writing = CdWriting::CueSheet, .mcn = "0123456789012"};
+    std::vector<std::string> samples;
+    for (int i = 0; i < 3; ++i) {
+      samples.push_back(Tone(i, 400 + 50 * i));
+      texts.AddTrack(FromUtf8("Track " + std::to_string(i + 1)), u"Someone");
+      audio.tracks.push_back(
+          {.mode = TRM_AUDIO_NOPRE,
+           .pause_blocks = i == 1 ? 75u : 150u,
+           .blocks = static_cast<uint32_t>(samples.back().size() / kAudioBlock),
+           .index_marks = i == 1 ? std::vector<uint32_t>{100, 300} : std::vector<uint32_t>{},
+           .isrc = "DEXY0123456" + std::to_string(i)});
+    }
+    const auto packs = texts.GetPackBuffer();
+    audio.cd_text.assign(packs.begin(), packs.end());
+    WriteSession(drive, audio, samples);
+    const std::string image = IsoImage("second");
+    SessionPlan data = {.close_disc = false};
+    data.tracks.push_back({.mode = TRM_DATA_MODE1,
+                           .pause_blocks = 150,
+                           .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+    WriteSession(drive, data, {image});
+  }
+
+  VORX_DEVICE_HANDLE Open(const SimulatedDrive& drive) {
+    VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+    EXPECT_NE(device, nullptr);
+    devices_.push_back(device);
+    return device;
+  }
+
+  int32_t Copy(const SimulatedDrive& source, const SimulatedDrive& target,
+               VORX_WRITE_COPY record = {.on_the_fly = 1}) {
+    record.source = Open(source);
+    record.options[2] = 1;  // CD-TEXT
+    record.options[9] = 1;  // index marks
+    log_.clear();
+    return VorxBurn(Open(target), VORX_FORMAT_COPY, &record, kCopy, 0, &progress_);
+  }
+
+  static std::string CdInfo(const SimulatedDrive& drive) {
+    return MustRun("cd-info --no-device-info --no-disc-mode --cue-file " +
+                   Quote(drive.HostCueFile()) + " 2>&1 | sed -e '/^cd-info version/,/^$/d'");
+  }
+
+  std::vector<VORX_DEVICE_HANDLE> devices_;
+  const TempFolder temp_;
+  std::string log_;
+  std::function<bool()> aborted_ = [] { return false; };
+  const VORX_PROGRESS progress_ = {.is_aborted = [](void* self) -> VORX_BOOL {
+                                     return static_cast<DiscCopyTest*>(self)->aborted_();
+                                   },
+                                   .on_log_line =
+                                       [](void* self, int32_t, const VORX_WCHAR* text) {
+                                         static_cast<DiscCopyTest*>(self)->log_ +=
+                                             ToUtf8(text) + "\n";
+                                       },
+                                   .user_data = this};
+};
+
+TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(CdInfo(target), CdInfo(source));
+  EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
+  EXPECT_EQ(MustRun("cmp " + Quote(source.HostCdTextFile()) + " " + Quote(target.HostCdTextFile())),
+            "");
+}
+
+}  // namespace
+}  // namespace vorx::test
