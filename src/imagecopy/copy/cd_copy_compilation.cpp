@@ -182,12 +182,6 @@ std::u16string CCDCopyCompilation::GetGeneratorLibraryName(const CTransferSettin
       ERRAdd(CDiscCopyError(u"CDCopy", __LINE__, cd_copy_code::kCopyProtected));
       return {};
     }
-    if (source_disc_->NeedsLogicalCopy()) {
-      AddVisibleError(
-          u"The disc's tracks lie apart, and only a copy of its files would keep "
-          u"them: this version of the engine does not make one.");
-      return {};
-    }
     RestrictToOwnFamily();
   }
   BurnSettings& settings = GetBurnSettings();

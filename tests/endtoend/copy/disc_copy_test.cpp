@@ -115,10 +115,16 @@ class DiscCopyTest : public LibraryTest {
   int32_t Copy(const SimulatedDrive& source, const SimulatedDrive& target,
                VORX_WRITE_COPY record = {.on_the_fly = 1}) {
     record.source = Open(source);
+    if (record.media == VORX_MEDIA_NONE) record.media = VorxGetCurrentMediumType(record.source);
     record.options[2] = 1;  // CD-TEXT
     record.options[9] = 1;  // index marks
     log_.clear();
     return VorxBurn(Open(target), VORX_FORMAT_COPY, &record, kCopy, 0, &progress_);
+  }
+
+  // The drive's cue sheet, without the name of its file.
+  static std::string Cue(const SimulatedDrive& drive) {
+    return MustRun("grep -v '^FILE' " + Quote(drive.HostCueFile()));
   }
 
   static std::string CdInfo(const SimulatedDrive& drive) {
@@ -148,10 +154,64 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
   ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
   EXPECT_EQ(target.Refused(), "");
   EXPECT_EQ(CdInfo(target), CdInfo(source));
+  const std::string cue = Cue(source);
+  for (const char* line : {"CATALOG 0123456789012", "ISRC DEXY01234561", "INDEX 03"}) {
+    EXPECT_NE(cue.find(line), std::string::npos) << line << " in\n" << cue;
+  }
+  EXPECT_EQ(Cue(target), cue);
   EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
   EXPECT_EQ(MustRun("cmp " + Quote(source.HostCdTextFile()) + " " + Quote(target.HostCdTextFile())),
             "");
 }
+
+// Sessions of data, each an ISO 9660 volume of its own.
+class MultisessionCopyTest : public DiscCopyTest, public testing::WithParamInterface<const char*> {
+ protected:
+  void WriteSessions(SimulatedDrive& drive, int count) {
+    for (int i = 0; i < count; ++i) {
+      const std::string image = IsoImage("session" + std::to_string(i));
+      SessionPlan plan = {.close_disc = false};
+      plan.tracks.push_back(
+          {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+      WriteSession(drive, plan, {image});
+    }
+  }
+
+  // "session number start blocks" for each track, with the volume that xorriso finds there.
+  std::string Layout(const SimulatedDrive& drive) {
+    const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(Open(drive), 0));
+    if (disc == nullptr) return "no disc";
+    std::string layout;
+    for (uint32_t i = 0; i < disc->track_count; ++i) {
+      const VORX_TRACK_INFO& track = disc->tracks[i];
+      layout += std::to_string(track.session) + " " + std::to_string(track.number) + " " +
+                std::to_string(track.start_block) + " " + std::to_string(track.block_count) + "\n";
+      layout += MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -load sbsector " +
+                        std::to_string(track.start_block) + " -find / -type f 2>/dev/null");
+    }
+    return layout;
+  }
+};
+
+TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
+  SimulatedDrive source(GetParam());
+  SimulatedDrive target(GetParam());
+  WriteSessions(source, 3);
+  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  const std::string layout = Layout(source);
+  EXPECT_NE(layout.find("3 3 "), std::string::npos) << layout;
+  EXPECT_EQ(Layout(target), layout);
+  MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, MultisessionCopyTest, testing::Values("dvd+r", "bd-r"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           std::erase(name, '+');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace vorx::test
