@@ -164,6 +164,48 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
             "");
 }
 
+TEST_F(DiscCopyTest, AnUnreadableBlockFailsTheCopyWithItsTime) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  source.FailReads(12975 + 20);
+  EXPECT_EQ(Copy(source, target), VORX_BURN_FAILED);
+  EXPECT_NE(log_.find("Unrecoverable read error at \n02:55.20"), std::string::npos) << log_;
+  EXPECT_FALSE(target.State().removal_prevented);
+  EXPECT_FALSE(source.State().removal_prevented);
+}
+
+TEST_F(DiscCopyTest, ABlankOriginalIsEjectedWithItsMessage) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  EXPECT_EQ(Copy(source, target), VORX_BURN_FAILED);
+  EXPECT_NE(log_.find("Disc blank or invalid. Need valid original disc."), std::string::npos)
+      << log_;
+  EXPECT_TRUE(source.State().tray_open);
+  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
+}
+
+TEST_F(DiscCopyTest, AnAbortEndsTheCopyAndUnlocksBothDrives) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  uint32_t asked = 0;
+  aborted_ = [&] { return ++asked > 40; };
+  EXPECT_EQ(Copy(source, target), VORX_BURN_ABORTED) << log_;
+  EXPECT_FALSE(target.State().removal_prevented);
+  EXPECT_FALSE(source.State().removal_prevented);
+}
+
+TEST_F(DiscCopyTest, ACopyThroughAnImageNeedsTheImagesName) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  EXPECT_EQ(Copy(source, target, {.on_the_fly = 0, .image_file_name = u""}),
+            VORX_BURN_MEDIUM_REFUSED);
+  EXPECT_EQ(Copy(source, target, {.on_the_fly = 0}), VORX_BURN_MEDIUM_REFUSED);
+  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
+}
+
 // Sessions of data, each an ISO 9660 volume of its own.
 class MultisessionCopyTest : public DiscCopyTest, public testing::WithParamInterface<const char*> {
  protected:
@@ -203,6 +245,17 @@ TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   EXPECT_NE(layout.find("3 3 "), std::string::npos) << layout;
   EXPECT_EQ(Layout(target), layout);
   MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+}
+
+TEST_F(MultisessionCopyTest, ACopyProtectedDvdIsNotRead) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteSessions(source, 1);
+  // The copyright information of every DVD structure asked for: CSS.
+  source.ForgeReply(mmc::Opcode::ReadDiscStructure, {0, 6, 0, 0, 1, 0, 0, 0});
+  EXPECT_EQ(Copy(source, target), VORX_BURN_FAILED);
+  EXPECT_NE(log_.find("This DVD is copy-protected and cannot be read"), std::string::npos) << log_;
+  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, MultisessionCopyTest, testing::Values("dvd+r", "bd-r"),
