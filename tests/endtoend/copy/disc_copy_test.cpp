@@ -164,6 +164,34 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
             "");
 }
 
+// The example program.
+TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  const std::string program = SimulatedDrive::Environment() + " " + Program("copy_disc");
+  MustRun(program + " E: F: 2>&1");
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Cue(target), Cue(source));
+  EXPECT_EQ(CdInfo(target), CdInfo(source));
+
+  const struct {
+    std::string arguments;
+    std::string says;
+  } cases[] = {{"E:", "a source and a target"},
+               {"E: E:", "the same drive"},
+               {"E: image.iso", "must be drives"},
+               {"--via-image", "needs a file"},
+               {"--logical E: F:", "blocks of a disc only"},
+               {"E: F:", "Please insert an empty disc"}};  // F: holds the copy now
+  for (const auto& [arguments, says] : cases) {
+    SCOPED_TRACE(arguments);
+    const ShellResult result = Shell(program + " " + arguments + " 2>&1");
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.output.find(says), std::string::npos) << result.output;
+  }
+}
+
 TEST_F(DiscCopyTest, AnUnreadableBlockFailsTheCopyWithItsTime) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
