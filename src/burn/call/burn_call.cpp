@@ -28,7 +28,7 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_ISO_AUDIO, u"data discs", MakeDiscBuilder},
     {VORX_FORMAT_CONTAINER, u"containers", MakeContainerBuilder},
     {VORX_FORMAT_VIDEO_CD, u"Video CDs"},
-    {VORX_FORMAT_IMAGE, u"images and cue sheets"},
+    {VORX_FORMAT_IMAGE, u"images and cue sheets", MakeImageBuilder},
     {VORX_FORMAT_FREESTYLE, u"free-style discs", MakeFreeStyleBuilder},
     {VORX_FORMAT_COPY, u"disc copies", MakeCopyBuilder},
     {VORX_FORMAT_BACKUP, u"backups", MakeBackupBuilder},
@@ -119,7 +119,10 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
       request.driver, DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
   CDummyProgress nobody;
   CProgress& progress = request.progress ? *request.progress : nobody;
-  if (BurnCD(*built.compilation, used, progress, built.stamp)) return std::nullopt;
+  const bool burned = built.through_image ? BurnThroughImage(*built.compilation, used, progress,
+                                                             *built.through_image)
+                                          : BurnCD(*built.compilation, used, progress, built.stamp);
+  if (burned) return std::nullopt;
   return progress.IsAborted() ? ApiError::UserAbort : ApiError::WriteError;
 }
 

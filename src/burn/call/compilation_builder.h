@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "burn/call/image_pass.h"
 #include "compilation/data/api_iso_compilation.h"
 #include "contracts/compilation/compilation.h"
 #include "contracts/drive/disc_stamp.h"
@@ -28,6 +30,8 @@ struct BuiltCompilation {
   bool is_dvd_video = false;
   // The compilation's own, filled from the call's, for the burn to use in place of the call's.
   BurnSettings* settings = nullptr;
+  // Burned by way of an image file, which is written first.
+  std::optional<ImagePass> through_image;
 };
 
 class CompilationBuilder {
@@ -52,6 +56,7 @@ MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
 MakeBuilderFunction MakeCopyBuilder;       // VORX_FORMAT_COPY
+MakeBuilderFunction MakeImageBuilder;      // VORX_FORMAT_IMAGE
 
 // Steps that the builders share.
 // With the disc-at-once flag for media that cannot be written track by track.
