@@ -20,8 +20,8 @@ using namespace example;
 
 constexpr char kUsage[] =
     "usage: burn_audio [OPTION]... TRACK... TARGET\n"
-    "TRACK is a WAV, AIFF or MP3 file; TARGET is a drive (E:). The CD-TEXT title of a track is\n"
-    "its tag's title, else its file name without the extension.\n"
+    "TRACK is a WAV, AIFF or MP3 file; TARGET is a drive (E:) or an image file (NAME.vrn). The\n"
+    "CD-TEXT title of a track is its tag's title, else its file name without the extension.\n"
     "  --title TEXT          the disc's CD-TEXT title\n"
     "  --performer TEXT      the disc's CD-TEXT performer\n"
     "  --pause SECONDS       of silence before each track after the first; by default 2\n"
@@ -61,6 +61,15 @@ uint32_t ToFrames(const std::string& option, const std::string& value) {
   return static_cast<uint32_t>(seconds * kFramesPerSecond + 0.5);
 }
 
+// An image holds the whole layout of the CD in the engine's own format.
+bool IsEngineImageName(const std::string& name) {
+  const std::string extension = ToPath(name).extension().string();
+  return extension.size() == 4 && extension[0] == '.' &&
+         std::equal(extension.begin() + 1, extension.end(), "vrn", [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
 // Throws UsageError for a command line that is not as kUsage says.
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
@@ -98,7 +107,9 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   options.target = operands.back();
   operands.pop_back();
   options.tracks = std::move(operands);
-  if (!IsDriveName(options.target)) throw UsageError("the target must be a drive, such as E:");
+  if (!IsDriveName(options.target) && !IsEngineImageName(options.target)) {
+    throw UsageError("the target must be a drive, such as E:, or an image file NAME.vrn");
+  }
   return options;
 }
 
@@ -463,11 +474,20 @@ std::string ToCodePage(const std::string& utf8) {
 #endif
 }
 
+void PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
+  if (IsDriveName(target)) return ExpectDisc(device, target);
+  const std::optional<Text> name = ToTextIfValid(ToPath(target));
+  if (!name) throw std::runtime_error("the name " + target + " is not UTF-8");
+  if (VorxInitImageRecorder(device, name->c_str(), 0, VORX_MEDIA_CD) != 0) {
+    throw Failure("cannot write " + target);
+  }
+}
+
 void Burn(const Options& options) {
   Display display;
   const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
-  ExpectDisc(device, options.target);
+  PrepareTarget(device, options.target);
 
   std::deque<std::string> texts;  // the record points into them
   const auto text = [&](const std::string& utf8) {

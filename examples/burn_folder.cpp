@@ -22,7 +22,7 @@ using namespace example;
 
 constexpr char kUsage[] =
     "usage: burn_folder [OPTION]... FOLDER TARGET\n"
-    "TARGET is an image file (NAME.iso) or a drive (E:).\n"
+    "TARGET is an image file (NAME.iso, or NAME.vrn in the engine's own format) or a drive (E:).\n"
     "  --label TEXT          the disc's name; by default the folder's\n"
     "  --verify              read the disc back and compare it; an image is not verified\n"
     "  --multisession        leave the disc open, and add to the files that it has\n"

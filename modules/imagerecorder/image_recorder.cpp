@@ -89,6 +89,8 @@ DriveError ImageRecorder::SetProperty(DriveProperty property, int32_t value) {
   const auto found = settable_.find(property);
   if (found == settable_.end()) return DriveError::UnknownProperty;
   found->second = value;
+  // The lock is taken when a burn begins and given back when it ends.
+  if (property == DriveProperty::BurnLock) image_ended_in_burn_ = false;
   return DriveError::Ok;
 }
 
@@ -108,6 +110,7 @@ DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
     case DriveProperty::OutputFile:
       file_ = static_cast<PFile*>(value);
       draft_.reset();
+      engine_image_.reset();
       session_ = Session::None;
       return DriveError::Ok;
     case DriveProperty::Progress: progress_ = value; return DriveError::Ok;
@@ -157,6 +160,8 @@ std::unique_ptr<CTrackInfo> ImageRecorder::GetDiscInfo(bool) {
 DriveError ImageRecorder::ReadSectors(void* buffer, int32_t block, uint32_t count) {
   const std::lock_guard lock(mutex_);
   if (!file_ || session_ != Session::None) return Failed(DriveError::NoMedium);
+  // Only an ISO image holds the blocks of a disc one after the other.
+  if (engine_image_) return Failed(DriveError::ImageFormatNotSupported);
   if (block < 0 || int64_t{block} + count > next_block_)
     return Failed(DriveError::AddressOutOfRange);
   uint32_t read = 0;
@@ -169,13 +174,27 @@ DriveError ImageRecorder::ReadSectors(void* buffer, int32_t block, uint32_t coun
 DriveError ImageRecorder::BeginSession(const SessionPlan& plan) {
   const std::lock_guard lock(mutex_);
   next_block_ = 0;
-  if (!FitsIsoImage(plan)) return Failed(DriveError::ImageFormatNotSupported);
+  block_size_ = kBlockSize;
+  engine_image_.reset();
+  if (file_ && IsEngineImageName(file_->GetFileName())) {
+    // An image is written anew: a later session of the same burn would put the one before out of
+    // its place.
+    if (!EngineImageWriter::CanDescribe(plan) || (image_ended_in_burn_ && !plan.simulate)) {
+      return Failed(DriveError::ImageFormatNotSupported);
+    }
+    const auto layer_break = static_cast<uint32_t>(settable_.at(DriveProperty::LayerBreak));
+    engine_image_.emplace(plan, GetMedium(), layer_break);
+  } else if (!FitsIsoImage(plan)) {
+    return Failed(DriveError::ImageFormatNotSupported);
+  }
   if (plan.simulate) {
     session_ = Session::Simulating;
     return DriveError::Ok;
   }
   if (!file_) return Failed(DriveError::ImageFileError);
-  if (!IsIsoImageName(file_->GetFileName())) return Failed(DriveError::ImageFormatNotSupported);
+  if (!engine_image_ && !IsIsoImageName(file_->GetFileName())) {
+    return Failed(DriveError::ImageFormatNotSupported);
+  }
   session_ = Session::Writing;
   return BeginImage();
 }
@@ -194,11 +213,20 @@ DriveError ImageRecorder::BeginImage() {
 // The attached file is closed before it is replaced, which Windows asks for; it opens again when
 // it is read.
 FileError ImageRecorder::EndImage() {
-  FileError error = Output().SetEnd();
+  FileError error = engine_image_ ? WriteDescription() : kFileOk;
+  if (!error) error = Output().SetEnd();
   if (!error) error = file_->Close();
   if (!error && draft_) error = draft_->Commit();
   if (!error) draft_.reset();
   return error;
+}
+
+FileError ImageRecorder::WriteDescription() {
+  const std::vector<uint8_t> description = engine_image_->Describe();
+  uint32_t written = 0;
+  const FileError error =
+      Output().Write(description.data(), static_cast<uint32_t>(description.size()), &written);
+  return !error && written < description.size() ? platform::kErrorWriteFault : error;
 }
 
 DriveError ImageRecorder::ReportFileResult(FileError error) {
@@ -207,8 +235,13 @@ DriveError ImageRecorder::ReportFileResult(FileError error) {
   return Failed(DriveError::ImageFileError);
 }
 
-DriveError ImageRecorder::BeginTrack(size_t, int32_t& first_block) {
+DriveError ImageRecorder::BeginTrack(size_t index, int32_t& first_block) {
+  const std::lock_guard lock(mutex_);
   first_block = 0;
+  if (!engine_image_) return DriveError::Ok;
+  first_block = engine_image_->TrackStart(index);
+  block_size_ = engine_image_->BlockSize(index);
+  next_block_ = first_block;
   return DriveError::Ok;
 }
 
@@ -221,8 +254,8 @@ DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t
   next_block_ += count;
   if (session_ == Session::Simulating) return DriveError::Ok;
   uint32_t written = 0;
-  const FileError error = Output().Write(data, count * kBlockSize, &written);
-  const bool is_short = !error && written < count * kBlockSize;
+  const FileError error = Output().Write(data, count * block_size_, &written);
+  const bool is_short = !error && written < count * block_size_;
   return ReportFileResult(is_short ? platform::kErrorWriteFault : error);
 }
 
@@ -230,6 +263,7 @@ DriveError ImageRecorder::EndSession() {
   const std::lock_guard lock(mutex_);
   if (session_ == Session::Writing) {
     if (const FileError error = EndImage()) return ReportFileResult(error);
+    image_ended_in_burn_ = engine_image_.has_value();
   }
   session_ = Session::None;
   return DriveError::Ok;
@@ -268,6 +302,8 @@ std::optional<int32_t> ImageRecorder::GetValue(DriveProperty property) const {
     case DaoAbilities:
       return dao_ability::kCueSheet | dao_ability::kAppend | dao_ability::kLeaveOpen;
     case TaoAbilities: return tao_ability::kSupported;
+    // An image of the engine's own format keeps the packs.
+    case CdTextWriting: return cd_text_ability::kCueSheet;
     case DiscFlags: return kEmptyDisc;
     case LeadInReserve: return kStandardPauseBlocks;
     case FreeBlocks: return CapacityOf(GetMedium());

@@ -6,6 +6,7 @@
 
 #include "contracts/drive/drive_driver.h"
 #include "foundation/files/pfile.h"
+#include "modules/imagerecorder/engine_image_writer.h"
 #include "modules/imagerecorder/image_draft.h"
 
 namespace vorx::imagerecorder {
@@ -59,6 +60,8 @@ class ImageRecorder final : public CDRDriver {
   PFile& Output() { return draft_ ? draft_->file() : *file_; }
   DriveError BeginImage();
   FileError EndImage();
+  // The description that ends an image of the engine's own format.
+  FileError WriteDescription();
 
   std::mutex mutex_;
   PFile* file_ = nullptr;
@@ -76,9 +79,14 @@ class ImageRecorder final : public CDRDriver {
       {DriveProperty::Busy, 0},
       {DriveProperty::MediumChangeLock, 0},
       {DriveProperty::EjectOnUnlock, 0},
+      {DriveProperty::LayerBreak, 0},
   };
   Session session_ = Session::None;
   int64_t next_block_ = 0;
+  // For an image of the engine's own format; an ISO image has one track of 2048-byte blocks.
+  std::optional<EngineImageWriter> engine_image_;
+  uint32_t block_size_ = 2048;
+  bool image_ended_in_burn_ = false;  // an image of the engine's own format
   DriveError last_error_ = DriveError::Ok;
 };
 

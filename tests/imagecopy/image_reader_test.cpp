@@ -8,8 +8,11 @@
 #include <string>
 
 #include "foundation/files/mem_pfile.h"
+#include "imagecopy/image/image_errors.h"
+#include "imagecopy/image/image_info.h"
 #include "imagecopy/image/image_track_layout.h"
 #include "support/errors/error_list.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorx::test {
 namespace {
@@ -398,6 +401,101 @@ TEST(ImageLayout, CountsPregapsSessionsAndTransitions) {
   EXPECT_EQ(GetTransitionPregap(TRM_DATA_MODE1, TRM_AUDIO_NOPRE), 150);
   EXPECT_EQ(GetTransitionPregap(TRM_DATA_MODE2_2336, TRM_DATA_MODE2_FORM1_SUB), 150);
   EXPECT_FALSE(GetTransitionPregap(TRM_DATA_RAW_MODE1, TRM_DATA_MODE1));
+}
+
+TEST(ImageInfo, TakesIsoImagesOfWholeBlocksAsOneDataTrack) {
+  const TempFolder folder;
+  struct Case {
+    const char* name;
+    size_t size;
+    bool data_at_end;
+    std::optional<uint32_t> blocks;  // none: refused
+    uint32_t block_size;
+  };
+  const Case cases[] = {
+      {"raw.iso", 2352 * 1000, false, 1000, 2352},
+      {"raw-with-data.iso", 2352 * 1000, true, 1150, 2352},
+      {"cooked.iso", 2048 * 1000, false, 1000, 2048},
+      {"odd.iso", 2048 * 1000 + 1, false, std::nullopt, 0},
+      {"cooked.img", 2048 * 1000, false, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes(c.size, '\0');
+    if (c.data_at_end) bytes.back() = 1;
+    const std::u16string path = folder.Write(c.name, bytes);
+    ERRClearErrors();
+    const TrackedPtr<VORX_DISC_INFO> info = DescribeDiscImage(path);
+    EXPECT_TRUE(ERRGetAllErrors().empty());
+    ASSERT_EQ(info != nullptr, c.blocks.has_value());
+    if (!info) continue;
+    ASSERT_EQ(info->track_count, 1u);
+    EXPECT_EQ(info->tracks[0].number, 1u);
+    EXPECT_EQ(info->tracks[0].session, 1u);
+    EXPECT_EQ(info->tracks[0].type, VORX_TRACK_DATA);
+    EXPECT_EQ(info->tracks[0].block_count, *c.blocks);
+    EXPECT_EQ(info->tracks[0].block_size, c.block_size);
+    EXPECT_EQ(info->kind, VORX_DISC_READ_ONLY);
+  }
+}
+
+TEST(ImageInfo, DescribesAnImageOfTheEnginesFormatTrackByTrack) {
+  const TempFolder folder;
+  const Bytes data = Bytes().Zeros(300 * kDataBlock + 400 * kAudioBlock);
+  const Bytes list = Bytes()
+                         .Append(Etn2(0, 300 * kDataBlock, kMode1, 0, 0, 0))
+                         .Append(Etn2(300 * kDataBlock, 400 * kAudioBlock, kAudioMode, 450, 0, 0));
+  const Bytes image = NewImage(data, Bytes().Chunk("ETN2", list));
+  const std::u16string path =
+      folder.Write("disc.vrn", std::string(image.bytes().begin(), image.bytes().end()));
+  const TrackedPtr<VORX_DISC_INFO> info = DescribeDiscImage(path);
+  ASSERT_TRUE(info);
+  ASSERT_EQ(info->track_count, 2u);
+  EXPECT_EQ(info->tracks[1].number, 2u);
+  EXPECT_EQ(info->tracks[1].type, VORX_TRACK_AUDIO);
+  EXPECT_EQ(info->tracks[1].start_block, 450u);
+  EXPECT_EQ(info->tracks[1].block_count, 400u);
+  EXPECT_EQ(info->tracks[1].block_size, kAudioBlock);
+  EXPECT_FALSE(IsImageMediumSwitchable(path));
+}
+
+TEST(ImageErrors, TellTheirCodesAndDumpADescription) {
+  const CImgCompError read_error(u"ImgComp", 1, -3);
+  EXPECT_TRUE(read_error.Fatal());
+  EXPECT_EQ(read_error.GetErrorIcon(), ErrorKind::Error);
+  const CImgCompError unknown(u"ImgComp", 1, 5);
+  EXPECT_FALSE(unknown.Fatal());
+  EXPECT_EQ(unknown.GetErrorIcon(), ErrorKind::None);
+
+  // A track list whose size names no whole entry beyond the first, and a DAOX whose track numbers
+  // name more tracks than it holds: the dump stays inside each chunk.
+  const Bytes description =
+      Bytes()
+          .Chunk("CUEX", CueLine(0x41, 0x01, 0x01, 0x04, 4500))
+          .Chunk("DAOX", DaoHeader(64, 1, 9, 1).Append(DaoxTrack(kMode1, kDataBlock, 0, 0, 99)))
+          .Chunk("TINF", Bytes().Be32(0).Be32(2048).Be16(0).Be16(kMode1).Zeros(5))
+          .Chunk("LBRK", Word(2086912));
+  const CImageGenError entry(u"ImgGen", 1, CImageGenError::kDescribed, {}, description.bytes(),
+                             /*written_at_once=*/true, u"disc.vrn");
+  const CVorxError::Lines lines = entry.Describe({.detail = true});
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], u"Image was written as DAO.");
+  const auto has = [&lines](std::u16string_view text) {
+    return std::ranges::find(lines, text) != lines.end();
+  };
+  EXPECT_TRUE(has(u" First/Last Track =  1 /  9"));
+  EXPECT_TRUE(has(u"     Index0FilePos = 0, Index1FilePos = 0, NextTrackFilePos = 99"));
+  EXPECT_TRUE(
+      has(u"   0: Ctrl=0x41 Trk=  1 (0x01) Index=01 Start=01:00.00 (     4500) RecDep=0x04"
+          u" [open track]"));
+  EXPECT_TRUE(
+      has(u" 1: Start=00:00.00 (        0) Length=2048 DataMode=0x0000 "
+          u"TrackMode=TRM_DATA_MODE1"));
+  EXPECT_TRUE(has(u"LBRK: Last LBA on layer 0 =  2086912 / 0x1FD800 / 4076MB"));
+  EXPECT_TRUE(has(u"Image file name: <disc.vrn>"));
+  EXPECT_EQ(std::ranges::count(lines, u"     Blocksize = 2048"), 1);
+  EXPECT_TRUE(entry.Describe({.detail = false}).empty());
+  EXPECT_EQ(entry.GetErrorIcon(), ErrorKind::None);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void ImageTarget::ChooseImageFileName() {
   std::set<std::u16string> refused;
   for (;;) {
     const std::u16string name = AskForName();
-    if (!IsIsoImageName(name)) {
+    if (!IsWritableImageName(name)) {
       driver().ReportError(kBurnSource, __LINE__, DriveError::ImageFormatNotSupported);
       FailBurn();
     }

@@ -13,7 +13,7 @@ bool ImageOutput::Attach(CDRDriver& driver, std::u16string_view file_name, DISC_
   }
   if (IsAttached() || driver.GetProperty(DriveProperty::OutputFile) == 0) return false;
   // A burn would refuse the name only after the file was made.
-  if (!IsIsoImageName(file_name)) {
+  if (!IsWritableImageName(file_name)) {
     driver.ReportError(kApiErrorSource, __LINE__, DriveError::ImageFormatNotSupported);
     return false;
   }

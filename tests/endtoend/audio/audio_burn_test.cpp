@@ -4,6 +4,9 @@
 #include <regex>
 
 #include "formats/mmc/codes.h"
+#include "foundation/files/split_file.h"
+#include "imagecopy/image/image_reader.h"
+#include "imagecopy/image/image_track_layout.h"
 #include "platform/code_page.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
@@ -358,6 +361,28 @@ TEST_F(BurnAudioExample, BurnsTaggedAndUntaggedFilesWithTheirTitles) {
   ASSERT_EQ(tracks.size(), 3u);
   ExpectSource(tracks[0], SourcePcm("a.wav"));
   ExpectSource(tracks[1], SourcePcm("b.aiff"));
+}
+
+// The engine's own image format keeps the whole layout: pauses, tracks and CD-TEXT.
+TEST_F(BurnAudioExample, WritesAnImageOfTheEnginesOwnFormat) {
+  MakeSources();
+  MustRun(Command("--title Album --pause 3 " + Quote(Host("a.wav")) + " " + Quote(Host("b.aiff")) +
+                  " " + Quote(Host("disc.vrn")) + " 2>&1"));
+  CSplittedImageFile file(folder_.Path("disc.vrn"), /*write=*/false);
+  const std::optional<ImageContents> image = ReadImageFile(&file);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->tracks.size(), 2u);
+  EXPECT_EQ(GetImageTrackStart(*image, 1, 1), 0);
+  EXPECT_EQ(GetImageTrackStart(*image, 2, 0), 375);  // after the 5 seconds of a.wav
+  EXPECT_EQ(GetImageTrackStart(*image, 2, 1), 600);
+  EXPECT_FALSE(image->cd_text.empty());
+  const std::string bytes = folder_.Read("disc.vrn");
+  const std::array<std::string, 2> sources = {SourcePcm("a.wav"), SourcePcm("b.aiff")};
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const ImageTrack& track = image->tracks[i];
+    EXPECT_EQ(track.properties.mode, TRM_AUDIO_NOPRE);
+    ExpectSource(bytes.substr(track.data_begin, track.DataLength()), sources[i]);
+  }
 }
 
 // The folder's files first, read by xorriso, and the tracks after them; read_disc gives them back.

@@ -202,10 +202,11 @@ VORX_API VORX_EXTENDED_DEVICE_INFO* VorxGetExtendedDeviceInfo(VORX_DEVICE_HANDLE
 
 /* ---- The image recorder ---- */
 
-/* Makes the image recorder write `media` into `file_name` (*.iso), or with a null name closes the
+/* Makes the image recorder write `media` into `file_name` (*.iso, or *.vrn for an image of the
+ * engine's own format, which holds any layout), or with a null name closes the
  * file. Answers VORX_DEVICE_OK; VORX_DEVICE_NOT_AVAILABLE when `device` is not the image recorder;
  * VORX_DEVICE_ERROR when a file is already attached, none is there to close, the file would be
- * closed during a burn or a wait for a disc, the name does not end in ".iso" (which leaves that
+ * closed during a burn or a wait for a disc, the name ends in neither (which leaves that
  * file alone and gives the reason on the error list), or attaching fails. A burn writes the new
  * image beside the file and puts it in the place of the file that the name leads to, through its
  * links, only when it is whole: until then an older image stays as it was. */
@@ -355,6 +356,14 @@ VORX_ASSERT_OFFSET(VORX_DISC_INFO, tracks, 276);
 /* The disc in the drive; `flags` are VORX_READ_ bits. Null when there is none that can be read:
  * VorxGetLastDriveError tells why a drive was not ready. Free it with VorxFreeMem. */
 VORX_API VORX_DISC_INFO* VorxGetCDInfo(VORX_DEVICE_HANDLE device, uint32_t flags);
+
+/* The table of contents of an image file, as VorxGetCDInfo answers it of a disc: an image of the
+ * engine's own format (*.vrn), or an ISO image (*.iso), which is one data track. Null for any other
+ * file or one that cannot be read. Free it with VorxFreeMem. */
+VORX_API VORX_DISC_INFO* VorxGetDiscImageInfo(const VORX_WCHAR* file_name);
+
+/* Whether burning the image may write onto another kind of medium than the one it was made for. */
+VORX_API VORX_BOOL VorxIsMediumTypeSwitchableForImage(const VORX_WCHAR* file_name);
 
 /* 0 for a blank disc; -1 without a readable one. */
 VORX_API int32_t VorxGetNumTracks(VORX_DEVICE_HANDLE device);
