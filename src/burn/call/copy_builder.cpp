@@ -40,6 +40,12 @@ bool SourceHoldsCd(CRecorderInfo& source) {
          HasAny(media.in_drive, DISC_MEDIA_TYPE::CD_FAMILY);
 }
 
+bool HoldsSeveralSessions(CDRDriver& driver) {
+  const ScopedErrorRollback quiet;
+  const std::unique_ptr<CTrackInfo> disc = driver.GetDiscInfo(/*reread=*/true);
+  return disc && disc->GetSessionCount() > 1;
+}
+
 class CopyBuilder final : public CompilationBuilder {
  public:
   explicit CopyBuilder(const BurnRequest& request)
@@ -57,10 +63,10 @@ class CopyBuilder final : public CompilationBuilder {
       AddTextError(u"The copy names no source drive.", kApiErrorSource, __LINE__);
       return {};
     }
-    if (!record_.on_the_fly) {
+    if (!record_.on_the_fly && HoldsSeveralSessions(*source_->GetDriver())) {
       AddVisibleError(
-          u"This version of the engine copies discs on the fly only, not through an "
-          u"image file.");
+          u"An image of the engine's own format holds one session: a disc of several "
+          u"is copied on the fly only.");
       return {};
     }
     copy_ = std::make_unique<CAPICDCopyCompilation>(source_, request_.progress);
@@ -72,10 +78,19 @@ class CopyBuilder final : public CompilationBuilder {
     copy_->SetCopySettings({.delete_image = record_.delete_image != 0,
                             .on_the_fly = record_.on_the_fly != 0,
                             .read_speed = static_cast<int32_t>(record_.read_speed)});
-    const ScopedErrorRollback quiet;
-    source_->GetDriver()->SetProperty(DriveProperty::MediumFilter,
-                                      static_cast<int32_t>(copy_->GetMediumTypeMask()));
-    return {.compilation = copy_.get(), .settings = &copy_->GetBurnSettings()};
+    {
+      const ScopedErrorRollback quiet;
+      source_->GetDriver()->SetProperty(DriveProperty::MediumFilter,
+                                        static_cast<int32_t>(copy_->GetMediumTypeMask()));
+    }
+    BuiltCompilation built{.compilation = copy_.get(), .settings = &copy_->GetBurnSettings()};
+    // The record check saw to the image's name.
+    if (!record_.on_the_fly) {
+      built.through_image = ImagePass{.image_name = record_.image_file_name,
+                                      .delete_image = record_.delete_image == 1,
+                                      .source = source_->GetDriver()};
+    }
+    return built;
   }
 
  private:

@@ -155,27 +155,56 @@ bool CCopyItem::Open() {
   const uint32_t pregap = delivers_pregap() ? properties_.index_blocks[0] : 0;
   position_ = int64_t{first_block_} - pregap;
   end_ = int64_t{first_block_} + static_cast<int64_t>(SumIndexLengthsAfterIndex0(properties_));
+  kept_.clear();
+  kept_offset_ = 0;
   open_ = true;
   return true;
 }
 
+// Whole blocks go straight into the buffer; a block that the buffer ends in is kept, so that the
+// next read begins with the rest of it.
 bool CCopyItem::Read(void* buffer, uint32_t size, uint32_t* read) {
   if (read) *read = 0;
   if (size == 0) return true;
   CopySource* source = owner_.GetCopySource();
-  if (!buffer || !read || !source || !open_ || properties_.block_size == 0) return false;
-  const int64_t wanted = size / properties_.block_size;
-  const auto blocks = static_cast<uint32_t>(std::min(wanted, end_ - position_));
+  const uint32_t block_size = properties_.block_size;
+  if (!buffer || !read || !source || !open_ || block_size == 0) return false;
+  auto* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = TakeKept(out, size);
+  while (done < size && position_ < end_) {
+    const uint32_t whole = (size - done) / block_size;
+    if (whole > 0) {
+      const auto blocks = static_cast<uint32_t>(std::min<int64_t>(whole, end_ - position_));
+      if (!ReadSource(*source, out + done, blocks)) return false;
+      done += blocks * block_size;
+    } else {
+      kept_.resize(block_size);
+      if (!ReadSource(*source, kept_.data(), 1)) return false;
+      kept_offset_ = 0;
+      done += TakeKept(out + done, size - done);
+    }
+  }
+  *read = done;
+  return true;
+}
+
+bool CCopyItem::ReadSource(CopySource& source, uint8_t* buffer, uint32_t blocks) {
   const size_t bytes = size_t{blocks} * properties_.block_size;
   if (properties_.recording_state & kZeroFilled) {
     std::memset(buffer, 0, bytes);
-  } else if (blocks > 0 && source->ReadBlocks(buffer, static_cast<int32_t>(position_), blocks,
-                                              properties_.block_size) != 0) {
+  } else if (source.ReadBlocks(buffer, static_cast<int32_t>(position_), blocks,
+                               properties_.block_size) != 0) {
     return false;
   }
-  *read = static_cast<uint32_t>(bytes);
   position_ += blocks;
   return true;
+}
+
+uint32_t CCopyItem::TakeKept(uint8_t* buffer, uint32_t size) {
+  const auto count = static_cast<uint32_t>(std::min<size_t>(size, kept_.size() - kept_offset_));
+  std::memcpy(buffer, kept_.data() + kept_offset_, count);
+  kept_offset_ += count;
+  return count;
 }
 
 void CCopyItem::Close() {

@@ -47,6 +47,9 @@ class CCopyItem final : public CTransferItem {
   void SetTrackInfo(const TrackProperties& track) override { properties_ = track; }
 
  private:
+  bool ReadSource(CopySource& source, uint8_t* buffer, uint32_t blocks);
+  uint32_t TakeKept(uint8_t* buffer, uint32_t size);
+
   CCopyCompilation& owner_;
   const int32_t track_index_;
   const int32_t first_block_;  // of index 1
@@ -54,6 +57,8 @@ class CCopyItem final : public CTransferItem {
   int64_t position_ = 0;  // the next block to read
   int64_t end_ = 0;
   bool open_ = false;
+  std::vector<uint8_t> kept_;  // the block that the last read ended in
+  size_t kept_offset_ = 0;     // and what of it has been read
   mutable std::u16string name_;
 };
 

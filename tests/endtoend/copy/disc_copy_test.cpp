@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 #include "contracts/drive/drive_driver.h"
@@ -78,7 +79,7 @@ class DiscCopyTest : public LibraryTest {
 
   // Three audio tracks, the second with a pause of its own and index marks, with CD-TEXT, ISRC
   // and a catalogue number; then a data session.
-  void WriteAudioAndDataCd(SimulatedDrive& drive) {
+  void WriteAudioAndDataCd(SimulatedDrive& drive, bool with_data = true) {
     CDTextInfo texts;
     texts.SetAlbumTexts(u"Copied Album", u"Band");
     SessionPlan audio = {
@@ -97,6 +98,7 @@ class DiscCopyTest : public LibraryTest {
     const auto packs = texts.GetPackBuffer();
     audio.cd_text.assign(packs.begin(), packs.end());
     WriteSession(drive, audio, samples);
+    if (!with_data) return;
     const std::string image = IsoImage("second");
     SessionPlan data = {.close_disc = false};
     data.tracks.push_back({.mode = TRM_DATA_MODE1,
@@ -144,7 +146,12 @@ class DiscCopyTest : public LibraryTest {
                                          static_cast<DiscCopyTest*>(self)->log_ +=
                                              ToUtf8(text) + "\n";
                                        },
+                                   .on_phase_text =
+                                       [](void* self, const VORX_WCHAR* text) {
+                                         static_cast<DiscCopyTest*>(self)->on_phase_(ToUtf8(text));
+                                       },
                                    .user_data = this};
+  std::function<void(const std::string&)> on_phase_ = [](const std::string&) {};
 };
 
 TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
@@ -162,6 +169,55 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
   EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
   EXPECT_EQ(MustRun("cmp " + Quote(source.HostCdTextFile()) + " " + Quote(target.HostCdTextFile())),
             "");
+}
+
+// The engine's image holds one session.
+TEST_F(DiscCopyTest, CopiesACdThroughAnImageThatIsGoneAfterwards) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source, /*with_data=*/false);
+  const std::u16string image = temp_.Path("copy.vrn");
+  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_OK)
+      << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Cue(target), Cue(source));
+  EXPECT_EQ(CdInfo(target), CdInfo(source));
+  EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
+}
+
+TEST_F(DiscCopyTest, ADamagedImageFailsTheSecondPass) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source, /*with_data=*/false);
+  const std::u16string image = temp_.Path("copy.vrn");
+  std::string phases;
+  // The second pass begins by checking the discs, once the image is written and read.
+  int checks = 0;
+  on_phase_ = [&](const std::string& text) {
+    phases += text + "\n";
+    if (text == "Checking discs" && ++checks == 2) {
+      std::filesystem::resize_file(temp_.Host("copy.vrn"), 100000);
+    }
+  };
+  EXPECT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_FAILED)
+      << phases;
+  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u) << phases;
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
+  EXPECT_FALSE(source.State().removal_prevented);
+}
+
+TEST_F(DiscCopyTest, ACopyOfSeveralSessionsThroughAnImageIsRefused) {
+  SimulatedDrive source("cd-r");
+  SimulatedDrive target("cd-r");
+  WriteAudioAndDataCd(source);
+  const std::u16string image = temp_.Path("copy.vrn");
+  EXPECT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_FAILED);
+  EXPECT_NE(log_.find("holds one session"), std::string::npos) << log_;
+  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
 }
 
 // The example program.
