@@ -142,8 +142,8 @@ void Copy(const Options& options) {
                             .image_file_name = options.image.empty() ? nullptr : image.c_str(),
                             .delete_image = 1,
                             .media = VorxGetCurrentMediumType(source)};
-  record.options[2] = 1;  // CD-TEXT
-  record.options[9] = 1;  // pauses and index marks
+  record.options[VORX_COPY_CD_TEXT] = 1;
+  record.options[VORX_COPY_INDEX_MARKS] = 1;
   VORX_PROGRESS progress = display.Callbacks();
   const int32_t result = VorxBurn(target, VORX_FORMAT_COPY, &record,
                                   VORX_BURN_WRITE | VORX_BURN_NO_EJECT, 0, &progress);

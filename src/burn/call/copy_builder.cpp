@@ -11,21 +11,14 @@
 namespace vorx {
 namespace {
 
-// The copy record's options and the read options that they become.
-constexpr size_t kRecordIgnoreErrors = 1;  // at byte 24
-constexpr size_t kRecordCdText = 2;        // at byte 28
-constexpr size_t kRecordCdTextToo = 4;     // at byte 36
-constexpr size_t kRecordIndexMarks = 9;    // at byte 56
-constexpr size_t kRecordReadRetries = 10;  // at byte 60
-
 CopyOptions CopyOptionsOf(const VORX_WRITE_COPY& record) {
   CopyOptions options = InitCopyOptions();
-  options[copy_option::kIgnoreReadErrors] = record.options[kRecordIgnoreErrors];
+  options[copy_option::kIgnoreReadErrors] = record.options[VORX_COPY_IGNORE_READ_ERRORS];
   options[copy_option::kCopyIsrcAndCatalogNumber] = 1;
   options[copy_option::kCopyCdText] =
-      record.options[kRecordCdText] != 0 || record.options[kRecordCdTextToo] != 0;
-  options[copy_option::kCopyIndexMarks] = record.options[kRecordIndexMarks];
-  options[copy_option::kReadRetries] = record.options[kRecordReadRetries];
+      record.options[VORX_COPY_CD_TEXT] != 0 || record.options[VORX_COPY_CD_TEXT_TOO] != 0;
+  options[copy_option::kCopyIndexMarks] = record.options[VORX_COPY_INDEX_MARKS];
+  options[copy_option::kReadRetries] = record.options[VORX_COPY_READ_RETRIES];
   return options;
 }
 

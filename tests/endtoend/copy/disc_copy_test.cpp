@@ -118,8 +118,8 @@ class DiscCopyTest : public LibraryTest {
                VORX_WRITE_COPY record = {.on_the_fly = 1}) {
     record.source = Open(source);
     if (record.media == VORX_MEDIA_NONE) record.media = VorxGetCurrentMediumType(record.source);
-    record.options[2] = 1;  // CD-TEXT
-    record.options[9] = 1;  // index marks
+    record.options[VORX_COPY_CD_TEXT] = 1;
+    record.options[VORX_COPY_INDEX_MARKS] = 1;
     log_.clear();
     return VorxBurn(Open(target), VORX_FORMAT_COPY, &record, kCopy, 0, &progress_);
   }
@@ -239,6 +239,7 @@ TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {
                {"E: image.iso", "must be drives"},
                {"--via-image", "needs a file"},
                {"--logical E: F:", "blocks of a disc only"},
+               {"--via-image " + Quote(temp_.Host("copy.vrn")) + " E: F:", "holds one session"},
                {"E: F:", "Please insert an empty disc"}};  // F: holds the copy now
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments);
