@@ -13,7 +13,6 @@ namespace {
 constexpr uint32_t kStandardPause = kStandardPauseBlocks;
 // An audio pause this close to the standard one is taken for it.
 constexpr uint32_t kPauseTolerance = 7;
-constexpr uint32_t kNoEnd = UINT32_MAX;
 constexpr uint8_t kZeroFilled = recording_state::kEmptyOrReserved;
 
 // The pause: the length of index 0 of a track that has an index 1.
