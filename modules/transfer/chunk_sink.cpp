@@ -55,6 +55,13 @@ bool RecorderWriter::BeginSession(size_t first_track) {
     plan.tracks.push_back(tracks_[end].plan);
   }
   plan.close_disc = options_.close_disc && end == tracks_.size();
+  // A CD is written at once as its first session only; the texts and the catalogue number go
+  // into that session's lead-in.
+  if (first_track > 0 && plan.cd_writing != CdWriting::TrackAtOnce) {
+    plan.cd_writing = CdWriting::TrackAtOnce;
+    plan.cd_text.clear();
+    plan.mcn.clear();
+  }
   SetStage(RecorderStage::LeadIn);
   first_track_of_open_session_ = first_track;
   return Check(driver_.BeginSession(plan));

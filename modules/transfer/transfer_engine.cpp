@@ -29,7 +29,10 @@ class TransferEngine final : public CAbstractTransfer {
                CProgress& progress) override;
   // A drive takes one session at a time.
   bool AllowsMultiSessionDAO() override { return false; }
-  bool CanWriteMultiSessionDAO() override { return AllCan(dao_ability::kAppend); }
+  // The first session is written at once, leaving the disc open, and the others track by track.
+  bool CanWriteMultiSessionDAO() override {
+    return AllCan(dao_ability::kAppend | dao_ability::kLeaveOpen);
+  }
   bool CanWriteDAO() override { return AllCan(dao_ability::kCueSheet | dao_ability::kRaw); }
   bool Prepare() override { return RefreshTracks(); }
 

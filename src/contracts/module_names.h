@@ -17,6 +17,8 @@ inline constexpr char16_t kFatGeneratorModule[] = u"kelfatgen.dll";
 inline constexpr char16_t kCueGeneratorModule[] = u"kelcuegen.dll";
 // What a compilation of a kind without a generator of its own names.
 inline constexpr char16_t kOtherGeneratorModule[] = u"kelgenerator.dll";
+// The copy engine: the tracks of a disc in a source drive.
+inline constexpr char16_t kCopyEngineModule[] = u"kelcdcopy.dll";
 // The tracks of disc images and cue sheets.
 inline constexpr char16_t kImageGeneratorModule[] = u"kelimagegen.dll";
 

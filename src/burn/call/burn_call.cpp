@@ -30,7 +30,7 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_VIDEO_CD, u"Video CDs", MakeVideoCdBuilder},
     {VORX_FORMAT_IMAGE, u"images and cue sheets", MakeImageBuilder},
     {VORX_FORMAT_FREESTYLE, u"free-style discs", MakeFreeStyleBuilder},
-    {VORX_FORMAT_COPY, u"disc copies"},
+    {VORX_FORMAT_COPY, u"disc copies", MakeCopyBuilder},
     {VORX_FORMAT_BACKUP, u"backups", MakeBackupBuilder},
     {VORX_FORMAT_EXTENDED, u"extended compilations"},
 };

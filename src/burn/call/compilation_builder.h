@@ -56,6 +56,7 @@ MakeBuilderFunction MakeFreeStyleBuilder;  // VORX_FORMAT_FREESTYLE
 MakeBuilderFunction MakeContainerBuilder;  // VORX_FORMAT_CONTAINER
 MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
 MakeBuilderFunction MakeVideoCdBuilder;    // VORX_FORMAT_VIDEO_CD
+MakeBuilderFunction MakeCopyBuilder;       // VORX_FORMAT_COPY
 MakeBuilderFunction MakeImageBuilder;      // VORX_FORMAT_IMAGE
 // The image builder's for a cue sheet at `path`.
 std::unique_ptr<CompilationBuilder> MakeCueFileBuilder(const BurnRequest& request,

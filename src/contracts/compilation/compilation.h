@@ -14,6 +14,7 @@
 
 namespace vorx {
 
+class CCopyDescription;
 class CDRDriver;
 class CISO9660Compilation;
 class CProgress;
@@ -61,8 +62,9 @@ class CCompilation : public CItem {
   virtual CISO9660Compilation* GetIsoCompilation() { return nullptr; }
   virtual CCompilation* GetTrackCompilation() { return nullptr; }
   virtual bool GetMixedModeFlag() { return false; }
+  // Of a disc copy: the source drive, and what the copy engine is told.
   virtual CDRDriver* GetSourceDisc() { return nullptr; }
-  virtual uint32_t GetCopyFlags() { return 0; }
+  virtual CCopyDescription* GetCopyCompilation() { return nullptr; }
 
   // Media. Both setters answer the new mask.
   virtual DISC_MEDIA_TYPE GetMediumTypeMask() const { return media_; }

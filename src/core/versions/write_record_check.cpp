@@ -28,7 +28,17 @@ VORX_MEDIA_TYPE GetWriteRecordMedia(int32_t format, const void* record) {
   }
 }
 
+// A copy through an image file needs the file's name.
+static bool NamesImageFile(int32_t format, const void* record) {
+  if (format != VORX_FORMAT_COPY || !record) return true;
+  const auto& copy = *static_cast<const VORX_WRITE_COPY*>(record);
+  if (copy.on_the_fly || (copy.image_file_name && copy.image_file_name[0] != 0)) return true;
+  AddVisibleError(u"A copy through an image file needs the name of that file.");
+  return false;
+}
+
 bool ValidateWriteStructure(int32_t format, const void* record) {
+  if (!NamesImageFile(format, record)) return false;
   if ((GetWriteRecordMedia(format, record) & VORX_MEDIA_HD_DVD_ANY) == 0) return true;
   AddTextError(u"Error #2050", kApiErrorSource, 5182);
   return false;

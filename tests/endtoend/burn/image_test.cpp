@@ -301,7 +301,8 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
   const VORX_WRITE_IMAGE image = {};
   const VORX_WRITE_VIDEO_CD video_cd = {};
   const VORX_WRITE_FREESTYLE free_style = {};
-  const VORX_WRITE_COPY copy = {};
+  const VORX_WRITE_COPY copy = {.on_the_fly = 1};  // without a source drive
+  const VORX_WRITE_COPY unnamed_image = {};
   const VORX_WRITE_BACKUP backup = {};
   const VORX_WRITE_EXTENDED extended = {};
   const VORX_WRITE_CONTAINER no_container = {};
@@ -322,6 +323,7 @@ TEST_F(ImageBurn, RefusesWhatItCannotBurn) {
       {recorder, VORX_FORMAT_VIDEO_CD, &video_cd, VORX_BURN_FAILED},
       {recorder, VORX_FORMAT_FREESTYLE, &free_style, VORX_BURN_FAILED},
       {recorder, VORX_FORMAT_COPY, &copy, VORX_BURN_FAILED},
+      {recorder, VORX_FORMAT_COPY, &unnamed_image, VORX_BURN_MEDIUM_REFUSED},
       {recorder, VORX_FORMAT_BACKUP, &backup, VORX_BURN_FAILED},
       {recorder, VORX_FORMAT_EXTENDED, &extended, VORX_BURN_FAILED},
   };

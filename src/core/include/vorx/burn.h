@@ -418,14 +418,32 @@ typedef struct VORX_WRITE_IMAGE {
 } VORX_WRITE_IMAGE;
 VORX_ASSERT_SIZE(VORX_WRITE_IMAGE, 260);
 
+/* The words of VORX_WRITE_COPY's `options` that a copy reads; the others are reserved, 0. */
+enum {
+  /* Non-zero: a data block that cannot be read is copied as zeros, with a warning; 0: it fails
+   * the copy. */
+  VORX_COPY_IGNORE_READ_ERRORS = 1,
+  /* Either non-zero: the CD-TEXT of a CD's lead-in is copied. */
+  VORX_COPY_CD_TEXT = 2,
+  VORX_COPY_CD_TEXT_TOO = 4,
+  /* Non-zero: the pauses and index marks of a CD's audio tracks are copied; 0: each gets the
+   * standard pause and no index mark. */
+  VORX_COPY_INDEX_MARKS = 9,
+  /* How often a block is read again before it counts as unreadable. */
+  VORX_COPY_READ_RETRIES = 10
+};
+
+/* A copy of the disc in the drive `source` onto the blank disc of the burn's drive. The ISRC and
+ * the catalogue number of a CD are always copied. Through an image file, which must be of the
+ * engine's own format (NAME.vrn), the disc may have one session only. */
 typedef struct VORX_WRITE_COPY {
   VORX_DEVICE_HANDLE source;
   VORX_BOOL on_the_fly;
   const VORX_WCHAR* image_file_name; /* unless on the fly */
-  VORX_BOOL delete_image;
-  uint32_t read_speed;
-  uint32_t options[12];
-  VORX_MEDIA_TYPE media;
+  VORX_BOOL delete_image;            /* 1 removes the image file afterwards */
+  uint32_t read_speed;               /* of the source, in KB/s; 0 for the fastest */
+  uint32_t options[12];              /* VORX_COPY_ */
+  VORX_MEDIA_TYPE media;             /* the source's; VORX_MEDIA_NONE for a CD */
 } VORX_WRITE_COPY;
 VORX_ASSERT_OFFSET(VORX_WRITE_COPY, media, 68);
 

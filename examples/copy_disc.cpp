@@ -1,0 +1,180 @@
+// Copies the disc in one drive onto a blank disc in another: CDs with their audio tracks, pauses,
+// index marks, ISRC, catalogue number and CD-TEXT, and DVDs and BDs, every session where it lies.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <utility>
+
+#include "example_support.h"
+
+namespace {
+
+using namespace example;
+
+constexpr char kUsage[] =
+    "usage: copy_disc [OPTION]... SOURCE TARGET\n"
+    "Copies the disc in the drive SOURCE onto the blank disc in the drive TARGET, such as E: F:.\n"
+    "  --via-image FILE      read the whole disc into FILE first, then write it; FILE is removed\n"
+    "                        afterwards. By default the copy is written while the source is read\n"
+    "  --logical             copy the files of a UDF disc rather than its blocks\n"
+    "  --help                show this and end\n";
+
+struct Options {
+  std::string source;
+  std::string target;
+  std::string image;
+  bool logical = false;
+  bool help = false;
+};
+
+// Throws UsageError for a command line that is not as kUsage says.
+Options ParseOptions(const std::vector<std::string>& arguments) {
+  Options options;
+  std::vector<std::string> operands;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument == "--help") {
+      options.help = true;
+    } else if (argument == "--logical") {
+      options.logical = true;
+    } else if (argument == "--via-image") {
+      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a file");
+      options.image = arguments[++i];
+    } else if (argument.starts_with("--")) {
+      throw UsageError("unknown option " + argument);
+    } else {
+      operands.push_back(argument);
+    }
+  }
+  if (options.help) return options;
+  if (operands.size() != 2) throw UsageError("it takes a source and a target");
+  options.source = operands[0];
+  options.target = operands[1];
+  for (const std::string& drive : operands) {
+    if (!IsDriveName(drive)) throw UsageError("source and target must be drives, such as E:");
+  }
+  if (options.source == options.target) throw UsageError("source and target are the same drive");
+  return options;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+constexpr int kEndingSignals[] = {
+    SIGINT,
+    SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+};
+VORX_BOOL IsInterrupted(void*) { return interrupted; }
+
+// What the user sees of a copy: a bar on a terminal, and the engine's errors and prompts.
+class Display {
+ public:
+  VORX_PROGRESS Callbacks() {
+    return {.on_percent = OnPercent,
+            .is_aborted = IsInterrupted,
+            .on_log_line = OnLogLine,
+            .on_phase_text = OnPhaseText,
+            .user_data = this};
+  }
+
+  void EndLine() {
+    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
+  }
+
+  void Print(const std::string& text) {
+    EndLine();
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+
+  // Nobody changes the discs here, so a wait gives up.
+  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
+    auto& self = *static_cast<Display*>(display);
+    if (request != VORX_DIALOG_WAIT_FOR_DISC) return VORX_ANSWER_DEFAULT;
+    const auto reason = static_cast<int32_t>(data);
+    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
+    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
+    if (prompt) self.Print(ToUtf8(prompt.get()));
+    interrupted = 1;
+    return VORX_ANSWER_DEFAULT;
+  }
+
+ private:
+  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
+    auto& self = *static_cast<Display*>(display);
+    if (self.on_terminal_) {
+      const std::string bar(percent * kBarWidth / 100, '#');
+      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
+      self.bar_shown_ = true;
+    }
+    return IsInterrupted(nullptr);
+  }
+
+  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
+    static_cast<Display*>(display)->Print(ToUtf8(text));
+  }
+
+  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
+    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
+      static_cast<Display*>(display)->Print(ToUtf8(text));
+  }
+
+  static constexpr int kBarWidth = 50;
+  const bool on_terminal_ = isatty(fileno(stderr));
+  bool bar_shown_ = false;
+};
+
+void Copy(const Options& options) {
+  if (options.logical) {
+    throw std::runtime_error("this version of the engine copies the blocks of a disc only");
+  }
+  Display display;
+  const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
+  const VORX_DEVICE_HANDLE source = OpenDevice(options.source);
+  ExpectDisc(source, options.source);
+  const VORX_DEVICE_HANDLE target = OpenDevice(options.target);
+  ExpectDisc(target, options.target);
+
+  const Text image = options.image.empty() ? Text() : ToText(ToPath(options.image));
+  VORX_WRITE_COPY record = {.source = source,
+                            .on_the_fly = options.image.empty(),
+                            .image_file_name = options.image.empty() ? nullptr : image.c_str(),
+                            .delete_image = 1,
+                            .media = VorxGetCurrentMediumType(source)};
+  record.options[VORX_COPY_CD_TEXT] = 1;
+  record.options[VORX_COPY_INDEX_MARKS] = 1;
+  VORX_PROGRESS progress = display.Callbacks();
+  const int32_t result = VorxBurn(target, VORX_FORMAT_COPY, &record,
+                                  VORX_BURN_WRITE | VORX_BURN_NO_EJECT, 0, &progress);
+  display.EndLine();
+  VorxCloseDevice(target);
+  VorxCloseDevice(source);
+  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the copy was aborted");
+  if (result != VORX_BURN_OK) throw Failure("the copy failed (" + std::to_string(result) + ")");
+  display.Print("copy_disc: " + options.target + " holds the copy of " + options.source);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  try {
+    options = ParseOptions(GetArguments(argc, argv));
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "copy_disc: %s\n%s", error.what(), kUsage);
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
+  try {
+    Copy(options);
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "copy_disc: %s\n", error.what());
+    return 1;
+  }
+}
