@@ -42,7 +42,7 @@ EngineImageWriter::EngineImageWriter(const SessionPlan& plan, DISC_MEDIA_TYPE me
     starts_.push_back(static_cast<int32_t>(next));
     offsets_.push_back(offset);
     next += track.blocks;
-    offset += uint64_t{track.blocks} * BlockSize(i);
+    offset += (uint64_t{LeadBlocks(i)} + track.blocks) * BlockSize(i);
   }
   offsets_.push_back(offset);
 }
@@ -52,6 +52,11 @@ bool EngineImageWriter::CanDescribe(const SessionPlan& plan) {
   return !plan.tracks.empty() && plan.tracks.size() <= kMostTracks &&
          std::ranges::all_of(plan.tracks,
                              [](const TrackPlan& track) { return track.mode < TRM_ILLEGAL_MODE; });
+}
+
+uint32_t EngineImageWriter::LeadBlocks(size_t track) const {
+  const TrackPlan& plan = plan_.tracks[track];
+  return plan.pause_from_host ? plan.pause_blocks : 0;
 }
 
 uint32_t EngineImageWriter::BlockSize(size_t track) const {
@@ -79,7 +84,8 @@ std::vector<uint8_t> EngineImageWriter::Describe() const {
 }
 
 // Each track's pause, its index 1 and its later indexes are lines of the cue sheet, and the
-// lead-out the last one. The file holds no pause: its positions of index 0 and 1 are the same.
+// lead-out the last one. The file holds a pause only where the host sent it: elsewhere its
+// positions of index 0 and 1 are the same.
 void EngineImageWriter::AddDiscAtOnce(image::DescriptionWriter& out) const {
   std::vector<image::CueEntry> cues;
   image::DiscAtOnceSession session{.catalog_number = Characters<13>(plan_.mcn),
@@ -113,7 +119,7 @@ void EngineImageWriter::AddDiscAtOnce(image::DescriptionWriter& out) const {
          .first_index = track.pause_blocks > 0 ? kPauseIndex : kFirstIndex,
          .last_index = static_cast<uint8_t>(kFirstIndex + track.index_marks.size()),
          .index0_position = offsets_[i],
-         .index1_position = offsets_[i],
+         .index1_position = offsets_[i] + uint64_t{LeadBlocks(i)} * BlockSize(i),
          .end_position = offsets_[i + 1]});
   }
   const TrackPlan& last = plan_.tracks.back();
@@ -127,8 +133,9 @@ void EngineImageWriter::AddTrackList(image::DescriptionWriter& out) const {
   std::vector<image::TrackEntry> entries;
   for (size_t i = 0; i < plan_.tracks.size(); ++i) {
     const TrackPlan& track = plan_.tracks[i];
-    entries.push_back({.file_offset = offsets_[i],
-                       .length = offsets_[i + 1] - offsets_[i],
+    const uint64_t data = offsets_[i] + uint64_t{LeadBlocks(i)} * BlockSize(i);
+    entries.push_back({.file_offset = data,
+                       .length = offsets_[i + 1] - data,
                        .track_mode = static_cast<uint16_t>(track.mode),
                        .start_block = static_cast<uint32_t>(starts_[i]),
                        .block_count = track.blocks});

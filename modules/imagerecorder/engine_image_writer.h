@@ -1,5 +1,6 @@
 // A session laid out in the engine's own image format: the tracks' blocks one after the other,
-// in the blocks of their modes and without their pauses, then the description of the layout.
+// in the blocks of their modes and without the pauses that a drive makes (those that the host
+// sends are kept), then the description of the layout.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,10 @@ class EngineImageWriter {
 
   // The address of the track's first block after its pause; the first track's begins at 0.
   int32_t TrackStart(size_t track) const { return starts_[track]; }
+  // Where the track's first written block lies: its pause's, when the host sends that.
+  int32_t FirstWrittenBlock(size_t track) const {
+    return starts_[track] - static_cast<int32_t>(LeadBlocks(track));
+  }
   uint32_t BlockSize(size_t track) const;
 
   // The chunks, "END!" and the footer that follow the tracks' data.
@@ -28,6 +33,7 @@ class EngineImageWriter {
 
  private:
   bool IsWrittenAtOnce() const;
+  uint32_t LeadBlocks(size_t track) const;
   void AddDiscAtOnce(image::DescriptionWriter& out) const;
   void AddTrackList(image::DescriptionWriter& out) const;
 

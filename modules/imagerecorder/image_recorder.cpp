@@ -236,7 +236,7 @@ DriveError ImageRecorder::BeginTrack(size_t index, int32_t& first_block) {
   if (!engine_image_) return DriveError::Ok;
   first_block = engine_image_->TrackStart(index);
   block_size_ = engine_image_->BlockSize(index);
-  next_block_ = first_block;
+  next_block_ = engine_image_->FirstWrittenBlock(index);
   return DriveError::Ok;
 }
 
