@@ -74,6 +74,18 @@ class CueSheetCall : public BurnTest {
 
 TEST_F(CueSheetCall, ADataTrackAndTwoAudioTracksBurnAsTheSheetLaysThemOut) {
   const std::u16string sheet = MakeMixedSheet();
+  // The caller is told the layout before the burn.
+  VORX_DISC_INFO* info = VorxGetDiscImageInfo(sheet.c_str());
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->track_count, 3u);
+  const std::pair<uint32_t, int32_t> kTracks[] = {
+      {0, VORX_TRACK_DATA}, {450, VORX_TRACK_AUDIO}, {900, VORX_TRACK_AUDIO}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(info->tracks[i].start_block, kTracks[i].first) << i;
+    EXPECT_EQ(static_cast<int32_t>(info->tracks[i].type), kTracks[i].second) << i;
+  }
+  VorxFreeMem(info);
+
   ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
   EXPECT_EQ(drive_.Refused(), "");
   const std::string report =
