@@ -21,6 +21,15 @@ bool IsMode2(TRACKMODE mode) {
   return mode < TRM_ILLEGAL_MODE && GetTrackModeDataKind(mode) == TrackDataKind::Mode2;
 }
 
+// The blocks of the track's pause that the host sends, which the file keeps.
+uint32_t LeadBlocks(const TrackPlan& track) {
+  return track.pause_from_host ? track.pause_blocks : 0;
+}
+
+uint32_t BlockSizeOf(const TrackPlan& track) {
+  return static_cast<uint32_t>(GetTrackModeBlockSize(track.mode));
+}
+
 template <size_t kSize>
 std::array<char, kSize> Characters(std::string_view text) {
   std::array<char, kSize> field{};
@@ -58,7 +67,7 @@ void EngineImageWriter::LayOut(const SessionPlan& plan, int64_t first_start, uin
     session.starts.push_back(static_cast<int32_t>(next));
     session.offsets.push_back(offset);
     next += track.blocks;
-    offset += uint64_t{track.blocks} * static_cast<uint32_t>(GetTrackModeBlockSize(track.mode));
+    offset += (uint64_t{LeadBlocks(track)} + track.blocks) * BlockSizeOf(track);
   }
   session.offsets.push_back(offset);
   sessions_.push_back(std::move(session));
@@ -72,7 +81,12 @@ bool EngineImageWriter::CanDescribe(const SessionPlan& plan) {
 }
 
 uint32_t EngineImageWriter::BlockSize(size_t track) const {
-  return static_cast<uint32_t>(GetTrackModeBlockSize(sessions_.back().plan.tracks[track].mode));
+  return BlockSizeOf(sessions_.back().plan.tracks[track]);
+}
+
+int32_t EngineImageWriter::FirstWrittenBlock(size_t track) const {
+  const Session& session = sessions_.back();
+  return session.starts[track] - static_cast<int32_t>(LeadBlocks(session.plan.tracks[track]));
 }
 
 std::vector<uint8_t> EngineImageWriter::Describe() const {
@@ -99,7 +113,8 @@ std::vector<uint8_t> EngineImageWriter::Describe() const {
 }
 
 // Each track's pause, its index 1 and its later indexes are lines of the cue sheet, and the
-// lead-out the last one. The file holds no pause: its positions of index 0 and 1 are the same.
+// lead-out the last one. The file holds a pause only where the host sent it: elsewhere its
+// positions of index 0 and 1 are the same.
 void EngineImageWriter::AddDiscAtOnce(const Session& layout, image::DescriptionWriter& out) {
   const SessionPlan& plan = layout.plan;
   const std::vector<int32_t>& starts = layout.starts;
@@ -137,7 +152,7 @@ void EngineImageWriter::AddDiscAtOnce(const Session& layout, image::DescriptionW
          .first_index = track.pause_blocks > 0 ? kPauseIndex : kFirstIndex,
          .last_index = static_cast<uint8_t>(kFirstIndex + track.index_marks.size()),
          .index0_position = offsets[i],
-         .index1_position = offsets[i],
+         .index1_position = offsets[i] + uint64_t{LeadBlocks(track)} * BlockSizeOf(track),
          .end_position = offsets[i + 1]});
   }
   const TrackPlan& last = plan.tracks.back();
@@ -150,8 +165,9 @@ void EngineImageWriter::AddTrackList(const Session& layout, image::DescriptionWr
   std::vector<image::TrackEntry> entries;
   for (size_t i = 0; i < layout.plan.tracks.size(); ++i) {
     const TrackPlan& track = layout.plan.tracks[i];
-    entries.push_back({.file_offset = layout.offsets[i],
-                       .length = layout.offsets[i + 1] - layout.offsets[i],
+    const uint64_t data = layout.offsets[i] + uint64_t{LeadBlocks(track)} * BlockSizeOf(track);
+    entries.push_back({.file_offset = data,
+                       .length = layout.offsets[i + 1] - data,
                        .track_mode = static_cast<uint16_t>(track.mode),
                        .start_block = static_cast<uint32_t>(layout.starts[i]),
                        .block_count = track.blocks});

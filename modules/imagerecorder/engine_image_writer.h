@@ -27,6 +27,8 @@ class EngineImageWriter {
   size_t TrackCount() const { return sessions_.back().plan.tracks.size(); }
   int32_t TrackStart(size_t track) const { return sessions_.back().starts[track]; }
   uint32_t TrackBlocks(size_t track) const { return sessions_.back().plan.tracks[track].blocks; }
+  // Where the track's first written block lies: its pause's, when the host sends that.
+  int32_t FirstWrittenBlock(size_t track) const;
   uint32_t BlockSize(size_t track) const;
   // The bytes of the sessions before the last one, which the file holds first.
   uint64_t EarlierDataSize() const { return sessions_.back().offsets.front(); }

@@ -272,8 +272,8 @@ DriveError ImageRecorder::BeginTrack(size_t index, int32_t& first_block) {
   if (index >= engine_image_->TrackCount()) return Failed(DriveError::InvalidParameter);
   first_block = engine_image_->TrackStart(index);
   block_size_ = engine_image_->BlockSize(index);
-  next_block_ = first_block;
-  track_end_ = next_block_ + engine_image_->TrackBlocks(index);
+  next_block_ = engine_image_->FirstWrittenBlock(index);
+  track_end_ = first_block + engine_image_->TrackBlocks(index);
   return DriveError::Ok;
 }
 

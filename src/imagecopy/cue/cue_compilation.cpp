@@ -5,6 +5,7 @@
 #include "contracts/module_names.h"
 #include "core/cd_text/cd_text_info.h"
 #include "formats/cd/cd_text.h"
+#include "formats/cue/cue_track_cuts.h"
 #include "foundation/paths/path_syntax.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
@@ -59,141 +60,6 @@ struct OpenedFile {
   uint64_t length = 0;  // bytes
 };
 
-// Where the next track begins: a file, and a place in it in frames and in bytes.
-struct Cursor {
-  size_t file = cue::kNoFile;
-  uint32_t frames = 0;
-  uint64_t bytes = 0;
-};
-
-struct Piece {
-  size_t file;
-  uint64_t offset;
-  uint64_t length;
-};
-
-// Cuts one track out of the sheet's files. Positions of a file are frames of the blocks that its
-// tracks have, each its own size.
-class TrackCutter {
- public:
-  TrackCutter(const std::vector<OpenedFile>& files, const cue::TrackBlock& track,
-              const cue::TrackBlock* next, Cursor& cursor)
-      : files_(files), track_(track), next_(next), cursor_(cursor) {}
-
-  // False when the track's indexes lie before its start or beyond its files.
-  bool Cut();
-
-  std::vector<Piece> pieces;
-  CueTrackLayout layout;
-
- private:
-  bool CutToIndex(const cue::Index& end);
-  bool CutToEndOfFile();
-  std::optional<uint64_t> BlockOf(const cue::Index& index) const;
-  bool MeasureIndexes();
-
-  const std::vector<OpenedFile>& files_;
-  const cue::TrackBlock& track_;
-  const cue::TrackBlock* next_;
-  Cursor& cursor_;
-  Cursor start_;
-  uint32_t block_size_ = 0;
-};
-
-bool TrackCutter::Cut() {
-  if (track_.opens_file) cursor_ = {.file = *track_.opens_file};
-  if (cursor_.file >= files_.size()) return false;
-  start_ = cursor_;
-  block_size_ = static_cast<uint32_t>(GetTrackModeBlockSize(track_.mode));
-  layout.mode = track_.mode;
-  layout.pregap = track_.pregap;
-  layout.postgap = track_.postgap;
-  layout.flags = track_.flags;
-  layout.isrc = track_.isrc;
-  const bool same_file_goes_on = next_ && !next_->opens_file;
-  if (same_file_goes_on) {
-    const cue::Index* end = next_->FirstIndex();
-    if (!end || !CutToIndex(*end)) return false;
-  } else if (!CutToEndOfFile()) {
-    return false;
-  }
-  return MeasureIndexes();
-}
-
-// Up to the next track's first index, in this file or in one that this track's pause ends.
-bool TrackCutter::CutToIndex(const cue::Index& end) {
-  if (end.file >= files_.size() || end.file < cursor_.file) return false;
-  if (end.file == cursor_.file && end.frames < cursor_.frames) return false;
-  const uint64_t end_bytes =
-      end.file == cursor_.file ? cursor_.bytes + uint64_t{end.frames - cursor_.frames} * block_size_
-                               : uint64_t{end.frames} * block_size_;
-  if (end_bytes >= files_[end.file].length) return false;
-  for (size_t file = cursor_.file; file < end.file; ++file) {
-    if (cursor_.bytes > files_[file].length) return false;
-    pieces.push_back({file, cursor_.bytes, files_[file].length - cursor_.bytes});
-    cursor_ = {.file = file + 1};
-  }
-  pieces.push_back({end.file, cursor_.bytes, end_bytes - cursor_.bytes});
-  cursor_ = {.file = end.file, .frames = end.frames, .bytes = end_bytes};
-  return true;
-}
-
-// Through the end of the last file that the track's indexes name.
-bool TrackCutter::CutToEndOfFile() {
-  size_t last = cursor_.file;
-  for (const cue::Index& index : track_.indexes) {
-    if (index.file != cue::kNoFile) last = std::max(last, index.file);
-  }
-  for (size_t file = cursor_.file; file <= last; ++file) {
-    if (cursor_.bytes > files_[file].length) return false;
-    pieces.push_back({file, cursor_.bytes, files_[file].length - cursor_.bytes});
-    cursor_ = {.file = file + 1};
-  }
-  cursor_ = {.file = last};
-  return true;
-}
-
-// Counted from the track's first block of data.
-// Counted from the track's first block of data; nothing for a place outside the track.
-std::optional<uint64_t> TrackCutter::BlockOf(const cue::Index& index) const {
-  uint64_t before = 0;
-  for (const Piece& piece : pieces) before += piece.length;
-  const uint64_t blocks = before / block_size_;
-  std::optional<uint64_t> block;
-  if (index.file == start_.file) {
-    if (index.frames >= start_.frames) block = index.frames - start_.frames;
-  } else {
-    before = 0;
-    for (const Piece& piece : pieces) {
-      if (piece.file == index.file) {
-        block = before / block_size_ + index.frames;
-        break;
-      }
-      before += piece.length;
-    }
-  }
-  return block && *block <= blocks ? block : std::nullopt;
-}
-
-bool TrackCutter::MeasureIndexes() {
-  const cue::Index* zero = track_.FindIndex(0);
-  const cue::Index* one = track_.FindIndex(1);
-  std::optional<uint64_t> previous = 0;
-  if (one && !(previous = BlockOf(*one))) return false;
-  if (zero && one) {
-    const std::optional<uint64_t> pause = BlockOf(*zero);
-    if (!pause || *pause > *previous || *previous - *pause > UINT32_MAX) return false;
-    layout.index0 = static_cast<uint32_t>(*previous - *pause);
-  }
-  for (int32_t number = 2; const cue::Index* index = track_.FindIndex(number); ++number) {
-    const std::optional<uint64_t> at = BlockOf(*index);
-    if (!at || *at < *previous || *at - *previous > UINT32_MAX) return false;
-    layout.index_lengths.push_back(static_cast<uint32_t>(*at - *previous));
-    previous = at;
-  }
-  return true;
-}
-
 std::u16string Wide(std::string_view text) { return ConvertToWide(text); }
 
 }  // namespace
@@ -243,21 +109,29 @@ bool CCDRWINCompilation::BuildTracks(const cue::CueSheetText& sheet, std::u16str
         CreateCueDataSource(opened.path, file.type, 0, 0);
     if (!whole || !whole->GetLength(opened.length)) return false;
   }
-  Cursor cursor;
+  std::vector<uint64_t> lengths;
+  for (const OpenedFile& file : files) lengths.push_back(file.length);
+  const std::optional<std::vector<cue::TrackCut>> cuts = cue::CutTracks(sheet, lengths);
+  if (!cuts) return false;
   for (size_t i = 0; i < sheet.tracks.size(); ++i) {
     const cue::TrackBlock& track = sheet.tracks[i];
-    const cue::TrackBlock* next = i + 1 < sheet.tracks.size() ? &sheet.tracks[i + 1] : nullptr;
-    TrackCutter cutter(files, track, next, cursor);
-    if (!cutter.Cut()) return false;
+    const cue::TrackCut& cut = (*cuts)[i];
     std::vector<std::unique_ptr<CAbstractDataSource>> parts;
-    for (const Piece& piece : cutter.pieces) {
+    for (const cue::TrackPiece& piece : cut.pieces) {
       const OpenedFile& file = files[piece.file];
       parts.push_back(CreateCueDataSource(file.path, file.type, piece.offset, piece.length));
     }
     std::unique_ptr<CAbstractDataSource> source =
         parts.size() == 1 ? std::move(parts.front())
                           : std::make_unique<CChainedDataSource>(std::move(parts));
-    auto item = std::make_unique<CCDRWINImageItem>(std::move(source), cutter.layout);
+    const CueTrackLayout layout{.mode = track.mode,
+                                .pregap = track.pregap,
+                                .index0 = cut.index0,
+                                .postgap = track.postgap,
+                                .index_lengths = cut.index_lengths,
+                                .flags = track.flags,
+                                .isrc = track.isrc};
+    auto item = std::make_unique<CCDRWINImageItem>(std::move(source), layout);
     if (!item->IsUsable()) return false;
     items_.push_back(std::move(item));
     ultra_raw96_ = ultra_raw96_ || track.mode == TRM_AUDIO_ULTRARAW96;

@@ -5,7 +5,10 @@
 #include "contracts/compilation/image_formats.h"
 #include "core/versions/medium_masks.h"
 #include "foundation/files/split_file.h"
+#include "foundation/paths/path_syntax.h"
+#include "imagecopy/cue/cue_compilation.h"
 #include "imagecopy/image/image_track_layout.h"
+#include "platform/text_case.h"
 #include "support/errors/error_list.h"
 #include "support/media_info.h"
 
@@ -64,6 +67,12 @@ bool TakeIsoImage(ImageContents& image, PFile& file) {
   return true;
 }
 
+// Names that the cue-sheet compilation reads.
+bool IsCueSheetInfoName(std::u16string_view name) {
+  const std::u16string_view extension = ExtensionOf(LeafOf(name));
+  return EqualsNoCase(extension, u".cue") || EqualsNoCase(extension, u".txt");
+}
+
 int32_t TypeOf(const CTrackInfo& disc, int32_t track) {
   if (disc.GetTrackMode(track) >= TRM_ILLEGAL_MODE) return VORX_TRACK_UNKNOWN;
   return disc.IsDataTrack(track) ? VORX_TRACK_DATA : VORX_TRACK_AUDIO;
@@ -83,15 +92,25 @@ std::optional<ImageContents> OpenImageForInfo(std::u16string_view name) {
 }
 
 TrackedPtr<VORX_DISC_INFO> DescribeDiscImage(std::u16string_view name) {
-  const std::optional<ImageContents> image = OpenImageForInfo(name);
-  if (!image) return nullptr;
-  const std::unique_ptr<CTrackInfo> disc = CreateImageTrackInfo(*image, image->plain);
+  std::unique_ptr<CTrackInfo> disc;
+  DISC_MEDIA_TYPE medium = DISC_MEDIA_TYPE::CD;
+  if (IsCueSheetInfoName(name)) {
+    CCDRWINCompilation sheet;
+    if (!sheet.ReadCueFile(name)) return nullptr;
+    disc = sheet.CreateTrackInfo(true);
+    medium = sheet.GetMediumTypeMask();
+  } else {
+    const std::optional<ImageContents> image = OpenImageForInfo(name);
+    if (!image) return nullptr;
+    disc = CreateImageTrackInfo(*image, image->plain);
+    medium = image->medium.value;
+  }
   const int32_t count = disc->GetTrackCount();
   const size_t size =
       offsetof(VORX_DISC_INFO, tracks) + std::max(count, 1) * sizeof(VORX_TRACK_INFO);
   auto info = MakeTracked<VORX_DISC_INFO>(u"VorxGetDiscImageInfo", size);
   info->kind = VORX_DISC_READ_ONLY;
-  info->medium = ConvertMediumTypeToAPI(image->medium.value);
+  info->medium = ConvertMediumTypeToAPI(medium);
   info->track_count = static_cast<uint32_t>(count);
   for (int32_t i = 0; i < count; ++i) {
     VORX_TRACK_INFO& track = info->tracks[i];

@@ -15,7 +15,8 @@ namespace vorx {
 // Nothing for any other file, and nothing is left on the error list.
 std::optional<ImageContents> OpenImageForInfo(std::u16string_view name);
 
-// The table of contents of the image, as of a disc. Null when the file cannot be read as one.
+// The table of contents of the image, as of a disc, or of the disc that a cue sheet (*.cue,
+// *.txt) describes. Null when the file cannot be read as one.
 TrackedPtr<VORX_DISC_INFO> DescribeDiscImage(std::u16string_view name);
 
 // Whether the image's compilation would write onto another kind of medium than the image names.

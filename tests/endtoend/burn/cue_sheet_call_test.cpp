@@ -9,6 +9,19 @@ namespace {
 constexpr size_t kBlock = 2352;
 constexpr size_t kUserData = 2048;
 
+// Raw mode 1 sectors of random user data at blocks 0 and on.
+std::string RawMode1(size_t blocks) {
+  const std::string data = RandomBytes(blocks * kUserData, 7);
+  std::string raw(blocks * kBlock, '\0');
+  for (size_t i = 0; i < blocks; ++i) {
+    cd::GenECCAndEDC_Mode1(
+        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
+        static_cast<int32_t>(i),
+        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
+  }
+  return raw;
+}
+
 class CueSheetCall : public BurnTest {
  protected:
   int32_t BurnSheet(std::u16string_view sheet) {
@@ -35,35 +48,44 @@ class CueSheetCall : public BurnTest {
     return tracks;
   }
 
+  // A data track and two audio tracks of one file: a pause made before the second, one from the
+  // file before the third, an ISRC and CD-TEXT.
+  std::u16string MakeMixedSheet() const {
+    MustRun("sox -n -r 44100 -c 2 -b 16 -t raw " + Quote(folder_.Host("a.raw")) +
+            " synth 10 sine 440 sine 445");
+    folder_.Write("disc.bin", RawMode1(300) + folder_.Read("a.raw"));
+    return folder_.Write("disc.cue",
+                         "TITLE \"Album\"\nPERFORMER \"Band\"\n"
+                         "FILE \"disc.bin\" BINARY\n"
+                         "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
+                         "  TRACK 02 AUDIO\n    TITLE \"Two\"\n"
+                         "    ISRC USXYZ2600001\n    PREGAP 00:02:00\n"
+                         "    INDEX 01 00:04:00\n"
+                         "  TRACK 03 AUDIO\n    TITLE \"Three\"\n"
+                         "    INDEX 00 00:09:00\n    INDEX 01 00:10:00\n");
+  }
+
+  static std::string ReadHostFile(const std::string& path) {
+    return MustRun("base64 -w0 " + Quote(path));
+  }
+
   SimulatedDrive drive_{"cd-r"};
 };
 
-// Raw mode 1 sectors of random user data at blocks 0 and on.
-std::string RawMode1(size_t blocks) {
-  const std::string data = RandomBytes(blocks * kUserData, 7);
-  std::string raw(blocks * kBlock, '\0');
-  for (size_t i = 0; i < blocks; ++i) {
-    cd::GenECCAndEDC_Mode1(
-        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
-        static_cast<int32_t>(i),
-        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
-  }
-  return raw;
-}
-
 TEST_F(CueSheetCall, ADataTrackAndTwoAudioTracksBurnAsTheSheetLaysThemOut) {
-  MustRun("sox -n -r 44100 -c 2 -b 16 -t raw " + Quote(folder_.Host("a.raw")) +
-          " synth 10 sine 440 sine 445");
-  folder_.Write("disc.bin", RawMode1(300) + folder_.Read("a.raw"));
-  const std::u16string sheet = folder_.Write("disc.cue",
-                                             "TITLE \"Album\"\nPERFORMER \"Band\"\n"
-                                             "FILE \"disc.bin\" BINARY\n"
-                                             "  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n"
-                                             "  TRACK 02 AUDIO\n    TITLE \"Two\"\n"
-                                             "    ISRC USXYZ2600001\n    PREGAP 00:02:00\n"
-                                             "    INDEX 01 00:04:00\n"
-                                             "  TRACK 03 AUDIO\n    TITLE \"Three\"\n"
-                                             "    INDEX 00 00:09:00\n    INDEX 01 00:10:00\n");
+  const std::u16string sheet = MakeMixedSheet();
+  // The caller is told the layout before the burn.
+  VORX_DISC_INFO* info = VorxGetDiscImageInfo(sheet.c_str());
+  ASSERT_NE(info, nullptr);
+  ASSERT_EQ(info->track_count, 3u);
+  const std::pair<uint32_t, int32_t> kTracks[] = {
+      {0, VORX_TRACK_DATA}, {450, VORX_TRACK_AUDIO}, {900, VORX_TRACK_AUDIO}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(info->tracks[i].start_block, kTracks[i].first) << i;
+    EXPECT_EQ(static_cast<int32_t>(info->tracks[i].type), kTracks[i].second) << i;
+  }
+  VorxFreeMem(info);
+
   ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
   EXPECT_EQ(drive_.Refused(), "");
   const std::string report =
@@ -80,6 +102,28 @@ TEST_F(CueSheetCall, ADataTrackAndTwoAudioTracksBurnAsTheSheetLaysThemOut) {
   ASSERT_EQ(source.size(), 3u);
   ASSERT_EQ(disc.size(), 3u);
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(disc[i] == source[i]) << "track " << i + 1;
+}
+
+// Burned into an image of the engine's own format, and that image burned, the sheet gives the
+// same disc as when it is burned itself.
+TEST_F(CueSheetCall, ThroughAnImageOfTheEnginesFormatTheDiscIsTheSame) {
+  const std::u16string sheet = MakeMixedSheet();
+  ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
+  const std::string cue = ReadHostFile(drive_.HostCueFile());
+  const std::string bin = ReadHostFile(drive_.HostBinFile());
+
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  const std::u16string image = folder_.Path("disc.vrn");
+  ASSERT_EQ(VorxInitImageRecorder(recorder, image.c_str(), 0, VORX_MEDIA_CD), 0);
+  const VORX_WRITE_IMAGE to_image = {.wide_file_name = sheet.c_str(), .media = VORX_MEDIA_CD};
+  ASSERT_EQ(BurnRecord(recorder, VORX_FORMAT_IMAGE, &to_image), VORX_BURN_OK) << log_;
+  VorxInitImageRecorder(recorder, nullptr, 0, VORX_MEDIA_CD);
+
+  drive_.Insert("cd-r");
+  ASSERT_EQ(BurnSheet(image), VORX_BURN_OK) << log_;
+  EXPECT_EQ(drive_.Refused(), "");
+  EXPECT_EQ(ReadHostFile(drive_.HostCueFile()), cue);
+  EXPECT_TRUE(ReadHostFile(drive_.HostBinFile()) == bin);
 }
 
 TEST_F(CueSheetCall, ASheetWhoseFileIsMissingFailsTheBurn) {
