@@ -1,5 +1,6 @@
 // A session laid out in the engine's own image format: the tracks' blocks one after the other,
-// in the blocks of their modes and without their pauses, then the description of the layout.
+// in the blocks of their modes and without the pauses that a drive makes (those that the host
+// sends are kept), then the description of the layout.
 #pragma once
 
 #include <cstdint>
