@@ -76,9 +76,12 @@ class OneCall : public BurnAtOnceTest {
     }
   }
 
+  // An IFO and its BUP hold the same bytes.
   void AddProduced(const std::string& name, uint64_t size, bool fails = false) {
-    const std::string bytes = Pattern(name, size);
-    expected_[name] = bytes;
+    const bool is_table = name.ends_with(".IFO") || name.ends_with(".BUP");
+    const std::string bytes = Pattern(is_table ? name.substr(0, 8) : name, size);
+    // The disc takes whole blocks: the last is filled with zeros.
+    expected_[name] = bytes + std::string(Sectors(bytes) * 2048 - bytes.size(), '\0');
     const uint32_t piece = name == "VTS_01_1.VOB" ? kBigWrite : 3000;
     auto* producer = new Producer(bytes, piece, &starts_[name], fails);
     ASSERT_NE(video_ts_->AddProducedFile(FromUtf8(name).c_str(), producer, size, 0, 0), nullptr);
@@ -98,7 +101,9 @@ class OneCall : public BurnAtOnceTest {
     const std::map<std::string, VideoTsExtent> extents = ListVideoTsExtents(image);
     const uint64_t base = extents.at("VIDEO_TS.IFO").sector;
     for (const auto& [name, start] : starts_) {
-      if (name.ends_with(".VOB")) EXPECT_EQ(start, extents.at(name).sector - base) << name;
+      if (name.ends_with(".VOB")) {
+        EXPECT_EQ(start, extents.at(name).sector - base) << name;
+      }
     }
     EXPECT_TRUE(fs::is_empty(buffer_folder_)) << "a buffer file stayed";
   }
@@ -115,6 +120,9 @@ TEST_F(OneCall, WritesEightTitleSetsToADvdPlusRInReservedFragments) {
   EXPECT_EQ(drive.Refused(), "");
   EXPECT_TRUE(drive.State().disc.finalized);
   EXPECT_FALSE(drive.State().removal_prevented);
+  // The start, and for each of the seven title sets written straight its IFO's fragment and the
+  // fragment of its VOBs, in which the buffered one follows.
+  EXPECT_EQ(drive.State().disc.tracks.size(), 1u + 2 * 7);
   ExpectVideoTsOn(drive.HostFile());
 }
 
