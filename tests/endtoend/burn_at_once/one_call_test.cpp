@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
+#include "core/locking/drive_locker.h"
 #include "tests/endtoend/burn_at_once/burn_at_once_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
@@ -58,7 +62,7 @@ class Producer final : public IFileProducer {
 };
 
 class OneCall : public BurnAtOnceTest {
- protected:
+ public:
   // Eight title sets, so that on a DVD+R the smallest goes through a buffer file.
   void AddTitleSets(uint32_t count = 8) {
     video_ts_ = container_->GetRootContainer()->AddDirectory(u"VIDEO_TS", 0);
@@ -108,6 +112,20 @@ class OneCall : public BurnAtOnceTest {
     EXPECT_TRUE(fs::is_empty(buffer_folder_)) << "a buffer file stayed";
   }
 
+  std::u16string WriteSource(const std::string& name) { return folder_.Write(name, "x"); }
+  // A file on disk that is gone when the burn begins.
+  std::u16string GoneFile(const std::string& name) {
+    const std::u16string path = folder_.Write(name, "x");
+    fs::remove(folder_.Host(name));
+    return path;
+  }
+  void AbortAfterIdles(int idles) {
+    on_idle_ = [this, idles, calls = 0]() mutable {
+      abort_ = ++calls > idles;
+      return false;
+    };
+  }
+
   FileSystemContent::IDirectoryContainer* video_ts_ = nullptr;
   std::map<std::string, std::string> expected_;
   std::map<std::string, uint32_t> starts_;
@@ -132,6 +150,72 @@ TEST_F(OneCall, WritesARestrictedOverwriteDvdRwWithoutHoles) {
   ASSERT_EQ(BurnTo('E'), VORX_BAO_OK) << log_ << Errors();
   EXPECT_EQ(drive.Refused(), "");
   ExpectVideoTsOn(drive.HostFile());
+}
+
+// What goes wrong, and the result it gives: the drive is given back in every case.
+struct FailureCase {
+  const char* what;
+  std::function<void(OneCall&, SimulatedDrive&)> spoil;
+  int32_t result;
+};
+
+class Failures : public OneCall, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(Failures, EndTheBurnAndGiveTheDriveBack) {
+  SimulatedDrive drive("dvd+r");
+  const VORX_DEVICE_HANDLE device = OpenDrive('E');
+  CDRDriver& driver = *FromHandle(device)->GetDriver();
+  const int32_t book_type = driver.GetProperty(DriveProperty::BookTypeMode);
+  AddTitleSets(2);
+  GetParam().spoil(*this, drive);
+  EXPECT_EQ(BurnTo('E'), GetParam().result) << log_ << Errors();
+  EXPECT_EQ(drive.Refused(), "");
+  EXPECT_FALSE(drive.State().removal_prevented);
+  EXPECT_EQ(driver.GetProperty(DriveProperty::BookTypeMode), book_type);
+  EXPECT_EQ(GetVorxAPI().GetDriveLocker().GetLockFlags(driver), 0u);
+  EXPECT_TRUE(fs::is_empty(buffer_folder_)) << "a buffer file stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneCall, Failures,
+    testing::Values(
+        FailureCase{"AFailingProducer",
+                    [](OneCall& test, SimulatedDrive&) {
+                      test.AddProduced("VTS_03_1.VOB", 40 * 2048, /*fails=*/true);
+                    },
+                    VORX_BAO_FAILED},
+        FailureCase{"AMissingSource",
+                    [](OneCall& test, SimulatedDrive&) {
+                      const std::u16string path = test.WriteSource("gone.vob");
+                      test.video_ts_->AddExistingFile(u"VTS_03_1.VOB", path.c_str(), 0, 0);
+                      test.GoneFile("gone.vob");
+                    },
+                    VORX_BAO_FAILED},
+        FailureCase{"AWriteError", [](OneCall&, SimulatedDrive& drive) { drive.FailWrite(1200); },
+                    VORX_BAO_FAILED},
+        FailureCase{"AnAbort", [](OneCall& test, SimulatedDrive&) { test.AbortAfterIdles(40); },
+                    VORX_BAO_ABORTED},
+        FailureCase{"AnIfoLargerThanItsRoom",
+                    [](OneCall& test, SimulatedDrive&) {
+                      test.video_ts_->RemoveEntry(u"VTS_02_0.BUP");
+                      test.AddProduced("VTS_02_0.BUP", 40 * 2048);
+                      test.video_ts_->FindFileEntry(u"VTS_02_0.BUP")->SetSize(2 * 2048);
+                    },
+                    VORX_BAO_FAILED}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
+
+TEST_F(OneCall, ClosesTheDiscWhenADataFileFails) {
+  SimulatedDrive drive("dvd+r");
+  AddTitleSets(1);
+  auto* failing = new Producer(std::string(5 * 2048, 'd'), 2048, &starts_["data"], /*fails=*/true);
+  container_->GetRootContainer()->AddProducedFile(u"data.bin", failing, 5 * 2048, 0, 0);
+  EXPECT_EQ(BurnTo('E'), VORX_BAO_FAILED);
+  EXPECT_TRUE(drive.State().disc.finalized);
+  // What the failed file wrote stays on the disc, outside every file: 7zz would warn of it.
+  MustRun("isoinfo -i " + Quote(drive.HostFile()) + " -x /VIDEO_TS/VTS_01_1.VOB > " + At("vob"));
+  EXPECT_EQ(folder_.Read("vob"), expected_["VTS_01_1.VOB"]);
+  const std::string listing = MustRun("isoinfo -f -i " + Quote(drive.HostFile()));
+  EXPECT_EQ(listing.find("DATA.BIN"), std::string::npos) << listing;
 }
 
 }  // namespace
