@@ -7,6 +7,7 @@
 
 #include "support/text/text.h"
 #include "tests/endtoend/burn_at_once/burn_at_once_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
 
 namespace vorx::test {
 namespace {
@@ -156,6 +157,18 @@ TEST_F(HandleFunctions, RefuseAnIfoLargerThanItsRoom) {
             VORX_BAO_FAILED);
   EXPECT_EQ(VorxBAOCloseHandle(handle, VORX_BAO_CLOSE_FAILED), VORX_BAO_OK);
   EXPECT_FALSE(fs::exists(folder_.Host("bao.iso")));
+}
+
+TEST_F(HandleFunctions, TheExampleWritesAFolderWithItsAddressesFilledIn) {
+  folder_.Write("dvd/extra/notes.txt", "and a data file\n");
+  MustRun(SimulatedDrive::Environment() + Program("burn_at_once") + " " + At("dvd") + " " +
+          At("example.iso") + " 2>&1");
+  ExpectDvdVideoAddressesMatchExtents(folder_.Host("example.iso"));
+  const std::string titles = MustRun("lsdvd " + At("example.iso") + " 2>&1");
+  EXPECT_NE(titles.find("Title: 02"), std::string::npos) << titles;
+  MustRun("cd " + At("") + " && 7zz x -oout example.iso > /dev/null");
+  EXPECT_EQ(folder_.Read("out/extra/notes.txt"), "and a data file\n");
+  EXPECT_TRUE(folder_.Read("out/VIDEO_TS/VTS_01_1.VOB") == Source("VTS_01_1.VOB"));
 }
 
 }  // namespace
