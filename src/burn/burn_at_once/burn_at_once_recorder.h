@@ -103,7 +103,6 @@ class BurnAtOnceRecorder {
   void ComputeLayerBreakWindow();
   void ApplyBookType();
   void ChooseWriteSpeed();
-  void KeepChosenSpeed();
   void ChooseBufferedTitleSets();
   void EnsureBufferSpace(uint64_t required);
   void SetLayerBreak();
@@ -217,7 +216,6 @@ class BurnAtOnceRecorder {
   bool drive_locked_ = false;
   bool released_ = false;
   std::u16string image_path_;  // of the image file that the recorder attached
-  bool speed_kept_ = false;
   std::optional<int32_t> saved_book_type_;
   DISC_MEDIA_TYPE medium_ = DISC_MEDIA_TYPE::NONE;
   uint32_t file_system_estimate_ = 0;
@@ -226,6 +224,7 @@ class BurnAtOnceRecorder {
   int64_t layer_break_ = 0;
   std::set<int32_t> grown_title_sets_;
   bool layer_break_settled_ = false;
+  bool layer_break_set_ = false;  // told to the drive
   // Of the file system written: the end of its volume, and its anchor, which it repeats there.
   int64_t volume_end_ = 0;
   std::vector<uint8_t> anchor_;

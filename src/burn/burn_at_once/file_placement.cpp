@@ -150,7 +150,6 @@ int32_t BurnAtOnceRecorder::ReserveFragment(uint64_t length, int64_t& start, uin
     LogDiscInfo();
     return static_cast<int32_t>(result);
   }
-  KeepChosenSpeed();
   start = static_cast<int64_t>(first);
   reserved_end_ = start + static_cast<int64_t>(reserved);
   Log(FormatStringW(u"Reserved fragment at %I64i. Length: %I64i", start,

@@ -349,6 +349,8 @@ void BurnAtOnceRecorder::Release() noexcept {
         abilities != 255)
       driver_.SetProperty(DriveProperty::BookTypeMode, *saved_book_type_);
     saved_book_type_.reset();
+    // The break was for this disc only.
+    if (layer_break_set_) driver_.SetProperty(DriveProperty::VideoLayerBreak, 0);
     if (drive_locked_) LockDrive(false);
     if (is_image_recorder_) {
       VorxInitImageRecorder(ToHandle(&device_), nullptr, 0, 0);

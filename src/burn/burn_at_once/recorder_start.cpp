@@ -316,13 +316,6 @@ void BurnAtOnceRecorder::ChooseWriteSpeed() {
   driver_.SetProperty(DriveProperty::SelectedWriteSpeed, common);
 }
 
-// The block writer asks for the fastest speed when it begins to record: the chosen one is set
-// again once it has.
-void BurnAtOnceRecorder::KeepChosenSpeed() {
-  if (is_image_recorder_ || std::exchange(speed_kept_, true)) return;
-  driver_.SetProperty(DriveProperty::SelectedWriteSpeed, options_.speed);
-}
-
 void BurnAtOnceRecorder::ChooseBufferedTitleSets() {
   buffered_title_sets_.clear();
   buffer_threshold_ = 0;
@@ -374,6 +367,7 @@ void BurnAtOnceRecorder::SetLayerBreak() {
   if (last_of_layer0 >= window_last_) return;
   layer_break_ = last_of_layer0;
   driver_.SetProperty(DriveProperty::VideoLayerBreak, static_cast<int32_t>(layer_break_));
+  layer_break_set_ = true;
   Log(FormatStringW(u"Layerbreak-point set at LBA: %I64d", layer_break_));
 }
 

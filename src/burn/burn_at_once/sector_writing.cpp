@@ -200,9 +200,7 @@ int32_t BurnAtOnceRecorder::WriteSectors(const uint8_t* data, int64_t address, u
     layer_break_ = 0;
     return 0;
   }
-  const FSResult result = block_writer_->WriteDirect(data, address, count, &written);
-  if (result == FSResult::Ok) KeepChosenSpeed();
-  return CodeOf(result);
+  return CodeOf(block_writer_->WriteDirect(data, address, count, &written));
 }
 
 IVorxBAExtFragmentReservation* BurnAtOnceRecorder::FragmentExtension() {

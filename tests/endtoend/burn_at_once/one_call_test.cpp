@@ -61,6 +61,29 @@ class Producer final : public IFileProducer {
   const bool fails_;
 };
 
+// Zeros, as fast as they can be written: a source that takes a disc's room but no memory.
+class ZeroProducer final : public IFileProducer {
+ public:
+  explicit ZeroProducer(uint64_t size) : size_(size) {}
+
+  void* Destroy(uint32_t) override {
+    delete this;
+    return nullptr;
+  }
+  int32_t Produce(IDataInputStream2* stream) override {
+    const std::string zeros(1024 * 1024, '\0');
+    for (uint64_t done = 0; done < size_; done += zeros.size()) {
+      const auto piece = static_cast<uint32_t>(std::min<uint64_t>(zeros.size(), size_ - done));
+      if (!stream->Write2(zeros.data(), piece)) return 2;
+    }
+    return 0;
+  }
+  void Release() override { delete this; }
+
+ private:
+  const uint64_t size_;
+};
+
 class OneCall : public BurnAtOnceTest {
  public:
   // Eight title sets, so that on a DVD+R the smallest goes through a buffer file.
@@ -216,6 +239,31 @@ TEST_F(OneCall, ClosesTheDiscWhenADataFileFails) {
   EXPECT_EQ(folder_.Read("vob"), expected_["VTS_01_1.VOB"]);
   const std::string listing = MustRun("isoinfo -f -i " + Quote(drive.HostFile()));
   EXPECT_EQ(listing.find("DATA.BIN"), std::string::npos) << listing;
+}
+
+TEST_F(OneCall, SplitsALargeVobAndBreaksTheLayersOfADvdPlusRDoubleLayer) {
+  constexpr uint64_t kVobLimit = 0x3FFFF800;
+  constexpr uint64_t kRest = 120 * 1024 * 1024;
+  constexpr int32_t kStartReserved = 180, kLayerBreakPassed = 181;  // notifications
+  SimulatedDrive drive("dvd+r-dl");
+  video_ts_ = container_->GetRootContainer()->AddDirectory(u"VIDEO_TS", 0);
+  AddProduced("VIDEO_TS.IFO", 3 * 2048);
+  AddProduced("VIDEO_TS.BUP", 3 * 2048);
+  AddProduced("VTS_01_0.IFO", 2 * 2048);
+  AddProduced("VTS_01_0.BUP", 2 * 2048);
+  ASSERT_NE(video_ts_->AddProducedFile(u"VTS_01_1.VOB", new ZeroProducer(kVobLimit + kRest),
+                                       kVobLimit + kRest, 0, 0),
+            nullptr);
+  ASSERT_EQ(BurnTo('E'), VORX_BAO_OK) << log_ << Errors();
+  EXPECT_EQ(drive.Refused(), "");
+  EXPECT_TRUE(drive.State().disc.layer_break_set);
+  EXPECT_EQ(std::ranges::count(phases_, kStartReserved), 1);
+  EXPECT_EQ(std::ranges::count(phases_, kLayerBreakPassed), 1);
+  const std::map<std::string, VideoTsExtent> extents = ListVideoTsExtents(drive.HostFile());
+  EXPECT_EQ(extents.at("VTS_01_1.VOB").bytes, kVobLimit);
+  EXPECT_EQ(extents.at("VTS_01_2.VOB").bytes, kRest);
+  EXPECT_EQ(extents.at("VTS_01_2.VOB").sector,
+            extents.at("VTS_01_1.VOB").sector + kVobLimit / 2048);
 }
 
 }  // namespace
