@@ -173,6 +173,12 @@ void BurnAtOnceRecorder::Start() {
   if (!block_writer_) Fail(RecorderState::Failed, Failure::General, {}, BurnPhase::NoBlockWriter);
 
   fragment_reservation_ = FragmentExtension() != nullptr && !is_image_recorder_;
+  // The file system goes before files that are written first, which only overwriting allows.
+  if (medium_ == Media::DVD_M_RW &&
+      !(driver_.GetProperty(DriveProperty::VirtualMultisession) & virtual_session::kOverwritable)) {
+    Fail(RecorderState::Failed, Failure::General,
+         u"A DVD-RW must be formatted for overwriting to be written at once");
+  }
   if (medium_ == Media::DVD_M_RW) {
     fragment_reservation_ = false;
     zero_fill_gaps_ = true;

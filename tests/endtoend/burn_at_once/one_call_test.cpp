@@ -227,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
                     VORX_BAO_FAILED}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.what); });
 
+TEST_F(OneCall, RefusesASequentialDvdRwBeforeWritingIt) {
+  SimulatedDrive drive("dvd-rw");
+  AddTitleSets(1);
+  EXPECT_EQ(BurnTo('E'), VORX_BAO_FAILED);
+  EXPECT_EQ(drive.Refused(), "");
+  EXPECT_EQ(drive.CommandCount(Opcode::Write10), 0u);
+}
+
 TEST_F(OneCall, ClosesTheDiscWhenADataFileFails) {
   SimulatedDrive drive("dvd+r");
   AddTitleSets(1);
