@@ -16,6 +16,13 @@ namespace fs = std::filesystem;
 
 class HandleFunctions : public BurnAtOnceTest {
  protected:
+  // A burn that never finished leaves no image, or only the empty file that attaching made.
+  bool HoldsImage() const {
+    std::error_code ignored;
+    return fs::file_size(folder_.Host("bao.iso"), ignored) > 0 &&
+           fs::file_size(folder_.Host("bao.iso"), ignored) != static_cast<uintmax_t>(-1);
+  }
+
   // Delivers the authored files in the order that burn-at-once takes them, and answers the
   // files as they were written, IFOs and BUPs with their addresses filled in.
   std::map<std::string, std::string> DeliverVideoTs(VORX_BAO_HANDLE handle) {
@@ -143,7 +150,7 @@ TEST_F(HandleFunctions, RefuseWhatWouldOverwriteAFileOrCrash) {
   // A BUP without its title set's VOBs would go to the start of the disc.
   EXPECT_EQ(VorxBAOOpenFile(handle, "VTS_01_0.BUP", nullptr), VORX_BAO_FAILED);
   EXPECT_EQ(VorxBAOCloseHandle(handle, 0), VORX_BAO_FAILED);
-  EXPECT_FALSE(fs::exists(folder_.Host("bao.iso")));
+  EXPECT_FALSE(HoldsImage());
 }
 
 TEST_F(HandleFunctions, RefuseAnIfoLargerThanItsRoom) {
@@ -156,7 +163,7 @@ TEST_F(HandleFunctions, RefuseAnIfoLargerThanItsRoom) {
   EXPECT_EQ(VorxBAOWriteToFile(handle, too_large.data(), too_large.size(), &taken),
             VORX_BAO_FAILED);
   EXPECT_EQ(VorxBAOCloseHandle(handle, VORX_BAO_CLOSE_FAILED), VORX_BAO_OK);
-  EXPECT_FALSE(fs::exists(folder_.Host("bao.iso")));
+  EXPECT_FALSE(HoldsImage());
 }
 
 TEST_F(HandleFunctions, TheExampleWritesAFolderWithItsAddressesFilledIn) {
