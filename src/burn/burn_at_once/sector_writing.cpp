@@ -221,6 +221,13 @@ void BurnAtOnceRecorder::LogDiscInfo() {
                               static_cast<int64_t>(track->block_count));
       }
     }
+    text += u"\n";
+    if (auto* blank = static_cast<IVorxBAExtBlankAreaControl*>(
+            block_writer_->FindExtension(VorxFSBlockAccessExtensionsType::BlankAreaControl))) {
+      text += FormatStringW(u"TotalCapacity: %I64i, Next writable address: %I64i\n",
+                            static_cast<int64_t>(blank->GetCapacity()),
+                            static_cast<int64_t>(blank->GetNextWritableBlock()));
+    }
     if (IVorxBAExtFragmentReservation* fragments = FragmentExtension()) {
       if (IFragmentInfoSet* set = fragments->GetFragments()) {
         text += FormatStringW(u"Number of fragments: %i\n", set->GetCount());
