@@ -118,6 +118,9 @@ DriveError ImageRecorder::SetPropertyPtr(DriveProperty property, void* value) {
       session_ = Session::None;
       return DriveError::Ok;
     case DriveProperty::Progress: progress_ = value; return DriveError::Ok;
+    // What block recording wrote is in the file already: there is no cache to empty.
+    case DriveProperty::VirtualSessionStart:
+      return session_ == Session::Recording ? DriveError::Ok : DriveError::UnknownProperty;
     default: return DriveError::UnknownProperty;
   }
 }
@@ -292,6 +295,7 @@ DriveError ImageRecorder::EndTrack() {
 
 DriveError ImageRecorder::WriteSectors(const void* data, int32_t block, uint32_t count) {
   const std::lock_guard lock(mutex_);
+  if (session_ == Session::Recording) return WriteAt(data, block, count);
   if (session_ == Session::None || block != next_block_) {
     return Failed(DriveError::InvalidWriteAddress);
   }
@@ -319,10 +323,14 @@ DriveError ImageRecorder::EndSession() {
 
 void ImageRecorder::AbortSession() {
   const std::lock_guard lock(mutex_);
+  GiveUpImage();
+}
+
+void ImageRecorder::GiveUpImage() {
   if (draft_) {
     draft_.reset();
     if (IsEmptyFile(file_->GetFileName())) file_->Delete();
-  } else if (session_ == Session::Writing) {
+  } else if (session_ == Session::Writing || session_ == Session::Recording) {
     if (file_->Seek(SeekOrigin::Start, 0) == kFileOk) file_->SetEnd();
     file_->Delete();
   }

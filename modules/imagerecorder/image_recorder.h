@@ -47,8 +47,14 @@ class ImageRecorder final : public CDRDriver {
   DriveError EndSession() override;
   void AbortSession() override;
 
+  // Block by block, in any order: what is never written reads as zeros. The image is complete
+  // once the disc is closed; recording that ends before leaves the file as it was.
+  DriveError BeginRecording(uint32_t unit_blocks) override;
+  DriveError EndRecording() override;
+  DriveError CloseTrackOrSession(CloseFunction function, uint32_t track_number) override;
+
  private:
-  enum class Session { None, Simulating, Writing };
+  enum class Session { None, Simulating, Writing, Recording };
 
   // These expect the lock to be held.
   DISC_MEDIA_TYPE GetMedium() const;
@@ -64,6 +70,8 @@ class ImageRecorder final : public CDRDriver {
   FileError EndImage();
   // The description that ends an image of the engine's own format.
   FileError WriteDescription();
+  void GiveUpImage();
+  DriveError WriteAt(const void* data, int32_t block, uint32_t count);
 
   std::mutex mutex_;
   PFile* file_ = nullptr;

@@ -22,6 +22,8 @@ enum class ApiText : int32_t {
   AppendToMixedMode = 85,
   AppendToCdExtra = 86,
   AppendAudioToAudio = 87,
+  DataFileNotWritten = 75,  // its name
+  DataFileNotRead = 76,     // its name
 };
 
 template <typename... Arguments>

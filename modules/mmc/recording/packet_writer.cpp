@@ -25,8 +25,18 @@ PacketWriter::PacketWriter(Device& device, uint32_t unit, const RecordingOptions
   Medium medium = ReadMedium(device_);
   overwritable_ = medium.is_overwritable();
   PrepareForPackets(device_, medium, options);
+  ApplyLayerBreak(medium, options.layer_break);
   EnsureFormatted(device_, medium, options);
   Attempt([&] { SetSpeeds(device_, medium.kind, 0, options.speed); });
+}
+
+// A blank DVD+R DL takes the end of layer 0 that the host chose, once, before it is written.
+void PacketWriter::ApplyLayerBreak(const Medium& medium, int32_t last_of_layer0) {
+  if (last_of_layer0 <= 0 || medium.kind.profile != Profile::DvdPlusRDualLayer ||
+      !medium.is_untouched())
+    return;
+  const int32_t layer0_blocks = last_of_layer0 + 1;
+  if (layer0_blocks != ReadLayer0Blocks(device_, medium)) SetLayerBoundary(device_, layer0_blocks);
 }
 
 void PacketWriter::Write(const uint8_t* data, int32_t block, uint32_t count) {

@@ -23,6 +23,8 @@ class PacketWriter {
   void Finish();
 
  private:
+  void ApplyLayerBreak(const Medium& medium, int32_t last_of_layer0);
+
   Device& device_;
   const uint32_t unit_;
   bool overwritable_ = false;

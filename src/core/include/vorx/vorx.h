@@ -11,6 +11,7 @@
 
 #include "vorx/audio.h"
 #include "vorx/burn.h"
+#include "vorx/burn_at_once.h"
 #include "vorx/devices.h"
 #include "vorx/import.h"
 #include "vorx/iso.h"

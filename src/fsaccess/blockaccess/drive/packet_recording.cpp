@@ -34,7 +34,7 @@ FSResult PacketRecording::Begin() {
     return FSResult::NotAvailable;
   }
   if (begun_ || unit_ == 0) return FSResult::Ok;
-  driver_.SetProperty(DriveProperty::SelectedWriteSpeed, kMaxSpeed);
+  // The drive records at the speed that was chosen for it, by default the fastest.
   begun_ = Check(driver_.BeginRecording(unit_), __LINE__);
   return begun_ ? FSResult::Ok : FSResult::WriteFailed;
 }

@@ -65,6 +65,7 @@ Disc MakeDisc(std::string_view description, uint32_t image_blocks) {
   disc.finalized = disc.is_pressed();
   disc.capacity = disc.is_pressed() ? image_blocks : capacity - capacity % disc.packet_size();
   disc.layer0_capacity = disc.capacity / disc.layers;
+  disc.overwritten_end = image_blocks;
   disc.tracks.push_back(
       {.size = disc.capacity,
        .recorded = disc.is_pressed() || disc.is_overwritable() ? disc.capacity : 0,

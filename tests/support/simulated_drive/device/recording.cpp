@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "formats/cd/sector_codec.h"
@@ -205,8 +206,10 @@ void Overwrite(const Request& request) {
   Require(disc.formatted, Sense::MediumNotFormatted);
   Require(uint64_t{request.block()} + request.count() <= disc.capacity, Sense::BlockOutOfRange);
   if (disc.profile == Profile::DvdRwOverwrite) {
-    Require((request.block() | request.count()) % disc.packet_size() == 0,
+    Require((request.block() | request.count()) % disc.packet_size() == 0 &&
+                request.block() <= disc.overwritten_end,
             Sense::InvalidAddressForWrite);
+    disc.overwritten_end = std::max(disc.overwritten_end, request.block() + request.count());
   }
   Record(request, {});
 }

@@ -116,7 +116,9 @@ struct Disc {
   bool formatting = false;         // DVD+RW: the background format runs
   uint8_t format_quarters = 0;     // and how far it has come; it advances when it is asked about
   bool minimally_blanked = false;  // DVD-RW: it can be written disc-at-once only
-  FixedList<Track, 128> tracks;    // unless finalized, the last one is the open-ended track
+  // DVD-RW in restricted overwrite: no write begins behind this block, so the disc has no holes.
+  uint32_t overwritten_end = 0;
+  FixedList<Track, 128> tracks;  // unless finalized, the last one is the open-ended track
   // Of audio CDs.
   std::array<char, 13> catalog_number{};  // none while it begins with 0
   FixedList<IndexMark, 512> index_marks;

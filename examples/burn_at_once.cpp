@@ -1,0 +1,250 @@
+// Writes a DVD-Video folder at once, file by file, through the burn-at-once handle: the example
+// delivers each file itself and fills in the addresses of the IFO files from where the engine
+// places the files, as a program does that makes the video while it is burned.
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "example_support.h"
+#include "vorx/file_system_content.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace example;
+using namespace vorx::FileSystemContent;
+
+constexpr char kUsage[] =
+    "usage: burn_at_once FOLDER TARGET\n"
+    "FOLDER holds VIDEO_TS and any other files; TARGET is a drive (E:) or an image (NAME.iso).\n";
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
+constexpr uint32_t kPiece = 1024 * 1024;
+constexpr int kBarWidth = 40;
+
+// Fields of the information files that hold addresses, in blocks: of the menu, the titles and
+// the last block of the set, its BUP included.
+constexpr uint32_t kLastBlock = 0x0C;
+constexpr uint32_t kMenuStart = 0xC0;
+constexpr uint32_t kTitlesStart = 0xC4;
+constexpr uint32_t kTitleTable = 0xC4;  // of the video manager
+
+volatile std::sig_atomic_t interrupted = 0;
+
+VORX_BOOL IsInterrupted(void*) { return interrupted != 0; }
+
+VORX_BOOL OnPercent(void*, uint32_t percent) {
+  const std::string bar(percent * kBarWidth / 100, '#');
+  std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
+  return interrupted != 0;
+}
+
+struct Target {
+  Text image;  // empty for a drive
+};
+
+int32_t OnDialog(void* target, int32_t request, intptr_t data, intptr_t size) {
+  const Text& image = static_cast<Target*>(target)->image;
+  if (request != VORX_DIALOG_IMAGE_FILE_NAME || image.empty()) return VORX_ANSWER_DEFAULT;
+  if (image.size() >= static_cast<size_t>(size)) return VORX_ANSWER_NO;
+  std::copy(image.c_str(), image.c_str() + image.size() + 1, reinterpret_cast<VORX_WCHAR*>(data));
+  return VORX_ANSWER_YES;
+}
+
+uint32_t Get32(const std::string& bytes, uint32_t at) {
+  uint32_t value = 0;
+  for (uint32_t i = 0; i < 4 && at + i < bytes.size(); ++i) {
+    value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+void Put32(std::string& bytes, uint32_t at, uint32_t value) {
+  for (uint32_t i = 0; i < 4 && at + i < bytes.size(); ++i) {
+    bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+  }
+}
+
+uint32_t Blocks(uint64_t bytes) { return static_cast<uint32_t>((bytes + 2047) / 2048); }
+uint32_t RoundUp16(uint32_t blocks) { return (blocks + 15) / 16 * 16; }
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// The disc described: VIDEO_TS with every file's size, which the example delivers, and the other
+// files from their sources.
+class Content {
+ public:
+  explicit Content(const fs::path& folder)
+      : container_(static_cast<IFileSystemDescContainer*>(VorxCreateFileSystemContainer())) {
+    if (!container_) throw Failure("cannot make the container");
+    Add(folder, container_->GetRootContainer(), /*in_video_ts=*/false);
+  }
+  ~Content() { container_->Release(); }
+  Content(const Content&) = delete;
+
+  IFileSystemDescContainer* container() const { return container_; }
+
+ private:
+  void Add(const fs::path& folder, IDirectoryContainer* to, bool in_video_ts) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const Text name = ToText(entry.path().filename());
+      if (entry.is_directory()) {
+        IDirectoryContainer* below = to->AddDirectory(name.c_str(), 0);
+        if (!below) throw Failure("cannot add " + ToUtf8(entry.path()));
+        Add(entry.path(), below, entry.path().filename() == "VIDEO_TS");
+      } else if (in_video_ts) {
+        to->AddProducedFile(name.c_str(), nullptr, entry.file_size(), 0, 0);
+      } else {
+        to->AddExistingFile(name.c_str(), ToText(entry.path()).c_str(), 0, 0);
+      }
+    }
+  }
+
+  IFileSystemDescContainer* const container_;
+};
+
+class Delivery {
+ public:
+  Delivery(VORX_BAO_HANDLE handle, fs::path video_ts)
+      : handle_(handle), video_ts_(std::move(video_ts)) {}
+
+  void All() {
+    Deliver("VIDEO_TS.VOB");
+    for (int set = 1; set <= 99; ++set) {
+      char prefix[16];
+      std::snprintf(prefix, sizeof prefix, "VTS_%02d_", set);
+      if (!fs::exists(video_ts_ / (std::string(prefix) + "0.IFO"))) continue;
+      TitleSet(prefix, set);
+    }
+    VideoManager();
+  }
+
+ private:
+  void TitleSet(const std::string& prefix, int set) {
+    std::string last;
+    for (int part = 0; part <= 9; ++part) {
+      const std::string name = prefix + std::to_string(part) + ".VOB";
+      if (Deliver(name)) last = name;
+    }
+    std::string ifo = ReadFile(video_ts_ / (prefix + "0.IFO"));
+    const uint32_t start = Open(prefix + "0.IFO");
+    // The BUP follows the last VOB.
+    const uint32_t bup = at_[last] + Blocks(fs::file_size(video_ts_ / last));
+    const std::string menu = prefix + "0.VOB";
+    Put32(ifo, kMenuStart, at_.contains(menu) ? at_[menu] - start : 0);
+    Put32(ifo, kTitlesStart, at_[prefix + "1.VOB"] - start);
+    Put32(ifo, kLastBlock, bup + Blocks(ifo.size()) - 1 - start);
+    Write(ifo);
+    Open(prefix + "0.BUP");
+    Write(ifo);
+    title_sets_[set] = start;
+  }
+
+  void VideoManager() {
+    std::string ifo = ReadFile(video_ts_ / "VIDEO_TS.IFO");
+    Open("VIDEO_TS.IFO");
+    // VIDEO_TS.VOB follows the room of VIDEO_TS.IFO, and VIDEO_TS.BUP follows VIDEO_TS.VOB,
+    // each rounded up to whole ECC blocks of 16.
+    const uint32_t room = RoundUp16(Blocks(ifo.size()));
+    const bool has_menu = at_.contains("VIDEO_TS.VOB");
+    const uint32_t menu_blocks = has_menu ? Blocks(fs::file_size(video_ts_ / "VIDEO_TS.VOB")) : 0;
+    Put32(ifo, kMenuStart, has_menu ? at_["VIDEO_TS.VOB"] : 0);
+    Put32(ifo, kLastBlock, room + RoundUp16(menu_blocks) + Blocks(ifo.size()) - 1);
+    const uint32_t table = Get32(ifo, kTitleTable) * 2048;
+    const uint32_t titles = Get32(ifo, table) >> 16;
+    for (uint32_t title = 0; title < titles; ++title) {
+      const uint32_t entry = table + 8 + title * 12;
+      if (entry + 12 > ifo.size()) break;
+      Put32(ifo, entry + 8, title_sets_[static_cast<uint8_t>(ifo[entry + 6])]);
+    }
+    Write(ifo);
+    Open("VIDEO_TS.BUP");
+    Write(ifo);
+  }
+
+  // False when the folder has no such file.
+  bool Deliver(const std::string& name) {
+    const fs::path path = video_ts_ / name;
+    if (!fs::exists(path)) return false;
+    Open(name);
+    std::ifstream stream(path, std::ios::binary);
+    std::vector<char> piece(kPiece);
+    while (stream.read(piece.data(), piece.size()) || stream.gcount() > 0) {
+      Write(std::string(piece.data(), static_cast<size_t>(stream.gcount())));
+    }
+    return true;
+  }
+
+  uint32_t Open(const std::string& name) {
+    uint32_t sector = 0;
+    Check(VorxBAOOpenFile(handle_, name.c_str(), &sector), "cannot open " + name);
+    return at_[name] = sector;
+  }
+
+  void Write(const std::string& bytes) {
+    uint32_t taken = 0;
+    Check(VorxBAOWriteToFile(handle_, bytes.data(), static_cast<uint32_t>(bytes.size()), &taken),
+          "cannot write");
+    if (taken < bytes.size()) throw std::runtime_error("a file ends inside a block");
+  }
+
+  static void Check(int32_t result, const std::string& what) {
+    if (result == VORX_BAO_ABORTED) throw std::runtime_error("the burn was aborted");
+    if (result != VORX_BAO_OK) throw Failure(what);
+  }
+
+  VORX_BAO_HANDLE handle_;
+  const fs::path video_ts_;
+  std::map<std::string, uint32_t> at_;
+  std::map<int, uint32_t> title_sets_;
+};
+
+void Burn(const fs::path& folder, const std::string& target_name) {
+  Target target;
+  if (!IsDriveName(target_name)) target.image = ToText(ToPath(target_name));
+  const Library library({.idle = {IsInterrupted}, .dialog = {OnDialog, &target}});
+  const VORX_DEVICE_HANDLE device = OpenDevice(target_name);
+  const Content content(folder);
+  const VORX_BURN_AT_ONCE parameters = {.buffer_folder = "", .container = content.container()};
+  VORX_PROGRESS progress = {.on_percent = OnPercent, .is_aborted = IsInterrupted};
+  VORX_BAO_HANDLE handle = nullptr;
+  const int32_t created =
+      VorxBAOCreateHandle(device, &parameters, VORX_BURN_NO_EJECT, 0, &progress, &handle);
+  if (created == VORX_BAO_ABORTED) throw std::runtime_error("the burn was aborted");
+  if (created != VORX_BAO_OK) throw Failure("the burn cannot begin");
+  try {
+    Delivery(handle, folder / "VIDEO_TS").All();
+  } catch (...) {
+    VorxBAOCloseHandle(handle, interrupted ? VORX_BAO_CLOSE_ABORTED : VORX_BAO_CLOSE_FAILED);
+    std::fputc('\n', stderr);
+    throw;
+  }
+  const int32_t result = VorxBAOCloseHandle(handle, 0);
+  std::fputc('\n', stderr);
+  if (result == VORX_BAO_ABORTED) throw std::runtime_error("the burn was aborted");
+  if (result != VORX_BAO_OK) throw Failure("the burn failed");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments = GetArguments(argc, argv);
+  if (arguments.size() != 2 || !fs::is_directory(ToPath(arguments[0]) / "VIDEO_TS")) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
+  try {
+    Burn(ToPath(arguments[0]), arguments[1]);
+    std::fprintf(stderr, "burn_at_once: %s is written\n", arguments[1].c_str());
+    return 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "burn_at_once: %s\n", error.what());
+    return 1;
+  }
+}
