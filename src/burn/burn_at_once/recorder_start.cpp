@@ -288,7 +288,7 @@ void BurnAtOnceRecorder::ComputeLayerBreakWindow() {
   window_first_ = static_cast<int64_t>(RoundUpToEccBlock(first));
   window_last_ = last;
   layer_break_settled_ = false;
-  Log(FormatStringW(u"First possible LBA for Layerbreak: %I64d", window_first_));
+  Log(FormatStringW(u"Frist possible LBA for Layerbreak: %I64d", window_first_));
   Log(FormatStringW(u"Last possible LBA for Layerbreak: %I64d", window_last_));
 }
 
