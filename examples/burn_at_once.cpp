@@ -116,7 +116,7 @@ class Delivery {
   void All() {
     Deliver("VIDEO_TS.VOB");
     for (int set = 1; set <= 99; ++set) {
-      char prefix[16];
+      char prefix[24];
       std::snprintf(prefix, sizeof prefix, "VTS_%02d_", set);
       if (!fs::exists(video_ts_ / (std::string(prefix) + "0.IFO"))) continue;
       TitleSet(prefix, set);
