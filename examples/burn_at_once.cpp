@@ -1,13 +1,13 @@
 // Writes a DVD-Video folder at once, file by file, through the burn-at-once handle: the example
 // delivers each file itself and fills in the addresses of the IFO files from where the engine
 // places the files, as a program does that makes the video while it is burned.
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <utility>
 
 #include "example_support.h"
+#include "progress_display.h"
 #include "vorx/file_system_content.h"
 
 namespace {
@@ -20,9 +20,7 @@ constexpr char kUsage[] =
     "usage: burn_at_once FOLDER TARGET\n"
     "FOLDER holds VIDEO_TS and any other files; TARGET is a drive (E:) or an image (NAME.iso).\n";
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM};
 constexpr uint32_t kPiece = 1024 * 1024;
-constexpr int kBarWidth = 40;
 
 // Fields of the information files that hold addresses, in blocks: of the menu, the titles and
 // the last block of the set, its BUP included.
@@ -30,16 +28,6 @@ constexpr uint32_t kLastBlock = 0x0C;
 constexpr uint32_t kMenuStart = 0xC0;
 constexpr uint32_t kTitlesStart = 0xC4;
 constexpr uint32_t kTitleTable = 0xC4;  // of the video manager
-
-volatile std::sig_atomic_t interrupted = 0;
-
-VORX_BOOL IsInterrupted(void*) { return interrupted != 0; }
-
-VORX_BOOL OnPercent(void*, uint32_t percent) {
-  const std::string bar(percent * kBarWidth / 100, '#');
-  std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
-  return interrupted != 0;
-}
 
 struct Target {
   Text image;  // empty for a drive
@@ -211,7 +199,8 @@ void Burn(const fs::path& folder, const std::string& target_name) {
   const VORX_DEVICE_HANDLE device = OpenDevice(target_name);
   const Content content(folder);
   const VORX_BURN_AT_ONCE parameters = {.buffer_folder = "", .container = content.container()};
-  VORX_PROGRESS progress = {.on_percent = OnPercent, .is_aborted = IsInterrupted};
+  ProgressDisplay display;
+  VORX_PROGRESS progress = display.Callbacks();
   VORX_BAO_HANDLE handle = nullptr;
   const int32_t created =
       VorxBAOCreateHandle(device, &parameters, VORX_BURN_NO_EJECT, 0, &progress, &handle);
@@ -221,11 +210,11 @@ void Burn(const fs::path& folder, const std::string& target_name) {
     Delivery(handle, folder / "VIDEO_TS").All();
   } catch (...) {
     VorxBAOCloseHandle(handle, interrupted ? VORX_BAO_CLOSE_ABORTED : VORX_BAO_CLOSE_FAILED);
-    std::fputc('\n', stderr);
+    display.EndLine();
     throw;
   }
   const int32_t result = VorxBAOCloseHandle(handle, 0);
-  std::fputc('\n', stderr);
+  display.EndLine();
   if (result == VORX_BAO_ABORTED) throw std::runtime_error("the burn was aborted");
   if (result != VORX_BAO_OK) throw Failure("the burn failed");
 }
@@ -238,7 +227,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
-  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
+  InterruptOnEndingSignals();
   try {
     Burn(ToPath(arguments[0]), arguments[1]);
     std::fprintf(stderr, "burn_at_once: %s is written\n", arguments[1].c_str());

@@ -397,18 +397,9 @@ void Burn(const Options& options) {
   display.Print("burn_folder: " + options.target + " is written");
 }
 
-// A burn that fails or is told to end removes what it wrote of a new image. The image recorder
-// makes its file at once, also for a burn that never begins.
+// A burn that fails or is told to end removes what it wrote of a new image.
 void BurnAndClearUp(const Options& options) {
-  const fs::path image = ToPath(options.target);
-  std::error_code ignored;
-  const bool is_new_image = !IsDriveName(options.target) && !fs::exists(image, ignored);
-  try {
-    Burn(options);
-  } catch (const std::exception&) {
-    if (is_new_image && fs::file_size(image, ignored) == 0) fs::remove(image, ignored);
-    throw;
-  }
+  RemoveEmptyNewImageOnFailure(options.target, [&] { Burn(options); });
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // Burns a disc image to a disc or to another image file.
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 
 #include "example_support.h"
+#include "progress_display.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace example;
 
 constexpr char kUsage[] =
@@ -30,20 +28,11 @@ struct Options {
 
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  std::vector<std::string> operands;
-  for (const std::string& argument : arguments) {
-    if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--info") {
-      options.info = true;
-    } else if (argument == "--eject") {
-      options.eject = true;
-    } else if (argument.starts_with("--")) {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
-  }
+  CommandLine line;
+  line.Switch("--help", options.help);
+  line.Switch("--info", options.info);
+  line.Switch("--eject", options.eject);
+  const std::vector<std::string> operands = line.Parse(arguments);
   if (options.help) return options;
   if (options.info) {
     if (operands.size() != 1) throw UsageError("--info takes an image alone");
@@ -56,33 +45,16 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-volatile std::sig_atomic_t interrupted = 0;
-constexpr int kEndingSignals[] = {
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-};
-// A wait for a disc that nobody can change.
-std::atomic<bool> given_up = false;
-
-VORX_BOOL IsInterrupted(void*) { return interrupted || given_up; }
-
 // Tells why the engine waits; nobody changes the disc, so it gives up.
-int32_t OnDialog(void*, int32_t request, intptr_t data, intptr_t) {
-  if (request != VORX_DIALOG_WAIT_FOR_DISC || data == VORX_WAIT_ACCESSING_DISC)
+class Display : public ProgressDisplay {
+ public:
+  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
+    auto& self = *static_cast<Display*>(display);
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && self.ShowWaitReason(static_cast<int32_t>(data)))
+      given_up = true;
     return VORX_ANSWER_DEFAULT;
-  const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(static_cast<int32_t>(data)));
-  if (prompt) std::fprintf(stderr, "%s\n", ToUtf8(prompt.get()).c_str());
-  given_up = true;
-  return VORX_ANSWER_DEFAULT;
-}
-
-void OnLogLine(void*, int32_t kind, const VORX_WCHAR* text) {
-  if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-    std::fprintf(stderr, "%s\n", ToUtf8(text).c_str());
-}
+  }
+};
 
 // The media to burn to. An image file is made for the largest, so that any image fits.
 VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
@@ -127,54 +99,30 @@ void PrintInfo(const Options& options) {
 }
 
 void Burn(const Options& options) {
-  const Library library({.idle = {IsInterrupted}, .dialog = {OnDialog}});
+  Display display;
+  const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE device = OpenDevice(options.target);
   const Text image = ImageName(options);
   const VORX_WRITE_IMAGE record = {.wide_file_name = image.c_str(),
                                    .media = PrepareTarget(device, options.target)};
-  VORX_PROGRESS progress = {.is_aborted = IsInterrupted, .on_log_line = OnLogLine};
+  VORX_PROGRESS progress = display.Callbacks();
   const uint32_t flags =
       VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION | (options.eject ? 0 : VORX_BURN_NO_EJECT);
   const int32_t result = VorxBurn(device, VORX_FORMAT_IMAGE, &record, flags, 0, &progress);
-  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the burn was aborted");
-  if (result != VORX_BURN_OK) throw Failure("the burn failed (" + std::to_string(result) + ")");
-  std::fprintf(stderr, "burn_image: %s is written\n", options.target.c_str());
+  display.EndLine();
+  ExpectDone(result);
+  display.Print("burn_image: " + options.target + " is written");
+}
+
+// Prints what the image holds, or burns it; a burn that fails removes what it wrote of a new
+// image.
+void Run(const Options& options) {
+  if (options.info) return PrintInfo(options);
+  RemoveEmptyNewImageOnFailure(options.target, [&] { Burn(options); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  try {
-    options = ParseOptions(GetArguments(argc, argv));
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "burn_image: %s\n%s", error.what(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (options.info) {
-    try {
-      PrintInfo(options);
-      return 0;
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "burn_image: %s\n", error.what());
-      return 1;
-    }
-  }
-  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
-  const fs::path target = ToPath(options.target);
-  std::error_code ignored;
-  const bool is_new_image = !IsDriveName(options.target) && !fs::exists(target, ignored);
-  try {
-    Burn(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "burn_image: %s\n", error.what());
-    // The image recorder makes its file at once, also for a burn that never begins.
-    if (is_new_image && fs::file_size(target, ignored) == 0) fs::remove(target, ignored);
-    return 1;
-  }
+  return RunBurnExample("burn_image", kUsage, argc, argv, ParseOptions, Run);
 }

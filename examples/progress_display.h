@@ -9,6 +9,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -110,6 +111,22 @@ inline void ExpectDone(int32_t result, const std::string& job = "burn") {
   if (result == VORX_BURN_ABORTED) throw std::runtime_error("the " + job + " was aborted");
   if (result != VORX_BURN_OK)
     throw Failure("the " + job + " failed (" + std::to_string(result) + ")");
+}
+
+// Runs `burn`; when it fails, removes the image file `target` if the burn made it and wrote
+// nothing into it. The image recorder makes its file at once, also for a burn that never begins.
+template <typename Burn>
+void RemoveEmptyNewImageOnFailure(const std::string& target, Burn burn) {
+  const std::filesystem::path image = ToPath(target);
+  std::error_code ignored;
+  const bool is_new_image = !IsDriveName(target) && !std::filesystem::exists(image, ignored);
+  try {
+    burn();
+  } catch (const std::exception&) {
+    if (is_new_image && std::filesystem::file_size(image, ignored) == 0)
+      std::filesystem::remove(image, ignored);
+    throw;
+  }
 }
 
 // The main() of an example that burns: its usage for --help or a wrong command line (then 2),
