@@ -201,6 +201,7 @@ bool CCopyItem::ReadSource(CopySource& source, uint8_t* buffer, uint32_t blocks)
 
 uint32_t CCopyItem::TakeKept(uint8_t* buffer, uint32_t size) {
   const auto count = static_cast<uint32_t>(std::min<size_t>(size, kept_.size() - kept_offset_));
+  if (count == 0) return 0;  // nothing is kept, and an empty store may have no bytes at all
   std::memcpy(buffer, kept_.data() + kept_offset_, count);
   kept_offset_ += count;
   return count;
