@@ -87,6 +87,7 @@ TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentButTheTracksAreNotWritt
   const ErrorMark mark;
   EXPECT_TRUE(compilation.GetGeneratorLibraryName(nullptr, nullptr).empty());
   EXPECT_TRUE(mark.HasNewEntries());
+  EXPECT_TRUE(compilation.GetIsoPart().IsMode2());
   uint32_t problems = 0;
   EXPECT_FALSE(compilation.CheckStreamInfo(nullptr, &problems));
   EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 576}));

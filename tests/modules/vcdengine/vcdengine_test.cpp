@@ -81,6 +81,10 @@ TEST_F(VcdEngineTest, AVideoCdDescribesItsTracksAtTheFixedBlocks) {
     EXPECT_TRUE(content_->GetRootContainer()->FindDirectory(folder)) << "folder missing";
   }
   EXPECT_EQ(File(u"SVCD", u"TRACKS.SVD"), nullptr);
+  const std::optional<CWriteProposal> proposal = disc.GetWriteProposal();
+  ASSERT_TRUE(proposal && proposal->sessions.size() == 1);
+  EXPECT_EQ(proposal->sessions[0].track_modes, std::vector<TRACKMODE>(3, TRM_DATA_MODE2_2336))
+      << "a Mode 2 data track, then the MPEG tracks";
 
   const struct {
     const char16_t* name;
