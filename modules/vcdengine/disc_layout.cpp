@@ -8,7 +8,6 @@ namespace vorx::vcd_engine {
 namespace {
 
 constexpr uint32_t kPalFrameHeights[] = {288, 576};
-constexpr uint32_t kFramesPerHalfSecond = cd::kFramesPerSecond / 2;
 constexpr char kReplacement = '_';
 constexpr char16_t kLastAscii = 0x7E;
 
@@ -36,7 +35,8 @@ void AddSearchPoints(IVideoItem& video, int32_t start, std::vector<int32_t>& blo
   const uint32_t first_time = video.GetIFrameTime(0);
   const uint32_t playing = video.GetPlayingTime();
   uint32_t picture = 0;
-  for (uint32_t t = 0; t < playing; t += kFramesPerHalfSecond) {
+  // Half a second is 37.5 frames: each point's time is rounded down on its own, so none drifts.
+  for (uint64_t k = 0, t = 0; t < playing; ++k, t = k * cd::kFramesPerSecond / 2) {
     while (picture + 1 < count && video.GetIFrameTime(picture + 1) - first_time <= t) ++picture;
     blocks.push_back(start + static_cast<int32_t>(kFrontMargin + video.GetIFrameSector(picture)));
   }
