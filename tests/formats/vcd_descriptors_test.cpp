@@ -74,6 +74,15 @@ TEST(SuperVideoCdFiles, ListTracksAndSearchPoints) {
   ASSERT_TRUE(parsed_search);
   EXPECT_EQ(parsed_search->blocks, search.blocks);
   EXPECT_FALSE(SearchDescriptor::Parse(ByteView(search_bytes).Sub(0, 13 + 8)));
+
+  // A file holds no more points than its count can name, and its size says so.
+  const SearchDescriptor full{.blocks = std::vector<int32_t>(SearchDescriptor::kMaxPoints + 5, 7)};
+  const std::vector<uint8_t> full_bytes = full.Write();
+  EXPECT_EQ(full.Size(), SearchDescriptor::kHeaderSize + 3 * SearchDescriptor::kMaxPoints);
+  ASSERT_GE(full_bytes.size(), full.Size());
+  const auto parsed_full = SearchDescriptor::Parse(ByteView(full_bytes).Sub(0, full.Size()));
+  ASSERT_TRUE(parsed_full);
+  EXPECT_EQ(parsed_full->blocks.size(), SearchDescriptor::kMaxPoints);
 }
 
 }  // namespace

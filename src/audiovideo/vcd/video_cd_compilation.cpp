@@ -156,6 +156,9 @@ bool CVCDCompilation::CreateContentGenerator() {
 }
 
 bool CVCDCompilation::BuildContent() {
+  // Both kinds of disc keep their files in a Mode 2 data track, whose records carry the
+  // attributes of the extended architecture.
+  iso_.SetMode2(true);
   return CreateContentGenerator() && generator_->BuildContent();
 }
 

@@ -107,11 +107,12 @@ class CVCDCompilation : public CGeneratorCompilation, public vcd_engine::IVCDMed
   std::u16string cdi_folder_;
   std::string cdi_config_;
   std::u16string temporary_folder_;
+  // Unloaded after the data part, whose files may hold the engine's producers.
+  platform::Module engine_;
   CAPIIsoCompilation iso_;
   std::vector<std::unique_ptr<CAbstractMediaItem>> items_;
   CVCDDummyItem* dummy_ = nullptr;  // in items_ while it is there
   VorxPtr<CCompilationContentConverter> content_;
-  platform::Module engine_;
   vcd_engine::IContentGenerator* generator_ = nullptr;
 };
 

@@ -53,7 +53,6 @@ constexpr size_t kTimes = 11;
 namespace search {
 constexpr size_t kCount = 10;
 constexpr size_t kInterval = 12;
-constexpr size_t kMaxPoints = 0xFFFF;
 }  // namespace search
 
 uint8_t VersionOf(DiscKind kind) {
@@ -225,7 +224,7 @@ std::optional<SearchDescriptor> SearchDescriptor::Parse(ByteView bytes) {
 }
 
 std::vector<uint8_t> SearchDescriptor::Write() const {
-  const size_t count = std::min(blocks.size(), search::kMaxPoints);
+  const size_t count = std::min(blocks.size(), kMaxPoints);
   const size_t size = kHeaderSize + count * kPointSize;
   std::vector<uint8_t> out((size + kDescriptorSize - 1) / kDescriptorSize * kDescriptorSize);
   PutHeader(out.data(), kSearchId, kSuperVideoCdVersion);

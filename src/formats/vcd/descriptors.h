@@ -5,6 +5,7 @@
 // in BCD.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -88,11 +89,12 @@ struct SearchDescriptor {
   static constexpr size_t kHeaderSize = 13;
   static constexpr size_t kPointSize = 3;
   static constexpr uint8_t kHalfSecond = 1;
+  static constexpr size_t kMaxPoints = 0xFFFF;
 
   uint8_t interval = kHalfSecond;
-  std::vector<int32_t> blocks;  // absolute; at most 65535
+  std::vector<int32_t> blocks;  // absolute; the points past kMaxPoints are not written
 
-  uint64_t Size() const { return kHeaderSize + kPointSize * blocks.size(); }
+  uint64_t Size() const { return kHeaderSize + kPointSize * std::min(blocks.size(), kMaxPoints); }
   static std::optional<SearchDescriptor> Parse(ByteView bytes);
   std::vector<uint8_t> Write() const;  // padded to whole blocks of 2048 bytes
 };

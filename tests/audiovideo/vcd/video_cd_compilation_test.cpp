@@ -81,12 +81,13 @@ TEST_F(VideoCdCompilationTest, OnlyAVideoCdNamesItsCdiApplication) {
   }
 }
 
-TEST_F(VideoCdCompilationTest, WithoutTheEngineNoContentIsBuilt) {
+TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentButTheTracksAreNotWrittenYet) {
   CVCDCompilation compilation(true, nullptr);
+  EXPECT_TRUE(compilation.BuildContent());
   const ErrorMark mark;
-  EXPECT_FALSE(compilation.BuildContent());
-  EXPECT_TRUE(mark.HasNewEntries());
   EXPECT_TRUE(compilation.GetGeneratorLibraryName(nullptr, nullptr).empty());
+  EXPECT_TRUE(mark.HasNewEntries());
+  EXPECT_TRUE(compilation.GetIsoPart().IsMode2());
   uint32_t problems = 0;
   EXPECT_FALSE(compilation.CheckStreamInfo(nullptr, &problems));
   EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 576}));

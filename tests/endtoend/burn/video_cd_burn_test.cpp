@@ -35,7 +35,7 @@ TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
     std::vector<std::string> said;
   } cases[] = {
       {{{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}},
-       {"Video CD engine (kelvcdengine) is not installed"}},
+       {"does not write the tracks of Video CDs"}},
       {{{"clip.avi", VORX_VIDEO_MPEG}}, {"clip.avi: The video file cannot be read."}},
       {{{"clip.mpg", VORX_VIDEO_TO_ENCODE}}, {"clip.mpg: The video file has no frame rate."}},
       {{{"short.mpg", VORX_VIDEO_MPEG}}, {"packs fit Video CD sectors"}},
