@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "platform/serial_port.h"
@@ -44,7 +45,7 @@ class PseudoTerminals : public testing::Test {
 #if defined(_WIN32)
     GTEST_SKIP() << "Wine's COM ports are links that the test cannot make here";
 #endif
-    folder_ = new TempFolder;
+    folder_.emplace();
     const std::string base = ToUtf8(folder_->Path());
     for (const char* pair : {"a", "b"}) {
       const std::string ends = base + "/" + pair;
@@ -66,15 +67,14 @@ class PseudoTerminals : public testing::Test {
     const std::string base = ToUtf8(folder_->Path());
     Shell("kill $(cat " + Quote(base + "/a.pid") + ") $(cat " + Quote(base + "/b.pid") + ")");
     SetVariable(platform::kSerialDevicesVariable, "");
-    delete folder_;
-    folder_ = nullptr;
+    folder_.reset();
   }
 
   void SetUp() override {
     if (!folder_) GTEST_SKIP();
   }
 
-  static inline TempFolder* folder_ = nullptr;
+  static inline std::optional<TempFolder> folder_;
 };
 
 TEST_F(PseudoTerminals, APortAbove99OpensCom1AndStaysNumberedSo) {

@@ -11,7 +11,8 @@ typedef enum VORX_COMMNODE_TYPE {
   VORX_COMMNODE_COM = 0, /* a COM port, shared with the other recorders tied to it */
   /* COM ports too, but a second tie of the same type and port opens a transport of its own */
   VORX_COMMNODE_COM_1 = 1,
-  VORX_COMMNODE_COM_2 = 2
+  VORX_COMMNODE_COM_2 = 2,
+  VORX_COMMNODE_TYPE_ANY_INT32 = 0x7FFFFFFF /* keeps the type as wide as the int a caller passes */
 } VORX_COMMNODE_TYPE;
 
 typedef enum VORXAPI_ROBO_ERROR {
