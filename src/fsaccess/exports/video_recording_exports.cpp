@@ -62,3 +62,8 @@ int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
     return Answer(PrepareTemporaryVmgiMedium(FromHandle(device), progress));
   });
 }
+
+int32_t VorxTEMPVMGIServicesUnfinalizeMedium(VORX_DEVICE_HANDLE device) {
+  return GuardExport(VORX_VR_FAILED,
+                     [&] { return Answer(UnfinalizeTemporaryVmgiMedium(FromHandle(device))); });
+}

@@ -48,4 +48,36 @@ VORX_API int32_t VorxDVDPRVRRestoreVideoRecording(VORX_DEVICE_HANDLE device, voi
 VORX_API int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
                                                    const VORX_PROGRESS* progress);
 
+/* Flags of the finalize functions. */
+enum {
+  VORX_TEMPVMGI_WRITE_MANAGER = 0x1, /* write the temporary video manager first */
+  VORX_TEMPVMGI_CLOSE_SESSION = 0x2  /* close the session only, not the disc */
+};
+/* A further answer of the finalize functions: a write of the video manager failed, and the disc
+ * was not closed. */
+enum { VORX_VR_WRITE_FAILED = 9 };
+
+/* Closes the disc (or with VORX_TEMPVMGI_CLOSE_SESSION the session), and with
+ * VORX_TEMPVMGI_WRITE_MANAGER first writes a temporary video manager that ends at block 12272: the
+ * given VIDEO_TS.IFO, which is also the backup, and VIDEO_TS.VOB, in front of the title sets that
+ * the disc's VIDEO_TS holds. Without an IFO (null or of size 0) the disc's own VIDEO_TS.IFO is
+ * taken, and no VOB; where there is none, nothing is written and the answer is VORX_VR_FAILED. A
+ * null VOB or a VOB size of 0 means none. The data stays the caller's. The volume name is 8-bit
+ * text in the system's code page for ISO 9660, and wide text for Joliet and UDF. */
+VORX_API int32_t VorxTEMPVMGIServicesFinalizeMediumEx(VORX_DEVICE_HANDLE device,
+                                                      const VORX_PROGRESS* progress, uint32_t flags,
+                                                      const char* volume_name,
+                                                      const VORX_WCHAR* wide_volume_name,
+                                                      const void* ifo, uint64_t ifo_size,
+                                                      const void* vob, uint64_t vob_size);
+/* The same with the volume name as wide text only. */
+VORX_API int32_t VorxTEMPVMGIServicesFinalizeMedium(VORX_DEVICE_HANDLE device,
+                                                    const VORX_PROGRESS* progress, uint32_t flags,
+                                                    const VORX_WCHAR* volume_name, const void* ifo,
+                                                    uint64_t ifo_size, const void* vob,
+                                                    uint64_t vob_size);
+/* Opens a DVD-RW finalized with a temporary video manager for further recording: the video
+ * manager is cleared, and the UDF volume's anchors at the end of the disc are erased. */
+VORX_API int32_t VorxTEMPVMGIServicesUnfinalizeMedium(VORX_DEVICE_HANDLE device);
+
 #endif
