@@ -96,7 +96,8 @@ bool EraseAnchor(IVorxFileSystemBlockAccess& access, uint64_t block) {
   if (access.ReadDirect(sector.data(), block, 1, &done) != FSResult::Ok || done != 1) return true;
   if (!CUDF_AnchorVolumeDescriptor(ByteView(sector)).IsValid()) return true;
   std::ranges::fill(sector, 0);
-  return access.WriteDirect(sector.data(), block, 1, &done) == FSResult::Ok && done == 1;
+  return access.WriteDirect(sector.data(), block, 1, &done) == FSResult::Ok && done == 1 &&
+         access.Flush() == FSResult::Ok;
 }
 
 bool EraseEndAnchors(IVorxFileSystemBlockAccess& access) {
@@ -129,9 +130,11 @@ bool UnfinalizeTemporaryVmgiMedium(CRecorderInfo* device) {
   if (!access || access->GetTrackCount() < 1 || !HasTemporaryVmgi(*access)) return false;
   driver->RunFormatCommand(kQuickGrow);
   // The anchors are erased even when clearing failed, so that no reader takes the volume for whole.
-  const bool cleared = ClearVideoManager(*access);
+  // Each part is flushed on its own: a staged write that fails tells only the call after it, which
+  // may be a read.
+  const bool cleared = ClearVideoManager(*access) && access->Flush() == FSResult::Ok;
   const bool erased = EraseEndAnchors(*access);
-  return cleared && erased && access->Flush() == FSResult::Ok;
+  return cleared && erased;
 }
 
 bool PrepareTemporaryVmgiMedium(CRecorderInfo* device, const VORX_PROGRESS* record) {

@@ -98,10 +98,15 @@ class TemporaryVmgiDisc : public DriveBlocksTest {
     kept_ = Blocks(kKeptEnd - kKeptStart, 9);
     bytes.replace(kKeptStart * 2048, kept_.size(), kept_);
     ASSERT_EQ(Put(Open(), 0, bytes, Path::Direct), Ok);
-    const std::string anchor = bytes.substr(kAnchorBlock * 2048, 2048);
-    EXPECT_EQ(Put(*access_, kDiscBlocks - 1, anchor, Path::Direct), Ok);
-    EXPECT_EQ(Put(*access_, kDiscBlocks - 1 - kAnchorBlock, anchor, Path::Direct), Ok);
+    anchor_ = bytes.substr(kAnchorBlock * 2048, 2048);
     ASSERT_EQ(access_->Flush(), Ok);
+    PutEndAnchors();
+  }
+
+  void PutEndAnchors() {
+    EXPECT_EQ(Put(Open(), kDiscBlocks - 1, anchor_, Path::Direct), Ok);
+    EXPECT_EQ(Put(*access_, kDiscBlocks - 1 - kAnchorBlock, anchor_, Path::Direct), Ok);
+    EXPECT_EQ(access_->Flush(), Ok);
     access_.reset();
   }
 
@@ -140,6 +145,7 @@ class TemporaryVmgiDisc : public DriveBlocksTest {
   std::vector<RecordedFile> files_;
   std::string manager_;
   std::string kept_;
+  std::string anchor_;
 };
 
 TEST_F(TemporaryVmgiDisc,
@@ -173,6 +179,28 @@ TEST_F(TemporaryVmgiDisc,
   EXPECT_TRUE(Holds(kArea, files_.front().bytes.substr(0, 2048)));
   // Nothing marks it as finalized any more.
   EXPECT_EQ(VorxTEMPVMGIServicesUnfinalizeMedium(device_), VORX_VR_FAILED);
+}
+
+TEST_F(TemporaryVmgiDisc, AWriteErrorAnswersItsFailureAndGivesTheDriveBack) {
+  Record();
+  drive_.FailWrite(kArea - 1);
+  EXPECT_EQ(VorxTEMPVMGIServicesFinalizeMedium(device_, nullptr, VORX_TEMPVMGI_WRITE_MANAGER,
+                                               u"HOLIDAY", nullptr, 0, nullptr, 0),
+            VORX_VR_WRITE_FAILED);
+  EXPECT_TRUE(Unlocked());
+  for (const uint32_t block : {100u, kArea - 2, kDiscBlocks - 1}) {
+    SCOPED_TRACE(block);
+    drive_.ClearFaults();
+    ASSERT_EQ(VorxTEMPVMGIServicesFinalizeMedium(device_, nullptr, VORX_TEMPVMGI_WRITE_MANAGER,
+                                                 u"HOLIDAY", manager_.data(), manager_.size(),
+                                                 nullptr, 0),
+              VORX_VR_OK)
+        << Errors();
+    PutEndAnchors();
+    drive_.FailWrite(block);
+    EXPECT_EQ(VorxTEMPVMGIServicesUnfinalizeMedium(device_), VORX_VR_FAILED);
+    EXPECT_TRUE(Unlocked());
+  }
 }
 
 }  // namespace
