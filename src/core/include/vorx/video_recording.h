@@ -19,6 +19,11 @@ typedef int32_t(VORX_CDECL* VORX_VR_PROGRESS_CALLBACK)(intptr_t user, int32_t pe
  * The callback may be null. */
 VORX_API int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
                                           VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
+/* Opens a finalized disc for further recording, where its UDF volume can simply grow: one volume
+ * with a space bitmap. A disc whose file system would have to be rebuilt first is refused, and
+ * nothing is written. The callback may be null. */
+VORX_API int32_t VorxDVDMRWVRUnFinalizeDisc(VORX_DEVICE_HANDLE device,
+                                            VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
 /* 1 when the last session is closed, else 0. */
 VORX_API int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device);
 /* From now on, for the rest of the process, the services take HD DVD-VR media. Answers 1. */
