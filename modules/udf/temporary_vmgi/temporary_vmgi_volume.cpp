@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "contracts/file_system/extension_collector.h"
+#include "contracts/file_system/temporary_vmgi_area.h"
 #include "modules/udf/reader/udf_file_system.h"
 #include "platform/text_case.h"
 #include "vorx/helpers.h"

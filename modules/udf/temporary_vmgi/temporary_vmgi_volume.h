@@ -10,9 +10,6 @@
 
 namespace vorx::udf {
 
-// Blocks at the start of the disc that a temporary video manager ends with.
-inline constexpr uint64_t kTemporaryVmgiArea = 12272;
-
 fsdriver::FileSystemList FindTemporaryVmgiVolumes(const fsdriver::Medium& medium);
 
 }  // namespace vorx::udf

@@ -1,7 +1,6 @@
 #include "burn/video_manager/temporary_vmgi_finalize.h"
 
 #include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>

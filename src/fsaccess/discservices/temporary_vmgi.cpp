@@ -22,9 +22,6 @@ constexpr uint32_t kQuickFormat = 0x15;     // FORMAT UNIT's quick format of a D
 // What unfinalizing clears: the video manager's blocks, short of the last two of the area.
 constexpr uint64_t kUnfinalizedEnd = 12271;
 constexpr uint64_t kSecondAnchorDistance = 256;  // blocks before the last one
-// Lets the session that the video manager closed grow again (FORMAT UNIT's quick grow).
-constexpr FormatRequest kQuickGrow{
-    .profile = mmc::Profile::DvdRwOverwrite, .format_type = 0x13, .wait = true};
 
 namespace percent {
 constexpr uint32_t kStarted = 0;
@@ -128,7 +125,7 @@ bool UnfinalizeTemporaryVmgiMedium(CRecorderInfo* device) {
   VorxPtr<IVorxFileSystemBlockAccess> access =
       CreateDeviceBlockAccess(device, BlockAccessMode::Write);
   if (!access || access->GetTrackCount() < 1 || !HasTemporaryVmgi(*access)) return false;
-  driver->RunFormatCommand(kQuickGrow);
+  driver->RunFormatCommand(kDvdRwQuickGrow);
   // The anchors are erased even when clearing failed, so that no reader takes the volume for whole.
   // Each part is flushed on its own: a staged write that fails tells only the call after it, which
   // may be a read.

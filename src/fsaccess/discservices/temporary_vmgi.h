@@ -3,6 +3,7 @@
 #pragma once
 
 #include "contracts/drive/drive_driver.h"
+#include "contracts/file_system/temporary_vmgi_area.h"
 #include "vorx/burn.h"
 
 namespace vorx {
@@ -42,9 +43,7 @@ bool PrepareTemporaryVmgiMedium(CRecorderInfo* device, const VORX_PROGRESS* prog
 // any other disc.
 bool UnfinalizeTemporaryVmgiMedium(CRecorderInfo* device);
 
-// The blocks at the start of the disc that hold the temporary video manager, and those of them that
-// a DVD-RW keeps as they are.
-inline constexpr uint32_t kTemporaryVmgiArea = 12272;
+// The blocks of the temporary area that a DVD-RW's recorder keeps for itself.
 inline constexpr uint64_t kKeptBlocksStart = 704;
 inline constexpr uint64_t kKeptBlocksEnd = 2304;
 

@@ -32,10 +32,6 @@ constexpr uint32_t kPrepared = 2;
 constexpr uint32_t kFormatted = 1;
 constexpr uint32_t kAccessMade = 2;
 constexpr uint32_t kFileSystemRead = 5;
-// Lets the closed session of a DVD-RW in restricted overwrite grow again (FORMAT UNIT's quick
-// grow).
-constexpr FormatRequest kQuickGrow{
-    .profile = mmc::Profile::DvdRwOverwrite, .format_type = 0x13, .wait = true};
 
 namespace line {
 constexpr int32_t kNoDevice = 330;
@@ -166,7 +162,7 @@ bool RunReopen(CRecorderInfo& device, CDRDriver& driver, ProxyProgress& progress
     return false;
   }
   progress.Report(kStarted);
-  driver.RunFormatCommand(kQuickGrow);
+  driver.RunFormatCommand(kDvdRwQuickGrow);
   progress.Report(kFormatted);
   return CanGrowInPlace(device, progress);
 }
