@@ -2,6 +2,7 @@
 //
 //   video_disc status E:       says whether the last session is closed
 //   video_disc finalize E:     finalizes a DVD-RW in restricted overwrite, or another recorder disc
+//   video_disc unfinalize E:   opens a finalized DVD-RW in restricted overwrite again
 //   video_disc prepare E:      prepares a DVD-R or DVD-RW for a temporary video manager
 //   video_disc fixate E:       makes a remapped DVD+R readable without its tables, and closes it
 //   video_disc recordings E:   counts the recording states of a remapped DVD+R
@@ -21,6 +22,7 @@ constexpr char kUsage[] =
     "usage: video_disc COMMAND DRIVE\n"
     "  status       whether the last session is closed\n"
     "  finalize     finalize the disc\n"
+    "  unfinalize   open a finalized DVD-RW for further recording\n"
     "  prepare      prepare a DVD-R or DVD-RW for a temporary video manager\n"
     "  fixate       write a remapped DVD+R's start in place, and close the disc\n"
     "  recordings   count the recording states of a remapped DVD+R\n"
@@ -76,6 +78,8 @@ int Run(const Command& command, VORX_DEVICE_HANDLE device) {
   }
   if (command.name == "finalize")
     return answer(VorxDVDMRWVRFinalizeDisc(device, /*finalize=*/1, ShowPercent, 0));
+  if (command.name == "unfinalize")
+    return answer(VorxDVDMRWVRUnFinalizeDisc(device, ShowPercent, 0));
   if (command.name == "prepare") {
     VORX_PROGRESS progress{};
     progress.on_percent = ShowProgress;

@@ -133,6 +133,7 @@ enum class CloseOperation : uint8_t {
 enum class FormatType : uint8_t {
   Default = 0x00,
   DvdRwFull = 0x10,
+  DvdRwQuickGrow = 0x13,  // lets the closed session of a DVD-RW in restricted overwrite grow
   DvdRwQuick = 0x15,
   DvdPlusRw = 0x26,
   BdReWithSpares = 0x30,

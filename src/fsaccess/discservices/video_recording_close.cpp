@@ -5,12 +5,16 @@
 #include <chrono>
 #include <memory>
 
+#include "contracts/file_system/extension_collector.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/recorder_info.h"
 #include "core/locking/lock_helpers.h"
+#include "fsaccess/blockaccess/block_access_stack.h"
 #include "fsaccess/blockaccess/drive/session_step.h"
+#include "fsaccess/drivers/driver_loader.h"
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
+#include "vorx/volume_extensions.h"
 
 namespace vorx {
 namespace {
@@ -24,6 +28,11 @@ constexpr uint32_t kPercent = 100;
 constexpr uint32_t kStarted = 0;
 constexpr uint32_t kPrepared = 2;
 
+// Unfinalizing.
+constexpr uint32_t kFormatted = 1;
+constexpr uint32_t kAccessMade = 2;
+constexpr uint32_t kFileSystemRead = 5;
+
 namespace line {
 constexpr int32_t kNoDevice = 330;
 constexpr int32_t kNoDriver = 342;
@@ -32,6 +41,10 @@ constexpr int32_t kNoDiscInfo = 400;
 constexpr int32_t kNoSession = 407;
 constexpr int32_t kClosed = 452;
 constexpr int32_t kNotClosed = 456;
+constexpr int32_t kReopenNoDriver = 672;
+constexpr int32_t kReopenNotLocked = 683;
+constexpr int32_t kReopenNoDiscInfo = 692;
+constexpr int32_t kReopenFailed = 905;
 }  // namespace line
 
 std::atomic<bool> hd_dvd_mode{false};
@@ -106,7 +119,78 @@ bool RunClose(CRecorderInfo& device, CDRDriver& driver, bool finalize, ProxyProg
   return closed;
 }
 
+// Whether the UDF volume of track 0 can simply go on growing; the reason goes to the error list
+// when not.
+bool CanGrowInPlace(CRecorderInfo& device, ProxyProgress& progress) {
+  const auto fail = [](std::u16string_view text) {
+    AddError(text, line::kReopenFailed);
+    return false;
+  };
+  VorxPtr<IVorxFileSystemBlockAccess> access =
+      CreateDeviceBlockAccess(&device, BlockAccessMode::Write);
+  if (!access) return fail(u"Can't create block access object!");
+  progress.Report(kAccessMade);
+  const VorxPtr<IVorxMediumDriver> driver =
+      CreateDriverWrapFromDll(HeldAccess(*access), 0, kUdfImportModule);
+  if (!driver) return fail(u"Can't create file system driver on orginal disk!");
+  progress.Report(kFileSystemRead);
+  VorxPtr<IVorxFileSystemVolume> volume;
+  for (int32_t index = 0; !volume && index < driver->GetVolumeCount(); ++index) {
+    volume.reset(driver->GetVolume(index));
+    if (volume && volume->GetType() != VorxFSVolumeType::UDF) volume.reset();
+  }
+  if (!volume) return fail(u"Can't find UDF volume on orginal disk!");
+  const auto* udf = FindExtensionOf<IVorxFSVolumeExtUDF>(*volume);
+  if (!udf) return fail(u"Can't get IVorxFSVolumeExtUDF extension!");
+  if (access->GetTrackCount() < 1)
+    return fail(u"Physical disc layout does not show at least one partition!");
+  // Rebuilding the file system elsewhere would need a driver that edits a UDF volume in place,
+  // which none of the supplied ones does.
+  if (driver->GetVolumeCount() != 1 || udf->GetSpaceBitmapSize(0) == 0) {
+    return fail(u"The UDF file system would have to be rebuilt, which is not supported.");
+  }
+  // However much room is left behind the partition, the drive's quick grow was all there is to
+  // do: no supplied driver has anything of its own to add for a volume that keeps a bitmap.
+  return true;
+}
+
+bool RunReopen(CRecorderInfo& device, CDRDriver& driver, ProxyProgress& progress) {
+  const std::unique_ptr<CTrackInfo> disc = device.GetDiscInfo();
+  if (!disc) {
+    AddError(u"[VorxDVDMRWVRUnFinalizeDisc Error] VorxGetCDInfo call faild!",
+             line::kReopenNoDiscInfo);
+    return false;
+  }
+  progress.Report(kStarted);
+  driver.RunFormatCommand(kDvdRwQuickGrow);
+  progress.Report(kFormatted);
+  return CanGrowInPlace(device, progress);
+}
+
 }  // namespace
+
+bool UnfinalizeVideoRecordingDisc(CRecorderInfo* device, VORX_VR_PROGRESS_CALLBACK callback,
+                                  intptr_t user) {
+  if (!device) return false;
+  CDRDriver* driver = device->GetDriver();
+  if (!driver) {
+    AddError(u"[VorxDVDMRWVRUnFinalizeDisc Error] pRecorder->GetDrive() call faild!",
+             line::kReopenNoDriver);
+    return false;
+  }
+  DrvLockHelper lock(driver, {.lock_medium = true});
+  if (!lock.ok()) {
+    AddError(u"[VorxDVDMRWVRUnFinalizeDisc Error] Could not lock the drive!",
+             line::kReopenNotLocked);
+    GetVorxAPI().SetLastDriveError(lock.result());
+    return false;
+  }
+  ProxyProgress progress(callback, user);
+  const bool reopened = RunReopen(*device, *driver, progress);
+  progress.Report(kPercent);
+  if (reopened) ERRClearErrors();
+  return reopened;
+}
 
 void SelectHdDvdVideoRecording() { hd_dvd_mode = true; }
 bool IsHdDvdVideoRecording() { return hd_dvd_mode; }

@@ -15,6 +15,13 @@ class CRecorderInfo;
 bool FinalizeVideoRecordingDisc(CRecorderInfo* device, bool finalize,
                                 VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
 
+// Opens a finalized DVD-RW in restricted overwrite for further recording: the drive lets the
+// session grow again. The callback hears 0, 1, 2, 5 and 100. A disc whose UDF file system would
+// have to be rebuilt first (several volumes, or none that keeps a space bitmap) is refused before
+// anything is written.
+bool UnfinalizeVideoRecordingDisc(CRecorderInfo* device, VORX_VR_PROGRESS_CALLBACK callback,
+                                  intptr_t user);
+
 // Whether the last session of the disc is closed.
 bool IsVideoRecordingDiscFinalized(CRecorderInfo* device);
 

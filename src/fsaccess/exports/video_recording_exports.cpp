@@ -48,6 +48,13 @@ int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
   });
 }
 
+int32_t VorxDVDMRWVRUnFinalizeDisc(VORX_DEVICE_HANDLE device, VORX_VR_PROGRESS_CALLBACK callback,
+                                   intptr_t user) {
+  return GuardExport(VORX_VR_FAILED, [&] {
+    return Answer(UnfinalizeVideoRecordingDisc(FromHandle(device), callback, user));
+  });
+}
+
 int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device) {
   return GuardExport(0, [&] { return IsVideoRecordingDiscFinalized(FromHandle(device)) ? 1 : 0; });
 }
@@ -61,4 +68,9 @@ int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
   return GuardExport(VORX_VR_FAILED, [&] {
     return Answer(PrepareTemporaryVmgiMedium(FromHandle(device), progress));
   });
+}
+
+int32_t VorxTEMPVMGIServicesUnfinalizeMedium(VORX_DEVICE_HANDLE device) {
+  return GuardExport(VORX_VR_FAILED,
+                     [&] { return Answer(UnfinalizeTemporaryVmgiMedium(FromHandle(device))); });
 }

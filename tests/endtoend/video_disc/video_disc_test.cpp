@@ -28,6 +28,10 @@ TEST(VideoDiscExample, EachCommandAnswersWhatItsServiceDid) {
   EXPECT_EQ(restored.exit_code, 1) << restored.output;
   EXPECT_TRUE(Mentions(restored.output, {"restore failed"}));
   EXPECT_EQ(Answer("status E:"), "open\n");
+  // A DVD-R cannot be opened again.
+  const ShellResult reopened = VideoDisc("unfinalize E:");
+  EXPECT_EQ(reopened.exit_code, 1) << reopened.output;
+  EXPECT_TRUE(Mentions(reopened.output, {"unfinalize failed"}));
 
   EXPECT_EQ(VideoDisc("restore E:").exit_code, 2);
   EXPECT_EQ(VideoDisc("fixate").exit_code, 2);

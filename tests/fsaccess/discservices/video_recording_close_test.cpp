@@ -52,5 +52,20 @@ TEST_F(VideoRecordingCloseTest, AFailedCloseAnswersFailureAndLeavesTheDriveFree)
   EXPECT_EQ(VorxDVDMRWVRIsDiscFinalized(nullptr), 0);
 }
 
+TEST_F(VideoRecordingCloseTest, UnfinalizingADiscWithoutAGrowableUdfVolumeFailsAndWritesNothing) {
+  Insert("dvd-rw-formatted:4096");
+  EXPECT_EQ(Put(Open(), 0, Blocks(64)), Ok);
+  access_.reset();
+  std::vector<int32_t> seen;
+  EXPECT_EQ(VorxDVDMRWVRUnFinalizeDisc(device_, Remember, reinterpret_cast<intptr_t>(&seen)),
+            VORX_VR_FAILED);
+  EXPECT_NE(Errors().find("Can't create file system driver"), std::string::npos) << Errors();
+  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(Holds(0, Blocks(64)));
+  EXPECT_FALSE(drive_.State().removal_prevented);
+  EXPECT_EQ(VorxDVDMRWVRUnFinalizeDisc(nullptr, nullptr, 0), VORX_VR_FAILED);
+  expects_refusals_ = true;
+}
+
 }  // namespace
 }  // namespace vorx::test

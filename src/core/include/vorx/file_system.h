@@ -30,6 +30,7 @@ enum class VorxFSExtensionsType : int32_t {
   VolumeRSATV1 = 17,
   VolumeUDF = 18,
   VolumeUDF2 = 26,
+  VolumeTemporaryVmgi = 32,
   // Of drivers
   VirtualMultisession = 7,
 };

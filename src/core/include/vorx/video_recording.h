@@ -19,6 +19,11 @@ typedef int32_t(VORX_CDECL* VORX_VR_PROGRESS_CALLBACK)(intptr_t user, int32_t pe
  * The callback may be null. */
 VORX_API int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
                                           VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
+/* Opens a finalized disc for further recording, where its UDF volume can simply grow: one volume
+ * with a space bitmap. A disc whose file system would have to be rebuilt first is refused, and
+ * nothing is written. The callback may be null. */
+VORX_API int32_t VorxDVDMRWVRUnFinalizeDisc(VORX_DEVICE_HANDLE device,
+                                            VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
 /* 1 when the last session is closed, else 0. */
 VORX_API int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device);
 /* From now on, for the rest of the process, the services take HD DVD-VR media. Answers 1. */
@@ -47,5 +52,37 @@ VORX_API int32_t VorxDVDPRVRRestoreVideoRecording(VORX_DEVICE_HANDLE device, voi
 /* Reserves the start of a DVD-R; quick-formats a DVD-RW for overwriting and clears its start. */
 VORX_API int32_t VorxTEMPVMGIServicesPrepareMedium(VORX_DEVICE_HANDLE device,
                                                    const VORX_PROGRESS* progress);
+
+/* Flags of the finalize functions. */
+enum {
+  VORX_TEMPVMGI_WRITE_MANAGER = 0x1, /* write the temporary video manager first */
+  VORX_TEMPVMGI_CLOSE_SESSION = 0x2  /* close the session only, not the disc */
+};
+/* A further answer of the finalize functions: a write of the video manager failed, and the disc
+ * was not closed. */
+enum { VORX_VR_WRITE_FAILED = 9 };
+
+/* Closes the disc (or with VORX_TEMPVMGI_CLOSE_SESSION the session), and with
+ * VORX_TEMPVMGI_WRITE_MANAGER first writes a temporary video manager that ends at block 12272: the
+ * given VIDEO_TS.IFO, which is also the backup, and VIDEO_TS.VOB, in front of the title sets that
+ * the disc's VIDEO_TS holds. Without an IFO (null or of size 0) the disc's own VIDEO_TS.IFO is
+ * taken, and no VOB; where there is none, nothing is written and the answer is VORX_VR_FAILED. A
+ * null VOB or a VOB size of 0 means none. The data stays the caller's. The volume name is 8-bit
+ * text in the system's code page for ISO 9660, and wide text for Joliet and UDF. */
+VORX_API int32_t VorxTEMPVMGIServicesFinalizeMediumEx(VORX_DEVICE_HANDLE device,
+                                                      const VORX_PROGRESS* progress, uint32_t flags,
+                                                      const char* volume_name,
+                                                      const VORX_WCHAR* wide_volume_name,
+                                                      const void* ifo, uint64_t ifo_size,
+                                                      const void* vob, uint64_t vob_size);
+/* The same with the volume name as wide text only. */
+VORX_API int32_t VorxTEMPVMGIServicesFinalizeMedium(VORX_DEVICE_HANDLE device,
+                                                    const VORX_PROGRESS* progress, uint32_t flags,
+                                                    const VORX_WCHAR* volume_name, const void* ifo,
+                                                    uint64_t ifo_size, const void* vob,
+                                                    uint64_t vob_size);
+/* Opens a DVD-RW finalized with a temporary video manager for further recording: the video
+ * manager is cleared, and the UDF volume's anchors at the end of the disc are erased. */
+VORX_API int32_t VorxTEMPVMGIServicesUnfinalizeMedium(VORX_DEVICE_HANDLE device);
 
 #endif

@@ -135,6 +135,16 @@ class IVorxFSVolumeExtUDF2 : public IVorxFileSystemVolumeExtension {
   ~IVorxFSVolumeExtUDF2() = default;
 };
 
+// Marks a volume whose disc carries a temporary video manager at its start, which a recorder can
+// remove again to go on writing.
+class IVorxFSVolumeExtTemporaryVmgi : public IVorxFileSystemVolumeExtension {
+ public:
+  static constexpr auto kType = VorxFSExtensionsType::VolumeTemporaryVmgi;
+
+ protected:
+  ~IVorxFSVolumeExtTemporaryVmgi() = default;
+};
+
 struct VorxVirtualSessionInfo {
   VorxFSTime time;
   const VORX_WCHAR* name;
