@@ -97,6 +97,8 @@ class TemporaryVmgiDisc : public DriveBlocksTest {
     // What the recorder keeps in the middle of the area, and the anchors at the end of its volume.
     kept_ = Blocks(kKeptEnd - kKeptStart, 9);
     bytes.replace(kKeptStart * 2048, kept_.size(), kept_);
+    // A quick-formatted DVD-RW grows from its start: the recorder's disc is recorded to its end.
+    bytes.resize(uint64_t{kDiscBlocks} * 2048, '\0');
     ASSERT_EQ(Put(Open(), 0, bytes, Path::Direct), Ok);
     anchor_ = bytes.substr(kAnchorBlock * 2048, 2048);
     ASSERT_EQ(access_->Flush(), Ok);

@@ -114,6 +114,8 @@ Reply FormatUnit(const Request& request) {
     // sub-type 1: no pseudo-overwrite
     disc.formatted = disc.profile != BdR || descriptor->sub_type == 0;
     disc.format_quarters = 0;
+    // A full format records the whole DVD-RW; a quick one leaves it to grow from its start.
+    disc.overwritten_end = type == kDvdRwFull ? disc.capacity : 0;
     Wipe(request);
   }
   disc.formatting = disc.profile == DvdPlusRw;
