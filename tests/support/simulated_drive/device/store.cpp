@@ -1,5 +1,6 @@
 #include "tests/support/simulated_drive/device/store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -42,11 +43,14 @@ std::fstream* SectorFile::Stream(bool create) const {
 
 void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
   Flush();
-  std::ranges::fill(bytes, 0);
   std::fstream* file = Stream(false);
-  if (!file) return;
-  file->seekg(offset).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
-  file->clear();  // a read behind the end leaves zeros
+  size_t done = 0;
+  if (file) {
+    file->seekg(offset).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    done = std::max<std::streamsize>(file->gcount(), 0);
+    file->clear();  // a read behind the end is no failure
+  }
+  std::ranges::fill(bytes.subspan(done), 0);
 }
 
 void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
