@@ -2,6 +2,8 @@
 // them however it was gathered on the way.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/support/simulated_drive/device/store.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,6 +54,22 @@ TEST(SectorFile, ClosingStoresAndClearingEmpties) {
   file.Clear();
   EXPECT_EQ(file.block_count(), 0u);
   EXPECT_EQ(folder.Read("moved.img").size(), 4 * kSectorSize);
+}
+
+TEST(SectorFile, AFileThatMayOnlyBeReadStillReads) {
+  const TempFolder folder;
+  const std::filesystem::path path = folder.Path("disc.img");
+  folder.Write("disc.img", std::string(kSectorSize, '\x07'));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  if (std::fstream(path, std::ios::in | std::ios::out).is_open()) {
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    GTEST_SKIP() << "this user may write to any file";
+  }
+  const SectorFile file(path);
+  std::vector<uint8_t> read(kSectorSize);
+  file.Read(0, read);
+  EXPECT_EQ(read, Block(7));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ std::fstream* SectorFile::Stream(bool create) const {
     auto stream = std::make_unique<std::fstream>();
     stream->rdbuf()->pubsetbuf(nullptr, 0);
     stream->open(path_, kUpdate);
+    // A disc that may only be read still reads; writing to it fails.
+    if (!stream->is_open()) stream->open(path_, std::ios::binary | std::ios::in);
     if (!stream->is_open()) {
       if (!create) return nullptr;
       stream->open(path_, std::ios::binary | std::ios::out);
