@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "example_support.h"
@@ -163,7 +165,7 @@ class Delivery {
     std::ifstream stream(path, std::ios::binary);
     std::vector<char> piece(kPiece);
     while (stream.read(piece.data(), piece.size()) || stream.gcount() > 0) {
-      Write(std::string(piece.data(), static_cast<size_t>(stream.gcount())));
+      Write(std::string_view(piece.data(), static_cast<size_t>(stream.gcount())));
     }
     return true;
   }
@@ -174,7 +176,7 @@ class Delivery {
     return at_[name] = sector;
   }
 
-  void Write(const std::string& bytes) {
+  void Write(std::string_view bytes) {
     uint32_t taken = 0;
     Check(VorxBAOWriteToFile(handle_, bytes.data(), static_cast<uint32_t>(bytes.size()), &taken),
           "cannot write");

@@ -154,9 +154,17 @@ void SessionWriter::WritePending(size_t size) {
 void SessionWriter::Write(const uint8_t* data, int32_t block, uint32_t count) {
   Require(in_track_ && block == next_block_ && count <= static_cast<uint32_t>(track_end_ - block),
           DriveError::InvalidWriteAddress);
-  pending_.insert(pending_.end(), data, data + size_t{count} * writing_.block_size);
-  next_block_ += count;
+  const size_t size = size_t{count} * writing_.block_size;
   const size_t gathered_size = kGatheredBlocks * writing_.block_size;
+  next_block_ += count;
+  size_t direct = 0;
+  if (pending_.empty()) {
+    // Whole gatherings go to the drive from the caller's buffer, in the same commands.
+    direct = size / gathered_size * gathered_size;
+    WriteBlocks(device_, pending_block_ - simulated_gap_, std::span(data, direct), writing_);
+    pending_block_ += direct / writing_.block_size;
+  }
+  pending_.insert(pending_.end(), data + direct, data + size);
   WritePending(pending_.size() / gathered_size * gathered_size);
 }
 

@@ -166,6 +166,7 @@ platform::ScsiResult Execute(DriveState& drive, const DiscFiles& files,
     if (obstacle != Sense::None && !recovered) return CheckCondition(obstacle);
 
     const Reply reply = Run(*handler, request);
+    files.Flush();
     if (ChangesLayout(handler->opcode) && request.disc.is_cd()) WriteCueFile(request.disc, files);
     // More data than the host made room for is a fault on the bus.
     Require(reply.size() <= command.in.size(), Sense::InvalidFieldInCdb);

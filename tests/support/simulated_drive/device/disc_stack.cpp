@@ -11,6 +11,7 @@ void LoadFromStack(DriveState& drive, const SectorFile& sectors) {
   const std::array<char, DiscStack::kLongestMedium> next = stack.media[0];
   stack.media.erase(stack.media.begin());
   const std::filesystem::path& file = sectors.path();
+  sectors.Close();
   std::filesystem::rename(
       file, file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded));
   sectors.Clear();

@@ -148,7 +148,7 @@ void FlushCache(const Request& request) {
 }
 
 // A CD keeps its raw sectors too: data with their codes, or the samples as they came.
-void RecordRaw(const Request& request, const Reply& user_data, bool mode2) {
+void RecordRaw(const Request& request, std::span<const uint8_t> user_data, bool mode2) {
   Reply raw(user_data.size() / kSectorSize * kRawSectorSize);
   for (size_t i = 0; i < user_data.size() / kSectorSize; ++i) {
     const cd::SectorUserData data(&user_data[i * kSectorSize], kSectorSize);
@@ -163,6 +163,12 @@ void RecordRaw(const Request& request, const Reply& user_data, bool mode2) {
   request.files.raw.Write(uint64_t{request.block()} * kRawSectorSize, raw);
 }
 
+bool FlipsWithin(const Request& request) {
+  return std::ranges::any_of(request.drive.flips, [&](const PendingFlip& flip) {
+    return flip.block - request.block() < request.count();
+  });
+}
+
 void Record(const Request& request, BlockLayout layout) {
   request.drive.cache_dirty = true;
   if (layout.audio) {
@@ -170,17 +176,22 @@ void Record(const Request& request, BlockLayout layout) {
     return;
   }
   const uint64_t offset = uint64_t{request.block()} * kSectorSize;
-  Reply user_data;
-  for (size_t at = layout.user_data_at; at < request.data.size(); at += layout.size) {
-    user_data.insert(user_data.end(), request.data.data() + at,
-                     request.data.data() + at + kSectorSize);
-  }
-  auto& flips = request.drive.flips;
-  for (uint32_t i = flips.size(); i-- > 0;) {
-    const uint32_t index = flips[i].block - request.block();
-    if (index >= request.count()) continue;
-    user_data[index * kSectorSize + flips[i].offset % kSectorSize] ^= 0xFF;
-    flips.erase(&flips[i]);
+  std::span<const uint8_t> user_data(request.data.data(), request.data.size());
+  Reply gathered;
+  // Blocks of bare user data, untouched, are stored as they came.
+  if (layout.size != kSectorSize || FlipsWithin(request)) {
+    for (size_t at = layout.user_data_at; at < request.data.size(); at += layout.size) {
+      gathered.insert(gathered.end(), request.data.data() + at,
+                      request.data.data() + at + kSectorSize);
+    }
+    auto& flips = request.drive.flips;
+    for (uint32_t i = flips.size(); i-- > 0;) {
+      const uint32_t index = flips[i].block - request.block();
+      if (index >= request.count()) continue;
+      gathered[index * kSectorSize + flips[i].offset % kSectorSize] ^= 0xFF;
+      flips.erase(&flips[i]);
+    }
+    user_data = gathered;
   }
   request.sectors.Write(offset, user_data);
   if (request.disc.is_cd()) {

@@ -1,8 +1,10 @@
 #include "tests/support/simulated_drive/device/store.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 #include "platform/unicode.h"
 
@@ -14,22 +16,80 @@ bool HasMedium(const DriveState& state) { return state.disc.present() && !state.
 }  // namespace
 
 uint32_t SectorFile::block_count() const {
+  Flush();
   std::error_code missing;
   const uint64_t size = std::filesystem::file_size(path_, missing);
   return missing ? 0 : static_cast<uint32_t>((size + block_size_ - 1) / block_size_);
 }
 
+std::fstream* SectorFile::Stream(bool create) const {
+  constexpr auto kUpdate = std::ios::binary | std::ios::in | std::ios::out;
+  if (!stream_) {
+    // Unbuffered: each write reaches the file at once, as other readers of it expect.
+    auto stream = std::make_unique<std::fstream>();
+    stream->rdbuf()->pubsetbuf(nullptr, 0);
+    stream->open(path_, kUpdate);
+    // A disc that may only be read still reads; writing to it fails.
+    if (!stream->is_open()) stream->open(path_, std::ios::binary | std::ios::in);
+    if (!stream->is_open()) {
+      if (!create) return nullptr;
+      stream->open(path_, std::ios::binary | std::ios::out);
+      stream->close();
+      stream->open(path_, kUpdate);
+    }
+    Require(stream->is_open(), Sense::InternalFailure);
+    stream_ = std::move(stream);
+  }
+  return stream_.get();
+}
+
 void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
-  std::ranges::fill(bytes, 0);
-  std::ifstream file(path_, std::ios::binary);
-  file.seekg(offset).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+  Flush();
+  std::fstream* file = Stream(false);
+  size_t done = 0;
+  if (file) {
+    file->seekg(offset).read(reinterpret_cast<char*>(bytes.data()), bytes.size());
+    done = std::max<std::streamsize>(file->gcount(), 0);
+    file->clear();  // a read behind the end is no failure
+  }
+  std::ranges::fill(bytes.subspan(done), 0);
 }
 
 void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
-  std::fstream file(path_, std::ios::binary | std::ios::in | std::ios::out);
-  if (!file.is_open()) file.open(path_, std::ios::binary | std::ios::out);
-  file.seekp(offset).write(reinterpret_cast<const char*>(bytes.data()), bytes.size()).flush();
+  // Whole commands' worth go out as they come; single blocks are gathered.
+  constexpr size_t kLargestGathered = 4 * kRawSectorSize;
+  if (!gathered_.empty() && offset != gathered_at_ + gathered_.size()) Flush();
+  if (bytes.size() > kLargestGathered) {
+    Flush();
+    return WriteNow(offset, bytes);
+  }
+  if (gathered_.empty()) gathered_at_ = offset;
+  gathered_.insert(gathered_.end(), bytes.begin(), bytes.end());
+}
+
+void SectorFile::WriteNow(uint64_t offset, std::span<const uint8_t> bytes) const {
+  std::fstream& file = *Stream(true);
+  file.seekp(offset).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Require(file.good(), Sense::InternalFailure);
+}
+
+void SectorFile::Flush() const {
+  if (gathered_.empty()) return;
+  try {
+    WriteNow(gathered_at_, gathered_);
+  } catch (const Refusal&) {
+    gathered_.clear();
+    throw;
+  }
+  gathered_.clear();
+}
+
+void SectorFile::Close() const {
+  try {
+    Flush();
+  } catch (const Refusal&) {
+  }
+  stream_.reset();
 }
 
 void SectorFile::Extend(uint32_t blocks) const {
@@ -37,7 +97,10 @@ void SectorFile::Extend(uint32_t blocks) const {
   if (block_count() < blocks) Write(uint64_t{blocks} * block_size_ - 1, kZero);
 }
 
-void SectorFile::Clear() const { std::ofstream truncated(path_, std::ios::binary); }
+void SectorFile::Clear() const {
+  Close();
+  std::ofstream truncated(path_, std::ios::binary);
+}
 
 void SectorFile::FlipByte(uint64_t offset) const {
   uint8_t byte[1];
@@ -53,6 +116,16 @@ DiscFiles::DiscFiles(const std::filesystem::path& image)
       bin(Companion(image, ".bin")),
       cue(Companion(image, ".cue")),
       cd_text(Companion(image, ".cdt")) {}
+
+void DiscFiles::Flush() const {
+  sectors.Flush();
+  raw.Flush();
+}
+
+void DiscFiles::Close() const {
+  sectors.Close();
+  raw.Close();
+}
 
 std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,
                                            const char* extension) {
@@ -85,7 +158,12 @@ void Store::Update(const std::function<void(DriveState&)>& change) {
   DriveState state = Load();
   const bool was_plugged = state.plugged;
   const bool had_medium = HasMedium(state);
-  change(state);
+  {
+    // Others may move or replace the files once the lock is gone.
+    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> closing(
+        &files_, [](const DiscFiles* files) { files->Close(); });
+    change(state);
+  }
   if (!file_->Replace({reinterpret_cast<const char*>(&state), sizeof state})) {
     throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
   }

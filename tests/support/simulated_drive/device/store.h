@@ -2,9 +2,11 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/lock_file.h"
 #include "platform/simulated_drives.h"
@@ -12,11 +14,18 @@
 
 namespace vorx::test {
 
-// Flat and sparse; what lies behind the end of the file reads as zeros.
+// Flat and sparse; what lies behind the end of the file reads as zeros. The file stays open from
+// the first access until Close, or the object's end, so that a command of many blocks opens it
+// once; whoever holds it open for longer than the drive's lock keeps others from renaming it.
+// Small writes that follow each other are gathered, and reach the file at the next Flush, read or
+// Close.
 class SectorFile {
  public:
   explicit SectorFile(const std::filesystem::path& path, uint32_t block_size = kSectorSize)
       : path_(path), block_size_(block_size) {}
+  ~SectorFile() { Close(); }
+  SectorFile(const SectorFile&) = delete;
+  SectorFile& operator=(const SectorFile&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   uint32_t block_count() const;
@@ -26,10 +35,21 @@ class SectorFile {
   void Extend(uint32_t blocks) const;
   void Clear() const;
   void FlipByte(uint64_t offset) const;
+  // Refuses the command when what was gathered cannot be stored.
+  void Flush() const;
+  // Stores what was gathered as well as it can.
+  void Close() const;
 
  private:
+  // Null when the file is missing and `create` is false.
+  std::fstream* Stream(bool create) const;
+  void WriteNow(uint64_t offset, std::span<const uint8_t> bytes) const;
+
   std::filesystem::path path_;
   uint32_t block_size_;
+  mutable std::unique_ptr<std::fstream> stream_;
+  mutable uint64_t gathered_at_ = 0;
+  mutable std::vector<uint8_t> gathered_;
 };
 
 // The files of a disc. A CD is also kept as FILE.cue with FILE.bin, which holds its raw sectors
@@ -45,6 +65,8 @@ struct DiscFiles {
   std::filesystem::path cd_text;
 
   static std::filesystem::path Companion(const std::filesystem::path& image, const char* extension);
+  void Flush() const;
+  void Close() const;
 };
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
