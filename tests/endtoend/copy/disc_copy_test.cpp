@@ -320,6 +320,8 @@ class MultisessionCopyTest : public DiscCopyTest, public testing::WithParamInter
   }
 };
 
+// Such a disc asks for a copy by its files, but holds ISO 9660 volumes only: it is copied by its
+// blocks.
 TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   SimulatedDrive source(GetParam());
   SimulatedDrive target(GetParam());
@@ -330,6 +332,36 @@ TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   EXPECT_NE(layout.find("3 3 "), std::string::npos) << layout;
   EXPECT_EQ(Layout(target), layout);
   MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+}
+
+// A DVD+R of two sessions, whose last holds a UDF volume, is copied by its files: the copy is one
+// new UDF volume that holds the same files.
+TEST_F(MultisessionCopyTest, CopiesTheFilesOfAUdfDisc) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteSessions(source, 1);
+  temp_.Write("udf/docs/notes.txt", "notes of the disc\n");
+  temp_.Write("udf/docs/empty", "");
+  temp_.Write("udf/large.bin", RandomBytes(700000, 7));
+  MustRun("genisoimage -quiet -udf -V LOGICAL -o " + Quote(temp_.Host("udf.iso")) + " " +
+          Quote(temp_.Host("udf")));
+  std::string image = temp_.Read("udf.iso");
+  image.resize((image.size() + kDataBlock - 1) / kDataBlock * kDataBlock);
+  SessionPlan plan = {.close_disc = false};
+  plan.tracks.push_back(
+      {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+  WriteSession(source, plan, {image});
+
+  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  const Returned<VORX_DISC_INFO> copied(VorxGetCDInfo(Open(target), 0));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->track_count, 1u);
+  const std::string udf = MustRun("udfinfo " + Quote(target.HostFile()) + " 2>&1");
+  EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
+  MustRun("cd " + Quote(temp_.Host()) + " && mkdir copied && cd copied && 7zz x -bd -y " +
+          Quote(target.HostFile()) + " >/dev/null");
+  EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))), "");
 }
 
 TEST_F(MultisessionCopyTest, ACopyProtectedDvdIsNotRead) {
