@@ -334,36 +334,6 @@ TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
 }
 
-// A DVD+R of two sessions, whose last holds a UDF volume, is copied by its files: the copy is one
-// new UDF volume that holds the same files.
-TEST_F(MultisessionCopyTest, CopiesTheFilesOfAUdfDisc) {
-  SimulatedDrive source("dvd+r");
-  SimulatedDrive target("dvd+r");
-  WriteSessions(source, 1);
-  temp_.Write("udf/docs/notes.txt", "notes of the disc\n");
-  temp_.Write("udf/docs/empty", "");
-  temp_.Write("udf/large.bin", RandomBytes(700000, 7));
-  MustRun("genisoimage -quiet -udf -V LOGICAL -o " + Quote(temp_.Host("udf.iso")) + " " +
-          Quote(temp_.Host("udf")));
-  std::string image = temp_.Read("udf.iso");
-  image.resize((image.size() + kDataBlock - 1) / kDataBlock * kDataBlock);
-  SessionPlan plan = {.close_disc = false};
-  plan.tracks.push_back(
-      {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
-  WriteSession(source, plan, {image});
-
-  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
-  EXPECT_EQ(target.Refused(), "");
-  const Returned<VORX_DISC_INFO> copied(VorxGetCDInfo(Open(target), 0));
-  ASSERT_NE(copied, nullptr);
-  EXPECT_EQ(copied->track_count, 1u);
-  const std::string udf = MustRun("udfinfo " + Quote(target.HostFile()) + " 2>&1");
-  EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
-  MustRun("cd " + Quote(temp_.Host()) + " && mkdir copied && cd copied && 7zz x -bd -y " +
-          Quote(target.HostFile()) + " >/dev/null");
-  EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))), "");
-}
-
 TEST_F(MultisessionCopyTest, ACopyProtectedDvdIsNotRead) {
   SimulatedDrive source("dvd+r");
   SimulatedDrive target("dvd+r");
@@ -382,6 +352,64 @@ INSTANTIATE_TEST_SUITE_P(Media, MultisessionCopyTest, testing::Values("dvd+r", "
                            std::erase(name, '+');
                            return name;
                          });
+
+class UdfCopyTest : public MultisessionCopyTest {
+ protected:
+  // A UDF volume of the files in "udf", one of which, "c", lies in two pieces: it is written
+  // after "a", which lay between the start and "b", is deleted, and is larger than what "a" left.
+  std::string FragmentedUdfVolume() {
+    temp_.Write("parts/a", RandomBytes(6000000, 1));
+    temp_.Write("parts/b", RandomBytes(18000000, 2));
+    temp_.Write("parts/c", RandomBytes(10000000, 3));
+    temp_.Write("parts/empty", "");
+    temp_.Write("parts/manual.txt", RandomBytes(5000, 4));
+    const std::string image = Quote(temp_.Host("udf.img"));
+    MustRun("truncate -s 32M " + image + " && mkudffs -b 2048 --media-type=hd --label=LOGICAL " +
+            "--uuid=0123456789abcdef " + image + " >/dev/null");
+    const std::string client = "cd " + Quote(temp_.Host("parts")) + " && udfclient -W -b 2048 " +
+                               image + " >/dev/null 2>&1 <<'END'\n" +
+                               "cd 0123456789abcdefLinuxUDF:LOGICAL:LOGICAL:LinuxUDF\n";
+    MustRun(client + "put a\nput b\nmkdir docs\ncd docs\nput empty\nput manual.txt\nEND");
+    MustRun(client + "rm a\nEND");
+    MustRun(client + "put c\nEND");
+    MustRun("cd " + Quote(temp_.Host()) + " && mkdir -p udf/docs && cd parts && mv b c ../udf && " +
+            "mv empty manual.txt ../udf/docs");
+    return temp_.Read("udf.img");
+  }
+
+  // The block of the disc's data where these bytes of a whole block lie.
+  static size_t BlockOf(const std::string& disc, std::string_view bytes) {
+    return disc.find(bytes.substr(0, kDataBlock)) / kDataBlock;
+  }
+};
+
+// A DVD+R of two sessions, whose last holds a UDF volume, is copied by its files: the copy is one
+// new UDF volume that holds the same files.
+TEST_F(UdfCopyTest, CopiesTheFilesOfAUdfDisc) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteSessions(source, 1);
+  const std::string image = FragmentedUdfVolume();
+  const std::string c = temp_.Read("udf/c");
+  ASSERT_NE(BlockOf(image, c) + (c.size() - 1) / kDataBlock,
+            BlockOf(image, std::string_view(c).substr((c.size() - 1) / kDataBlock * kDataBlock)))
+      << "c lies in one piece";
+  SessionPlan plan = {.close_disc = false};
+  plan.tracks.push_back(
+      {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+  WriteSession(source, plan, {image});
+
+  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  const Returned<VORX_DISC_INFO> copied(VorxGetCDInfo(Open(target), 0));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->track_count, 1u);
+  const std::string udf = MustRun("udfinfo " + Quote(target.HostFile()) + " 2>&1");
+  EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
+  MustRun("cd " + Quote(temp_.Host()) + " && mkdir copied && cd copied && 7zz x -bd -y " +
+          Quote(target.HostFile()) + " >/dev/null");
+  EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))), "");
+}
 
 }  // namespace
 }  // namespace vorx::test
