@@ -238,7 +238,7 @@ TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {
                {"E: E:", "the same drive"},
                {"E: image.iso", "must be drives"},
                {"--via-image", "needs a file"},
-               {"--logical E: F:", "blocks of a disc only"},
+               {"--logical E: F:", "holds no UDF disc that is copied by its files"},
                {"--via-image " + Quote(temp_.Host("copy.vrn")) + " E: F:", "holds one session"},
                {"E: F:", "Please insert an empty disc"}};  // F: holds the copy now
   for (const auto& [arguments, says] : cases) {
@@ -377,6 +377,31 @@ class UdfCopyTest : public MultisessionCopyTest {
     return temp_.Read("udf.img");
   }
 
+  // A session of ISO 9660, and one of UDF behind it.
+  void WriteUdfDisc(SimulatedDrive& drive) {
+    WriteSessions(drive, 1);
+    const std::string image = FragmentedUdfVolume();
+    const std::string c = temp_.Read("udf/c");
+    const size_t last = (c.size() - 1) / kDataBlock;
+    ASSERT_NE(BlockOf(image, c) + last,
+              BlockOf(image, std::string_view(c).substr(last * kDataBlock)))
+        << "c lies in one piece";
+    SessionPlan plan = {.close_disc = false};
+    plan.tracks.push_back(
+        {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+    WriteSession(drive, plan, {image});
+  }
+
+  // Whether the disc holds the files of "udf".
+  void ExpectTheFiles(const SimulatedDrive& drive) {
+    const std::string udf = MustRun("udfinfo " + Quote(drive.HostFile()) + " 2>&1");
+    EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
+    MustRun("cd " + Quote(temp_.Host()) + " && rm -rf copied && mkdir copied && cd copied && " +
+            "7zz x -bd -y " + Quote(drive.HostFile()) + " >/dev/null");
+    EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))),
+              "");
+  }
+
   // The block of the disc's data where these bytes of a whole block lie.
   static size_t BlockOf(const std::string& disc, std::string_view bytes) {
     return disc.find(bytes.substr(0, kDataBlock)) / kDataBlock;
@@ -388,27 +413,22 @@ class UdfCopyTest : public MultisessionCopyTest {
 TEST_F(UdfCopyTest, CopiesTheFilesOfAUdfDisc) {
   SimulatedDrive source("dvd+r");
   SimulatedDrive target("dvd+r");
-  WriteSessions(source, 1);
-  const std::string image = FragmentedUdfVolume();
-  const std::string c = temp_.Read("udf/c");
-  ASSERT_NE(BlockOf(image, c) + (c.size() - 1) / kDataBlock,
-            BlockOf(image, std::string_view(c).substr((c.size() - 1) / kDataBlock * kDataBlock)))
-      << "c lies in one piece";
-  SessionPlan plan = {.close_disc = false};
-  plan.tracks.push_back(
-      {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
-  WriteSession(source, plan, {image});
-
+  WriteUdfDisc(source);
   ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
   EXPECT_EQ(target.Refused(), "");
   const Returned<VORX_DISC_INFO> copied(VorxGetCDInfo(Open(target), 0));
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->track_count, 1u);
-  const std::string udf = MustRun("udfinfo " + Quote(target.HostFile()) + " 2>&1");
-  EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
-  MustRun("cd " + Quote(temp_.Host()) + " && mkdir copied && cd copied && 7zz x -bd -y " +
-          Quote(target.HostFile()) + " >/dev/null");
-  EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))), "");
+  ExpectTheFiles(target);
+}
+
+TEST_F(UdfCopyTest, TheExampleCopiesTheFilesWhenAsked) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteUdfDisc(source);
+  MustRun(SimulatedDrive::Environment() + " " + Program("copy_disc") + " --logical E: F: 2>&1");
+  EXPECT_EQ(target.Refused(), "");
+  ExpectTheFiles(target);
 }
 
 }  // namespace
