@@ -209,15 +209,21 @@ TEST_F(DiscCopyTest, ADamagedImageFailsTheSecondPass) {
   EXPECT_FALSE(source.State().removal_prevented);
 }
 
-TEST_F(DiscCopyTest, ACopyOfSeveralSessionsThroughAnImageIsRefused) {
+TEST_F(DiscCopyTest, CopiesATwoSessionCdThroughAnImage) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
   WriteAudioAndDataCd(source);
   const std::u16string image = temp_.Path("copy.vrn");
-  EXPECT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
-            VORX_BURN_FAILED);
-  EXPECT_NE(log_.find("holds one session"), std::string::npos) << log_;
-  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
+  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_OK)
+      << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Cue(target), Cue(source));
+  EXPECT_EQ(CdInfo(target), CdInfo(source));
+  EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
+  EXPECT_EQ(MustRun("cmp " + Quote(source.HostCdTextFile()) + " " + Quote(target.HostCdTextFile())),
+            "");
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
 }
 
 // The example program.
@@ -239,7 +245,6 @@ TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {
                {"E: image.iso", "must be drives"},
                {"--via-image", "needs a file"},
                {"--logical E: F:", "holds no UDF disc that is copied by its files"},
-               {"--via-image " + Quote(temp_.Host("copy.vrn")) + " E: F:", "holds one session"},
                {"E: F:", "Please insert an empty disc"}};  // F: holds the copy now
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments);
@@ -332,6 +337,20 @@ TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   EXPECT_NE(layout.find("3 3 "), std::string::npos) << layout;
   EXPECT_EQ(Layout(target), layout);
   MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+}
+
+TEST_P(MultisessionCopyTest, CopiesEverySessionThroughAnImage) {
+  SimulatedDrive source(GetParam());
+  SimulatedDrive target(GetParam());
+  WriteSessions(source, 3);
+  const std::u16string image = temp_.Path("copy.vrn");
+  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_OK)
+      << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Layout(target), Layout(source));
+  MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
 }
 
 TEST_F(MultisessionCopyTest, ACopyProtectedDvdIsNotRead) {
