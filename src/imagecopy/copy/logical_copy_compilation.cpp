@@ -8,6 +8,7 @@
 #include "contracts/module_names.h"
 #include "fsaccess/drivers/driver_loader.h"
 #include "fsaccess/drivers/preferred_volume.h"
+#include "imagecopy/image/data_reader.h"
 #include "vorx/helpers.h"
 #include "vorx/volume_extensions.h"
 
@@ -61,8 +62,7 @@ class PrepareCopiedItem final : public CBaseIsoItemInfo::UnaryOperation {
 };
 
 // The session whose file system is copied: the last.
-int32_t LastSessionIndex(CDRDriver& source) {
-  const std::unique_ptr<CTrackInfo> disc = source.GetDiscInfo(false);
+int32_t LastSessionIndex(const std::unique_ptr<CTrackInfo>& disc) {
   return disc && disc->GetSessionCount() > 0 ? disc->GetSessionCount() - 1 : 0;
 }
 
@@ -109,6 +109,11 @@ CLogicalCopyCompilation::CLogicalCopyCompilation(CDRDriver& source)
   SetMultisessionType(MultisessionTypeFor(source));
 }
 
+CLogicalCopyCompilation::CLogicalCopyCompilation(IDataReader& source, bool closed)
+    : reader_(std::make_unique<CDataBlockReader>(source)), data_source_(&source) {
+  SetMultisessionType(closed ? MultisessionType::None : MultisessionType::Start);
+}
+
 // The items read through the block reader, so they go first.
 CLogicalCopyCompilation::~CLogicalCopyCompilation() { InstallFirstTree(); }
 
@@ -152,10 +157,19 @@ bool CLogicalCopyCompilation::ImportVolume(IVorxFileSystemVolume& volume) {
   return imported && !incomplete_file_;
 }
 
+VorxPtr<IVorxMediumDriver> CLogicalCopyCompilation::OpenSourceFileSystem() {
+  if (source_) {
+    return OpenDriveFileSystemPreferUdf(source_, LastSessionIndex(source_->GetDiscInfo(false)));
+  }
+  if (!data_source_) return nullptr;
+  const int32_t index = LastSessionIndex(data_source_->GetSessionInfo(false));
+  return OpenFileSystemPreferUdf(
+      VorxPtr<IVorxFileSystemBlockAccess>(new CDataReaderBlockAccess(*data_source_)), index);
+}
+
 std::u16string CLogicalCopyCompilation::GetGeneratorLibraryName(const CTransferSettings*,
                                                                 CProgress* progress) {
-  const VorxPtr<IVorxMediumDriver> file_system =
-      OpenDriveFileSystemPreferUdf(source_, LastSessionIndex(*source_));
+  const VorxPtr<IVorxMediumDriver> file_system = OpenSourceFileSystem();
   if (!file_system) return {};
   const VorxPtr<IVorxFileSystemVolume> volume = SelectPreferredVolume(*file_system);
   if (!volume || !ImportVolume(*volume)) return {};

@@ -14,6 +14,7 @@
 
 namespace vorx {
 
+class IDataReader;
 class IVorxFileSystemVolume;
 
 // A file of the source, whose content is its extents on the source, read through the block reader.
@@ -34,12 +35,14 @@ class CLogicalCopyFileItem final : public CBaseIsoItemInfo {
   bool complete_ = true;
 };
 
-// Made for one copy and destroyed after it. The source drive must stay available until the burn
-// is over, since the files are read from it while the copy is written.
+// Made for one copy and destroyed after it. The source drive or image must stay available until
+// the burn is over, since the files are read from it while the copy is written.
 class CLogicalCopyCompilation final : public CUDFCompilationImpl {
  public:
   // The source is the disc in this drive.
   explicit CLogicalCopyCompilation(CDRDriver& source);
+  // The source is an image; a `closed` copy takes no further session.
+  CLogicalCopyCompilation(IDataReader& source, bool closed);
   ~CLogicalCopyCompilation() override;
 
   // Imports the last session's UDF volume and answers the UDF generator; empty when the source
@@ -54,9 +57,11 @@ class CLogicalCopyCompilation final : public CUDFCompilationImpl {
 
  private:
   void TakeUdfSettings(IVorxFileSystemVolume& volume);
+  VorxPtr<IVorxMediumDriver> OpenSourceFileSystem();
 
   std::unique_ptr<IBlockReader> reader_;
-  CDRDriver* const source_;
+  CDRDriver* const source_ = nullptr;
+  IDataReader* const data_source_ = nullptr;
   uint32_t partition_start_ = 0;
   bool incomplete_file_ = false;
 };
