@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "foundation/files/split_file.h"
 #include "imagecopy/copy/logical_copy_compilation.h"
 #include "imagecopy/image/data_reader.h"
+#include "imagecopy/image/image_compilation.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
@@ -91,6 +93,34 @@ TEST_F(LogicalImageCopyTest, AnIso9660ImageHasNoCopyByFiles) {
   ImageBytes image(temp.Read("plain.iso"));
   CLogicalCopyCompilation copy(image, /*closed=*/false);
   EXPECT_EQ(copy.GetGeneratorLibraryName(nullptr, nullptr), u"");
+}
+
+// Only an image of one open session of one Mode 1 track has a copy by files.
+TEST_F(LogicalImageCopyTest, AnImageOfOneOpenSessionHasACopyByItsFiles) {
+  const TempFolder temp;
+  const std::string data = RandomBytes(100000, 6);
+  temp.Write("files/data.bin", data);
+  MustRun("genisoimage -quiet -udf -o " + Quote(temp.Host("udf.iso")) + " " +
+          Quote(temp.Host("files")));
+  CSplittedImageFile source(temp.Path("udf.iso"), /*write=*/false);
+  CAPIImageCompilation image;
+  ASSERT_TRUE(image.ReadImageFile(&source));
+  image.PrepareImage({.block_size = kBlock});
+  image.AppendSession(1);
+
+  image.contents().finalize = true;
+  EXPECT_EQ(image.GetLogicalCopyCompilation(true), nullptr);
+  image.contents().finalize = false;
+  CLogicalCopyCompilation* const copy = image.GetLogicalCopyCompilation(true);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(image.GetLogicalCopyCompilation(true), copy);
+  ASSERT_EQ(copy->GetGeneratorLibraryName(nullptr, nullptr), u"keludfgen2.dll");
+  CBaseIsoItemInfo* const file = copy->GetRootItem()->GetFirstChildItem();
+  ASSERT_NE(file, nullptr);
+  const std::unique_ptr<PFile> content = file->OpenContentFile();
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(ReadAll(*content) == data);
+  EXPECT_EQ(image.GetLogicalCopyCompilation(false), nullptr);
 }
 
 }  // namespace

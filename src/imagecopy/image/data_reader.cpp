@@ -13,21 +13,25 @@ constexpr uint32_t kImageBlockSize = 2048;
 
 }  // namespace
 
+// The item stays open while the reader lives, since its reads and seeks need it so.
 DataReader::DataReader(CImageCompilation* compilation)
     : compilation_(compilation),
-      tracks_(compilation ? compilation->CreateTrackInfo(false) : nullptr) {}
+      tracks_(compilation ? compilation->CreateTrackInfo(false) : nullptr),
+      item_(compilation ? compilation->GetFirstItemOfSession(0) : nullptr) {
+  if (item_ && !item_->Open()) item_ = nullptr;
+}
 
-DataReader::~DataReader() = default;
+DataReader::~DataReader() {
+  if (item_) item_->Close();
+}
 
 int32_t DataReader::Read(void* buffer, uint32_t size, uint32_t* read) {
   *read = 0;
-  CImageItem* const item = compilation_ ? compilation_->GetFirstItemOfSession(0) : nullptr;
-  return item && item->Read(buffer, size, read) ? 0 : kReadFailed;
+  return item_ && item_->Read(buffer, size, read) ? 0 : kReadFailed;
 }
 
 int32_t DataReader::Seek(uint64_t position) {
-  CImageItem* const item = compilation_ ? compilation_->GetFirstItemOfSession(0) : nullptr;
-  return item && item->Seek(position) ? 0 : kReadFailed;
+  return item_ && item_->Seek(position) ? 0 : kReadFailed;
 }
 
 std::unique_ptr<CTrackInfo> DataReader::GetSessionInfo(bool with_lead_in) {

@@ -14,6 +14,7 @@
 namespace vorx {
 
 class CImageCompilation;
+class CImageItem;
 
 // The bytes of an image's data, and its tracks. Answers of 0 are success; a failed read or seek
 // answers FSResult::ReadFailed.
@@ -44,6 +45,7 @@ class DataReader final : public IDataReader {
  private:
   CImageCompilation* const compilation_;
   const std::unique_ptr<CTrackInfo> tracks_;
+  CImageItem* item_;  // the first of the first session, open; null when it cannot be read
 };
 
 // Whole blocks of 2048 bytes through a data reader, which outlives it.
