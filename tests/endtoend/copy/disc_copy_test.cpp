@@ -385,9 +385,9 @@ class UdfCopyTest : public MultisessionCopyTest {
     const std::string image = Quote(temp_.Host("udf.img"));
     MustRun("truncate -s 32M " + image + " && mkudffs -b 2048 --media-type=hd --label=LOGICAL " +
             "--uuid=0123456789abcdef " + image + " >/dev/null");
-    const std::string client = "cd " + Quote(temp_.Host("parts")) + " && udfclient -W -b 2048 " +
-                               image + " >/dev/null 2>&1 <<'END'\n" +
-                               "cd 0123456789abcdefLinuxUDF:LOGICAL:LOGICAL:LinuxUDF\n";
+    const std::string client =
+        "cd " + Quote(temp_.Host("parts")) + " && timeout 120 udfclient -W -b 2048 " + image +
+        " >/dev/null 2>&1 <<'END'\n" + "cd 0123456789abcdefLinuxUDF:LOGICAL:LOGICAL:LinuxUDF\n";
     MustRun(client + "put a\nput b\nmkdir docs\ncd docs\nput empty\nput manual.txt\nEND");
     MustRun(client + "rm a\nEND");
     MustRun(client + "put c\nEND");
