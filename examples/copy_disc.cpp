@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "example_support.h"
+#include "vorx/block_devices.h"
+#include "vorx/file_system.h"
 
 namespace {
 
@@ -17,7 +19,9 @@ constexpr char kUsage[] =
     "Copies the disc in the drive SOURCE onto the blank disc in the drive TARGET, such as E: F:.\n"
     "  --via-image FILE      read the whole disc into FILE first, then write it; FILE is removed\n"
     "                        afterwards. By default the copy is written while the source is read\n"
-    "  --logical             copy the files of a UDF disc rather than its blocks\n"
+    "  --logical             copy the files of a UDF disc rather than its blocks, and refuse a\n"
+    "                        disc that is not copied so: one other than a DVD or BD of several\n"
+    "                        tracks whose last session holds a UDF volume\n"
     "  --help                show this and end\n";
 
 struct Options {
@@ -125,14 +129,33 @@ class Display {
   bool bar_shown_ = false;
 };
 
+constexpr VORX_MEDIA_TYPE kCds =
+    VORX_MEDIA_CD | VORX_MEDIA_CDR | VORX_MEDIA_CDRW | VORX_MEDIA_CDROM;
+
+// The engine copies by its files a DVD or BD of more than one track whose last session holds a
+// UDF volume, and any other disc by its blocks.
+bool IsCopiedByFiles(VORX_DEVICE_HANDLE source) {
+  const Block<VORX_DISC_INFO> disc(VorxGetCDInfo(source, 0));
+  if (!disc || disc->track_count < 2 || (disc->medium & kCds) != 0) return false;
+  const int32_t last_session = disc->tracks[disc->track_count - 1].session;
+  vorx::IVorxMediumDriver* const udf = VorxCreateFileSystemDriverFromDevicehandle(
+      source, VORX_BLOCKS_READ_ONLY, last_session - 1, 0, ToText("keludffs.dll").c_str());
+  if (!udf) return false;
+  udf->Destroy(0);
+  return true;
+}
+
 void Copy(const Options& options) {
-  if (options.logical) {
-    throw std::runtime_error("this version of the engine copies the blocks of a disc only");
-  }
   Display display;
   const Library library({.idle = {IsInterrupted}, .dialog = {Display::OnDialog, &display}});
   const VORX_DEVICE_HANDLE source = OpenDevice(options.source);
   ExpectDisc(source, options.source);
+  if (options.logical && !IsCopiedByFiles(source)) {
+    VorxCloseDevice(source);
+    throw std::runtime_error(options.source +
+                             " holds no UDF disc that is copied by its files: a DVD or BD of "
+                             "several tracks whose last session holds a UDF volume");
+  }
   const VORX_DEVICE_HANDLE target = OpenDevice(options.target);
   ExpectDisc(target, options.target);
 

@@ -33,12 +33,6 @@ bool SourceHoldsCd(CRecorderInfo& source) {
          HasAny(media.in_drive, DISC_MEDIA_TYPE::CD_FAMILY);
 }
 
-bool HoldsSeveralSessions(CDRDriver& driver) {
-  const ScopedErrorRollback quiet;
-  const std::unique_ptr<CTrackInfo> disc = driver.GetDiscInfo(/*reread=*/true);
-  return disc && disc->GetSessionCount() > 1;
-}
-
 class CopyBuilder final : public CompilationBuilder {
  public:
   explicit CopyBuilder(const BurnRequest& request)
@@ -54,12 +48,6 @@ class CopyBuilder final : public CompilationBuilder {
   BuiltCompilation Build(BurnSettings& settings) override {
     if (!source_ || !source_->GetDriver()) {
       AddTextError(u"The copy names no source drive.", kApiErrorSource, __LINE__);
-      return {};
-    }
-    if (!record_.on_the_fly && HoldsSeveralSessions(*source_->GetDriver())) {
-      AddVisibleError(
-          u"An image of the engine's own format holds one session: a disc of several "
-          u"is copied on the fly only.");
       return {};
     }
     copy_ = std::make_unique<CAPICDCopyCompilation>(source_, request_.progress);

@@ -55,6 +55,7 @@ CCDCopyCompilation::CCDCopyCompilation(int32_t wrong_disc_text)
     : wrong_disc_text_(wrong_disc_text) {}
 
 CCDCopyCompilation::~CCDCopyCompilation() {
+  logical_.reset();
   source_disc_.reset();
   if (source_driver_) {
     const ScopedErrorRollback quiet;
@@ -147,6 +148,50 @@ bool CCDCopyCompilation::WaitForSourceDisc(CProgress* progress) {
   return false;
 }
 
+bool CCDCopyCompilation::IsIncrementalWrite() {
+  return logical_ ? logical_->IsIncrementalWrite() : true;
+}
+
+std::optional<CWriteProposal> CCDCopyCompilation::GetWriteProposal() {
+  return logical_ ? logical_->GetWriteProposal() : std::nullopt;
+}
+
+DiscCheckMode CCDCopyCompilation::GetDiscCheckMode() {
+  return logical_ ? logical_->GetDiscCheckMode() : DiscCheckMode::ByTransfer;
+}
+
+bool CCDCopyCompilation::CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) {
+  return logical_ ? logical_->CheckRecorderDiscs(recorders, progress)
+                  : CCompilation::CheckRecorderDiscs(recorders, progress);
+}
+
+void CCDCopyCompilation::SetAttachedValue(uint32_t value) {
+  if (logical_) logical_->SetAttachedValue(value);
+}
+
+// Tracks of a BD-R that share sessions lie where they were written, which only a copy by the
+// files rebuilds.
+bool CCDCopyCompilation::AsksForLogicalCopy() const {
+  const int32_t tracks = source_disc_->GetTrackCount();
+  return source_disc_->NeedsLogicalCopy() ||
+         (HasAny(source_disc_->GetMediumType(), DISC_MEDIA_TYPE::BD_ANY_R) &&
+          tracks > source_disc_->GetSessionCount() && tracks > 1);
+}
+
+std::u16string CCDCopyCompilation::PrepareLogicalCopy(const CTransferSettings* settings,
+                                                      CProgress* progress) {
+  logical_ = std::make_unique<CLogicalCopyCompilation>(*source_driver_);
+  logical_->SetMediumTypeMask(GetMediumTypeMask());
+  std::u16string generator;
+  {
+    // A disc that cannot be copied by its files is copied by its blocks, without a fault.
+    const ScopedErrorRollback quiet;
+    generator = logical_->GetGeneratorLibraryName(settings, progress);
+  }
+  if (generator.empty()) logical_.reset();
+  return generator;
+}
+
 void CCDCopyCompilation::RestrictToOwnFamily() {
   const DISC_MEDIA_TYPE medium = source_disc_->GetMediumType();
   const int32_t sessions = source_disc_->GetSessionCount();
@@ -162,7 +207,7 @@ void CCDCopyCompilation::RestrictToOwnFamily() {
   }
 }
 
-std::u16string CCDCopyCompilation::GetGeneratorLibraryName(const CTransferSettings*,
+std::u16string CCDCopyCompilation::GetGeneratorLibraryName(const CTransferSettings* transfer,
                                                            CProgress* progress) {
   if (!WaitForSourceDisc(progress)) {
     // A refused disc is a failure, not the user's abort.
@@ -181,6 +226,10 @@ std::u16string CCDCopyCompilation::GetGeneratorLibraryName(const CTransferSettin
     if (source_disc_->GetProtectionSystem() != 0) {
       ERRAdd(CDiscCopyError(u"CDCopy", __LINE__, cd_copy_code::kCopyProtected));
       return {};
+    }
+    if (AsksForLogicalCopy()) {
+      if (std::u16string generator = PrepareLogicalCopy(transfer, progress); !generator.empty())
+        return generator;
     }
     RestrictToOwnFamily();
   }

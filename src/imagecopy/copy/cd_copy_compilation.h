@@ -10,6 +10,7 @@
 #include "core/locking/lock_helpers.h"
 #include "core/recorders/burn_settings.h"
 #include "imagecopy/copy/copy_description.h"
+#include "imagecopy/copy/logical_copy_compilation.h"
 
 namespace vorx {
 
@@ -29,6 +30,8 @@ class CCDCopyCompilation : public CCompilation {
   }
   std::u16string_view GetName() const override { return u"CDCOPYCOMPILATION"; }
 
+  // The logical copy, while the disc is copied by its files.
+  CISO9660Compilation* GetIsoCompilation() override { return logical_.get(); }
   CDRDriver* GetSourceDisc() override { return source_driver_; }
   CCopyDescription* GetCopyCompilation() override { return &description_; }
   std::unique_ptr<CTrackInfo> CreateTrackInfo(bool with_lead_in) override;
@@ -36,9 +39,14 @@ class CCDCopyCompilation : public CCompilation {
   DISC_TOC_TYPE GetSessionDiscType(int32_t session) override;
   bool GetFixationControl() override { return true; }
   CloseMode GetCloseMode() override { return CloseMode::DiscAtOnceOnly; }
-  bool IsIncrementalWrite() override { return true; }
+  bool IsIncrementalWrite() override;
   bool IsFirstTrackData() override { return true; }
-  DiscCheckMode GetDiscCheckMode() override { return DiscCheckMode::ByTransfer; }
+  bool IsUDFOnly() override { return logical_ && logical_->IsUDFOnly(); }
+  std::optional<CWriteProposal> GetWriteProposal() override;
+  DiscCheckMode GetDiscCheckMode() override;
+  bool CheckRecorderDiscs(RecorderDrivers recorders, CProgress* progress) override;
+  uint32_t GetAttachedValue() override { return logical_ ? logical_->GetAttachedValue() : 0; }
+  void SetAttachedValue(uint32_t value) override;
   std::u16string GetGeneratorLibraryName(const CTransferSettings*, CProgress* progress) override;
   void EndBurnSession() override { ReleaseSourceDrive(); }
 
@@ -66,6 +74,9 @@ class CCDCopyCompilation : public CCompilation {
 
  private:
   bool AcceptDiscInDrive();
+  bool AsksForLogicalCopy() const;
+  // The UDF generator when the disc can be copied by its files, else empty.
+  std::u16string PrepareLogicalCopy(const CTransferSettings* settings, CProgress* progress);
   void RestrictToOwnFamily();
 
   CDRDriver* source_driver_ = nullptr;
@@ -78,6 +89,7 @@ class CCDCopyCompilation : public CCompilation {
   CopyEngineRecord engine_record_{1, 0, 0, 0};
   std::unique_ptr<CTrackInfo> source_disc_;
   std::unique_ptr<DrvLockHelper> source_lock_;
+  std::unique_ptr<CLogicalCopyCompilation> logical_;
 };
 
 // The form that VorxBurn builds for a copy record.

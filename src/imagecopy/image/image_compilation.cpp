@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "contracts/module_names.h"
+#include "imagecopy/copy/logical_copy_compilation.h"
+#include "imagecopy/image/data_reader.h"
 #include "imagecopy/image/image_probes.h"
 #include "imagecopy/image/image_track_layout.h"
 #include "support/settings.h"
@@ -40,6 +42,35 @@ TRACKMODE PlainTrackMode(const PlainImageDescription& description) {
 
 CImageCompilation::CImageCompilation() = default;
 CImageCompilation::~CImageCompilation() = default;
+
+namespace {
+
+// One track of 2048-byte blocks, of Mode 1, alone in the first session.
+bool HoldsOneMode1Track(const CTrackInfo& tracks) {
+  const int32_t count = tracks.GetTrackCount();
+  if (count != 1) return false;
+  return GetTrackModeBlockSize(tracks.GetTrackMode(0)) == CDataBlockReader::kBlockSize &&
+         tracks.GetTrackSession(0) == 1 && tracks.GetTrackMode(0) == TRM_DATA_MODE1;
+}
+
+}  // namespace
+
+CLogicalCopyCompilation* CImageCompilation::GetLogicalCopyCompilation(bool create) {
+  if (!create) {
+    logical_copy_.reset();
+    data_reader_.reset();
+    return nullptr;
+  }
+  if (logical_copy_) return logical_copy_.get();
+  data_reader_.reset();
+  const std::unique_ptr<CTrackInfo> tracks = CreateTrackInfo(false);
+  if (tracks && HoldsOneMode1Track(*tracks) && !contents_.finalize) {
+    data_reader_ = std::make_unique<DataReader>(this);
+    logical_copy_ =
+        std::make_unique<CLogicalCopyCompilation>(*data_reader_, /*closed=*/contents_.finalize);
+  }
+  return logical_copy_.get();
+}
 
 bool CImageCompilation::ReadImageFile(PFile* file) {
   SetMediumType(kImageDefaultMedium);

@@ -19,6 +19,9 @@
 namespace vorx {
 
 // How the single track of a plain image is to be read.
+class CLogicalCopyCompilation;
+class DataReader;
+
 struct PlainImageDescription {
   enum class Kind : int32_t { Audio = 0, Mode1 = 1, Mode2 = 2 };
 
@@ -68,6 +71,10 @@ class CImageCompilation : public CCompilation, public IImageTracks {
 
   virtual BurnSettings* GetBurnSettings() { return nullptr; }
 
+  // The copy by files of an image of one open session of one Mode 1 track, made once; none for
+  // other images. With `create` false, deletes the copy and answers none.
+  CLogicalCopyCompilation* GetLogicalCopyCompilation(bool create);
+
   // ---- CCompilation
   bool IsKindOf(ItemKind kind) const override { return kind == ItemKind::ImageCompilation; }
   std::u16string_view GetName() const override { return name_; }
@@ -97,6 +104,8 @@ class CImageCompilation : public CCompilation, public IImageTracks {
   std::vector<std::unique_ptr<CImageItem>> items_;  // one for each track of the contents
   bool plain_image_ = false;
   bool last_blocks_hold_data_ = false;
+  std::unique_ptr<DataReader> data_reader_;
+  std::unique_ptr<CLogicalCopyCompilation> logical_copy_;  // reads through the data reader
 };
 
 // What the burn call makes for an image, with burn settings of its own.

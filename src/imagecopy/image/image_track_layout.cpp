@@ -265,7 +265,10 @@ bool BuildDiscAtOnceTracks(ImageContents& image, const DaoInfoRecord& session,
   image.toc_type = session.toc_type;
   image.session_toc_types.push_back(session.toc_type);
   image.toc_type_set = true;
-  image.catalog_number = session.catalog_number;
+  // The number belongs to the disc: a later session without one keeps the earlier one's.
+  if (std::ranges::any_of(session.catalog_number, [](char c) { return c != '\0'; })) {
+    image.catalog_number = session.catalog_number;
+  }
 
   const int count = session.last_track - session.first_track + 1;
   if (count <= 0 || static_cast<size_t>(count) > DaoInfoRecord::kMaxTracks) return Fail(image);

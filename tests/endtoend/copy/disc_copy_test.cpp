@@ -209,15 +209,21 @@ TEST_F(DiscCopyTest, ADamagedImageFailsTheSecondPass) {
   EXPECT_FALSE(source.State().removal_prevented);
 }
 
-TEST_F(DiscCopyTest, ACopyOfSeveralSessionsThroughAnImageIsRefused) {
+TEST_F(DiscCopyTest, CopiesATwoSessionCdThroughAnImage) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
   WriteAudioAndDataCd(source);
   const std::u16string image = temp_.Path("copy.vrn");
-  EXPECT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
-            VORX_BURN_FAILED);
-  EXPECT_NE(log_.find("holds one session"), std::string::npos) << log_;
-  EXPECT_EQ(target.CommandCount(mmc::Opcode::Write10), 0u);
+  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_OK)
+      << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Cue(target), Cue(source));
+  EXPECT_EQ(CdInfo(target), CdInfo(source));
+  EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
+  EXPECT_EQ(MustRun("cmp " + Quote(source.HostCdTextFile()) + " " + Quote(target.HostCdTextFile())),
+            "");
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
 }
 
 // The example program.
@@ -238,8 +244,7 @@ TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {
                {"E: E:", "the same drive"},
                {"E: image.iso", "must be drives"},
                {"--via-image", "needs a file"},
-               {"--logical E: F:", "blocks of a disc only"},
-               {"--via-image " + Quote(temp_.Host("copy.vrn")) + " E: F:", "holds one session"},
+               {"--logical E: F:", "holds no UDF disc that is copied by its files"},
                {"E: F:", "Please insert an empty disc"}};  // F: holds the copy now
   for (const auto& [arguments, says] : cases) {
     SCOPED_TRACE(arguments);
@@ -320,6 +325,8 @@ class MultisessionCopyTest : public DiscCopyTest, public testing::WithParamInter
   }
 };
 
+// Such a disc asks for a copy by its files, but holds ISO 9660 volumes only: it is copied by its
+// blocks.
 TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   SimulatedDrive source(GetParam());
   SimulatedDrive target(GetParam());
@@ -330,6 +337,20 @@ TEST_P(MultisessionCopyTest, CopiesEverySessionWhereItLies) {
   EXPECT_NE(layout.find("3 3 "), std::string::npos) << layout;
   EXPECT_EQ(Layout(target), layout);
   MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+}
+
+TEST_P(MultisessionCopyTest, CopiesEverySessionThroughAnImage) {
+  SimulatedDrive source(GetParam());
+  SimulatedDrive target(GetParam());
+  WriteSessions(source, 3);
+  const std::u16string image = temp_.Path("copy.vrn");
+  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
+            VORX_BURN_OK)
+      << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  EXPECT_EQ(Layout(target), Layout(source));
+  MustRun("cmp " + Quote(source.HostFile()) + " " + Quote(target.HostFile()));
+  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
 }
 
 TEST_F(MultisessionCopyTest, ACopyProtectedDvdIsNotRead) {
@@ -350,6 +371,84 @@ INSTANTIATE_TEST_SUITE_P(Media, MultisessionCopyTest, testing::Values("dvd+r", "
                            std::erase(name, '+');
                            return name;
                          });
+
+class UdfCopyTest : public MultisessionCopyTest {
+ protected:
+  // A UDF volume of the files in "udf", one of which, "c", lies in two pieces: it is written
+  // after "a", which lay between the start and "b", is deleted, and is larger than what "a" left.
+  std::string FragmentedUdfVolume() {
+    temp_.Write("parts/a", RandomBytes(6000000, 1));
+    temp_.Write("parts/b", RandomBytes(18000000, 2));
+    temp_.Write("parts/c", RandomBytes(10000000, 3));
+    temp_.Write("parts/empty", "");
+    temp_.Write("parts/manual.txt", RandomBytes(5000, 4));
+    const std::string image = Quote(temp_.Host("udf.img"));
+    MustRun("truncate -s 32M " + image + " && mkudffs -b 2048 --media-type=hd --label=LOGICAL " +
+            "--uuid=0123456789abcdef " + image + " >/dev/null");
+    const std::string client =
+        "cd " + Quote(temp_.Host("parts")) + " && timeout 120 udfclient -W -b 2048 " + image +
+        " >/dev/null 2>&1 <<'END'\n" + "cd 0123456789abcdefLinuxUDF:LOGICAL:LOGICAL:LinuxUDF\n";
+    MustRun(client + "put a\nput b\nmkdir docs\ncd docs\nput empty\nput manual.txt\nEND");
+    MustRun(client + "rm a\nEND");
+    MustRun(client + "put c\nEND");
+    MustRun("cd " + Quote(temp_.Host()) + " && mkdir -p udf/docs && cd parts && mv b c ../udf && " +
+            "mv empty manual.txt ../udf/docs");
+    return temp_.Read("udf.img");
+  }
+
+  // A session of ISO 9660, and one of UDF behind it.
+  void WriteUdfDisc(SimulatedDrive& drive) {
+    WriteSessions(drive, 1);
+    const std::string image = FragmentedUdfVolume();
+    const std::string c = temp_.Read("udf/c");
+    const size_t last = (c.size() - 1) / kDataBlock;
+    ASSERT_NE(BlockOf(image, c) + last,
+              BlockOf(image, std::string_view(c).substr(last * kDataBlock)))
+        << "c lies in one piece";
+    SessionPlan plan = {.close_disc = false};
+    plan.tracks.push_back(
+        {.mode = TRM_DATA_MODE1, .blocks = static_cast<uint32_t>(image.size() / kDataBlock)});
+    WriteSession(drive, plan, {image});
+  }
+
+  // Whether the disc holds the files of "udf".
+  void ExpectTheFiles(const SimulatedDrive& drive) {
+    const std::string udf = MustRun("udfinfo " + Quote(drive.HostFile()) + " 2>&1");
+    EXPECT_NE(udf.find("label=LOGICAL"), std::string::npos) << udf;
+    MustRun("cd " + Quote(temp_.Host()) + " && rm -rf copied && mkdir copied && cd copied && " +
+            "7zz x -bd -y " + Quote(drive.HostFile()) + " >/dev/null");
+    EXPECT_EQ(MustRun("diff -r " + Quote(temp_.Host("udf")) + " " + Quote(temp_.Host("copied"))),
+              "");
+  }
+
+  // The block of the disc's data where these bytes of a whole block lie.
+  static size_t BlockOf(const std::string& disc, std::string_view bytes) {
+    return disc.find(bytes.substr(0, kDataBlock)) / kDataBlock;
+  }
+};
+
+// A DVD+R of two sessions, whose last holds a UDF volume, is copied by its files: the copy is one
+// new UDF volume that holds the same files.
+TEST_F(UdfCopyTest, CopiesTheFilesOfAUdfDisc) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteUdfDisc(source);
+  ASSERT_EQ(Copy(source, target), VORX_BURN_OK) << Errors() << log_;
+  EXPECT_EQ(target.Refused(), "");
+  const Returned<VORX_DISC_INFO> copied(VorxGetCDInfo(Open(target), 0));
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->track_count, 1u);
+  ExpectTheFiles(target);
+}
+
+TEST_F(UdfCopyTest, TheExampleCopiesTheFilesWhenAsked) {
+  SimulatedDrive source("dvd+r");
+  SimulatedDrive target("dvd+r");
+  WriteUdfDisc(source);
+  MustRun(SimulatedDrive::Environment() + " " + Program("copy_disc") + " --logical E: F: 2>&1");
+  EXPECT_EQ(target.Refused(), "");
+  ExpectTheFiles(target);
+}
 
 }  // namespace
 }  // namespace vorx::test

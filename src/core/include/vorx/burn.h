@@ -434,8 +434,8 @@ enum {
 };
 
 /* A copy of the disc in the drive `source` onto the blank disc of the burn's drive. The ISRC and
- * the catalogue number of a CD are always copied. Through an image file, which must be of the
- * engine's own format (NAME.vrn), the disc may have one session only. */
+ * the catalogue number of a CD are always copied. An image file that the copy goes through must
+ * be of the engine's own format (NAME.vrn). */
 typedef struct VORX_WRITE_COPY {
   VORX_DEVICE_HANDLE source;
   VORX_BOOL on_the_fly;
