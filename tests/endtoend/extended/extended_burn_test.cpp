@@ -1,6 +1,7 @@
 // The extended interface's compilation objects, made by their factories, filled through their flat
 // functions and burned with VORX_WRITE_EXTENDED to the simulated drive. Data is judged by
 // xorriso, audio by cd-info, bchunk and sox.
+#include <cstdlib>
 #include <regex>
 
 #include "ExtendedInterfaces/data_compilation.h"
@@ -183,6 +184,40 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
   ExtendedProgressRelease(progress);
 }
 
+// A bridge disc of ISO 9660 and UDF, whose file was moved and whose emptied folder was removed.
+TEST_F(ExtendedBurn, AMovedFileIsBurnedWhereItWasMoved) {
+  SimulatedDrive drive("cd-r");
+  CVorxDataCompilation* data = DataCompCreate();
+  DataCompSetFileSystemKind(data, 2);
+  CBaseIsoItemInfo* from = DataCompAddDirectory(data, nullptr, u"from", 0);
+  CBaseIsoItemInfo* to = DataCompAddDirectory(data, nullptr, u"to", 0);
+  CBaseIsoItemInfo* file = DataCompAddFile(data, from, source_.c_str());
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(DataCompMoveItem(data, file, from, 0, 0), 0);  // its own parent
+  EXPECT_EQ(DataCompMoveItem(data, from, from, 0, 0), 0);  // itself
+  EXPECT_EQ(DataCompMoveItem(data, to, to, 1, 0), 0);
+  ASSERT_EQ(DataCompMoveItem(data, file, to, 0, 0), 1);
+  EXPECT_EQ(DataItemGetParent(data, file), to);
+  EXPECT_EQ(DataCompRemoveFile(data, from), 0);
+  EXPECT_EQ(DataCompRemoveDirectory(data, file), 0);
+  ASSERT_EQ(DataCompRemoveDirectory(data, from), 1);
+  const auto path = [&](CBaseIsoItemInfo* item) {
+    char16_t* text = DataItemGetFullPath(data, item, 0);
+    const std::string copy = ToUtf8(text);
+    std::free(text);
+    return copy;
+  };
+  EXPECT_EQ(path(DataCompFindItem(data, nullptr, 0)), "/");
+  EXPECT_EQ(path(file), "\\to\\data.bin");
+  EXPECT_EQ(DataCompFindChild(data, to, u"DATA.BIN", 0), file);
+
+  ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_DATA, data), VORX_BURN_OK) << log_;
+  ExpectDataIn(drive.HostFile(), "to/data.bin");
+  EXPECT_EQ(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -find / -type d 2>/dev/null"),
+            "'/'\n'/to'\n");
+  DataCompFree(data);
+}
+
 TEST_F(ExtendedBurn, AMixedModeCdHoldsTheDataTrackThenTheAudio) {
   SimulatedDrive drive("cd-r");
   CVorxDataCompilation* data = DataCompCreate();
@@ -315,6 +350,41 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   ExtAudioFree(nullptr);
   ExtCopyFree(nullptr);
   DataCompFree(nullptr);
+}
+
+// The interface's numbers and the engine's, both ways.
+TEST(ExtendedObjects, OptionsReadBackInTheInterfacesNumbers) {
+  CVorxDataCompilation* data = DataCompCreate();
+  struct Case {
+    int32_t (*set)(CVorxDataCompilation*, int32_t);
+    int32_t (*get)(const CVorxDataCompilation*);
+    int32_t given, read;
+  };
+  const Case cases[] = {
+      {DataCompSetUDFRevision, DataCompGetUDFRevision, 2, 2},
+      {DataCompSetUDFRevision, DataCompGetUDFRevision, 3, 3},
+      {DataCompSetUDFRevision, DataCompGetUDFRevision, 9, 0},
+      {DataCompSetUDFMode, DataCompGetUDFMode, 2, 2},
+      {DataCompSetUDFMode, DataCompGetUDFMode, 5, 0},
+      {DataCompSetBootImageInputType, DataCompGetBootImageInputType, 2, 2},
+      {DataCompSetBootImageInputType, DataCompGetBootImageInputType, 3, 3},
+      {DataCompSetBootImageInputType, DataCompGetBootImageInputType, 4, 0},
+      {DataCompSetEmulationType, DataCompGetEmulationType, 4, 4},
+      {DataCompSetEmulationType, DataCompGetEmulationType, 5, 0},
+      {DataCompSetISOLevel, DataCompGetISOLevel, 1, 1},
+      {DataCompSetISOLevel, DataCompGetISOLevel, 2, 1},  // changes nothing
+      {DataCompSetISOCharacterSet, DataCompGetISOCharacterSet, 2, 2},
+      {DataCompSetISOCharacterSet, DataCompGetISOCharacterSet, 3, 2},
+      {DataCompSetDataMode, DataCompGetDataMode, 0, 0},
+      {DataCompSetDataMode, DataCompGetDataMode, 5, 1},
+  };
+  for (const Case& c : cases) {
+    c.set(data, c.given);
+    EXPECT_EQ(c.get(data), c.read) << c.given;
+  }
+  EXPECT_EQ(DataCompSetISO9660_1999(data, 1), 1);
+  EXPECT_EQ(DataCompHasLongNames(data), 1);
+  DataCompFree(data);
 }
 
 TEST(ExtendedObjects, SettersKeepWhatTheyWereGiven) {
