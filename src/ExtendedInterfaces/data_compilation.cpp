@@ -5,6 +5,7 @@
 #include "core/operations/drive_survey.h"
 #include "core/versions/medium_masks.h"
 #include "foundation/files/portable_file.h"
+#include "platform/code_page.h"
 #include "platform/file_system.h"
 #include "platform/format.h"
 #include "support/errors/error_list.h"
@@ -50,21 +51,75 @@ CVorxDataCompilation::CVorxDataCompilation() { settings().boot.drive_index = std
 
 std::u16string CVorxDataCompilation::SettingsReport() {
   static constexpr const char16_t* kMultisession[] = {u"start", u"continue", u"no multisession"};
+  static constexpr const char16_t* kBootKinds[] = {u"image file", u"logical drive", u"unknown",
+                                                   u"FAT generator", u"FAT shared"};
+  static constexpr const char16_t* kEmulations[] = {
+      u"no emulation", u"floppy 1.20 MB", u"floppy 1.44 MB", u"floppy 2.88 MB", u"hard drive"};
+  static constexpr const char16_t* kUdfModes[] = {u"automatic", u"manual", u"unknown", u"DVDVideo"};
+  static constexpr const char16_t* kPartitions[] = {u"physical", u"virtual", u"sparable"};
+  static constexpr const char16_t* kRevisions[] = {u"1.02", u"1.50", u"2.01",
+                                                   u"2.00", u"2.50", u"2.60"};
+  const auto name = [](const auto& names, auto value) -> std::u16string_view {
+    size_t index = 0;
+    if constexpr (std::is_enum_v<decltype(value)>) {
+      index = static_cast<size_t>(ToNumber(value));
+    } else {
+      index = static_cast<size_t>(value);
+    }
+    return index < std::size(names) ? names[index] : u"unknown";
+  };
+  const auto quoted = [](std::u16string_view text) { return u"'" + std::u16string(text) + u"'"; };
+  const BootSettings& boot = settings().boot;
+  const IsoSettings& iso = GetIsoSettings();
   std::u16string report = Section(u"Multisession status:");
-  report += Line(u"Multisession type:", kMultisession[ToNumber(GetMultisessionType()) % 3]);
-  report += u" \n";
+  report += Line(u"Multisession type:", name(kMultisession, GetMultisessionType())) + u" \n";
+  if (boot.bootable) {
+    report += Section(u"Bootable status:");
+    report += Line(u"Boot image input type:", name(kBootKinds, boot.image_kind));
+    report += Line(u"Boot image file or dev:", quoted(boot.image_path));
+    report += Line(u"Use expert settings:", YesNo(boot.expert_settings));
+    if (boot.expert_settings) {
+      report += Line(u"Emulation type:", name(kEmulations, boot.emulation));
+      report += Line(u"Boot message:", quoted(ConvertToWide(boot.message)));
+      report += Line(u"Start sector:", FormatStringW(u"0x%x", uint32_t{boot.load_segment}));
+      report += Line(u"Sectors count:", FormatStringW(u"%d", int32_t{boot.sector_count}));
+      report += u" \n";
+    }
+  }
   if (!IsUDFOnly()) {
     report += Section(u"ISO 9660 file system settings:");
-    report += Line(u"Data mode:", IsMode2() ? u"Mode 2/XA" : u"Mode 1");
-    report +=
-        Line(u"File system:", GetIsoSettings().joliet ? u"ISO 9660 + Joliet" : u"ISO 9660 only");
+    report += Line(u"Data mode:", iso.mode2 ? u"Mode 2/XA" : u"Mode 1");
+    report += Line(u"File system:", IsIso1999()  ? u"ISO 9660:1999"
+                                    : iso.joliet ? u"ISO 9660 + Joliet"
+                                                 : u"ISO 9660 only");
     report += Line(u"Add Rock Ridge extensions:", YesNo(IsRockRidge()));
+    report += u" \n";
+    report += Line(u"Allow path depth of more than 8 dirs:", YesNo(iso.deeper_than_8));
+    report += Line(u"Allow more than 255 characters in path:", YesNo(iso.more_than_255_characters));
+    report += Line(u"Do not add the ISO file version extension:", YesNo(!iso.version_extension));
+    report += Line(u"Allow more than 64 characters for Joliet:", YesNo(iso.long_joliet_names));
+    report += u" \n";
+  }
+  if (HasUdf()) {
+    report += Section(u"UDF file system settings:");
+    report += Line(u"Mode:", name(kUdfModes, settings().udf_mode));
+    if (settings().udf_mode == UdfMode::Manual) {
+      report += Line(u"Partition type:", name(kPartitions, GetUDFPartitionType()));
+      report += Line(u"File system revision:", name(kRevisions, settings().udf_revision));
+    }
     report += u" \n";
   }
   report += Section(u"Volume labels:");
-  if (!IsUDFOnly()) report += Line(u"ISO volume label:", u"'" + GetIsoVolumeName() + u"'");
-  if (HasUdf()) report += Line(u"UDF volume label:", u"'" + GetUDFVolumeName() + u"'");
+  if (!IsUDFOnly()) report += Line(u"ISO volume label:", quoted(GetIsoVolumeName()));
+  if (!IsUDFOnly() && iso.joliet) {
+    report += Line(u"Joliet volume label:", quoted(GetJolietVolumeName()));
+  }
+  if (HasUdf()) report += Line(u"UDF volume label:", quoted(GetUDFVolumeName()));
   report += u" \n";
+  report += Section(u"Cache status:");
+  report += Line(u"Cache small files:", YesNo(cache_small_files));
+  report += Line(u"Small files size limit:",
+                 FormatStringW(u"%u bytes", static_cast<uint32_t>(small_file_limit)));
   return report;
 }
 

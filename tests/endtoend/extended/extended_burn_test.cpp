@@ -8,6 +8,7 @@
 #include "ExtendedInterfaces/extended_compilations.h"
 #include "formats/cd/sector_codec.h"
 #include "platform/code_page.h"
+#include "support/errors/error_list.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
@@ -150,6 +151,49 @@ TEST_F(ExtendedBurn, TracksMoveAsTheirNumbersSay) {
   EXPECT_EQ(ExtAudioGetTrackLength(audio, 1), 337);
   EXPECT_EQ(ExtAudioGetTrackStart(audio, 2), 150 + 337 + 150);
   ExtAudioFree(audio);
+}
+
+// What a burn logs of the compilation before it starts, and the first pause it moves.
+TEST_F(ExtendedBurn, PreparingABurnLogsTheSettings) {
+  CVorxAudioCompilation* audio = ExtAudioCreate();
+  // Without a first track there is no pause to move.
+  EXPECT_EQ(audio->GetGeneratorLibraryName(nullptr, nullptr), u"kelgenerator.dll");
+  ExtAudioAddTrack(audio, -1, nullptr, Wav("a.wav", "5 sine 440").c_str());
+  ExtAudioAddTrack(audio, -1, nullptr, Wav("b.wav", "5 sine 660").c_str());
+  ExtAudioSetTrackTitle(audio, 1, u"One");
+  for (const auto& [given, kept] : {std::pair{100, 150}, {200, 200}, {300, 150}}) {
+    ExtAudioSetTrackPause(audio, 1, given);
+    ERRClearErrors();
+    EXPECT_EQ(audio->GetGeneratorLibraryName(nullptr, nullptr), u"kelgenerator.dll");
+    EXPECT_EQ(ExtAudioGetTrackPause(audio, 1), kept) << given;
+  }
+  const std::string report = ToUtf8(GetLatestErrorDescription(true));
+  ExpectRows(report, {"Audio document burn settings:", " Burn mode: TAO", " CD Text:   Off",
+                      " Track 01: Length: 00:05.00, Pause frames: 150, Name: 'One'.",
+                      " Track 02: Length: 00:05.00, Pause frames: 150", "Total size: 00:14.00"});
+  ExtAudioFree(audio);
+
+  CVorxDataCompilation* data = DataCompCreate();
+  const auto logged = [&] {
+    ERRClearErrors();
+    data->GetGeneratorLibraryName(nullptr, nullptr);
+    std::string text;
+    for (const auto& entry : ERRGetAllErrors()) text += ToUtf8(GetErrorDescription(entry, true));
+    return text;
+  };
+  std::string iso = logged();
+  ExpectRows(iso, {"Multisession status:\n====================", "ISO 9660 file system settings:",
+                   " File system:                                 ISO 9660 + Joliet",
+                   "Volume labels:", "Cache status:"});
+  EXPECT_EQ(iso.find("Bootable status:"), std::string::npos);
+  EXPECT_EQ(iso.find("UDF file system settings:"), std::string::npos);
+  DataCompSetFileSystemKind(data, 1);
+  DataCompSetBootable(data, 1);
+  const std::string udf = logged();
+  ExpectRows(udf, {"UDF file system settings:", "UDF volume label:", "Bootable status:"});
+  EXPECT_EQ(udf.find("ISO 9660 file system settings:"), std::string::npos);
+  EXPECT_EQ(udf.find("Emulation type:"), std::string::npos);
+  DataCompFree(data);
 }
 
 TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
