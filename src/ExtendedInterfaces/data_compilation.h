@@ -167,4 +167,15 @@ int32_t DataCompGetCacheSmallFiles(const CVorxDataCompilation* data);
 int32_t DataCompSetSmallFileLimit(CVorxDataCompilation* data, uint64_t bytes);
 uint64_t DataCompGetSmallFileLimit(const CVorxDataCompilation* data);
 
+// Sizes of the main tree. A file takes whole blocks of 2048 bytes, an empty one a block.
+uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data);  // bytes, structures included
+// In blocks, and never below the 300 that the shortest track of a CD has.
+uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data);
+uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data);
+uint64_t DataCompGetRoundedDataSize(CVorxDataCompilation* data);
+uint64_t DataCompGetNewDataSize(CVorxDataCompilation* data);  // rounded, new files only
+uint64_t DataCompCountFiles(CVorxDataCompilation* data);
+// Below the root, which does not count.
+uint64_t DataCompCountDirectories(CVorxDataCompilation* data);
+
 }  // namespace vorx

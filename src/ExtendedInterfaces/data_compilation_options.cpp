@@ -1,14 +1,17 @@
 // The flat functions of the data compilation that move items and set its options.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "ExtendedInterfaces/data_compilation.h"
+#include "compilation/data/size_estimates.h"
 #include "platform/code_page.h"
 
 namespace vorx {
 namespace {
 
 constexpr int32_t kCopyMode = 1;
+constexpr uint32_t kShortestTrackBlocks = 300;
 constexpr int32_t kInterfaceDvdVideoMode = 2;
 // The interface swaps the numbers of revisions 2.00 and 2.01.
 constexpr UdfRevision kRevisions[] = {UdfRevision::V102, UdfRevision::V150, UdfRevision::V200,
@@ -371,6 +374,38 @@ int32_t DataCompSetSmallFileLimit(CVorxDataCompilation* data, uint64_t bytes) {
 }
 uint64_t DataCompGetSmallFileLimit(const CVorxDataCompilation* data) {
   return data ? data->small_file_limit : 0;
+}
+
+uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data) {
+  return data ? EstimateMetadataBlocks(*data) : 0;
+}
+
+uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data) {
+  if (!data) return 0;
+  return SumItemSizes(*data->GetRootItem()).allocated +
+         DataCompEstimateStructureBlocks(data) * kDataBlockSize;
+}
+
+uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data) {
+  if (!data) return 0;
+  const uint64_t blocks = DataCompEstimateTotalSize(data) / kDataBlockSize;
+  return static_cast<uint32_t>(std::clamp<uint64_t>(blocks, kShortestTrackBlocks, UINT32_MAX));
+}
+
+uint64_t DataCompGetRoundedDataSize(CVorxDataCompilation* data) {
+  return data ? SumItemSizes(*data->GetRootItem()).allocated : 0;
+}
+
+uint64_t DataCompGetNewDataSize(CVorxDataCompilation* data) {
+  return data ? SumNewItemSizes(*data->GetRootItem()).allocated : 0;
+}
+
+uint64_t DataCompCountFiles(CVorxDataCompilation* data) {
+  return data ? SumItemSizes(*data->GetRootItem()).files : 0;
+}
+
+uint64_t DataCompCountDirectories(CVorxDataCompilation* data) {
+  return data ? SumItemSizes(*data->GetRootItem()).directories - 1 : 0;
 }
 
 }  // namespace vorx

@@ -255,8 +255,16 @@ TEST_F(ExtendedBurn, AMovedFileIsBurnedWhereItWasMoved) {
   EXPECT_EQ(path(file), "\\to\\data.bin");
   EXPECT_EQ(DataCompFindChild(data, to, u"DATA.BIN", 0), file);
 
+  EXPECT_EQ(DataCompCountFiles(data), 1u);
+  EXPECT_EQ(DataCompCountDirectories(data), 1u);
+  EXPECT_EQ(DataCompGetRoundedDataSize(data), uint64_t{kFileBlocks} * 2048);
+  const uint32_t estimate = DataCompEstimateSizeInBlocks(data);
   ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_DATA, data), VORX_BURN_OK) << log_;
   ExpectDataIn(drive.HostFile(), "to/data.bin");
+  // The estimate holds what was written.
+  const uint64_t written = std::stoull(MustRun("stat -c %s " + Quote(drive.HostFile()))) / 2048;
+  EXPECT_GE(estimate, written);
+  EXPECT_LT(estimate, written + 1000);
   EXPECT_EQ(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -find / -type d 2>/dev/null"),
             "'/'\n'/to'\n");
   DataCompFree(data);
@@ -391,6 +399,8 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   EXPECT_EQ(GetClientMediumType(nullptr), 0u);
   EXPECT_EQ(GetCompilationMultisessionType(nullptr), 2);
   EXPECT_EQ(DataCompGetBootLogicalDrive(nullptr), 0);
+  EXPECT_EQ(DataCompEstimateSizeInBlocks(nullptr), 0u);
+  EXPECT_EQ(DataCompCountFiles(nullptr), 0u);
   ExtAudioFree(nullptr);
   ExtCopyFree(nullptr);
   DataCompFree(nullptr);
@@ -444,6 +454,7 @@ TEST(ExtendedObjects, SettersKeepWhatTheyWereGiven) {
 
   CVorxDataCompilation* data = DataCompCreate();
   EXPECT_EQ(DataCompGetBootLogicalDrive(data), -1);
+  EXPECT_EQ(DataCompEstimateSizeInBlocks(data), 300u);  // of an empty disc
   DataCompSetBootLogicalDrive(data, 3);
   EXPECT_EQ(DataCompGetBootLogicalDrive(data), 3);
   for (const auto& [set, read] : {std::pair{0, 0}, {1, 1}, {2, 2}, {7, 2}}) {
