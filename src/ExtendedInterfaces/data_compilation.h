@@ -106,10 +106,22 @@ char16_t* DataItemGetFullPath(CVorxDataCompilation* data, CBaseIsoItemInfo* item
 int32_t DataCompSetJolietVolumeLabel(CVorxDataCompilation* data, const char16_t* label);
 int32_t DataCompSetUDFVolumeLabel(CVorxDataCompilation* data, const char16_t* label);
 const char16_t* DataCompGetUDFVolumeLabel(CVorxDataCompilation* data);
-int32_t DataCompSetISOPublisher(CVorxDataCompilation* data, const char16_t* text);
-const char* DataCompGetISOPublisher(const CVorxDataCompilation* data);
-int32_t DataCompSetJolietPublisher(CVorxDataCompilation* data, const char16_t* text);
-const char16_t* DataCompGetJolietPublisher(const CVorxDataCompilation* data);
+// The texts of the volume descriptors besides the label, in their order there.
+enum class VolumeText : int32_t {
+  System = 0,
+  VolumeSet,
+  Publisher,
+  DataPreparer,
+  Application,
+  CopyrightFile,
+  AbstractFile,
+  BibliographicFile,
+};
+// The ISO 9660 texts are 8-bit, in the system's code page; the engine makes them valid.
+int32_t DataCompSetISOText(CVorxDataCompilation* data, VolumeText which, const char16_t* text);
+const char* DataCompGetISOText(const CVorxDataCompilation* data, VolumeText which);
+int32_t DataCompSetJolietText(CVorxDataCompilation* data, VolumeText which, const char16_t* text);
+const char16_t* DataCompGetJolietText(const CVorxDataCompilation* data, VolumeText which);
 // 0 automatic, 1 manual, 2 DVD-Video.
 int32_t DataCompSetUDFMode(CVorxDataCompilation* data, int32_t mode);
 int32_t DataCompGetUDFMode(const CVorxDataCompilation* data);

@@ -147,21 +147,38 @@ const char16_t* DataCompGetUDFVolumeLabel(CVorxDataCompilation* data) {
   data->handed_out_label = data->GetUDFVolumeName();
   return data->handed_out_label.c_str();
 }
-int32_t DataCompSetISOPublisher(CVorxDataCompilation* data, const char16_t* text) {
-  if (!data || !text) return 0;
-  data->settings().iso_texts.publisher = ConvertToNarrow(text);
+template <typename Text>
+Text* TextOf(VolumeTexts<Text>& texts, VolumeText which) {
+  Text* const fields[] = {&texts.system,        &texts.volume_set,        &texts.publisher,
+                          &texts.data_preparer, &texts.application,       &texts.copyright_file,
+                          &texts.abstract_file, &texts.bibliographic_file};
+  const auto index = static_cast<size_t>(ToNumber(which));
+  return index < std::size(fields) ? fields[index] : nullptr;
+}
+
+int32_t DataCompSetISOText(CVorxDataCompilation* data, VolumeText which, const char16_t* text) {
+  std::string* field = data && text ? TextOf(data->settings().iso_texts, which) : nullptr;
+  if (!field) return 0;
+  *field = ConvertToNarrow(text);
   return 1;
 }
-const char* DataCompGetISOPublisher(const CVorxDataCompilation* data) {
-  return data ? data->settings().iso_texts.publisher.c_str() : nullptr;
+const char* DataCompGetISOText(const CVorxDataCompilation* data, VolumeText which) {
+  if (!data) return nullptr;
+  const std::string* field =
+      TextOf(const_cast<CVorxDataCompilation*>(data)->settings().iso_texts, which);
+  return field ? field->c_str() : nullptr;
 }
-int32_t DataCompSetJolietPublisher(CVorxDataCompilation* data, const char16_t* text) {
-  if (!data || !text) return 0;
-  data->settings().wide_texts.publisher = text;
+int32_t DataCompSetJolietText(CVorxDataCompilation* data, VolumeText which, const char16_t* text) {
+  std::u16string* field = data && text ? TextOf(data->settings().wide_texts, which) : nullptr;
+  if (!field) return 0;
+  *field = text;
   return 1;
 }
-const char16_t* DataCompGetJolietPublisher(const CVorxDataCompilation* data) {
-  return data ? data->settings().wide_texts.publisher.c_str() : nullptr;
+const char16_t* DataCompGetJolietText(const CVorxDataCompilation* data, VolumeText which) {
+  if (!data) return nullptr;
+  const std::u16string* field =
+      TextOf(const_cast<CVorxDataCompilation*>(data)->settings().wide_texts, which);
+  return field ? field->c_str() : nullptr;
 }
 
 int32_t DataCompSetUDFMode(CVorxDataCompilation* data, int32_t mode) {

@@ -200,6 +200,9 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
   SimulatedDrive drive("cd-r");
   CVorxDataCompilation* data = DataCompCreate();
   DataCompSetISOVolumeLabel(data, u"EXTENDED");
+  EXPECT_EQ(DataCompSetISOText(data, VolumeText::Publisher, u"PUBLISHER"), 1);
+  EXPECT_EQ(DataCompSetISOText(data, VolumeText{8}, u"NONE"), 0);
+  EXPECT_STREQ(DataCompGetISOText(data, VolumeText::Publisher), "PUBLISHER");
   DataCompSetJoliet(data, 1);
   CBaseIsoItemInfo* docs = DataCompAddDirectory(data, nullptr, u"docs", 0);
   ASSERT_NE(docs, nullptr);
@@ -212,9 +215,8 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
 
   ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_DATA, data), VORX_BURN_OK) << log_;
   ExpectDataIn(drive.HostFile(), "docs/data.bin");
-  EXPECT_NE(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -pvd_info 2>&1")
-                .find("Volume Id    : EXTENDED"),
-            std::string::npos);
+  ExpectRows(MustRun("xorriso -indev " + Quote(drive.HostFile()) + " -pvd_info 2>&1"),
+             {"Volume Id    : EXTENDED", "Publisher Id : PUBLISHER"});
 
   // The progress of the first burn is gone; the second reports to the caller's object.
   drive.Insert("cd-r");
@@ -396,6 +398,7 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   EXPECT_EQ(DataCompFindItem(nullptr, u"a", 0), nullptr);
   EXPECT_EQ(DataItemGetFirstChild(nullptr, nullptr), nullptr);
   EXPECT_EQ(DataCompGetISOVolumeLabel(nullptr), nullptr);
+  EXPECT_EQ(DataCompGetJolietText(nullptr, VolumeText::System), nullptr);
   EXPECT_EQ(GetClientMediumType(nullptr), 0u);
   EXPECT_EQ(GetCompilationMultisessionType(nullptr), 2);
   EXPECT_EQ(DataCompGetBootLogicalDrive(nullptr), 0);
