@@ -32,7 +32,7 @@ constexpr Format kFormats[] = {
     {VORX_FORMAT_FREESTYLE, u"free-style discs", MakeFreeStyleBuilder},
     {VORX_FORMAT_COPY, u"disc copies", MakeCopyBuilder},
     {VORX_FORMAT_BACKUP, u"backups", MakeBackupBuilder},
-    {VORX_FORMAT_EXTENDED, u"extended compilations"},
+    {VORX_FORMAT_EXTENDED, u"extended compilations", MakeExtendedBuilder},
 };
 
 // The running burn's progress, recorder and report are the process's own: one burn at a time.
@@ -118,7 +118,9 @@ std::optional<ApiError> BuildAndBurn(CRecorderInfo& device, CompilationBuilder& 
   book_type = std::make_unique<ScopedBookType>(
       request.driver, DeriveModeByteFromBurnFlags(built.is_dvd_video, flags));
   CDummyProgress nobody;
-  CProgress& progress = request.progress ? *request.progress : nobody;
+  CProgress& progress = request.progress ? *request.progress
+                        : built.progress ? *built.progress
+                                         : nobody;
   const bool burned = built.through_image ? BurnThroughImage(*built.compilation, used, progress,
                                                              *built.through_image)
                                           : BurnCD(*built.compilation, used, progress, built.stamp);

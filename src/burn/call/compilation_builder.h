@@ -32,6 +32,8 @@ struct BuiltCompilation {
   BurnSettings* settings = nullptr;
   // Burned by way of an image file, which is written first.
   std::optional<ImagePass> through_image;
+  // What reports the burn when the caller gave no progress record; may be null.
+  CProgress* progress = nullptr;
 };
 
 class CompilationBuilder {
@@ -58,6 +60,7 @@ MakeBuilderFunction MakeBackupBuilder;     // VORX_FORMAT_BACKUP
 MakeBuilderFunction MakeVideoCdBuilder;    // VORX_FORMAT_VIDEO_CD
 MakeBuilderFunction MakeCopyBuilder;       // VORX_FORMAT_COPY
 MakeBuilderFunction MakeImageBuilder;      // VORX_FORMAT_IMAGE
+MakeBuilderFunction MakeExtendedBuilder;   // VORX_FORMAT_EXTENDED
 // The image builder's for a cue sheet at `path`.
 std::unique_ptr<CompilationBuilder> MakeCueFileBuilder(const BurnRequest& request,
                                                        std::u16string path);
@@ -67,6 +70,9 @@ std::unique_ptr<CompilationBuilder> MakeCueFileBuilder(const BurnRequest& reques
 uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags);
 // False, after an error entry, without a progress record or when the data cannot be burned.
 bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags);
+// The same with another progress object than the request's.
+bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags,
+                     CProgress* progress);
 // The record's media, the default CD for none.
 void SetMedia(const BurnRequest& request, CCompilation& compilation);
 bool IsDvdVideo(CAPIIsoCompilation& data);

@@ -57,7 +57,12 @@ uint32_t WithModeFor(VORX_MEDIA_TYPE media, uint32_t flags) {
 }
 
 bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags) {
-  if (!request.progress) {
+  return PrepareDataPart(request, data, iso_flags, request.progress);
+}
+
+bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint32_t iso_flags,
+                     CProgress* progress) {
+  if (!progress) {
     AddVisibleError(u"A data disc cannot be burned without a progress record.");
     ERRAdd(CLocalizedError(kApiErrorSource, __LINE__, ApiError::InitializationFailed));
     return false;
@@ -68,8 +73,8 @@ bool PrepareDataPart(const BurnRequest& request, CAPIIsoCompilation& data, uint3
     compilation.SetTitleVobBreakFinder(PlaceTitleVobLayerBreak);
     return true;
   };
-  return PrepareApiIsoCompilationForBurn(data, request.progress, iso_flags, &request.driver,
-                                         request.media, check_dvd_video);
+  return PrepareApiIsoCompilationForBurn(data, progress, iso_flags, &request.driver, request.media,
+                                         check_dvd_video);
 }
 
 void SetMedia(const BurnRequest& request, CCompilation& compilation) {

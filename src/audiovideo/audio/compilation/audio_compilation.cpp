@@ -215,6 +215,15 @@ bool CAPIAudioCompilation::InsertItem(int32_t index, std::unique_ptr<CAbstractAu
   return true;
 }
 
+std::unique_ptr<CAbstractAudioItem> CAPIAudioCompilation::RemoveItem(int32_t index) {
+  if (index < 0 || index >= GetItemCount()) return nullptr;
+  std::unique_ptr<CAbstractAudioItem> removed = std::move(items_[index]);
+  items_.erase(items_.begin() + index);
+  if (index > 0) items_[index - 1]->SetNextItem(GetAudioItem(index));
+  removed->SetNextItem(nullptr);
+  return removed;
+}
+
 CAbstractCDTextInfo* CAPIAudioCompilation::GetCdTextInfo() {
   if (!cd_text_) return nullptr;
   CDTextInfo* texts = cd_text_->AsCDTextInfo();

@@ -91,6 +91,10 @@ class CAPIAudioCompilation : public CAudioCompilationImpl {
 
   // Links the track between its neighbours. False for an index past the end.
   bool InsertItem(int32_t index, std::unique_ptr<CAbstractAudioItem> item);
+  // Links its neighbours to each other. Null for an index past the end.
+  std::unique_ptr<CAbstractAudioItem> RemoveItem(int32_t index);
+  // Null for none; it must outlive the burn.
+  void SetCdText(CAbstractCDTextInfo* cd_text) { cd_text_ = cd_text; }
 
   BurnSettings& GetBurnSettings() { return settings_; }
 

@@ -1,0 +1,278 @@
+#include "ExtendedInterfaces/data_compilation.h"
+
+#include <new>
+
+#include "core/operations/drive_survey.h"
+#include "core/versions/medium_masks.h"
+#include "foundation/files/portable_file.h"
+#include "platform/code_page.h"
+#include "platform/file_system.h"
+#include "platform/format.h"
+#include "support/errors/error_list.h"
+#include "support/errors/text_error.h"
+
+namespace vorx {
+namespace {
+
+constexpr std::u16string_view kErrorSource = u"ExtendedInterfaces\\DataCompilation";
+// The longest path that the tree's look-up takes, the root's name and separator included.
+constexpr size_t kLongestPath = 1040;
+constexpr int32_t kNoDrive = -1;
+
+NameKind ToNameKind(int32_t kind) {
+  switch (kind) {
+    case 1: return NameKind::IsoLevel1;
+    case 2:
+    case 3: return NameKind::Long;
+    default: return NameKind::Own;
+  }
+}
+
+const char16_t* YesNo(bool on) { return on ? u"yes" : u"no"; }
+
+std::u16string Section(std::u16string_view title) {
+  return std::u16string(title) + u"\n" + std::u16string(title.size(), u'=') + u"\n";
+}
+
+std::u16string Line(std::u16string_view label, std::u16string_view value) {
+  constexpr size_t kValueColumn = 46;
+  std::u16string line = u" " + std::u16string(label);
+  if (line.size() < kValueColumn) line.resize(kValueColumn, u' ');
+  return line + std::u16string(value) + u"\n";
+}
+
+CBaseIsoItemInfo* ParentOr(CVorxDataCompilation& data, CBaseIsoItemInfo* parent) {
+  return parent ? parent : data.GetRootItem();
+}
+
+}  // namespace
+
+CVorxDataCompilation::CVorxDataCompilation() { settings().boot.drive_index = std::nullopt; }
+
+std::u16string CVorxDataCompilation::SettingsReport() {
+  static constexpr const char16_t* kMultisession[] = {u"start", u"continue", u"no multisession"};
+  static constexpr const char16_t* kBootKinds[] = {u"image file", u"logical drive", u"unknown",
+                                                   u"FAT generator", u"FAT shared"};
+  static constexpr const char16_t* kEmulations[] = {
+      u"no emulation", u"floppy 1.20 MB", u"floppy 1.44 MB", u"floppy 2.88 MB", u"hard drive"};
+  static constexpr const char16_t* kUdfModes[] = {u"automatic", u"manual", u"unknown", u"DVDVideo"};
+  static constexpr const char16_t* kPartitions[] = {u"physical", u"virtual", u"sparable"};
+  static constexpr const char16_t* kRevisions[] = {u"1.02", u"1.50", u"2.01",
+                                                   u"2.00", u"2.50", u"2.60"};
+  const auto name = [](const auto& names, auto value) -> std::u16string_view {
+    size_t index = 0;
+    if constexpr (std::is_enum_v<decltype(value)>) {
+      index = static_cast<size_t>(ToNumber(value));
+    } else {
+      index = static_cast<size_t>(value);
+    }
+    return index < std::size(names) ? names[index] : u"unknown";
+  };
+  const auto quoted = [](std::u16string_view text) { return u"'" + std::u16string(text) + u"'"; };
+  const BootSettings& boot = settings().boot;
+  const IsoSettings& iso = GetIsoSettings();
+  std::u16string report = Section(u"Multisession status:");
+  report += Line(u"Multisession type:", name(kMultisession, GetMultisessionType())) + u" \n";
+  if (boot.bootable) {
+    report += Section(u"Bootable status:");
+    report += Line(u"Boot image input type:", name(kBootKinds, boot.image_kind));
+    report += Line(u"Boot image file or dev:", quoted(boot.image_path));
+    report += Line(u"Use expert settings:", YesNo(boot.expert_settings));
+    if (boot.expert_settings) {
+      report += Line(u"Emulation type:", name(kEmulations, boot.emulation));
+      report += Line(u"Boot message:", quoted(ConvertToWide(boot.message)));
+      report += Line(u"Start sector:", FormatStringW(u"0x%x", uint32_t{boot.load_segment}));
+      report += Line(u"Sectors count:", FormatStringW(u"%d", int32_t{boot.sector_count}));
+      report += u" \n";
+    }
+  }
+  if (!IsUDFOnly()) {
+    report += Section(u"ISO 9660 file system settings:");
+    report += Line(u"Data mode:", iso.mode2 ? u"Mode 2/XA" : u"Mode 1");
+    report += Line(u"File system:", IsIso1999()  ? u"ISO 9660:1999"
+                                    : iso.joliet ? u"ISO 9660 + Joliet"
+                                                 : u"ISO 9660 only");
+    report += Line(u"Add Rock Ridge extensions:", YesNo(IsRockRidge()));
+    report += u" \n";
+    report += Line(u"Allow path depth of more than 8 dirs:", YesNo(iso.deeper_than_8));
+    report += Line(u"Allow more than 255 characters in path:", YesNo(iso.more_than_255_characters));
+    report += Line(u"Do not add the ISO file version extension:", YesNo(!iso.version_extension));
+    report += Line(u"Allow more than 64 characters for Joliet:", YesNo(iso.long_joliet_names));
+    report += u" \n";
+  }
+  if (HasUdf()) {
+    report += Section(u"UDF file system settings:");
+    report += Line(u"Mode:", name(kUdfModes, settings().udf_mode));
+    if (settings().udf_mode == UdfMode::Manual) {
+      report += Line(u"Partition type:", name(kPartitions, GetUDFPartitionType()));
+      report += Line(u"File system revision:", name(kRevisions, settings().udf_revision));
+    }
+    report += u" \n";
+  }
+  report += Section(u"Volume labels:");
+  if (!IsUDFOnly()) report += Line(u"ISO volume label:", quoted(GetIsoVolumeName()));
+  if (!IsUDFOnly() && iso.joliet) {
+    report += Line(u"Joliet volume label:", quoted(GetJolietVolumeName()));
+  }
+  if (HasUdf()) report += Line(u"UDF volume label:", quoted(GetUDFVolumeName()));
+  report += u" \n";
+  report += Section(u"Cache status:");
+  report += Line(u"Cache small files:", YesNo(cache_small_files));
+  report += Line(u"Small files size limit:",
+                 FormatStringW(u"%u bytes", static_cast<uint32_t>(small_file_limit)));
+  return report;
+}
+
+std::u16string CVorxDataCompilation::GetGeneratorLibraryName(const CTransferSettings* settings,
+                                                             CProgress* progress) {
+  ERRAdd(CTextError(SettingsReport(), kErrorSource, __LINE__));
+  SetCompilationTime(CPortableTime::Now());
+  return CAPIIsoCompilation::GetGeneratorLibraryName(settings, progress);
+}
+
+CVorxDataCompilation* DataCompCreate() { return new (std::nothrow) CVorxDataCompilation; }
+void DataCompFree(CVorxDataCompilation* data) { delete data; }
+
+CBaseIsoItemInfo* DataCompAddFile(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
+                                  const char16_t* source_path) {
+  if (!data || !source_path) return nullptr;
+  const CPortableFile source(source_path, OpenMode::Read);
+  FileInfoRecord info;
+  if (!source.GetFileInfo(&info) || info.IsDirectory()) {
+    AddTextError(u"The file " + std::u16string(source_path) + u" cannot be read.", kErrorSource,
+                 __LINE__);
+    return nullptr;
+  }
+  return data->GetFirstTree()->InsertItem(std::make_unique<CBaseIsoItemInfo>(data, source),
+                                          ParentOr(*data, parent));
+}
+
+CBaseIsoItemInfo* DataCompAddDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
+                                       const char16_t* name, int32_t allow_duplicate) {
+  if (!data || !name) return nullptr;
+  CBaseIsoItemInfo* under = ParentOr(*data, parent);
+  if (!under->IsDirectory()) return nullptr;
+  if (!allow_duplicate && CIsoItemsTree::FindChild(name, NameKind::Own, under)) return nullptr;
+  auto directory = std::make_unique<CBaseIsoItemInfo>(data);
+  directory->SetName(name);
+  directory->AddAttributes(kFileAttributeDirectory);
+  return data->GetFirstTree()->InsertItem(std::move(directory), under);
+}
+
+CBaseIsoItemInfo* DataCompFindItem(CVorxDataCompilation* data, const char16_t* path,
+                                   int32_t name_kind) {
+  if (!data) return nullptr;
+  if (!path || !*path) return data->GetRootItem();
+  const NameKind kind = ToNameKind(name_kind);
+  const std::u16string full = data->GetRootItem()->GetOrMakeName(kind) + u"\\" + path;
+  if (full.size() > kLongestPath) return nullptr;
+  return data->GetFirstTree()->FindByPath(full, kind);
+}
+
+int32_t DataCompRemoveFile(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  if (!data || !item || item->IsDirectory() || !data->GetFirstTree()->Contains(item)) return 0;
+  data->GetFirstTree()->DeleteItem(item);
+  return 1;
+}
+
+CBaseIsoItemInfo* DataItemGetFirstChild(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  return data && item ? item->GetFirstChildItem() : nullptr;
+}
+CBaseIsoItemInfo* DataItemGetNextSibling(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  return data && item ? item->GetNextSibling() : nullptr;
+}
+CBaseIsoItemInfo* DataItemGetParent(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  return data && item ? item->GetParent() : nullptr;
+}
+int32_t DataItemIsDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  return data && item && item->IsDirectory();
+}
+uint64_t DataItemGetSize(CVorxDataCompilation* data, CBaseIsoItemInfo* item) {
+  return data && item ? item->GetSize() : 0;
+}
+
+int32_t DataCompSetISOVolumeLabel(CVorxDataCompilation* data, const char16_t* label) {
+  if (!data || !label) return 0;
+  data->SetIsoVolumeName(label);
+  data->SetJolietVolumeName(label);
+  data->SetUDFVolumeName(label);
+  return 1;
+}
+
+const char16_t* DataCompGetISOVolumeLabel(CVorxDataCompilation* data) {
+  if (!data) return nullptr;
+  return data->GetRootItem()->GetOrMakeName(NameKind::IsoLevel1).c_str();
+}
+
+int32_t DataCompSetJoliet(CVorxDataCompilation* data, int32_t on) {
+  if (!data) return 0;
+  data->SetJoliet(on != 0);
+  return 1;
+}
+
+int32_t DataCompSetRockRidge(CVorxDataCompilation* data, int32_t on) {
+  if (!data) return 0;
+  data->settings().rock_ridge = on != 0;
+  return 1;
+}
+int32_t DataCompGetRockRidge(const CVorxDataCompilation* data) {
+  return data && data->settings().rock_ridge;
+}
+
+int32_t DataCompSetFileSystemKind(CVorxDataCompilation* data, int32_t kind) {
+  if (!data) return 0;
+  const bool known = kind >= 0 && static_cast<uint32_t>(kind) <= ToNumber(FileSystemKind::Bridge);
+  data->settings().file_system =
+      known ? FileSystemKind{static_cast<uint32_t>(kind)} : FileSystemKind::Iso9660;
+  return 1;
+}
+int32_t DataCompGetFileSystemKind(const CVorxDataCompilation* data) {
+  return data ? static_cast<int32_t>(data->settings().file_system) : 0;
+}
+
+int32_t DataCompSetMediumType(CVorxDataCompilation* data, uint32_t media) {
+  if (!data) return 0;
+  const DISC_MEDIA_TYPE converted = ConvertMediumTypeFromAPI(media);
+  data->SetMediumType(converted);
+  SetMediaTypeFilterOnAllDrives(converted);
+  return 1;
+}
+uint32_t GetClientMediumType(CVorxDataCompilation* data) {
+  return data ? ConvertMediumTypeToAPI(data->GetMediumTypeMask()) : 0;
+}
+
+int32_t DataCompSetMultisessionType(CVorxDataCompilation* data, int32_t type) {
+  if (!data) return 0;
+  const bool known =
+      type == ToNumber(MultisessionType::Start) || type == ToNumber(MultisessionType::Continue);
+  data->SetMultisessionType(known ? MultisessionType{type} : MultisessionType::None);
+  return 1;
+}
+int32_t GetCompilationMultisessionType(CVorxDataCompilation* data) {
+  if (!data) return ToNumber(MultisessionType::None);
+  const MultisessionType type = data->GetMultisessionType();
+  return type == MultisessionType::Start || type == MultisessionType::Continue
+             ? ToNumber(type)
+             : ToNumber(MultisessionType::None);
+}
+
+int32_t DataCompSetBootLogicalDrive(CVorxDataCompilation* data, int32_t drive) {
+  if (!data) return 0;
+  data->settings().boot.drive_index = drive < 0 ? std::nullopt : std::optional<int>(drive);
+  return 1;
+}
+int32_t DataCompGetBootLogicalDrive(const CVorxDataCompilation* data) {
+  if (!data) return 0;
+  return data->settings().boot.drive_index.value_or(kNoDrive);
+}
+
+int32_t DataCompSetProgress(CVorxDataCompilation* data, CVorxExtendedProgress* progress) {
+  if (!data) return 0;
+  data->SetExtendedProgress(progress);
+  return 1;
+}
+CVorxExtendedProgress* DataCompGetExtendedProgress(const CVorxDataCompilation* data) {
+  return data ? data->GetExtendedProgress() : nullptr;
+}
+
+}  // namespace vorx

@@ -1,0 +1,193 @@
+// The data compilation of the extended interface: a data disc that a caller fills item by item
+// through the flat functions below and burns as a VORX_WRITE_EXTENDED record of kind 0. Made by
+// DataCompCreate and freed by DataCompFree; the burn does not delete it. Used on one thread.
+//
+// The flat functions do nothing and answer 0 or null for a null object. Name kinds are 0 the
+// caller's own name, 1 ISO 9660, 2 Joliet and 3 UDF.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ExtendedInterfaces/extended_progress.h"
+#include "compilation/data/api_iso_compilation.h"
+
+namespace vorx {
+
+class CVorxDataCompilation final : public CAPIIsoCompilation {
+ public:
+  CVorxDataCompilation();
+
+  // Logs the settings, then names the items and answers the generator as the base does.
+  std::u16string GetGeneratorLibraryName(const CTransferSettings* settings,
+                                         CProgress* progress) override;
+
+  bool AllowSemicolonInLongNames() const override;
+
+  // Files below the limit, when small files are cached, are copied to the cache first.
+  bool cache_small_files = false;
+  uint64_t small_file_limit = 0x8000;  // bytes
+  bool allow_semicolon = false;
+  std::u16string handed_out_label;  // the last that a getter answered
+
+  // The caller's, used when the burn has no progress record of its own.
+  void SetExtendedProgress(CVorxExtendedProgress* progress) { extended_progress_ = progress; }
+  CVorxExtendedProgress* GetExtendedProgress() const { return extended_progress_; }
+
+ protected:
+  bool NeedsCaching(const CBaseIsoItemInfo& item) override;
+
+ private:
+  std::u16string SettingsReport();
+
+  CVorxExtendedProgress* extended_progress_ = nullptr;
+};
+
+CVorxDataCompilation* DataCompCreate();
+void DataCompFree(CVorxDataCompilation* data);
+
+// Items of the main tree. A parent of null is the root.
+// A file, which is opened for reading only. Null when it cannot be added.
+CBaseIsoItemInfo* DataCompAddFile(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
+                                  const char16_t* source_path);
+// An empty directory. Unless `allow_duplicate`, null when the parent has a child of that name.
+CBaseIsoItemInfo* DataCompAddDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
+                                       const char16_t* name, int32_t allow_duplicate);
+// Components are separated by '\'. The root for a null or empty path; null for a path longer
+// than the tree's look-up takes.
+CBaseIsoItemInfo* DataCompFindItem(CVorxDataCompilation* data, const char16_t* path,
+                                   int32_t name_kind);
+// Removes a file; 0 for a directory or the root.
+int32_t DataCompRemoveFile(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+CBaseIsoItemInfo* DataItemGetFirstChild(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+CBaseIsoItemInfo* DataItemGetNextSibling(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+CBaseIsoItemInfo* DataItemGetParent(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+int32_t DataItemIsDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+uint64_t DataItemGetSize(CVorxDataCompilation* data, CBaseIsoItemInfo* item);
+
+// Options.
+int32_t DataCompSetISOVolumeLabel(CVorxDataCompilation* data, const char16_t* label);
+// Valid while the object lives and the label is unchanged.
+const char16_t* DataCompGetISOVolumeLabel(CVorxDataCompilation* data);
+int32_t DataCompSetJoliet(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompSetRockRidge(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetRockRidge(const CVorxDataCompilation* data);
+// 0 ISO 9660, 1 UDF, 2 both; others are 0.
+int32_t DataCompSetFileSystemKind(CVorxDataCompilation* data, int32_t kind);
+int32_t DataCompGetFileSystemKind(const CVorxDataCompilation* data);
+// A VORX_MEDIA_TYPE, which also becomes the filter of every drive.
+int32_t DataCompSetMediumType(CVorxDataCompilation* data, uint32_t media);
+uint32_t GetClientMediumType(CVorxDataCompilation* data);
+// 0 start, 1 continue, anything else none.
+int32_t DataCompSetMultisessionType(CVorxDataCompilation* data, int32_t type);
+// 2 for a null object.
+int32_t GetCompilationMultisessionType(CVorxDataCompilation* data);
+// Of a boot image read from a drive; -1 for none.
+int32_t DataCompSetBootLogicalDrive(CVorxDataCompilation* data, int32_t drive);
+int32_t DataCompGetBootLogicalDrive(const CVorxDataCompilation* data);
+int32_t DataCompSetProgress(CVorxDataCompilation* data, CVorxExtendedProgress* progress);
+CVorxExtendedProgress* DataCompGetExtendedProgress(const CVorxDataCompilation* data);
+
+// Further items and names.
+// Removes a directory with its contents; the root only loses its children. 0 for a file.
+int32_t DataCompRemoveDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* directory);
+// Moves the item below the target directory, or with mode 1 copies it there. An item of the same
+// name there is replaced only with `replace`. 0 for a move into the item's own parent, into the
+// item itself or below it.
+int32_t DataCompMoveItem(CVorxDataCompilation* data, CBaseIsoItemInfo* item,
+                         CBaseIsoItemInfo* target, int32_t mode, int32_t replace);
+CBaseIsoItemInfo* DataCompFindChild(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
+                                    const char16_t* name, int32_t name_kind);
+// "/" for the root, else '\' before each name below it. The caller frees it with free().
+char16_t* DataItemGetFullPath(CVorxDataCompilation* data, CBaseIsoItemInfo* item,
+                              int32_t name_kind);
+
+// Further options, in the interface's numbers.
+int32_t DataCompSetJolietVolumeLabel(CVorxDataCompilation* data, const char16_t* label);
+int32_t DataCompSetUDFVolumeLabel(CVorxDataCompilation* data, const char16_t* label);
+const char16_t* DataCompGetUDFVolumeLabel(CVorxDataCompilation* data);
+// The texts of the volume descriptors besides the label, in their order there.
+enum class VolumeText : int32_t {
+  System = 0,
+  VolumeSet,
+  Publisher,
+  DataPreparer,
+  Application,
+  CopyrightFile,
+  AbstractFile,
+  BibliographicFile,
+};
+// The ISO 9660 texts are 8-bit, in the system's code page; the engine makes them valid.
+int32_t DataCompSetISOText(CVorxDataCompilation* data, VolumeText which, const char16_t* text);
+const char* DataCompGetISOText(const CVorxDataCompilation* data, VolumeText which);
+int32_t DataCompSetJolietText(CVorxDataCompilation* data, VolumeText which, const char16_t* text);
+const char16_t* DataCompGetJolietText(const CVorxDataCompilation* data, VolumeText which);
+// 0 automatic, 1 manual, 2 DVD-Video.
+int32_t DataCompSetUDFMode(CVorxDataCompilation* data, int32_t mode);
+int32_t DataCompGetUDFMode(const CVorxDataCompilation* data);
+// 0 "1.02", 1 "1.50", 2 "2.00", 3 "2.01", 4 "2.50", 5 "2.60".
+int32_t DataCompSetUDFRevision(CVorxDataCompilation* data, int32_t revision);
+int32_t DataCompGetUDFRevision(const CVorxDataCompilation* data);
+// 0 physical, 1 virtual, 2 sparable.
+int32_t DataCompSetUDFPartitionType(CVorxDataCompilation* data, int32_t type);
+int32_t DataCompGetUDFPartitionType(CVorxDataCompilation* data);
+// 0 Mode 2/XA, else Mode 1.
+int32_t DataCompSetDataMode(CVorxDataCompilation* data, int32_t mode);
+int32_t DataCompGetDataMode(const CVorxDataCompilation* data);
+int32_t DataCompSetISO9660_1999(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetISO9660_1999(const CVorxDataCompilation* data);
+// 0 level 1, 1 names of 31 characters; others change nothing.
+int32_t DataCompSetISOLevel(CVorxDataCompilation* data, int32_t level);
+int32_t DataCompGetISOLevel(const CVorxDataCompilation* data);
+// 0 ISO 9660, 1 ASCII, 2 DOS; others change nothing.
+int32_t DataCompSetISOCharacterSet(CVorxDataCompilation* data, int32_t set);
+int32_t DataCompGetISOCharacterSet(const CVorxDataCompilation* data);
+int32_t DataCompHasLongNames(const CVorxDataCompilation* data);
+int32_t DataCompSetDeeperThan8(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetDeeperThan8(const CVorxDataCompilation* data);
+int32_t DataCompSetMoreThan255(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetMoreThan255(const CVorxDataCompilation* data);
+int32_t DataCompSetAddVersionSuffix(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetAddVersionSuffix(const CVorxDataCompilation* data);
+int32_t DataCompSetJolietLongNames(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetJolietLongNames(const CVorxDataCompilation* data);
+int32_t DataCompSetAllowSemicolon(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetAllowSemicolon(const CVorxDataCompilation* data);
+
+int32_t DataCompSetBootable(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetBootable(const CVorxDataCompilation* data);
+// 0 image file, 1 logical drive, 2 FAT generator, 3 FAT shared.
+int32_t DataCompSetBootImageInputType(CVorxDataCompilation* data, int32_t type);
+int32_t DataCompGetBootImageInputType(const CVorxDataCompilation* data);
+int32_t DataCompSetBootImagePath(CVorxDataCompilation* data, const char16_t* path);
+const char16_t* DataCompGetBootImagePath(const CVorxDataCompilation* data);
+// 0 to 4: none, floppies of 1.20, 1.44 and 2.88 MB, hard disk; others are none.
+int32_t DataCompSetEmulationType(CVorxDataCompilation* data, int32_t type);
+int32_t DataCompGetEmulationType(const CVorxDataCompilation* data);
+int32_t DataCompSetBootMessage(CVorxDataCompilation* data, const char* message);
+const char* DataCompGetBootMessage(const CVorxDataCompilation* data);
+int32_t DataCompSetUseExpertBootSettings(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetUseExpertBootSettings(const CVorxDataCompilation* data);
+
+int32_t DataCompSetDVDVideoContent(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetDVDVideoContent(const CVorxDataCompilation* data);
+int32_t DataCompSetCheckDVDVideo(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetCheckDVDVideo(const CVorxDataCompilation* data);
+int32_t DataCompSetForceIncrementalWrite(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompSetCacheSmallFiles(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetCacheSmallFiles(const CVorxDataCompilation* data);
+int32_t DataCompSetSmallFileLimit(CVorxDataCompilation* data, uint64_t bytes);
+uint64_t DataCompGetSmallFileLimit(const CVorxDataCompilation* data);
+
+// Sizes of the main tree. A file takes whole blocks of 2048 bytes, an empty one a block.
+uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data);  // bytes, structures included
+// In blocks, and never below the 300 that the shortest track of a CD has.
+uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data);
+uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data);
+uint64_t DataCompGetRoundedDataSize(CVorxDataCompilation* data);
+uint64_t DataCompGetNewDataSize(CVorxDataCompilation* data);  // rounded, new files only
+uint64_t DataCompCountFiles(CVorxDataCompilation* data);
+// Below the root, which does not count.
+uint64_t DataCompCountDirectories(CVorxDataCompilation* data);
+
+}  // namespace vorx
