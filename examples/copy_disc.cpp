@@ -1,12 +1,10 @@
 // Copies the disc in one drive onto a blank disc in another: CDs with their audio tracks, pauses,
 // index marks, ISRC, catalogue number and CD-TEXT, and DVDs and BDs, every session where it lies.
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdio>
 #include <utility>
 
 #include "example_support.h"
+#include "progress_display.h"
 #include "vorx/block_devices.h"
 #include "vorx/file_system.h"
 
@@ -35,22 +33,12 @@ struct Options {
 // Throws UsageError for a command line that is not as kUsage says.
 Options ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  std::vector<std::string> operands;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--help") {
-      options.help = true;
-    } else if (argument == "--logical") {
-      options.logical = true;
-    } else if (argument == "--via-image") {
-      if (i + 1 == arguments.size()) throw UsageError(argument + " needs a file");
-      options.image = arguments[++i];
-    } else if (argument.starts_with("--")) {
-      throw UsageError("unknown option " + argument);
-    } else {
-      operands.push_back(argument);
-    }
-  }
+  CommandLine line;
+  line.Switch("--help", options.help);
+  line.Switch("--logical", options.logical);
+  line.Value(
+      "--via-image", [&](const std::string& file) { options.image = file; }, "a file");
+  const std::vector<std::string> operands = line.Parse(arguments);
   if (options.help) return options;
   if (operands.size() != 2) throw UsageError("it takes a source and a target");
   options.source = operands[0];
@@ -62,71 +50,16 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-volatile std::sig_atomic_t interrupted = 0;
-constexpr int kEndingSignals[] = {
-    SIGINT,
-    SIGTERM,
-#ifdef SIGHUP
-    SIGHUP,
-#endif
-};
-VORX_BOOL IsInterrupted(void*) { return interrupted; }
-
 // What the user sees of a copy: a bar on a terminal, and the engine's errors and prompts.
-class Display {
+class Display : public ProgressDisplay {
  public:
-  VORX_PROGRESS Callbacks() {
-    return {.on_percent = OnPercent,
-            .is_aborted = IsInterrupted,
-            .on_log_line = OnLogLine,
-            .on_phase_text = OnPhaseText,
-            .user_data = this};
-  }
-
-  void EndLine() {
-    if (std::exchange(bar_shown_, false)) std::fputc('\n', stderr);
-  }
-
-  void Print(const std::string& text) {
-    EndLine();
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
-
   // Nobody changes the discs here, so a wait gives up.
   static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
     auto& self = *static_cast<Display*>(display);
-    if (request != VORX_DIALOG_WAIT_FOR_DISC) return VORX_ANSWER_DEFAULT;
-    const auto reason = static_cast<int32_t>(data);
-    if (reason == VORX_WAIT_ACCESSING_DISC) return VORX_ANSWER_DEFAULT;
-    const Block<VORX_WCHAR> prompt(VorxGetLocalizedWaitCDTexts(reason));
-    if (prompt) self.Print(ToUtf8(prompt.get()));
-    interrupted = 1;
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && self.ShowWaitReason(static_cast<int32_t>(data)))
+      interrupted = 1;
     return VORX_ANSWER_DEFAULT;
   }
-
- private:
-  static VORX_BOOL OnPercent(void* display, uint32_t percent) {
-    auto& self = *static_cast<Display*>(display);
-    if (self.on_terminal_) {
-      const std::string bar(percent * kBarWidth / 100, '#');
-      std::fprintf(stderr, "\r[%-*s] %3u%%", kBarWidth, bar.c_str(), percent);
-      self.bar_shown_ = true;
-    }
-    return IsInterrupted(nullptr);
-  }
-
-  static void OnPhaseText(void* display, const VORX_WCHAR* text) {
-    static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static void OnLogLine(void* display, int32_t kind, const VORX_WCHAR* text) {
-    if (kind == VORX_LOG_ERROR || kind == VORX_LOG_WARNING)
-      static_cast<Display*>(display)->Print(ToUtf8(text));
-  }
-
-  static constexpr int kBarWidth = 50;
-  const bool on_terminal_ = isatty(fileno(stderr));
-  bool bar_shown_ = false;
 };
 
 constexpr VORX_MEDIA_TYPE kCds =
@@ -173,31 +106,12 @@ void Copy(const Options& options) {
   display.EndLine();
   VorxCloseDevice(target);
   VorxCloseDevice(source);
-  if (result == VORX_BURN_ABORTED) throw std::runtime_error("the copy was aborted");
-  if (result != VORX_BURN_OK) throw Failure("the copy failed (" + std::to_string(result) + ")");
+  ExpectDone(result, "copy");
   display.Print("copy_disc: " + options.target + " holds the copy of " + options.source);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options options;
-  try {
-    options = ParseOptions(GetArguments(argc, argv));
-  } catch (const UsageError& error) {
-    std::fprintf(stderr, "copy_disc: %s\n%s", error.what(), kUsage);
-    return 2;
-  }
-  if (options.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  for (const int signal : kEndingSignals) std::signal(signal, [](int) { interrupted = 1; });
-  try {
-    Copy(options);
-    return 0;
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "copy_disc: %s\n", error.what());
-    return 1;
-  }
+  return RunBurnExample("copy_disc", kUsage, argc, argv, ParseOptions, Copy);
 }
