@@ -5,6 +5,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "tests/support/authored_dvd.h"
 #include "tests/support/dvd_video_judge.h"
 #include "tests/support/iso_item_tree.h"
 #include "tests/support/library_fixture.h"
@@ -19,28 +20,6 @@ namespace fs = std::filesystem;
 constexpr uint32_t kDvdVideoFlags =
     VORX_ISO_ISO9660 | VORX_ISO_JOLIET | VORX_ISO_UDF | VORX_ISO_DVD_VIDEO;
 constexpr VORX_MEDIA_TYPE kMedia = VORX_MEDIA_DVD_P_R;
-
-// A menu and two title sets, the second of two clips: made once, and copied by each test.
-const TempFolder& AuthoredDvd() {
-  static const TempFolder* const folder = [] {
-    auto* made = new TempFolder;
-    const std::string at = Quote(made->Host(""));
-    const std::string clip =
-        "ffmpeg -loglevel error -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=48000 -t ";
-    MustRun("cd " + at + " && " + clip + "2 -target pal-dvd -y a.mpg && " + clip +
-            "1 -target pal-dvd -y b.mpg");
-    made->Write("dvd.xml", R"(<dvdauthor dest="dvd">
-  <vmgm><menus><pgc><vob file="b.mpg"/><post>jump title 1;</post></pgc></menus></vmgm>
-  <titleset><menus><pgc><vob file="b.mpg"/><post>jump title 1;</post></pgc></menus>
-    <titles><pgc><vob file="a.mpg"/></pgc></titles></titleset>
-  <titleset><titles><pgc><vob file="b.mpg"/><vob file="a.mpg"/></pgc></titles></titleset>
-</dvdauthor>)");
-    MustRun("cd " + at + " && VIDEO_FORMAT=PAL dvdauthor -x dvd.xml");
-    return made;
-  }();
-  return *folder;
-}
 
 class DvdVideoBurn : public LibraryTest {
  protected:
