@@ -1,4 +1,5 @@
 #include "ExtendedInterfaces/data_compilation.h"
+#include "ExtendedInterfaces/flat_switch.h"
 
 #include <new>
 
@@ -211,9 +212,8 @@ int32_t DataCompSetJoliet(CVorxDataCompilation* data, int32_t on) {
 }
 
 int32_t DataCompSetRockRidge(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->settings().rock_ridge = on != 0;
-  return 1;
+  return SetSwitch(data, on,
+                   [](CVorxDataCompilation& d) -> bool& { return d.settings().rock_ridge; });
 }
 int32_t DataCompGetRockRidge(const CVorxDataCompilation* data) {
   return data && data->settings().rock_ridge;

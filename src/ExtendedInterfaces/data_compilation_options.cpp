@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ExtendedInterfaces/data_compilation.h"
+#include "ExtendedInterfaces/flat_switch.h"
 #include "compilation/data/size_estimates.h"
 #include "platform/code_page.h"
 
@@ -291,18 +292,15 @@ int32_t DataCompGetJolietLongNames(const CVorxDataCompilation* data) {
   return data && data->GetIsoSettings().long_joliet_names;
 }
 int32_t DataCompSetAllowSemicolon(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->allow_semicolon = on != 0;
-  return 1;
+  return SetSwitch(data, on, [](CVorxDataCompilation& d) -> bool& { return d.allow_semicolon; });
 }
 int32_t DataCompGetAllowSemicolon(const CVorxDataCompilation* data) {
   return data && data->allow_semicolon;
 }
 
 int32_t DataCompSetBootable(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->settings().boot.bootable = on != 0;
-  return 1;
+  return SetSwitch(data, on,
+                   [](CVorxDataCompilation& d) -> bool& { return d.settings().boot.bootable; });
 }
 int32_t DataCompGetBootable(const CVorxDataCompilation* data) {
   return data && data->settings().boot.bootable;
@@ -347,26 +345,23 @@ const char* DataCompGetBootMessage(const CVorxDataCompilation* data) {
   return data ? data->settings().boot.message.c_str() : nullptr;
 }
 int32_t DataCompSetUseExpertBootSettings(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->settings().boot.expert_settings = on != 0;
-  return 1;
+  return SetSwitch(
+      data, on, [](CVorxDataCompilation& d) -> bool& { return d.settings().boot.expert_settings; });
 }
 int32_t DataCompGetUseExpertBootSettings(const CVorxDataCompilation* data) {
   return data && data->settings().boot.expert_settings;
 }
 
 int32_t DataCompSetDVDVideoContent(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->settings().dvd_video_content = on != 0;
-  return 1;
+  return SetSwitch(data, on,
+                   [](CVorxDataCompilation& d) -> bool& { return d.settings().dvd_video_content; });
 }
 int32_t DataCompGetDVDVideoContent(const CVorxDataCompilation* data) {
   return data && data->settings().dvd_video_content;
 }
 int32_t DataCompSetCheckDVDVideo(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->settings().check_dvd_video = on != 0;
-  return 1;
+  return SetSwitch(data, on,
+                   [](CVorxDataCompilation& d) -> bool& { return d.settings().check_dvd_video; });
 }
 int32_t DataCompGetCheckDVDVideo(const CVorxDataCompilation* data) {
   return data && data->settings().check_dvd_video;
@@ -377,9 +372,7 @@ int32_t DataCompSetForceIncrementalWrite(CVorxDataCompilation* data, int32_t on)
   return 1;
 }
 int32_t DataCompSetCacheSmallFiles(CVorxDataCompilation* data, int32_t on) {
-  if (!data) return 0;
-  data->cache_small_files = on != 0;
-  return 1;
+  return SetSwitch(data, on, [](CVorxDataCompilation& d) -> bool& { return d.cache_small_files; });
 }
 int32_t DataCompGetCacheSmallFiles(const CVorxDataCompilation* data) {
   return data && data->cache_small_files;
