@@ -100,7 +100,11 @@ class ExtendedBuilder final : public CompilationBuilder {
     data.SetProgress(progress);
     const uint32_t iso_flags = data.IsUDFOnly() || data.IsBridge() ? VORX_ISO_UDF : 0;
     if (!PrepareDataPart(request_, data, iso_flags, progress)) return {};
-    return {.compilation = &data, .is_dvd_video = IsDvdVideo(data), .progress = progress};
+    // A continued disc is accepted only where it has the stamp of the imported one.
+    return {.compilation = &data,
+            .stamp = data.GetCDStamp(),
+            .is_dvd_video = IsDvdVideo(data),
+            .progress = progress};
   }
 
   BuiltCompilation BuildAudio(BurnSettings& settings) {

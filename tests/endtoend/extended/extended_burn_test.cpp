@@ -182,15 +182,22 @@ TEST_F(ExtendedBurn, PreparingABurnLogsTheSettings) {
     return text;
   };
   std::string iso = logged();
-  ExpectRows(iso, {"Multisession status:\n====================", "ISO 9660 file system settings:",
-                   " File system:                                 ISO 9660 + Joliet",
-                   "Volume labels:", "Cache status:"});
+  ExpectRows(iso,
+             {"Multisession status:\n====================", "ISO 9660 file system settings:",
+              " File system:                                 ISO 9660 + Joliet",
+              " File name length (ISO):                      Max. of 11 = 8 + 3 chars (Level 1)",
+              "Volume labels:", "  Application:                                'VORX DISC",
+              " \n Joliet volume label:", "Cache status:",
+              " Cache files from disk or network:            no"});
   EXPECT_EQ(iso.find("Bootable status:"), std::string::npos);
   EXPECT_EQ(iso.find("UDF file system settings:"), std::string::npos);
   DataCompSetFileSystemKind(data, 1);
   DataCompSetBootable(data, 1);
   const std::string udf = logged();
-  ExpectRows(udf, {"UDF file system settings:", "UDF volume label:", "Bootable status:"});
+  ExpectRows(udf, {"UDF file system settings:", "UDF volume label:", "Bootable status:",
+                   " Boot locale:                                 English"});
+  DataCompSetFileSystemKind(data, 2);
+  ExpectRows(logged(), {"  Bibliographic file:                         ''\n \n UDF volume label:"});
   EXPECT_EQ(udf.find("ISO 9660 file system settings:"), std::string::npos);
   EXPECT_EQ(udf.find("Emulation type:"), std::string::npos);
   DataCompFree(data);
@@ -204,9 +211,9 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
   EXPECT_EQ(DataCompSetISOText(data, VolumeText{8}, u"NONE"), 0);
   EXPECT_STREQ(DataCompGetISOText(data, VolumeText::Publisher), "PUBLISHER");
   DataCompSetJoliet(data, 1);
-  CBaseIsoItemInfo* docs = DataCompAddDirectory(data, nullptr, u"docs", 0);
+  CBaseIsoItemInfo* docs = DataCompAddDirectory(data, nullptr, u"docs", nullptr, 0, 0);
   ASSERT_NE(docs, nullptr);
-  EXPECT_EQ(DataCompAddDirectory(data, nullptr, u"DOCS", 0), nullptr);
+  EXPECT_EQ(DataCompAddDirectory(data, nullptr, u"DOCS", nullptr, 0, 0), nullptr);
   ASSERT_NE(DataCompAddFile(data, docs, source_.c_str()), nullptr);
   EXPECT_EQ(DataCompAddFile(data, docs, folder_.Path("missing.bin").c_str()), nullptr);
   EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("missing.bin"))).ok());
@@ -235,8 +242,8 @@ TEST_F(ExtendedBurn, AMovedFileIsBurnedWhereItWasMoved) {
   SimulatedDrive drive("cd-r");
   CVorxDataCompilation* data = DataCompCreate();
   DataCompSetFileSystemKind(data, 2);
-  CBaseIsoItemInfo* from = DataCompAddDirectory(data, nullptr, u"from", 0);
-  CBaseIsoItemInfo* to = DataCompAddDirectory(data, nullptr, u"to", 0);
+  CBaseIsoItemInfo* from = DataCompAddDirectory(data, nullptr, u"from", nullptr, 0, 0);
+  CBaseIsoItemInfo* to = DataCompAddDirectory(data, nullptr, u"to", nullptr, 0, 0);
   CBaseIsoItemInfo* file = DataCompAddFile(data, from, source_.c_str());
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(DataCompMoveItem(data, file, from, 0, 0), 0);  // its own parent
