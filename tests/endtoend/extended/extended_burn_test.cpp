@@ -150,6 +150,14 @@ TEST_F(ExtendedBurn, TracksMoveAsTheirNumbersSay) {
   EXPECT_EQ(ExtAudioSetTrackPause(audio, 2, 150), 1);
   EXPECT_EQ(ExtAudioGetTrackLength(audio, 1), 337);
   EXPECT_EQ(ExtAudioGetTrackStart(audio, 2), 150 + 337 + 150);
+  EXPECT_EQ(ExtAudioSetTrackISRC(audio, 2, "USABC1234567"), 1);
+  char isrc[kIsrcBufferSize] = "x";
+  EXPECT_EQ(ExtAudioGetTrackISRC(audio, 2, isrc), 1);
+  EXPECT_STREQ(isrc, "USABC1234567");
+  EXPECT_EQ(ToUtf8(ExtAudioGetTrackTitle(audio, 1)).substr(0, 1), order().substr(0, 1));
+  // Three tracks of 337 frames behind their pauses.
+  EXPECT_EQ(ExtAudioGetTotalBlocks(audio), 3u * 337 + 150 + 150 + ExtAudioGetTrackPause(audio, 3));
+  EXPECT_EQ(ExtAudioGetTotalSize(audio), uint64_t{ExtAudioGetTotalBlocks(audio)} * 2352);
   ExtAudioFree(audio);
 }
 
@@ -457,6 +465,8 @@ TEST(ExtendedObjects, SettersKeepWhatTheyWereGiven) {
   EXPECT_EQ(ExtCopyGetEngineValue(copy), 255);
   EXPECT_EQ(ExtCopySetEngineMode(copy, 1), 1);
   EXPECT_EQ(ExtCopyGetEngineMode(copy), 1);
+  EXPECT_EQ(ExtCopySetEngineWord3(copy, 9), 1);
+  EXPECT_EQ(ExtCopyGetEngineWord3(copy), 9);
   EXPECT_EQ(ExtCopySetReadOption(copy, 9, 4), 1);
   EXPECT_EQ(ExtCopyGetReadOption(copy, 9), 4);
   EXPECT_EQ(ExtCopySetReadOption(copy, 10, 4), 0);
