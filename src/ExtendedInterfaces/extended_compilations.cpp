@@ -25,8 +25,8 @@ constexpr int32_t kLongestFirstPauseFrames = 225;
 constexpr int32_t kFramesPerSecond = CRational::kCdFramesPerSecond;
 constexpr int32_t kFramesPerMinute = 60 * kFramesPerSecond;
 constexpr int32_t kLastEngineValue = 255;
-constexpr int32_t kEngineValueSet = 1;
-constexpr int32_t kEngineModeOn = 16;
+constexpr uint32_t kEngineValueSet = 1;
+constexpr uint32_t kEngineModeOn = 16;
 enum EngineWord { kEngineValue = 0, kEngineValueFlag = 1, kEngineMode = 2, kEngineWord3 = 3 };
 constexpr int32_t kFirstReadOption = 1;
 constexpr int32_t kLastReadOption = 9;
@@ -408,7 +408,8 @@ int32_t ExtCopySetEngineMode(CVorxCopyCompilation* copy, int32_t mode) {
 }
 int32_t ExtCopySetEngineValue(CVorxCopyCompilation* copy, int32_t value) {
   if (!copy) return 0;
-  copy->engine[kEngineValue] = value < 0 || value > kLastEngineValue ? kLastEngineValue : value;
+  copy->engine[kEngineValue] =
+      static_cast<uint32_t>(value < 0 || value > kLastEngineValue ? kLastEngineValue : value);
   copy->engine[kEngineValueFlag] = kEngineValueSet;
   return 1;
 }
@@ -416,15 +417,17 @@ int32_t ExtCopyGetEngineMode(const CVorxCopyCompilation* copy) {
   return copy && copy->engine[kEngineMode] == kEngineModeOn;
 }
 int32_t ExtCopyGetEngineValue(const CVorxCopyCompilation* copy) {
-  return copy && copy->engine[kEngineValueFlag] != 0 ? copy->engine[kEngineValue] : 0;
+  return copy && copy->engine[kEngineValueFlag] != 0
+             ? static_cast<int32_t>(copy->engine[kEngineValue])
+             : 0;
 }
 int32_t ExtCopySetEngineWord3(CVorxCopyCompilation* copy, int32_t word) {
   if (!copy) return 0;
-  copy->engine[kEngineWord3] = word;
+  copy->engine[kEngineWord3] = static_cast<uint32_t>(word);
   return 1;
 }
 int32_t ExtCopyGetEngineWord3(const CVorxCopyCompilation* copy) {
-  return copy ? copy->engine[kEngineWord3] : 0;
+  return copy ? static_cast<int32_t>(copy->engine[kEngineWord3]) : 0;
 }
 
 }  // namespace vorx

@@ -105,7 +105,7 @@ struct CVorxCopyCompilation {
   bool keep_property = false;
   DISC_MEDIA_TYPE media = DISC_MEDIA_TYPE::CD;
   CopyOptions read_options = InitCopyOptions();  // words 1 to 9 are the caller's
-  int32_t engine[4] = {};  // the value, whether it is set, the mode and a word
+  CopyEngineRecord engine = {1, 0, 0, 0};  // the value, whether it is set, the mode and a word
   BurnSettings settings;
 };
 

@@ -144,8 +144,10 @@ class ExtendedBuilder final : public CompilationBuilder {
   }
 
   BuiltCompilation BuildImage(BurnSettings& settings) {
-    CAPIImageCompilation& image = As<CVorxImageCompilation>()->GetCompilation();
+    CVorxImageCompilation& object = *As<CVorxImageCompilation>();
+    CAPIImageCompilation& image = object.GetCompilation();
     *image.GetBurnSettings() = settings;
+    image.SetCallersFixation(object.GetFixation());
     return {
         .compilation = &image, .settings = image.GetBurnSettings(), .progress = RecordProgress()};
   }
@@ -165,6 +167,8 @@ class ExtendedBuilder final : public CompilationBuilder {
     copy_->GetBurnSettings() = settings;
     copy_->SetMediumType(wanted.media);
     copy_->SetCopyOptions(wanted.read_options);
+    copy_->SetEngineRecord(wanted.engine);
+    copy_->SetEjectSourceOnRelease(wanted.keep_property);
     copy_->SetCopySettings({.delete_image = wanted.delete_image,
                             .on_the_fly = wanted.on_the_fly,
                             .read_speed = wanted.read_speed});

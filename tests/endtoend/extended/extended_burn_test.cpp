@@ -351,6 +351,9 @@ TEST_F(ExtendedBurn, AnIsoImageBurnsAsItsOwnDataTrack) {
   CVorxImageCompilation* image = ExtImageCreate(folder_.Path("plain.iso").c_str(), VORX_MEDIA_CD);
   ASSERT_NE(image, nullptr) << Errors();
   EXPECT_EQ(ExtImageHasDataTrack(image), 1);
+  // A plain image is never left open, whatever the caller's word.
+  ExtImageSetFixation(image, 1);
+  EXPECT_EQ(ExtImageGetFixation(image), 1);
   ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_IMAGE, image), VORX_BURN_OK) << log_;
   ExpectDataIn(drive.HostFile());
   ExtImageFree(image);
@@ -370,7 +373,11 @@ TEST_F(ExtendedBurn, AnAudioCdIsCopiedOnTheFly) {
   CVorxCopyCompilation* copy = ExtCopyCreate();
   ASSERT_EQ(ExtCopySetSourceDevice(copy, Open(source)), 1);
   EXPECT_EQ(ExtCopyGetOnTheFly(copy), 1);
+  // The source drive opens its tray as the burn lets it go.
+  EXPECT_EQ(ExtCopySetKeepProperty(copy, 1), 1);
   ASSERT_EQ(BurnObject(target, VORX_EXTENDED_COPY, copy), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(source.State().tray_open);
+  source.CloseTray();
   ExpectRows(CdInfo(target), {"CD-ROM Track List (1 - 2)", "  2: 00:09:00  000525 audio"});
   EXPECT_TRUE(Split(target) == Split(source));
   ExtCopyFree(copy);
