@@ -18,6 +18,7 @@
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
 #include "support/text/text.h"
+#include "vorx/volume_extensions.h"
 
 namespace vorx {
 namespace {
@@ -215,8 +216,9 @@ bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
   const uint32_t number = static_cast<uint32_t>(track == kLastTrack ? tracks - 1 : track);
   const uint32_t flags = HasUdf() ? VORX_IMPORT_UDF : 0;
   GetFirstTree()->Clear();
-  ImportedVolume imported =
-      ImportDataTrackInto(&device, number, flags, [&](IVorxFileSystemEntry& root) {
+  ImportedVolume imported = ImportDataTrackInto(
+      &device, number, flags, [&](IVorxFileSystemVolume& volume, IVorxFileSystemEntry& root) {
+        TakeDescriptorTexts(volume);
         return GetRootItem()->AddEntriesFromFileSystemDirectory(root);
       });
   if (imported.result != VORX_IMPORT_OK) {
@@ -232,6 +234,22 @@ bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
     previous_session_blocks_ += static_cast<uint32_t>(disc->GetTrackLength(i));
   }
   return true;
+}
+
+// The texts of the continued volume's descriptor go on into the next one, where it has them.
+void CVorxDataCompilation::TakeDescriptorTexts(IVorxFileSystemVolume& volume) {
+  const auto* texts = FindExtensionOf<IVorxFSVolumeExtDescriptorTexts>(volume);
+  if (!texts) return;
+  const VORX_WCHAR* const given[] = {texts->GetSystem(),       texts->GetVolumeSet(),
+                                     texts->GetPublisher(),    texts->GetDataPreparer(),
+                                     texts->GetApplication(),  texts->GetCopyrightFile(),
+                                     texts->GetAbstractFile(), texts->GetBibliographicFile()};
+  for (size_t i = 0; i < std::size(given); ++i) {
+    if (!given[i]) continue;
+    const auto which = static_cast<VolumeText>(i);
+    DataCompSetISOText(this, which, given[i]);
+    DataCompSetJolietText(this, which, given[i]);
+  }
 }
 
 CVorxDataCompilation* DataCompCreate() { return new (std::nothrow) CVorxDataCompilation; }

@@ -58,6 +58,7 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
  private:
   std::u16string SettingsReport();
   bool PrepareBootFolder();
+  void TakeDescriptorTexts(IVorxFileSystemVolume& volume);
   bool AddFolderToTree(const std::u16string& folder, CIsoItemsTree& tree, CBaseIsoItemInfo& parent,
                        int depth);
 

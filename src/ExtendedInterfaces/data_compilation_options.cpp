@@ -9,8 +9,11 @@
 #include "compilation/boot/dos_boot_image.h"
 #include "compilation/data/size_estimates.h"
 #include "compilation/names/name_assigner.h"
+#include "foundation/files/portable_file.h"
+#include "foundation/paths/dir_entry.h"
 #include "platform/code_page.h"
 #include "platform/volume.h"
+#include "support/errors/error_list.h"
 
 namespace vorx {
 namespace {
@@ -416,10 +419,39 @@ uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data) {
   return data ? EstimateMetadataBlocks(*data) : 0;
 }
 
+namespace {
+
+// What the boot image adds to the disc: its file, the drive it is read from, or the files of the
+// floppy that is made.
+uint64_t BootImageBytes(const BootSettings& boot) {
+  if (!boot.bootable) return 0;
+  const ScopedErrorRollback quiet;  // a missing image is told when the burn is prepared
+  switch (boot.image_kind) {
+    case BootImageKind::File: {
+      FileInfoRecord info;
+      const bool found = CPortableFile(boot.image_path, OpenMode::Read).GetFileInfo(&info);
+      return found && !info.IsDirectory() ? info.size : 0;
+    }
+    case BootImageKind::LogicalDrive: {
+      if (!boot.drive_index) return 0;
+      const std::u16string root = {static_cast<char16_t>(u'A' + *boot.drive_index), u':', u'\\'};
+      platform::VolumeSpace space;
+      return platform::QueryVolumeSpace(root, &space) == platform::kSuccess ? space.total_bytes : 0;
+    }
+    case BootImageKind::GeneratedFat:
+      return boot.image_path.empty() ? 0 : GetDirectoryTreeSize(boot.image_path);
+    case BootImageKind::SharedFat: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data) {
   if (!data) return 0;
   return SumItemSizes(*data->GetRootItem()).allocated +
-         DataCompEstimateStructureBlocks(data) * kDataBlockSize;
+         DataCompEstimateStructureBlocks(data) * kDataBlockSize +
+         BootImageBytes(data->settings().boot);
 }
 
 uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data) {

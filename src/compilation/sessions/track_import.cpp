@@ -149,7 +149,7 @@ ImportedVolume ImportDataTrackInto(CRecorderInfo* device, uint32_t number, uint3
   const VorxPtr<IVorxFileSystemVolume> volume = SelectPreferredVolume(*opened.driver);
   if (!volume) return {VORX_IMPORT_NO_FILE_SYSTEM};
   const VorxPtr<IVorxFileSystemEntry> root(volume->GetRootEntry());
-  if (!root || !take(*root)) return {VORX_IMPORT_READ_ERROR};
+  if (!root || !take(*volume, *root)) return {VORX_IMPORT_READ_ERROR};
   ImportedVolume imported{.volume_name = ChooseVolumeName(*opened.driver)};
   if (auto stamp = TakeStampFrom(*opened.access)) {
     imported.session = DescribeSession(std::move(stamp), *volume,

@@ -23,7 +23,7 @@ struct ImportedTrack {
 // Takes VORX_IMPORT_ flags. A drive that is not ready leaves its error as the last drive error.
 ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags);
 
-// An import whose items are taken by the caller as the volume's root entry, which is valid
+// An import whose items the caller takes from the volume and its root entry, which are valid
 // during the call only.
 struct ImportedVolume {
   int32_t result = VORX_IMPORT_OK;
@@ -31,7 +31,7 @@ struct ImportedVolume {
   std::u16string volume_name;
 };
 // False stops the import.
-using VolumeTaker = std::function<bool(IVorxFileSystemEntry& root)>;
+using VolumeTaker = std::function<bool(IVorxFileSystemVolume& volume, IVorxFileSystemEntry& root)>;
 // As ImportDataTrack, with the entries of the volume in place of records. Only a disc with a stamp
 // can be continued, so one without it fails.
 ImportedVolume ImportDataTrackInto(CRecorderInfo* device, uint32_t number, uint32_t flags,

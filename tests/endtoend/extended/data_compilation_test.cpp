@@ -59,6 +59,8 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   CBaseIsoItemInfo* docs = DataCompAddDirectory(data_, nullptr, u"docs", nullptr, 0, 0);
   ASSERT_NE(DataCompAddFile(data_, docs, source_.c_str()), nullptr);
   DataCompSetISOVolumeLabel(data_, u"FIRST");
+  DataCompSetISOText(data_, VolumeText::Publisher, u"PUBLISHER");
+  DataCompSetJolietText(data_, VolumeText::Publisher, u"PUBLISHER");
   ASSERT_EQ(Burn(data_), VORX_BURN_OK) << log_;
   EXPECT_EQ(LastSession(), "'/docs/data.bin'\n");
 
@@ -69,6 +71,8 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   EXPECT_EQ(DataCompImportSession(next, device_, 5), 0);  // no such track
   ASSERT_EQ(DataCompImportSession(next, device_, -1), 1) << Errors();
   EXPECT_STREQ(Text(DataCompGetUDFVolumeLabel(next)).c_str(), "FIRST");
+  EXPECT_STREQ(DataCompGetISOText(next, VolumeText::Publisher), "PUBLISHER");
+  EXPECT_EQ(Text(DataCompGetJolietText(next, VolumeText::Publisher)), "PUBLISHER");
   EXPECT_GE(DataCompGetPreviousSessionSize(next), uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetFixedDataSize(next), uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetNewDataSize(next), 0u);
@@ -193,6 +197,14 @@ TEST(ExtendedDataOptions, ReadBackInTheInterfacesNumbers) {
   EXPECT_EQ(DataCompCanAppend(data), 1);
   DataCompSetCacheFromNetwork(data, 1);
   EXPECT_EQ(DataCompGetCacheFromNetwork(data), 1);
+  // A boot image adds its file to the estimate.
+  const TempFolder folder;
+  const uint64_t without = DataCompEstimateTotalSize(data);
+  DataCompSetBootable(data, 1);
+  DataCompSetBootImageInputType(data, 0);
+  DataCompSetBootImagePath(data, folder.Write("boot.img", std::string(10000, 'b')).c_str());
+  EXPECT_EQ(DataCompEstimateTotalSize(data), without + 10000);
+  DataCompSetBootable(data, 0);
   EXPECT_EQ(DataCompSetJolietVolumeLabel(data, u"Joliet"), 1);
   EXPECT_EQ(Text(DataCompGetJolietVolumeLabel(data)), "Joliet");
   DataCompFree(data);
