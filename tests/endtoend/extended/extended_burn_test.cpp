@@ -416,6 +416,15 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   EXPECT_EQ(ExtCopyGetMediumType(nullptr), 0u);
   EXPECT_EQ(ExtCopySetReadOption(nullptr, 1, 1), 0);
   EXPECT_EQ(ExtCueSheetCreate(nullptr), nullptr);
+  EXPECT_EQ(ExtAudioGetTrackTitle(nullptr, 1), nullptr);
+  EXPECT_EQ(ExtAudioGetTrackISRC(nullptr, 1, nullptr), 0);
+  EXPECT_EQ(ExtAudioGetTotalBlocks(nullptr), 0u);
+  EXPECT_EQ(ExtMixedModeGetTotalSize(nullptr), 0u);
+  EXPECT_EQ(ExtCopySetEngineWord3(nullptr, 1), 0);
+  EXPECT_EQ(DataCompSetDate(nullptr, VolumeDate::Creation, 1, 0), 0);
+  EXPECT_EQ(DataCompSetMultisessionParam(nullptr, 1, 1), 0);
+  EXPECT_EQ(DataCompGetPreviousSessionSize(nullptr), 0u);
+  EXPECT_EQ(DataCompCanAppend(nullptr), 0);
   EXPECT_EQ(DataCompAddFile(nullptr, nullptr, u"a"), nullptr);
   EXPECT_EQ(DataCompFindItem(nullptr, u"a", 0), nullptr);
   EXPECT_EQ(DataItemGetFirstChild(nullptr, nullptr), nullptr);
