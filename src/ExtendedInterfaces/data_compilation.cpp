@@ -1,9 +1,15 @@
 #include "ExtendedInterfaces/data_compilation.h"
+#include "ExtendedInterfaces/data_items.h"
 #include "ExtendedInterfaces/flat_switch.h"
 
 #include <new>
 
+#include "compilation/boot/dos_languages.h"
+#include "compilation/sessions/track_import.h"
+#include "core/api/vorx_api.h"
+#include "core/devices/device_handle.h"
 #include "core/operations/drive_survey.h"
+#include "core/text/message_file.h"
 #include "core/versions/medium_masks.h"
 #include "foundation/files/portable_file.h"
 #include "platform/code_page.h"
@@ -11,6 +17,8 @@
 #include "platform/format.h"
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
+#include "support/text/text.h"
+#include "vorx/volume_extensions.h"
 
 namespace vorx {
 namespace {
@@ -19,15 +27,8 @@ constexpr std::u16string_view kErrorSource = u"ExtendedInterfaces\\DataCompilati
 // The longest path that the tree's look-up takes, the root's name and separator included.
 constexpr size_t kLongestPath = 1040;
 constexpr int32_t kNoDrive = -1;
-
-NameKind ToNameKind(int32_t kind) {
-  switch (kind) {
-    case 1: return NameKind::IsoLevel1;
-    case 2:
-    case 3: return NameKind::Long;
-    default: return NameKind::Own;
-  }
-}
+constexpr int32_t kUdfNameKind = 3;
+constexpr int32_t kLastTrack = -1;
 
 const char16_t* YesNo(bool on) { return on ? u"yes" : u"no"; }
 
@@ -35,9 +36,10 @@ std::u16string Section(std::u16string_view title) {
   return std::u16string(title) + u"\n" + std::u16string(title.size(), u'=') + u"\n";
 }
 
-std::u16string Line(std::u16string_view label, std::u16string_view value) {
+// Lines under a sub-heading are indented once more.
+std::u16string Line(std::u16string_view label, std::u16string_view value, bool under = false) {
   constexpr size_t kValueColumn = 46;
-  std::u16string line = u" " + std::u16string(label);
+  std::u16string line = (under ? u"  " : u" ") + std::u16string(label);
   if (line.size() < kValueColumn) line.resize(kValueColumn, u' ');
   return line + std::u16string(value) + u"\n";
 }
@@ -60,6 +62,11 @@ std::u16string CVorxDataCompilation::SettingsReport() {
   static constexpr const char16_t* kPartitions[] = {u"physical", u"virtual", u"sparable"};
   static constexpr const char16_t* kRevisions[] = {u"1.02", u"1.50", u"2.01",
                                                    u"2.00", u"2.50", u"2.60"};
+  static constexpr const char16_t* kCharacterSets[] = {u"ISO 9660 (standard ISO CD-ROM)", u"ASCII",
+                                                       u"DOS", u"MUB"};
+  static constexpr const char16_t* kTextLabels[] = {
+      u"System identifier:", u"Volume set:",     u"Publisher:",     u"Data preparer:",
+      u"Application:",       u"Copyright file:", u"Abstract file:", u"Bibliographic file:"};
   const auto name = [](const auto& names, auto value) -> std::u16string_view {
     size_t index = 0;
     if constexpr (std::is_enum_v<decltype(value)>) {
@@ -78,6 +85,8 @@ std::u16string CVorxDataCompilation::SettingsReport() {
     report += Section(u"Bootable status:");
     report += Line(u"Boot image input type:", name(kBootKinds, boot.image_kind));
     report += Line(u"Boot image file or dev:", quoted(boot.image_path));
+    report += Line(u"Boot locale:",
+                   LoadApiString(boot.dos_language.value_or(GetDefaultDosLanguage().text_number)));
     report += Line(u"Use expert settings:", YesNo(boot.expert_settings));
     if (boot.expert_settings) {
       report += Line(u"Emulation type:", name(kEmulations, boot.emulation));
@@ -93,7 +102,13 @@ std::u16string CVorxDataCompilation::SettingsReport() {
     report += Line(u"File system:", IsIso1999()  ? u"ISO 9660:1999"
                                     : iso.joliet ? u"ISO 9660 + Joliet"
                                                  : u"ISO 9660 only");
-    report += Line(u"Add Rock Ridge extensions:", YesNo(IsRockRidge()));
+    if (!IsIso1999()) {
+      report += Line(u"File name length (ISO):", iso.level == NameKind::IsoLevel1
+                                                     ? u"Max. of 11 = 8 + 3 chars (Level 1)"
+                                                     : u"Max. of 31 chars (Level 2)");
+      report += Line(u"Character set (ISO):", name(kCharacterSets, iso.character_set));
+      report += Line(u"Add Rock Ridge extensions:", YesNo(IsRockRidge()));
+    }
     report += u" \n";
     report += Line(u"Allow path depth of more than 8 dirs:", YesNo(iso.deeper_than_8));
     report += Line(u"Allow more than 255 characters in path:", YesNo(iso.more_than_255_characters));
@@ -111,24 +126,130 @@ std::u16string CVorxDataCompilation::SettingsReport() {
     report += u" \n";
   }
   report += Section(u"Volume labels:");
-  if (!IsUDFOnly()) report += Line(u"ISO volume label:", quoted(GetIsoVolumeName()));
-  if (!IsUDFOnly() && iso.joliet) {
-    report += Line(u"Joliet volume label:", quoted(GetJolietVolumeName()));
+  const auto texts = [&](const auto& of) {
+    std::u16string lines;
+    for (size_t i = 0; i < std::size(kTextLabels); ++i) {
+      lines += Line(kTextLabels[i], quoted(of(static_cast<VolumeText>(i))), /*under=*/true);
+    }
+    return lines;
+  };
+  if (!IsUDFOnly()) {
+    report += Line(u"ISO volume label:", quoted(GetIsoVolumeName()));
+    report +=
+        texts([&](VolumeText which) { return ConvertToWide(DataCompGetISOText(this, which)); });
+    if (iso.joliet) {
+      report += u" \n" + Line(u"Joliet volume label:", quoted(GetJolietVolumeName()));
+      report += texts([&](VolumeText which) { return DataCompGetJolietText(this, which); });
+    }
+    if (IsBridge()) report += u" \n";
   }
   if (HasUdf()) report += Line(u"UDF volume label:", quoted(GetUDFVolumeName()));
   report += u" \n";
   report += Section(u"Cache status:");
+  report += Line(u"Cache files from disk or network:", YesNo(cache_from_network));
   report += Line(u"Cache small files:", YesNo(cache_small_files));
   report += Line(u"Small files size limit:",
                  FormatStringW(u"%u bytes", static_cast<uint32_t>(small_file_limit)));
   return report;
 }
 
+bool CVorxDataCompilation::AddFolderToTree(const std::u16string& folder, CIsoItemsTree& tree,
+                                           CBaseIsoItemInfo& parent, int depth) {
+  // A link to a folder above would lead on for ever.
+  if (depth >= CBaseIsoItemInfo::kMaxImportDepth) {
+    AddVisibleError(u"The folder of the boot image is nested too deeply: " + folder);
+    return false;
+  }
+  const CPortableFile directory(folder, OpenMode::Read);
+  auto entry = directory.EnumerateDirectory();
+  for (; entry->IsValid(); entry->Next()) {
+    CPortableFile* const file = entry->GetFile();
+    if (!file) continue;
+    CBaseIsoItemInfo* const item =
+        tree.InsertItem(std::make_unique<CBaseIsoItemInfo>(this, *file), &parent);
+    if (item && entry->GetInfo().IsDirectory()) {
+      item->AddAttributes(kFileAttributeDirectory);
+      if (!AddFolderToTree(entry->GetPath(), tree, *item, depth + 1)) return false;
+    }
+  }
+  if (entry->GetError()) {
+    AddVisibleError(u"The folder of the boot image cannot be read: " + folder);
+    return false;
+  }
+  return true;
+}
+
+// The FAT image of the boot floppy is made of the boot folder's files, which the second tree
+// holds for it.
+bool CVorxDataCompilation::PrepareBootFolder() {
+  const BootSettings& boot = settings().boot;
+  if (!boot.bootable || boot.image_kind != BootImageKind::GeneratedFat) {
+    RemoveSecondTree();
+    return true;
+  }
+  InstallSecondTree();
+  return AddFolderToTree(boot.image_path, *GetSecondTree(), *GetSecondRootItem(), 0);
+}
+
 std::u16string CVorxDataCompilation::GetGeneratorLibraryName(const CTransferSettings* settings,
                                                              CProgress* progress) {
   ERRAdd(CTextError(SettingsReport(), kErrorSource, __LINE__));
   SetCompilationTime(CPortableTime::Now());
+  if (!PrepareBootFolder()) return {};
   return CAPIIsoCompilation::GetGeneratorLibraryName(settings, progress);
+}
+
+bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
+  if (GetMultisessionType() != MultisessionType::Continue) {
+    AddVisibleError(u"Only a compilation that continues a disc imports its last session.");
+    return false;
+  }
+  session_.reset();
+  previous_session_blocks_ = 0;
+  CDRDriver* const drive = device.GetDriver();
+  const std::unique_ptr<CTrackInfo> disc = drive ? drive->GetDiscInfo(/*reread=*/true) : nullptr;
+  const int32_t tracks = disc ? disc->GetTrackCount() : 0;
+  if (tracks == 0 || track < kLastTrack || track >= tracks) {
+    AddVisibleError(u"The disc in the drive holds no such session to continue.");
+    return false;
+  }
+  const uint32_t number = static_cast<uint32_t>(track == kLastTrack ? tracks - 1 : track);
+  const uint32_t flags = HasUdf() ? VORX_IMPORT_UDF : 0;
+  GetFirstTree()->Clear();
+  ImportedVolume imported = ImportDataTrackInto(
+      &device, number, flags, [&](IVorxFileSystemVolume& volume, IVorxFileSystemEntry& root) {
+        TakeDescriptorTexts(volume);
+        return GetRootItem()->AddEntriesFromFileSystemDirectory(root);
+      });
+  if (imported.result != VORX_IMPORT_OK) {
+    GetFirstTree()->Clear();
+    AddVisibleError(u"The session of the disc in the drive cannot be continued.");
+    return false;
+  }
+  session_ = std::move(imported.session);
+  ApplyImportedSession(*session_);
+  const std::u16string label(Trim(imported.volume_name));
+  if (!label.empty()) DataCompSetISOVolumeLabel(this, label.c_str());
+  for (int32_t i = 0; i < tracks; ++i) {
+    previous_session_blocks_ += static_cast<uint32_t>(disc->GetTrackLength(i));
+  }
+  return true;
+}
+
+// The texts of the continued volume's descriptor go on into the next one, where it has them.
+void CVorxDataCompilation::TakeDescriptorTexts(IVorxFileSystemVolume& volume) {
+  const auto* texts = FindExtensionOf<IVorxFSVolumeExtDescriptorTexts>(volume);
+  if (!texts) return;
+  const VORX_WCHAR* const given[] = {texts->GetSystem(),       texts->GetVolumeSet(),
+                                     texts->GetPublisher(),    texts->GetDataPreparer(),
+                                     texts->GetApplication(),  texts->GetCopyrightFile(),
+                                     texts->GetAbstractFile(), texts->GetBibliographicFile()};
+  for (size_t i = 0; i < std::size(given); ++i) {
+    if (!given[i]) continue;
+    const auto which = static_cast<VolumeText>(i);
+    DataCompSetISOText(this, which, given[i]);
+    DataCompSetJolietText(this, which, given[i]);
+  }
 }
 
 CVorxDataCompilation* DataCompCreate() { return new (std::nothrow) CVorxDataCompilation; }
@@ -149,14 +270,30 @@ CBaseIsoItemInfo* DataCompAddFile(CVorxDataCompilation* data, CBaseIsoItemInfo* 
 }
 
 CBaseIsoItemInfo* DataCompAddDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
-                                       const char16_t* name, int32_t allow_duplicate) {
+                                       const char16_t* name, const char16_t* source_folder,
+                                       uint64_t protection, int32_t allow_duplicate) {
   if (!data || !name) return nullptr;
   CBaseIsoItemInfo* under = ParentOr(*data, parent);
   if (!under->IsDirectory()) return nullptr;
-  if (!allow_duplicate && CIsoItemsTree::FindChild(name, NameKind::Own, under)) return nullptr;
-  auto directory = std::make_unique<CBaseIsoItemInfo>(data);
+  if (!allow_duplicate && DataCompFindChild(data, under, name, kUdfNameKind)) return nullptr;
+  std::unique_ptr<CBaseIsoItemInfo> directory;
+  if (source_folder && *source_folder) {
+    const CPortableFile source(source_folder, OpenMode::Read);
+    if (FileInfoRecord info; source.GetFileInfo(&info) && info.IsDirectory()) {
+      directory = std::make_unique<CBaseIsoItemInfo>(data, source);
+    }
+  }
+  if (!directory) {
+    directory = std::make_unique<CBaseIsoItemInfo>(data);
+    const CPortableTime now = CPortableTime::Now();
+    directory->SetCreationTime(now);
+    directory->SetAccessTime(now);
+    directory->SetModificationTime(now);
+  }
   directory->SetName(name);
   directory->AddAttributes(kFileAttributeDirectory);
+  directory->SetSize(0);
+  DataItemSetProtectionFlags(directory.get(), static_cast<uint32_t>(protection));
   return data->GetFirstTree()->InsertItem(std::move(directory), under);
 }
 
@@ -164,7 +301,7 @@ CBaseIsoItemInfo* DataCompFindItem(CVorxDataCompilation* data, const char16_t* p
                                    int32_t name_kind) {
   if (!data) return nullptr;
   if (!path || !*path) return data->GetRootItem();
-  const NameKind kind = ToNameKind(name_kind);
+  const NameKind kind = data->ToEngineNameKind(name_kind);
   const std::u16string full = data->GetRootItem()->GetOrMakeName(kind) + u"\\" + path;
   if (full.size() > kLongestPath) return nullptr;
   return data->GetFirstTree()->FindByPath(full, kind);
@@ -264,6 +401,20 @@ int32_t DataCompSetBootLogicalDrive(CVorxDataCompilation* data, int32_t drive) {
 int32_t DataCompGetBootLogicalDrive(const CVorxDataCompilation* data) {
   if (!data) return 0;
   return data->settings().boot.drive_index.value_or(kNoDrive);
+}
+
+int32_t DataCompImportSession(CVorxDataCompilation* data, void* device, int32_t track) {
+  if (!data) return 0;
+  GetVorxAPI().SetLastDriveError(DriveError::Ok);
+  CRecorderInfo* const recorder = FromHandle(static_cast<VORX_DEVICE_HANDLE>(device));
+  if (!recorder || !recorder->GetDriver()) {
+    GetVorxAPI().SetLastDriveError(DriveError::NoDrive);
+    return 0;
+  }
+  return data->ImportSession(*recorder, track);
+}
+uint64_t DataCompGetPreviousSessionSize(const CVorxDataCompilation* data) {
+  return data ? data->GetPreviousSessionBlocks() * kDataBlockSize : 0;
 }
 
 int32_t DataCompSetProgress(CVorxDataCompilation* data, CVorxExtendedProgress* progress) {

@@ -7,10 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ExtendedInterfaces/extended_progress.h"
 #include "compilation/data/api_iso_compilation.h"
+#include "compilation/tracks/import_info.h"
+#include "core/devices/recorder_info.h"
 
 namespace vorx {
 
@@ -23,9 +26,24 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
                                          CProgress* progress) override;
 
   bool AllowSemicolonInLongNames() const override;
+  // Mode 1 discs are not continued.
+  bool CanAppend() const { return GetIsoSettings().mode2; }
+
+  // The engine's name kind for the interface's: ISO 9660 in the level in use, and one long name
+  // for Joliet and UDF.
+  NameKind ToEngineNameKind(int32_t kind) const;
+
+  // Continues the session of the track (from 0; -1 the last) of the disc in the drive, which the
+  // compilation must be set to continue. False, after an error entry, when it cannot be read.
+  bool ImportSession(CRecorderInfo& device, int32_t track);
+  // Of the imported disc, which the burn accepts alone; null before an import.
+  const IDiscStamp* GetCDStamp() const { return session_ ? session_->stamp.get() : nullptr; }
+  uint64_t GetPreviousSessionBlocks() const { return previous_session_blocks_; }
 
   // Files below the limit, when small files are cached, are copied to the cache first.
   bool cache_small_files = false;
+  // Files on network drives, CD-ROMs and floppies are copied to the cache first.
+  bool cache_from_network = false;
   uint64_t small_file_limit = 0x8000;  // bytes
   bool allow_semicolon = false;
   std::u16string handed_out_label;  // the last that a getter answered
@@ -39,8 +57,14 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
 
  private:
   std::u16string SettingsReport();
+  bool PrepareBootFolder();
+  void TakeDescriptorTexts(IVorxFileSystemVolume& volume);
+  bool AddFolderToTree(const std::u16string& folder, CIsoItemsTree& tree, CBaseIsoItemInfo& parent,
+                       int depth);
 
   CVorxExtendedProgress* extended_progress_ = nullptr;
+  std::unique_ptr<CAPISessionVolumeInfo> session_;
+  uint64_t previous_session_blocks_ = 0;
 };
 
 CVorxDataCompilation* DataCompCreate();
@@ -50,9 +74,12 @@ void DataCompFree(CVorxDataCompilation* data);
 // A file, which is opened for reading only. Null when it cannot be added.
 CBaseIsoItemInfo* DataCompAddFile(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
                                   const char16_t* source_path);
-// An empty directory. Unless `allow_duplicate`, null when the parent has a child of that name.
+// A directory, with the times and attributes of `source_folder` when that is a folder, else empty
+// and of now. `protection` holds the item's protection flags (data_items.h) in its low half.
+// Unless `allow_duplicate`, null when the parent has a child of that UDF name.
 CBaseIsoItemInfo* DataCompAddDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
-                                       const char16_t* name, int32_t allow_duplicate);
+                                       const char16_t* name, const char16_t* source_folder,
+                                       uint64_t protection, int32_t allow_duplicate);
 // Components are separated by '\'. The root for a null or empty path; null for a path longer
 // than the tree's look-up takes.
 CBaseIsoItemInfo* DataCompFindItem(CVorxDataCompilation* data, const char16_t* path,
@@ -179,6 +206,57 @@ int32_t DataCompGetCacheSmallFiles(const CVorxDataCompilation* data);
 int32_t DataCompSetSmallFileLimit(CVorxDataCompilation* data, uint64_t bytes);
 uint64_t DataCompGetSmallFileLimit(const CVorxDataCompilation* data);
 
+const char16_t* DataCompGetJolietVolumeLabel(CVorxDataCompilation* data);
+
+// Dates are seconds since 1970 (UTC), which setters take as two 32-bit halves, the low one first.
+// A volume date never set reads 0.
+enum class VolumeDate : int32_t { Creation = 0, Modification, Effective, Expiration };
+int32_t DataCompSetDate(CVorxDataCompilation* data, VolumeDate which, uint32_t low, uint32_t high);
+int64_t DataCompGetDate(const CVorxDataCompilation* data, VolumeDate which);
+// 0 each file's own time, 1 the time of the burn, 2 the given time; others are 0.
+int32_t DataCompSetFileTimeMode(CVorxDataCompilation* data, int32_t mode, uint32_t low,
+                                uint32_t high);
+int32_t DataCompGetFileTimeMode(const CVorxDataCompilation* data);
+int64_t DataCompGetFileTime(const CVorxDataCompilation* data);
+
+// The characters that names may hold: for name kinds 1 and 2 those of the ISO 9660 character set
+// in use (null for the multibyte set), for kind 3 those that no name may hold, else null. Valid
+// while the library is loaded.
+const char16_t* DataCompGetNameCharacters(const CVorxDataCompilation* data, int32_t name_kind);
+// The same for the strict ISO 9660 set, whatever a compilation uses.
+const char16_t* DataCompGetStrictNameCharacters(int32_t name_kind);
+// Those of kinds 1 and 2 alone.
+const char16_t* DataCompGetISONameCharacters(const CVorxDataCompilation* data, int32_t name_kind);
+// The kind of name that the caller sees and gives; Joliet and UDF share one.
+int32_t DataCompSetNameKind(CVorxDataCompilation* data, int32_t name_kind);
+int32_t DataCompGetNameKind(const CVorxDataCompilation* data);
+
+// The five values of the caller's about the sessions of the disc, numbered 1 to 5, which the
+// compilation keeps; the fourth is 0 to 3, others 0.
+int32_t DataCompSetMultisessionParam(CVorxDataCompilation* data, int32_t number, uint32_t value);
+uint32_t DataCompGetMultisessionParam(const CVorxDataCompilation* data, int32_t number);
+// Continues the disc in the drive, from its track `track` (from 0; -1 the last). The compilation
+// must be set to continue. 0 when there is no such disc or it cannot be read; for a handle
+// without a drive the last drive error is then that of no drive.
+int32_t DataCompImportSession(CVorxDataCompilation* data, void* device, int32_t track);
+uint64_t DataCompGetPreviousSessionSize(const CVorxDataCompilation* data);  // bytes
+
+// 0 to 19: the languages of the message file's texts 53 to 72 that a DOS boot floppy is set to;
+// others are 3, U.S. English.
+int32_t DataCompSetBootLocale(CVorxDataCompilation* data, int32_t locale);
+// 3 for a null object.
+int32_t DataCompGetBootLocale(const CVorxDataCompilation* data);
+int32_t DataCompSetBootStartSector(CVorxDataCompilation* data, uint16_t segment);
+uint16_t DataCompGetBootStartSector(const CVorxDataCompilation* data);
+int32_t DataCompSetBootSectorCount(CVorxDataCompilation* data, uint16_t count);
+uint16_t DataCompGetBootSectorCount(const CVorxDataCompilation* data);
+// Whether the path names the DOS boot floppy that the library can set to a language.
+int32_t DataCompIsDosBootImagePath(const char16_t* path);
+
+int32_t DataCompCanAppend(const CVorxDataCompilation* data);
+int32_t DataCompSetCacheFromNetwork(CVorxDataCompilation* data, int32_t on);
+int32_t DataCompGetCacheFromNetwork(const CVorxDataCompilation* data);
+
 // Sizes of the main tree. A file takes whole blocks of 2048 bytes, an empty one a block.
 uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data);  // bytes, structures included
 // In blocks, and never below the 300 that the shortest track of a CD has.
@@ -186,6 +264,8 @@ uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data);
 uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data);
 uint64_t DataCompGetRoundedDataSize(CVorxDataCompilation* data);
 uint64_t DataCompGetNewDataSize(CVorxDataCompilation* data);  // rounded, new files only
+// Rounded, the files kept from the earlier session only.
+uint64_t DataCompGetFixedDataSize(CVorxDataCompilation* data);
 uint64_t DataCompCountFiles(CVorxDataCompilation* data);
 // Below the root, which does not count.
 uint64_t DataCompCountDirectories(CVorxDataCompilation* data);

@@ -4,9 +4,16 @@
 #include <cstring>
 
 #include "ExtendedInterfaces/data_compilation.h"
+#include "ExtendedInterfaces/data_items.h"
 #include "ExtendedInterfaces/flat_switch.h"
+#include "compilation/boot/dos_boot_image.h"
 #include "compilation/data/size_estimates.h"
+#include "compilation/names/name_assigner.h"
+#include "foundation/files/portable_file.h"
+#include "foundation/paths/dir_entry.h"
 #include "platform/code_page.h"
+#include "platform/volume.h"
+#include "support/errors/error_list.h"
 
 namespace vorx {
 namespace {
@@ -20,15 +27,20 @@ constexpr UdfRevision kRevisions[] = {UdfRevision::V102, UdfRevision::V150, UdfR
 constexpr BootImageKind kBootKinds[] = {BootImageKind::File, BootImageKind::LogicalDrive,
                                         BootImageKind::GeneratedFat, BootImageKind::SharedFat};
 constexpr int32_t kLastEmulation = VORX_BOOT_HARD_DISK;
-
-NameKind ToNameKind(int32_t kind) {
-  switch (kind) {
-    case 1: return NameKind::IsoLevel1;
-    case 2:
-    case 3: return NameKind::Long;
-    default: return NameKind::Own;
-  }
-}
+constexpr int32_t kNameKindIso = 1;
+constexpr int32_t kNameKindJoliet = 2;
+constexpr int32_t kNameKindUdf = 3;
+// Floppies are A: and B:, and the files of another removable drive are not copied first.
+constexpr char16_t kFirstFixedDrive = u'C';
+constexpr int32_t kLastFileTimeMode = ToNumber(FileDateMode::Fixed);
+constexpr size_t kMultisessionParams =
+    std::tuple_size_v<decltype(MultisessionSettings::parameters)>;
+constexpr int32_t kBoundedParam = 4;
+constexpr uint32_t kLastBoundedParamValue = 3;
+// The interface counts the languages of a DOS floppy from 0 for the message file's texts 53 to 72.
+constexpr int32_t kFirstLocaleText = 53;
+constexpr int32_t kLastLocale = 19;
+constexpr int32_t kUsEnglishLocale = 3;
 
 bool InRange(int32_t value, int32_t last) { return value >= 0 && value <= last; }
 
@@ -70,7 +82,24 @@ bool CVorxDataCompilation::AllowSemicolonInLongNames() const {
 }
 
 bool CVorxDataCompilation::NeedsCaching(const CBaseIsoItemInfo& item) {
-  return cache_small_files && item.GetSize() < small_file_limit;
+  if (cache_small_files && item.GetSize() < small_file_limit) return true;
+  if (!cache_from_network || item.HasNoSourcePath()) return false;
+  const std::u16string path(item.GetSourcePath());
+  switch (platform::QueryDriveType(path)) {
+    case platform::DriveType::Removable: return path[0] < kFirstFixedDrive;
+    case platform::DriveType::Remote:
+    case platform::DriveType::Optical: return true;
+    default: return false;
+  }
+}
+
+NameKind CVorxDataCompilation::ToEngineNameKind(int32_t kind) const {
+  switch (kind) {
+    case kNameKindIso: return GetIsoSettings().level;
+    case kNameKindJoliet:
+    case kNameKindUdf: return NameKind::Long;
+    default: return NameKind::Own;
+  }
 }
 
 int32_t DataCompRemoveDirectory(CVorxDataCompilation* data, CBaseIsoItemInfo* directory) {
@@ -90,12 +119,12 @@ int32_t DataCompMoveItem(CVorxDataCompilation* data, CBaseIsoItemInfo* item,
   if (!data || !item || !target || !target->IsDirectory()) return 0;
   CIsoItemsTree& tree = *data->GetFirstTree();
   CBaseIsoItemInfo* parent = item->GetParent();
-  if (!parent || target == parent || IsBelowOrSelf(target, *item) || !tree.Contains(item) ||
-      !tree.Contains(target)) {
+  if (!parent || target == parent || IsProtected(*item) || IsBelowOrSelf(target, *item) ||
+      !tree.Contains(item) || !tree.Contains(target)) {
     return 0;
   }
   if (CBaseIsoItemInfo* namesake = FindNamesake(*data, *item, *target)) {
-    if (!replace || IsBelowOrSelf(item, *namesake)) return 0;
+    if (!replace || IsProtected(*namesake) || IsBelowOrSelf(item, *namesake)) return 0;
     tree.DeleteItem(namesake);
   }
   std::unique_ptr<CBaseIsoItemInfo> moved = CIsoItemsTree::DetachItem(*item);
@@ -109,7 +138,7 @@ int32_t DataCompMoveItem(CVorxDataCompilation* data, CBaseIsoItemInfo* item,
 CBaseIsoItemInfo* DataCompFindChild(CVorxDataCompilation* data, CBaseIsoItemInfo* parent,
                                     const char16_t* name, int32_t name_kind) {
   if (!data || !parent || !name) return nullptr;
-  const NameKind kind = ToNameKind(name_kind);
+  const NameKind kind = data->ToEngineNameKind(name_kind);
   if (kind != NameKind::Own) {
     for (CBaseIsoItemInfo* child = parent->GetFirstChildItem(); child;
          child = child->GetNextSibling()) {
@@ -122,7 +151,7 @@ CBaseIsoItemInfo* DataCompFindChild(CVorxDataCompilation* data, CBaseIsoItemInfo
 char16_t* DataItemGetFullPath(CVorxDataCompilation* data, CBaseIsoItemInfo* item,
                               int32_t name_kind) {
   if (!data || !item) return nullptr;
-  const NameKind kind = ToNameKind(name_kind);
+  const NameKind kind = data->ToEngineNameKind(name_kind);
   std::u16string path;
   for (CBaseIsoItemInfo* at = item; at && at->GetParent(); at = at->GetParent()) {
     path = u"\\" + at->GetOrMakeName(kind) + path;
@@ -390,10 +419,39 @@ uint64_t DataCompEstimateStructureBlocks(CVorxDataCompilation* data) {
   return data ? EstimateMetadataBlocks(*data) : 0;
 }
 
+namespace {
+
+// What the boot image adds to the disc: its file, the drive it is read from, or the files of the
+// floppy that is made.
+uint64_t BootImageBytes(const BootSettings& boot) {
+  if (!boot.bootable) return 0;
+  const ScopedErrorRollback quiet;  // a missing image is told when the burn is prepared
+  switch (boot.image_kind) {
+    case BootImageKind::File: {
+      FileInfoRecord info;
+      const bool found = CPortableFile(boot.image_path, OpenMode::Read).GetFileInfo(&info);
+      return found && !info.IsDirectory() ? info.size : 0;
+    }
+    case BootImageKind::LogicalDrive: {
+      if (!boot.drive_index) return 0;
+      const std::u16string root = {static_cast<char16_t>(u'A' + *boot.drive_index), u':', u'\\'};
+      platform::VolumeSpace space;
+      return platform::QueryVolumeSpace(root, &space) == platform::kSuccess ? space.total_bytes : 0;
+    }
+    case BootImageKind::GeneratedFat:
+      return boot.image_path.empty() ? 0 : GetDirectoryTreeSize(boot.image_path);
+    case BootImageKind::SharedFat: return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 uint64_t DataCompEstimateTotalSize(CVorxDataCompilation* data) {
   if (!data) return 0;
   return SumItemSizes(*data->GetRootItem()).allocated +
-         DataCompEstimateStructureBlocks(data) * kDataBlockSize;
+         DataCompEstimateStructureBlocks(data) * kDataBlockSize +
+         BootImageBytes(data->settings().boot);
 }
 
 uint32_t DataCompEstimateSizeInBlocks(CVorxDataCompilation* data) {
@@ -416,6 +474,163 @@ uint64_t DataCompCountFiles(CVorxDataCompilation* data) {
 
 uint64_t DataCompCountDirectories(CVorxDataCompilation* data) {
   return data ? SumItemSizes(*data->GetRootItem()).directories - 1 : 0;
+}
+
+const char16_t* DataCompGetJolietVolumeLabel(CVorxDataCompilation* data) {
+  if (!data) return nullptr;
+  data->handed_out_label = data->GetJolietVolumeName();
+  return data->handed_out_label.c_str();
+}
+
+namespace {
+
+std::optional<CPortableTime>* DateOf(VolumeDates& dates, VolumeDate which) {
+  switch (which) {
+    case VolumeDate::Creation: return &dates.creation;
+    case VolumeDate::Modification: return &dates.modification;
+    case VolumeDate::Effective: return &dates.effective;
+    case VolumeDate::Expiration: return &dates.expiration;
+  }
+  return nullptr;
+}
+
+CPortableTime FromHalves(uint32_t low, uint32_t high) {
+  return CPortableTime(static_cast<int64_t>((uint64_t{high} << 32) | low));
+}
+
+// The repertoire of each ISO 9660 character set, and the forbidden characters, listed once.
+const char16_t* RepertoireText(CharacterSet set) {
+  static const std::u16string kLists[] = {ListRepertoire(CharacterSet::Iso9660),
+                                          ListRepertoire(CharacterSet::Ascii),
+                                          ListRepertoire(CharacterSet::Dos)};
+  const auto index = static_cast<size_t>(ToNumber(set));
+  return index < std::size(kLists) ? kLists[index].c_str() : nullptr;
+}
+const char16_t* ForbiddenText() {
+  static const std::u16string kForbidden = ListForbiddenCharacters();
+  return kForbidden.c_str();
+}
+
+const char16_t* NameCharacters(CharacterSet set, int32_t name_kind) {
+  switch (name_kind) {
+    case kNameKindIso:
+    case kNameKindJoliet: return RepertoireText(set);
+    case kNameKindUdf: return ForbiddenText();
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+int32_t DataCompSetDate(CVorxDataCompilation* data, VolumeDate which, uint32_t low, uint32_t high) {
+  std::optional<CPortableTime>* date = data ? DateOf(data->settings().dates, which) : nullptr;
+  if (!date) return 0;
+  *date = FromHalves(low, high);
+  return 1;
+}
+int64_t DataCompGetDate(const CVorxDataCompilation* data, VolumeDate which) {
+  if (!data) return 0;
+  VolumeDates dates = data->settings().dates;
+  const std::optional<CPortableTime>* date = DateOf(dates, which);
+  return date && *date ? (*date)->GetTime64() : 0;
+}
+int32_t DataCompSetFileTimeMode(CVorxDataCompilation* data, int32_t mode, uint32_t low,
+                                uint32_t high) {
+  if (!data) return 0;
+  data->SetFileDateMode(InRange(mode, kLastFileTimeMode) ? static_cast<uint32_t>(mode) : 0,
+                        FromHalves(low, high));
+  return 1;
+}
+int32_t DataCompGetFileTimeMode(const CVorxDataCompilation* data) {
+  return data ? static_cast<int32_t>(ToNumber(data->GetFileDateMode())) : 0;
+}
+int64_t DataCompGetFileTime(const CVorxDataCompilation* data) {
+  return data ? data->GetFixedFileDate().GetTime64() : 0;
+}
+
+const char16_t* DataCompGetNameCharacters(const CVorxDataCompilation* data, int32_t name_kind) {
+  return data ? NameCharacters(data->GetIsoSettings().character_set, name_kind) : nullptr;
+}
+const char16_t* DataCompGetStrictNameCharacters(int32_t name_kind) {
+  return NameCharacters(CharacterSet::Iso9660, name_kind);
+}
+const char16_t* DataCompGetISONameCharacters(const CVorxDataCompilation* data, int32_t name_kind) {
+  return name_kind == kNameKindUdf ? nullptr : DataCompGetNameCharacters(data, name_kind);
+}
+int32_t DataCompSetNameKind(CVorxDataCompilation* data, int32_t name_kind) {
+  if (!data) return 0;
+  data->settings().name_mode =
+      data->ToEngineNameKind(InRange(name_kind, kNameKindUdf) ? name_kind : 0);
+  return 1;
+}
+int32_t DataCompGetNameKind(const CVorxDataCompilation* data) {
+  if (!data) return 0;
+  switch (data->settings().name_mode) {
+    case NameKind::IsoLevel1:
+    case NameKind::IsoLevel2: return kNameKindIso;
+    case NameKind::Long: return kNameKindJoliet;
+    default: return 0;
+  }
+}
+
+int32_t DataCompSetMultisessionParam(CVorxDataCompilation* data, int32_t number, uint32_t value) {
+  if (!data || number < 1 || static_cast<size_t>(number) > kMultisessionParams) return 0;
+  MultisessionSettings settings = data->GetMultisessionSettings();
+  if (number == kBoundedParam && value > kLastBoundedParamValue) value = 0;
+  settings.parameters[static_cast<size_t>(number - 1)] = value;
+  // Only the values change: the disc is left open as before.
+  const bool allowed = data->settings().multisession_allowed;
+  data->SetMultisessionSettings(settings);
+  data->settings().multisession_allowed = allowed;
+  return 1;
+}
+uint32_t DataCompGetMultisessionParam(const CVorxDataCompilation* data, int32_t number) {
+  if (!data || number < 1 || static_cast<size_t>(number) > kMultisessionParams) return 0;
+  return data->GetMultisessionSettings().parameters[static_cast<size_t>(number - 1)];
+}
+
+int32_t DataCompSetBootLocale(CVorxDataCompilation* data, int32_t locale) {
+  if (!data) return 0;
+  data->settings().boot.dos_language =
+      kFirstLocaleText + (InRange(locale, kLastLocale) ? locale : kUsEnglishLocale);
+  return 1;
+}
+int32_t DataCompGetBootLocale(const CVorxDataCompilation* data) {
+  if (!data) return kUsEnglishLocale;
+  const int32_t locale = data->settings().boot.dos_language.value_or(0) - kFirstLocaleText;
+  return InRange(locale, kLastLocale) ? locale : kUsEnglishLocale;
+}
+int32_t DataCompSetBootStartSector(CVorxDataCompilation* data, uint16_t segment) {
+  if (!data) return 0;
+  data->settings().boot.load_segment = segment;
+  return 1;
+}
+uint16_t DataCompGetBootStartSector(const CVorxDataCompilation* data) {
+  return data ? data->settings().boot.load_segment : 0;
+}
+int32_t DataCompSetBootSectorCount(CVorxDataCompilation* data, uint16_t count) {
+  if (!data) return 0;
+  data->settings().boot.sector_count = count;
+  return 1;
+}
+uint16_t DataCompGetBootSectorCount(const CVorxDataCompilation* data) {
+  return data ? data->settings().boot.sector_count : 0;
+}
+int32_t DataCompIsDosBootImagePath(const char16_t* path) {
+  return path && IsDosBootImagePath(path);
+}
+
+int32_t DataCompCanAppend(const CVorxDataCompilation* data) { return data && data->CanAppend(); }
+int32_t DataCompSetCacheFromNetwork(CVorxDataCompilation* data, int32_t on) {
+  return SetSwitch(data, on, [](CVorxDataCompilation& d) -> bool& { return d.cache_from_network; });
+}
+int32_t DataCompGetCacheFromNetwork(const CVorxDataCompilation* data) {
+  return data && data->cache_from_network;
+}
+
+uint64_t DataCompGetFixedDataSize(CVorxDataCompilation* data) {
+  if (!data) return 0;
+  return SumKeptItemSizes(*data->GetRootItem()).allocated;
 }
 
 }  // namespace vorx

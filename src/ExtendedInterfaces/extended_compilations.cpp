@@ -25,9 +25,9 @@ constexpr int32_t kLongestFirstPauseFrames = 225;
 constexpr int32_t kFramesPerSecond = CRational::kCdFramesPerSecond;
 constexpr int32_t kFramesPerMinute = 60 * kFramesPerSecond;
 constexpr int32_t kLastEngineValue = 255;
-constexpr int32_t kEngineValueSet = 1;
-constexpr int32_t kEngineModeOn = 16;
-enum EngineWord { kEngineValue = 0, kEngineValueFlag = 1, kEngineMode = 2 };
+constexpr uint32_t kEngineValueSet = 1;
+constexpr uint32_t kEngineModeOn = 16;
+enum EngineWord { kEngineValue = 0, kEngineValueFlag = 1, kEngineMode = 2, kEngineWord3 = 3 };
 constexpr int32_t kFirstReadOption = 1;
 constexpr int32_t kLastReadOption = 9;
 
@@ -247,6 +247,22 @@ int32_t ExtAudioSetTrackPerformer(CVorxAudioCompilation* audio, int32_t track,
   item->SetTrackArtist(text);
   return 1;
 }
+const char16_t* ExtAudioGetTrackTitle(CVorxAudioCompilation* audio, int32_t track) {
+  CAbstractAudioItem* item = Track(audio, track);
+  return item ? item->GetTrackTitle().data() : nullptr;
+}
+const char16_t* ExtAudioGetTrackPerformer(CVorxAudioCompilation* audio, int32_t track) {
+  CAbstractAudioItem* item = Track(audio, track);
+  return item ? item->GetTrackArtist().data() : nullptr;
+}
+int32_t ExtAudioGetTrackISRC(CVorxAudioCompilation* audio, int32_t track, char* isrc) {
+  CAbstractAudioItem* item = Track(audio, track);
+  if (!item || !isrc) return 0;
+  const std::string code = item->GetISRC().substr(0, kIsrcBufferSize - 1);
+  code.copy(isrc, code.size());
+  isrc[code.size()] = '\0';
+  return 1;
+}
 int32_t ExtAudioSetTrackISRC(CVorxAudioCompilation* audio, int32_t track, const char* isrc) {
   CAbstractAudioItem* item = Track(audio, track);
   if (!item || !isrc) return 0;
@@ -279,7 +295,28 @@ int32_t ExtAudioGetTrackCount(CVorxAudioCompilation* audio) {
   return audio ? audio->GetItemCount() : 0;
 }
 
+uint32_t ExtAudioGetTotalBlocks(CVorxAudioCompilation* audio) {
+  if (!audio) return 0;
+  bool complete = true;
+  const uint32_t blocks = audio->GetTotalLengthInBlocks(complete);
+  return complete ? blocks : 0;
+}
+uint64_t ExtAudioGetTotalSize(CVorxAudioCompilation* audio) {
+  return audio ? audio->GetTotalSizeInBytes().value_or(0) : 0;
+}
+
 void ExtMixedModeFree(CVorxMixedModeCompilation* mixed) { delete mixed; }
+uint32_t ExtMixedModeGetTotalBlocks(CVorxMixedModeCompilation* mixed) {
+  if (!mixed) return 0;
+  const uint32_t data =
+      mixed->GetDataPart() ? DataCompEstimateSizeInBlocks(mixed->GetDataPart()) : 0;
+  return data + ExtAudioGetTotalBlocks(mixed->GetAudioPart());
+}
+uint64_t ExtMixedModeGetTotalSize(CVorxMixedModeCompilation* mixed) {
+  if (!mixed) return 0;
+  const uint64_t data = mixed->GetDataPart() ? DataCompEstimateTotalSize(mixed->GetDataPart()) : 0;
+  return data + ExtAudioGetTotalSize(mixed->GetAudioPart());
+}
 int32_t ExtMixedModeSetParts(CVorxMixedModeCompilation* mixed, CVorxDataCompilation* data,
                              CVorxAudioCompilation* audio) {
   if (!mixed || !data || !audio) return 0;
@@ -371,7 +408,8 @@ int32_t ExtCopySetEngineMode(CVorxCopyCompilation* copy, int32_t mode) {
 }
 int32_t ExtCopySetEngineValue(CVorxCopyCompilation* copy, int32_t value) {
   if (!copy) return 0;
-  copy->engine[kEngineValue] = value < 0 || value > kLastEngineValue ? kLastEngineValue : value;
+  copy->engine[kEngineValue] =
+      static_cast<uint32_t>(value < 0 || value > kLastEngineValue ? kLastEngineValue : value);
   copy->engine[kEngineValueFlag] = kEngineValueSet;
   return 1;
 }
@@ -379,7 +417,17 @@ int32_t ExtCopyGetEngineMode(const CVorxCopyCompilation* copy) {
   return copy && copy->engine[kEngineMode] == kEngineModeOn;
 }
 int32_t ExtCopyGetEngineValue(const CVorxCopyCompilation* copy) {
-  return copy && copy->engine[kEngineValueFlag] != 0 ? copy->engine[kEngineValue] : 0;
+  return copy && copy->engine[kEngineValueFlag] != 0
+             ? static_cast<int32_t>(copy->engine[kEngineValue])
+             : 0;
+}
+int32_t ExtCopySetEngineWord3(CVorxCopyCompilation* copy, int32_t word) {
+  if (!copy) return 0;
+  copy->engine[kEngineWord3] = static_cast<uint32_t>(word);
+  return 1;
+}
+int32_t ExtCopyGetEngineWord3(const CVorxCopyCompilation* copy) {
+  return copy ? static_cast<int32_t>(copy->engine[kEngineWord3]) : 0;
 }
 
 }  // namespace vorx

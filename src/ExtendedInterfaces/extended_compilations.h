@@ -6,6 +6,7 @@
 // count tracks from 1.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,7 +105,7 @@ struct CVorxCopyCompilation {
   bool keep_property = false;
   DISC_MEDIA_TYPE media = DISC_MEDIA_TYPE::CD;
   CopyOptions read_options = InitCopyOptions();  // words 1 to 9 are the caller's
-  int32_t engine[4] = {};  // the value, whether it is set, the mode and a word
+  CopyEngineRecord engine = {1, 0, 0, 0};  // the value, whether it is set, the mode and a word
   BurnSettings settings;
 };
 
@@ -137,7 +138,14 @@ int32_t ExtAudioMoveTrack(CVorxAudioCompilation* audio, int32_t from, int32_t to
 int32_t ExtAudioSetTrackTitle(CVorxAudioCompilation* audio, int32_t track, const char16_t* text);
 int32_t ExtAudioSetTrackPerformer(CVorxAudioCompilation* audio, int32_t track,
                                   const char16_t* text);
+// Valid while the object lives and the text is unchanged.
+const char16_t* ExtAudioGetTrackTitle(CVorxAudioCompilation* audio, int32_t track);
+const char16_t* ExtAudioGetTrackPerformer(CVorxAudioCompilation* audio, int32_t track);
 int32_t ExtAudioSetTrackISRC(CVorxAudioCompilation* audio, int32_t track, const char* isrc);
+// Writes the twelve characters and their end into `isrc`, which holds kIsrcBufferSize bytes;
+// empty when the track has none.
+inline constexpr size_t kIsrcBufferSize = 13;
+int32_t ExtAudioGetTrackISRC(CVorxAudioCompilation* audio, int32_t track, char* isrc);
 // Frames of 1/75 second.
 int32_t ExtAudioSetTrackPause(CVorxAudioCompilation* audio, int32_t track, int32_t frames);
 int32_t ExtAudioGetTrackPause(CVorxAudioCompilation* audio, int32_t track);
@@ -146,6 +154,9 @@ int32_t ExtAudioGetTrackLength(CVorxAudioCompilation* audio, int32_t track);
 int32_t ExtAudioGetTrackStart(CVorxAudioCompilation* audio, int32_t track);
 int32_t ExtAudioGetTrackEnd(CVorxAudioCompilation* audio, int32_t track);
 int32_t ExtAudioGetTrackCount(CVorxAudioCompilation* audio);
+// Of all tracks with their pauses; 0 when a track cannot be measured.
+uint32_t ExtAudioGetTotalBlocks(CVorxAudioCompilation* audio);
+uint64_t ExtAudioGetTotalSize(CVorxAudioCompilation* audio);  // bytes
 
 // The mixed-mode compilation.
 void ExtMixedModeFree(CVorxMixedModeCompilation* mixed);
@@ -153,6 +164,9 @@ int32_t ExtMixedModeSetParts(CVorxMixedModeCompilation* mixed, CVorxDataCompilat
                              CVorxAudioCompilation* audio);
 int32_t ExtMixedModeSetFlag(CVorxMixedModeCompilation* mixed, int32_t flag);
 int32_t ExtMixedModeGetFlag(const CVorxMixedModeCompilation* mixed);
+// Of both parts, each as its own functions measure it.
+uint32_t ExtMixedModeGetTotalBlocks(CVorxMixedModeCompilation* mixed);
+uint64_t ExtMixedModeGetTotalSize(CVorxMixedModeCompilation* mixed);
 
 void ExtCueSheetFree(CVorxCueSheetCompilation* cue);
 
@@ -183,5 +197,7 @@ int32_t ExtCopySetEngineMode(CVorxCopyCompilation* copy, int32_t mode);
 int32_t ExtCopySetEngineValue(CVorxCopyCompilation* copy, int32_t value);
 int32_t ExtCopyGetEngineMode(const CVorxCopyCompilation* copy);
 int32_t ExtCopyGetEngineValue(const CVorxCopyCompilation* copy);
+int32_t ExtCopySetEngineWord3(CVorxCopyCompilation* copy, int32_t word);
+int32_t ExtCopyGetEngineWord3(const CVorxCopyCompilation* copy);
 
 }  // namespace vorx

@@ -100,7 +100,11 @@ class ExtendedBuilder final : public CompilationBuilder {
     data.SetProgress(progress);
     const uint32_t iso_flags = data.IsUDFOnly() || data.IsBridge() ? VORX_ISO_UDF : 0;
     if (!PrepareDataPart(request_, data, iso_flags, progress)) return {};
-    return {.compilation = &data, .is_dvd_video = IsDvdVideo(data), .progress = progress};
+    // A continued disc is accepted only where it has the stamp of the imported one.
+    return {.compilation = &data,
+            .stamp = data.GetCDStamp(),
+            .is_dvd_video = IsDvdVideo(data),
+            .progress = progress};
   }
 
   BuiltCompilation BuildAudio(BurnSettings& settings) {
@@ -140,8 +144,10 @@ class ExtendedBuilder final : public CompilationBuilder {
   }
 
   BuiltCompilation BuildImage(BurnSettings& settings) {
-    CAPIImageCompilation& image = As<CVorxImageCompilation>()->GetCompilation();
+    CVorxImageCompilation& object = *As<CVorxImageCompilation>();
+    CAPIImageCompilation& image = object.GetCompilation();
     *image.GetBurnSettings() = settings;
+    image.SetCallersFixation(object.GetFixation());
     return {
         .compilation = &image, .settings = image.GetBurnSettings(), .progress = RecordProgress()};
   }
@@ -161,6 +167,8 @@ class ExtendedBuilder final : public CompilationBuilder {
     copy_->GetBurnSettings() = settings;
     copy_->SetMediumType(wanted.media);
     copy_->SetCopyOptions(wanted.read_options);
+    copy_->SetEngineRecord(wanted.engine);
+    copy_->SetEjectSourceOnRelease(wanted.keep_property);
     copy_->SetCopySettings({.delete_image = wanted.delete_image,
                             .on_the_fly = wanted.on_the_fly,
                             .read_speed = wanted.read_speed});

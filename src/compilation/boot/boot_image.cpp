@@ -77,8 +77,9 @@ void AdoptDosFloppy(CUDFCompilationImpl& compilation) {
   const BootSettings& boot = compilation.settings().boot;
   compilation.SetBootImageFile(nullptr);
   auto floppy = std::make_unique<CDOSBootimagePFile>(boot.image_path);
-  floppy->PatchConfigSysLanguage(LoadApiString(GetDefaultDosLanguage().text_number),
-                                 /*from_locale=*/false);
+  floppy->PatchConfigSysLanguage(
+      LoadApiString(boot.dos_language.value_or(GetDefaultDosLanguage().text_number)),
+      /*from_locale=*/false);
   floppy->ApplyEmulation(boot.emulation);
   compilation.SetBootImageFile(std::move(floppy));
 }

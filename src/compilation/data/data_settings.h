@@ -67,6 +67,8 @@ struct BootSettings {
   uint32_t emulation = VORX_BOOT_FLOPPY_1440;
   uint16_t load_segment = kStandardLoadSegment;
   uint16_t sector_count = kStandardSectorCount;
+  // The text number of the language that a DOS boot floppy is set to; none for U.S. English.
+  std::optional<int32_t> dos_language;
 };
 
 // None stands for a date that is not set.

@@ -73,7 +73,7 @@ class Verification {
   bool IsExcludedFromVerify(const CBaseIsoItemInfo& file) const {
     if (file.TestFlags(ItemFlagsA::ContentEntry)) return true;
     return compilation_.GetMultisessionType() != MultisessionType::None &&
-           file.GetMsType() != MultisessionState::New;
+           !IsWrittenBySession(file.GetMsType());
   }
 
   uint64_t MeasureFiles() const {

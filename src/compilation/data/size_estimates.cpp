@@ -147,6 +147,18 @@ ItemSizes SumNewItemSizes(const Item& directory) {
   return sizes;
 }
 
+ItemSizes SumKeptItemSizes(const Item& directory) {
+  ItemSizes sizes{.directories = 1};
+  for (const Item& item : Descendants(directory)) {
+    if (item.IsDirectory()) {
+      ++sizes.directories;
+    } else if (IsOnDisc(item)) {
+      AddFile(sizes, item, /*least_blocks=*/1);
+    }
+  }
+  return sizes;
+}
+
 ItemSizes SizeOfItem(const Item& item) {
   ItemSizes sizes;
   if (item.IsDirectory()) {

@@ -18,6 +18,8 @@ struct ItemSizes {
 ItemSizes SumItemSizes(const CBaseIsoItemInfo& directory);
 // The same without the files that are on the disc already. An empty file takes a block.
 ItemSizes SumNewItemSizes(const CBaseIsoItemInfo& directory);
+// The same with only the files that are on the disc already.
+ItemSizes SumKeptItemSizes(const CBaseIsoItemInfo& directory);
 // Of one file, which takes a block when it is empty, or of what is below a directory.
 ItemSizes SizeOfItem(const CBaseIsoItemInfo& item);
 

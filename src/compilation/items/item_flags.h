@@ -44,7 +44,12 @@ enum class MultisessionState : uint32_t {
   New = 0,  // this session writes it
   Kept = 1,
   Imported = 2,
+  Rewritten = 3,  // this session writes it again, though an earlier one holds it
 };
+
+inline bool IsWrittenBySession(MultisessionState state) {
+  return state == MultisessionState::New || state == MultisessionState::Rewritten;
+}
 
 enum class CheckState : uint8_t {
   Unchecked = 0,

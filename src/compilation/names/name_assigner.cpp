@@ -249,6 +249,17 @@ bool IsValidName(std::u16string_view name, const NamingRules& rules) {
   return std::ranges::all_of(name, [&](char16_t c) { return IsCharAllowed(c, rules); });
 }
 
+std::u16string ListRepertoire(CharacterSet character_set) {
+  const Repertoire& repertoire = RepertoireOf(character_set, /*strict=*/true);
+  std::u16string characters;
+  for (size_t c = 0; c < repertoire.size(); ++c) {
+    if (repertoire[c]) characters += static_cast<char16_t>(c);
+  }
+  return characters;
+}
+
+std::u16string ListForbiddenCharacters() { return std::u16string(kForbiddenInLongNames) + u';'; }
+
 void PairSurrogates(std::u16string& name) {
   for (size_t at = 0; at < name.size(); ++at) {
     if (IsLeadingSurrogate(name[at]) && at + 1 < name.size() && IsTrailingSurrogate(name[at + 1])) {

@@ -72,6 +72,10 @@ bool IsCharInRepertoire(char16_t c, CharacterSet character_set);
 // Whether a name in the compilation's name mode may hold the character, or all of them.
 bool IsCharAllowed(char16_t c, const NamingRules& rules);
 bool IsValidName(std::u16string_view name, const NamingRules& rules);
+// The characters that level-1 and level-2 names of the set may hold, in ascending order.
+std::u16string ListRepertoire(CharacterSet character_set);
+// Those that no name may hold, the semicolon among them.
+std::u16string ListForbiddenCharacters();
 
 // Turns each surrogate without its partner into U+FFFD: long names are UTF-16 on the disc, which
 // a name read from bytes that are not UTF-8 need not be.

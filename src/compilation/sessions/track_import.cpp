@@ -91,39 +91,72 @@ void SayLeftUnfinished(uint32_t number) {
                   u"file system.");
 }
 
-}  // namespace
+// The file system of a track, opened for an import.
+struct OpenedTrack {
+  int32_t result = VORX_IMPORT_OK;
+  VorxPtr<IVorxFileSystemBlockAccess> access;
+  VorxPtr<IVorxMediumDriver> driver;
+};
 
-ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
+OpenedTrack OpenTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
   CDRDriver* const drive = BeginDeviceCall(ToHandle(device));
   if (drive == nullptr) return {VORX_IMPORT_DRIVE_ERROR};
   if (const DriveError error = WaitForDeviceReady(device); error != DriveError::Ok) {
     GetVorxAPI().SetLastDriveError(error);
     return {VORX_IMPORT_DRIVE_ERROR};
   }
-  const auto access = CreateDriveBlockAccess(drive, BlockAccessMode::ReadOnly);
-  if (!access) return {VORX_IMPORT_FAILED};
+  OpenedTrack track{.access = CreateDriveBlockAccess(drive, BlockAccessMode::ReadOnly)};
+  if (!track.access) return {VORX_IMPORT_FAILED};
 
   const bool is_virtual = flags & VORX_IMPORT_VIRTUAL_SESSION;
-  if (!is_virtual && int64_t{number} >= access->GetTrackCount()) return {VORX_IMPORT_BAD_NUMBER};
-  const auto driver =
-      CreateDriverWrapFromDll(*access, is_virtual ? 0 : static_cast<int32_t>(number),
+  if (!is_virtual && int64_t{number} >= track.access->GetTrackCount()) {
+    return {VORX_IMPORT_BAD_NUMBER};
+  }
+  track.driver =
+      CreateDriverWrapFromDll(*track.access, is_virtual ? 0 : static_cast<int32_t>(number),
                               flags & VORX_IMPORT_UDF ? kUdfImportModule : kIsoDriverModule);
-  if (!driver) {
-    if (!is_virtual && access->GetTrackInfo(static_cast<int32_t>(number))->read_state ==
+  if (!track.driver) {
+    if (!is_virtual && track.access->GetTrackInfo(static_cast<int32_t>(number))->read_state ==
                            TrackReadState::Unreadable)
       SayLeftUnfinished(number);
     return {VORX_IMPORT_NO_FILE_SYSTEM};
   }
-  if (is_virtual) {
-    if (const int32_t result = SelectVirtualSession(*driver, number); result != VORX_IMPORT_OK)
-      return {result};
-  }
-
-  ImportedTrack track = ImportFromMediumDriver(driver.get(), access.get());
-  if (track.result != VORX_IMPORT_OK) return track;
-  track.volume_name = ChooseVolumeName(*driver);
-  if (flags & VORX_IMPORT_UDF) TakeRockRidgeNames(*access, number, is_virtual, track.items.get());
+  if (is_virtual) track.result = SelectVirtualSession(*track.driver, number);
   return track;
+}
+
+}  // namespace
+
+ImportedTrack ImportDataTrack(CRecorderInfo* device, uint32_t number, uint32_t flags) {
+  const OpenedTrack opened = OpenTrack(device, number, flags);
+  if (opened.result != VORX_IMPORT_OK) return {opened.result};
+
+  ImportedTrack track = ImportFromMediumDriver(opened.driver.get(), opened.access.get());
+  if (track.result != VORX_IMPORT_OK) return track;
+  track.volume_name = ChooseVolumeName(*opened.driver);
+  if (flags & VORX_IMPORT_UDF) {
+    TakeRockRidgeNames(*opened.access, number, flags & VORX_IMPORT_VIRTUAL_SESSION,
+                       track.items.get());
+  }
+  return track;
+}
+
+ImportedVolume ImportDataTrackInto(CRecorderInfo* device, uint32_t number, uint32_t flags,
+                                   const VolumeTaker& take) {
+  const OpenedTrack opened = OpenTrack(device, number, flags);
+  if (opened.result != VORX_IMPORT_OK) return {opened.result};
+  GetVorxAPI().SetLastDriveError(DriveError::Ok);
+  const VorxPtr<IVorxFileSystemVolume> volume = SelectPreferredVolume(*opened.driver);
+  if (!volume) return {VORX_IMPORT_NO_FILE_SYSTEM};
+  const VorxPtr<IVorxFileSystemEntry> root(volume->GetRootEntry());
+  if (!root || !take(*volume, *root)) return {VORX_IMPORT_READ_ERROR};
+  ImportedVolume imported{.volume_name = ChooseVolumeName(*opened.driver)};
+  if (auto stamp = TakeStampFrom(*opened.access)) {
+    imported.session = DescribeSession(std::move(stamp), *volume,
+                                       FindExtensionOf<VirtualSessions>(*opened.driver));
+  }
+  if (!imported.session) imported.result = VORX_IMPORT_READ_ERROR;
+  return imported;
 }
 
 ImportedTrack ImportFromMediumDriver(IVorxMediumDriver* driver,

@@ -245,9 +245,11 @@ std::u16string CCDCopyCompilation::GetGeneratorLibraryName(const CTransferSettin
 void CCDCopyCompilation::ReleaseSourceDrive() {
   if (!source_lock_) return;
   const ScopedErrorRollback quiet;
+  if (eject_source_) source_driver_->SetProperty(DriveProperty::EjectOnUnlock, 1);
   source_lock_->Unlock();
   source_lock_.reset();
   source_driver_->LockMedium(false);
+  if (eject_source_) source_driver_->SetProperty(DriveProperty::EjectOnUnlock, 0);
   source_driver_->SetProperty(DriveProperty::ReadRetries, 0);
 }
 

@@ -52,6 +52,9 @@ class CCDCopyCompilation : public CCompilation {
 
   const CopySettings& copy_settings() const { return copy_settings_; }
   void SetCopySettings(const CopySettings& settings) { copy_settings_ = settings; }
+  void SetEngineRecord(const CopyEngineRecord& record) { engine_record_ = record; }
+  // The source drive then opens its tray as it is let go after the burn.
+  void SetEjectSourceOnRelease(bool eject) { eject_source_ = eject; }
   const CopyOptions& copy_options() const { return read_options_; }
   CCopyCompilation& description() { return description_; }
 
@@ -87,6 +90,7 @@ class CCDCopyCompilation : public CCompilation {
   CCopyCompilation description_;
   CopyOptions read_options_ = InitCopyOptions();
   CopyEngineRecord engine_record_{1, 0, 0, 0};
+  bool eject_source_ = false;
   std::unique_ptr<CTrackInfo> source_disc_;
   std::unique_ptr<DrvLockHelper> source_lock_;
   std::unique_ptr<CLogicalCopyCompilation> logical_;

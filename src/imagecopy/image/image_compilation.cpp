@@ -194,7 +194,9 @@ bool CImageCompilation::IsFirstTrackData() {
 }
 
 bool CImageCompilation::GetFixationControl() {
+  constexpr int32_t kLeaveOpen = 1;
   if (plain_image_) return false;
+  if (callers_fixation_) return *callers_fixation_ != kLeaveOpen;
   return GetSettingInt(kImageSection, kFixationSetting, 1) == 0;
 }
 

@@ -67,6 +67,8 @@ class CImageCompilation : public CCompilation, public IImageTracks {
   int32_t GetSessionCount() const { return static_cast<int32_t>(contents_.sessions.size()); }
   bool HasDataTrack() const;
   bool IsPlainImage() const { return plain_image_; }
+  // The caller's word in place of the setting: 1 leaves the disc open, any other closes it.
+  void SetCallersFixation(int32_t word) { callers_fixation_ = word; }
   bool HoldsDiscAtOnceTracks() const { return contents_.dao_layout; }
 
   virtual BurnSettings* GetBurnSettings() { return nullptr; }
@@ -103,6 +105,7 @@ class CImageCompilation : public CCompilation, public IImageTracks {
   ImageContents contents_;
   std::vector<std::unique_ptr<CImageItem>> items_;  // one for each track of the contents
   bool plain_image_ = false;
+  std::optional<int32_t> callers_fixation_;
   bool last_blocks_hold_data_ = false;
   std::unique_ptr<DataReader> data_reader_;
   std::unique_ptr<CLogicalCopyCompilation> logical_copy_;  // reads through the data reader

@@ -178,5 +178,71 @@ TEST_F(HandleFunctions, TheExampleWritesAFolderWithItsAddressesFilledIn) {
   EXPECT_TRUE(folder_.Read("out/VIDEO_TS/VTS_01_1.VOB") == Source("VTS_01_1.VOB"));
 }
 
+// The room of the file system is what it takes with every file at one made-up start; the file
+// system written once the files lie where they were put must fit in it, whatever the tree.
+class FileSystemRoom;
+struct Tree {
+  const char* name;
+  void (*fill)(FileSystemRoom& test);
+};
+
+class FileSystemRoom : public HandleFunctions, public testing::WithParamInterface<Tree> {
+ public:
+  using HandleFunctions::AddDataFile;
+  // A file of that size that takes no room on the disk that holds the tests.
+  void AddSparseFile(const std::string& path, uint64_t size) {
+    AddDataFile(path, "");
+    MustRun("truncate -s " + std::to_string(size) + " " + At("data/" + path));
+  }
+};
+
+uint64_t NumberAfter(const std::string& log, const std::string& label) {
+  const size_t at = log.find(label);
+  return at == std::string::npos ? 0 : std::stoull(log.substr(at + label.size()));
+}
+
+TEST_P(FileSystemRoom, TheFileSystemFitsTheRoomEstimatedForIt) {
+  AddVideoTs();
+  GetParam().fill(*this);
+  VORX_BAO_HANDLE handle = nullptr;
+  ASSERT_EQ(CreateHandle(&handle), VORX_BAO_OK) << log_;
+  DeliverVideoTs(handle);
+  ASSERT_EQ(VorxBAOCloseHandle(handle, 0), VORX_BAO_OK) << log_;
+  const std::string log = TakeText(VorxGetErrorLog());
+  const uint64_t room = NumberAfter(log, "Estimated filesystem size: ");
+  const uint64_t written = NumberAfter(log, "Writing filesystem of size ") / 2048;
+  ASSERT_GT(written, 0u) << log;
+  EXPECT_LE(written, room) << log;
+  // Not so generous that a DVD loses much room to it.
+  EXPECT_LE(room, written + written / 2 + 64) << log;
+  MustRun("isoinfo -l -i " + At("bao.iso") + " > /dev/null");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, FileSystemRoom,
+    testing::Values(Tree{"ManyFiles",
+                         [](FileSystemRoom& room) {
+                           for (int i = 0; i < 3000; ++i) {
+                             room.AddDataFile("MANY/F" + std::to_string(i % 4) + "/file number " +
+                                                  std::to_string(i) + ".txt",
+                                              std::to_string(i));
+                           }
+                         }},
+                    Tree{"DeepFolders",
+                         [](FileSystemRoom& room) {
+                           std::string path;
+                           for (int level = 0; level < 40; ++level) {
+                             path += "a folder with a long name at level " + std::to_string(level) +
+                                     "/";
+                             room.AddDataFile(path + "file.txt", path);
+                           }
+                         }},
+                    Tree{"LargeFiles",
+                         [](FileSystemRoom& room) {
+                           room.AddSparseFile("LARGE/over four GiB.bin", 4400000000);
+                           room.AddSparseFile("LARGE/over one GiB.bin", 1200000000);
+                         }}),
+    [](const auto& tree) { return tree.param.name; });
+
 }  // namespace
 }  // namespace vorx::test

@@ -150,6 +150,14 @@ TEST_F(ExtendedBurn, TracksMoveAsTheirNumbersSay) {
   EXPECT_EQ(ExtAudioSetTrackPause(audio, 2, 150), 1);
   EXPECT_EQ(ExtAudioGetTrackLength(audio, 1), 337);
   EXPECT_EQ(ExtAudioGetTrackStart(audio, 2), 150 + 337 + 150);
+  EXPECT_EQ(ExtAudioSetTrackISRC(audio, 2, "USABC1234567"), 1);
+  char isrc[kIsrcBufferSize] = "x";
+  EXPECT_EQ(ExtAudioGetTrackISRC(audio, 2, isrc), 1);
+  EXPECT_STREQ(isrc, "USABC1234567");
+  EXPECT_EQ(ToUtf8(ExtAudioGetTrackTitle(audio, 1)).substr(0, 1), order().substr(0, 1));
+  // Three tracks of 337 frames behind their pauses.
+  EXPECT_EQ(ExtAudioGetTotalBlocks(audio), 3u * 337 + 150 + 150 + ExtAudioGetTrackPause(audio, 3));
+  EXPECT_EQ(ExtAudioGetTotalSize(audio), uint64_t{ExtAudioGetTotalBlocks(audio)} * 2352);
   ExtAudioFree(audio);
 }
 
@@ -182,15 +190,22 @@ TEST_F(ExtendedBurn, PreparingABurnLogsTheSettings) {
     return text;
   };
   std::string iso = logged();
-  ExpectRows(iso, {"Multisession status:\n====================", "ISO 9660 file system settings:",
-                   " File system:                                 ISO 9660 + Joliet",
-                   "Volume labels:", "Cache status:"});
+  ExpectRows(iso,
+             {"Multisession status:\n====================", "ISO 9660 file system settings:",
+              " File system:                                 ISO 9660 + Joliet",
+              " File name length (ISO):                      Max. of 11 = 8 + 3 chars (Level 1)",
+              "Volume labels:", "  Application:                                'VORX DISC",
+              " \n Joliet volume label:", "Cache status:",
+              " Cache files from disk or network:            no"});
   EXPECT_EQ(iso.find("Bootable status:"), std::string::npos);
   EXPECT_EQ(iso.find("UDF file system settings:"), std::string::npos);
   DataCompSetFileSystemKind(data, 1);
   DataCompSetBootable(data, 1);
   const std::string udf = logged();
-  ExpectRows(udf, {"UDF file system settings:", "UDF volume label:", "Bootable status:"});
+  ExpectRows(udf, {"UDF file system settings:", "UDF volume label:", "Bootable status:",
+                   " Boot locale:                                 English"});
+  DataCompSetFileSystemKind(data, 2);
+  ExpectRows(logged(), {"  Bibliographic file:                         ''\n \n UDF volume label:"});
   EXPECT_EQ(udf.find("ISO 9660 file system settings:"), std::string::npos);
   EXPECT_EQ(udf.find("Emulation type:"), std::string::npos);
   DataCompFree(data);
@@ -204,9 +219,9 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
   EXPECT_EQ(DataCompSetISOText(data, VolumeText{8}, u"NONE"), 0);
   EXPECT_STREQ(DataCompGetISOText(data, VolumeText::Publisher), "PUBLISHER");
   DataCompSetJoliet(data, 1);
-  CBaseIsoItemInfo* docs = DataCompAddDirectory(data, nullptr, u"docs", 0);
+  CBaseIsoItemInfo* docs = DataCompAddDirectory(data, nullptr, u"docs", nullptr, 0, 0);
   ASSERT_NE(docs, nullptr);
-  EXPECT_EQ(DataCompAddDirectory(data, nullptr, u"DOCS", 0), nullptr);
+  EXPECT_EQ(DataCompAddDirectory(data, nullptr, u"DOCS", nullptr, 0, 0), nullptr);
   ASSERT_NE(DataCompAddFile(data, docs, source_.c_str()), nullptr);
   EXPECT_EQ(DataCompAddFile(data, docs, folder_.Path("missing.bin").c_str()), nullptr);
   EXPECT_FALSE(Shell("test -e " + Quote(folder_.Host("missing.bin"))).ok());
@@ -235,8 +250,8 @@ TEST_F(ExtendedBurn, AMovedFileIsBurnedWhereItWasMoved) {
   SimulatedDrive drive("cd-r");
   CVorxDataCompilation* data = DataCompCreate();
   DataCompSetFileSystemKind(data, 2);
-  CBaseIsoItemInfo* from = DataCompAddDirectory(data, nullptr, u"from", 0);
-  CBaseIsoItemInfo* to = DataCompAddDirectory(data, nullptr, u"to", 0);
+  CBaseIsoItemInfo* from = DataCompAddDirectory(data, nullptr, u"from", nullptr, 0, 0);
+  CBaseIsoItemInfo* to = DataCompAddDirectory(data, nullptr, u"to", nullptr, 0, 0);
   CBaseIsoItemInfo* file = DataCompAddFile(data, from, source_.c_str());
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(DataCompMoveItem(data, file, from, 0, 0), 0);  // its own parent
@@ -336,6 +351,9 @@ TEST_F(ExtendedBurn, AnIsoImageBurnsAsItsOwnDataTrack) {
   CVorxImageCompilation* image = ExtImageCreate(folder_.Path("plain.iso").c_str(), VORX_MEDIA_CD);
   ASSERT_NE(image, nullptr) << Errors();
   EXPECT_EQ(ExtImageHasDataTrack(image), 1);
+  // A plain image is never left open, whatever the caller's word.
+  ExtImageSetFixation(image, 1);
+  EXPECT_EQ(ExtImageGetFixation(image), 1);
   ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_IMAGE, image), VORX_BURN_OK) << log_;
   ExpectDataIn(drive.HostFile());
   ExtImageFree(image);
@@ -355,7 +373,11 @@ TEST_F(ExtendedBurn, AnAudioCdIsCopiedOnTheFly) {
   CVorxCopyCompilation* copy = ExtCopyCreate();
   ASSERT_EQ(ExtCopySetSourceDevice(copy, Open(source)), 1);
   EXPECT_EQ(ExtCopyGetOnTheFly(copy), 1);
+  // The source drive opens its tray as the burn lets it go.
+  EXPECT_EQ(ExtCopySetKeepProperty(copy, 1), 1);
   ASSERT_EQ(BurnObject(target, VORX_EXTENDED_COPY, copy), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(source.State().tray_open);
+  source.CloseTray();
   ExpectRows(CdInfo(target), {"CD-ROM Track List (1 - 2)", "  2: 00:09:00  000525 audio"});
   EXPECT_TRUE(Split(target) == Split(source));
   ExtCopyFree(copy);
@@ -394,6 +416,15 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   EXPECT_EQ(ExtCopyGetMediumType(nullptr), 0u);
   EXPECT_EQ(ExtCopySetReadOption(nullptr, 1, 1), 0);
   EXPECT_EQ(ExtCueSheetCreate(nullptr), nullptr);
+  EXPECT_EQ(ExtAudioGetTrackTitle(nullptr, 1), nullptr);
+  EXPECT_EQ(ExtAudioGetTrackISRC(nullptr, 1, nullptr), 0);
+  EXPECT_EQ(ExtAudioGetTotalBlocks(nullptr), 0u);
+  EXPECT_EQ(ExtMixedModeGetTotalSize(nullptr), 0u);
+  EXPECT_EQ(ExtCopySetEngineWord3(nullptr, 1), 0);
+  EXPECT_EQ(DataCompSetDate(nullptr, VolumeDate::Creation, 1, 0), 0);
+  EXPECT_EQ(DataCompSetMultisessionParam(nullptr, 1, 1), 0);
+  EXPECT_EQ(DataCompGetPreviousSessionSize(nullptr), 0u);
+  EXPECT_EQ(DataCompCanAppend(nullptr), 0);
   EXPECT_EQ(DataCompAddFile(nullptr, nullptr, u"a"), nullptr);
   EXPECT_EQ(DataCompFindItem(nullptr, u"a", 0), nullptr);
   EXPECT_EQ(DataItemGetFirstChild(nullptr, nullptr), nullptr);
@@ -450,6 +481,8 @@ TEST(ExtendedObjects, SettersKeepWhatTheyWereGiven) {
   EXPECT_EQ(ExtCopyGetEngineValue(copy), 255);
   EXPECT_EQ(ExtCopySetEngineMode(copy, 1), 1);
   EXPECT_EQ(ExtCopyGetEngineMode(copy), 1);
+  EXPECT_EQ(ExtCopySetEngineWord3(copy, 9), 1);
+  EXPECT_EQ(ExtCopyGetEngineWord3(copy), 9);
   EXPECT_EQ(ExtCopySetReadOption(copy, 9, 4), 1);
   EXPECT_EQ(ExtCopyGetReadOption(copy, 9), 4);
   EXPECT_EQ(ExtCopySetReadOption(copy, 10, 4), 0);
