@@ -158,6 +158,9 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
     SCOPED_TRACE(disc);
     EXPECT_LE(fs::file_size(disc), 18000u * 2048);
     ExpectSoundBootImage(disc);
+    // The backup chooses no UDF, so its discs carry none beside ISO 9660.
+    EXPECT_FALSE(Shell("udfinfo " + Quote(disc) + " >/dev/null 2>&1").ok());
+    EXPECT_NE(MustRun("7zz l " + Quote(disc)).find("Type = Iso"), std::string::npos);
   }
   const std::map<std::string, std::string> expected = {
       {"EMPTY.TXT", ""},     {"EMPTYDIR/", ""},
