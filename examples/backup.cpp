@@ -1,5 +1,5 @@
 // Backs up a hard disk, or a disk image, block by block onto discs or into files on another disk;
-// or the files of a folder, file by file onto discs.
+// or the files of a folder, file by file onto discs or into images of discs on another disk.
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ using vorx::VorxFSBlockTrackInfo;
 
 constexpr char kUsage[] =
     "usage: backup [OPTION]... SOURCE TARGET\n"
-    "       backup --files FOLDER DRIVE\n"
+    "       backup --files FOLDER TARGET\n"
     "SOURCE is a disk image or a block device (/dev/sdb), which is only read.\n"
     "TARGET is a drive (E:), which is asked for one disc after the other, or the path of the\n"
     "backup's files on another disk (/media/usb/Backups/Server); the restore settings go into the\n"
@@ -38,7 +38,8 @@ constexpr char kUsage[] =
     "  --used       only the blocks that hold anything but zeros; restore onto a zeroed disk\n"
     "  --partition N  only the Nth partition, from 0, of the master boot record\n"
     "  --files      the files of FOLDER, file by file onto discs, each of which holds the whole\n"
-    "               tree and starts an EFI computer; a file too large for a disc is cut\n"
+    "               tree and starts an EFI computer; a file too large for a disc is cut. Into\n"
+    "               files, each disc is a CD image: TARGET_001.iso, TARGET_002.iso and so on\n"
     "  --help       show this and end\n";
 
 struct Options {
@@ -68,9 +69,6 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   if (operands.size() != 2) throw UsageError("it takes a source and a target");
   options.source = operands[0];
   options.target = operands[1];
-  if (options.files && !IsDriveName(options.target)) {
-    throw UsageError("a backup file by file goes onto the discs of a drive");
-  }
   if (options.files && (options.used_only || options.partition >= 0)) {
     throw UsageError("--used and --partition are for a backup block by block");
   }
@@ -339,6 +337,8 @@ class FatVolume {
     VORX_PROGRESS quiet = {.is_aborted = IsInterrupted};
     const int32_t result =
         VorxBurn(recorder, VORX_FORMAT_ISO_AUDIO, &disc, VORX_BURN_WRITE, 0, &quiet);
+    // The image recorder is one for the process: a later burn must not write into the volume.
+    VorxInitImageRecorder(recorder, nullptr, 0, 0);
     VorxCloseDevice(recorder);
     if (result != VORX_BURN_OK) {
       Remove();
@@ -372,9 +372,10 @@ class FatVolume {
 
 class Display : public ProgressDisplay {
  public:
-  explicit Display(const Options& options) : target_(ToText(ToPath(options.target))) {}
+  explicit Display(const Options& options)
+      : target_(ToText(ToPath(options.target))), target_path_(options.target) {}
 
-  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
+  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t size) {
     auto& self = *static_cast<Display*>(display);
     switch (request) {
       case VORX_DIALOG_WAIT_FOR_DISC: return self.ShowWait(static_cast<int32_t>(data));
@@ -385,6 +386,11 @@ class Display : public ProgressDisplay {
         return self.ShowMessage(*reinterpret_cast<const VORX_MESSAGE_BOX*>(data));
       case VORX_DIALOG_BACKUP_TARGET:
         return self.ChooseTarget(*reinterpret_cast<VORX_BACKUP_TARGET*>(data));
+      case VORX_DIALOG_IMAGE_FILE_NAME:
+        return self.NameNextImage(reinterpret_cast<VORX_WCHAR*>(data), static_cast<size_t>(size));
+      case VORX_DIALOG_NO_SPACE_FOR_IMAGE:
+        self.image_has_no_room_ = true;
+        return VORX_ANSWER_DEFAULT;
       default: return VORX_ANSWER_DEFAULT;
     }
   }
@@ -408,6 +414,18 @@ class Display : public ProgressDisplay {
     return 1;
   }
 
+  // The image of each next disc of a backup file by file into files, numbered from 1. An image
+  // without room is named once more, which ends the backup with the room that it lacks.
+  int32_t NameNextImage(VORX_WCHAR* answer, size_t size) {
+    if (!std::exchange(image_has_no_room_, false)) ++images_;
+    char number[16];
+    std::snprintf(number, sizeof number, "_%03d", images_);
+    const Text name = ToText(ToPath(target_path_ + number + ".iso"));
+    if (name.size() >= size) return VORX_ANSWER_NO;
+    std::copy(name.c_str(), name.c_str() + name.size() + 1, answer);
+    return VORX_ANSWER_YES;
+  }
+
   // Questions are asked on a terminal; elsewhere the backup goes on.
   int32_t ShowMessage(const VORX_MESSAGE_BOX& box) {
     const std::string text = ToUtf8(box.text);
@@ -423,7 +441,10 @@ class Display : public ProgressDisplay {
   }
 
   const Text target_;
+  const std::string target_path_;
   bool target_given_ = false;
+  int images_ = 0;
+  bool image_has_no_room_ = false;
 };
 
 void Backup(const Options& options) {
@@ -444,12 +465,17 @@ void Backup(const Options& options) {
   const uint32_t kind = options.files       ? uint32_t{VORX_BACKUP_FILES}
                         : options.used_only ? uint32_t{VORX_BACKUP_USED_SECTORS}
                                             : uint32_t{VORX_BACKUP_SECTORS};
+  // Into files, the backup block by block chooses their places itself; file by file, its discs
+  // become images, which the image recorder asks names for.
+  const bool into_images = options.files && !to_drive;
   const VORX_WRITE_BACKUP record = {
       .kind = kind,
       .access = source,
       .partition = options.files ? 0 : options.partition,
-      .media = to_drive ? VorxGetCurrentMediumType(device) : VORX_MEDIA_NONE,
-      .flags = to_drive ? 0u : VORX_BACKUP_TO_HARD_DISK};
+      .media = to_drive      ? VorxGetCurrentMediumType(device)
+               : into_images ? VORX_MEDIA_CD
+                             : VORX_MEDIA_NONE,
+      .flags = to_drive || into_images ? 0u : VORX_BACKUP_TO_HARD_DISK};
   VORX_PROGRESS progress = display.Callbacks();
   const int32_t result = VorxBurn(device, VORX_FORMAT_BACKUP, &record,
                                   VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION, 0, &progress);

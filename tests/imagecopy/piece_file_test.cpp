@@ -60,10 +60,18 @@ TEST(BackupPieceFile, AFailedReadKeepsWhatCameBefore) {
   TestDisk disk(100, kBlockSize);
   disk.fail_block = 40;
   CBackupPieceFile file(&disk, Header(backup::PieceMode::AllBlocks), 0, 100, 0);
-  std::string buffer(100 * kBlockSize, '\0');
+  std::string buffer(100 * kBlockSize, 'x');
   uint32_t read = 0;
   EXPECT_NE(file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &read), kFileOk);
   EXPECT_EQ(read, 2048 + 32 * kBlockSize);  // the header and the blocks of the first read
+  // Behind what came, nothing is left of the buffer, nor of the read that failed.
+  EXPECT_EQ(buffer.find_first_not_of('\0', read), std::string::npos);
+
+  ASSERT_EQ(file.Seek(SeekOrigin::End, -100), kFileOk);
+  buffer.assign(1000, 'x');
+  EXPECT_EQ(file.Read(buffer.data(), 1000, &read), kFileOk);
+  EXPECT_EQ(read, 100u);
+  EXPECT_EQ(buffer.find_first_not_of('\0', read), std::string::npos);
 }
 
 TEST(BackupPieceFile, UsedBlocksComeAsRunsAndAnEndRecord) {

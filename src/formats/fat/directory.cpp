@@ -144,8 +144,17 @@ ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32) {
   return entry;
 }
 
+// Printable ASCII is the same in every OEM code page, and nearly every short name is made of it:
+// only other bytes need the code page's table.
+bool IsPrintableAscii(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~'; });
+}
+
 std::u16string ShowPart(std::string_view part, bool lower_case) {
-  const std::u16string text = ConvertToWide(TrimSpaces(part), CodePage::Oem);
+  const std::string trimmed = TrimSpaces(part);
+  const std::u16string text = IsPrintableAscii(trimmed)
+                                  ? std::u16string(trimmed.begin(), trimmed.end())
+                                  : ConvertToWide(trimmed, CodePage::Oem);
   return lower_case ? ToLower(text) : text;
 }
 

@@ -72,8 +72,9 @@ class CFileBackupItem final : public CISO9660Item {
 
 // Used on the thread of the burn. The root folder of every disc is that of the volume. The discs
 // are burned as copies: the burn's generator moves the compilation from one to the next
-// (SelectCopy()).
-class CFileByFileBackupCompilation final : public CISO9660Compilation {
+// (SelectCopy()). It is a UDF compilation that chooses no UDF: its discs hold ISO 9660 and
+// Joliet, and what a UDF volume would be made of stays unset.
+class CFileByFileBackupCompilation final : public CUDFCompilation {
  public:
   CFileByFileBackupCompilation();
   ~CFileByFileBackupCompilation() override;
@@ -107,7 +108,17 @@ class CFileByFileBackupCompilation final : public CISO9660Compilation {
   std::optional<BootEntry> GetBootEntry() override;
   PFile* GetBootImageFile() override { return boot_image_.get(); }
 
+  // ---- CUDFCompilation
+  std::u16string GetUDFVolumeName() override { return {}; }
+  bool IsBridge() override { return false; }
+  UdfMode GetUDFMode() override { return kNoUdfMode; }
+  UdfRevision GetUDFRevision() override { return UdfRevision::NotChosen; }
+  UdfPartitionType GetUDFPartitionType() override { return UdfPartitionType::NotChosen; }
+
  private:
+  // A mode beside those that a UDF generator knows.
+  static constexpr UdfMode kNoUdfMode = static_cast<UdfMode>(4);
+
   bool BuildTree(IVorxFileSystemEntry& root_entry);
   bool AddChildren(CFileBackupItem& folder, std::vector<uint64_t>& ancestors);
   std::unique_ptr<CFileBackupItem> MakeItem(IVorxFileSystemEntry& entry);

@@ -76,7 +76,9 @@ std::optional<HardDiskBackup> CreateFileBackup(const VORX_WRITE_BACKUP& record,
                                                BurnSettings& settings,
                                                std::optional<uint64_t> largest_disc) {
   if (record.flags & VORX_BACKUP_TO_HARD_DISK) {
-    AddVisibleError(u"A backup file by file is made onto discs only.");
+    AddVisibleError(
+        u"A backup file by file goes into files as images of its discs, through the image "
+        u"recorder.");
     return std::nullopt;
   }
   HardDiskBackup backup{.files = std::make_unique<CFileByFileBackupCompilation>()};

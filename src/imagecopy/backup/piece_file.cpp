@@ -29,6 +29,25 @@ std::optional<uint64_t> SeekTarget(SeekOrigin origin, int64_t offset, uint64_t p
   return std::nullopt;
 }
 
+// A read leaves the buffer zero behind what it delivered, whichever way it ends. Only that part is
+// cleared: the rest is overwritten anyway, and clearing all of it doubled what a read moved.
+class ZeroBehind {
+ public:
+  ZeroBehind(uint8_t* buffer, uint32_t count, uint32_t& read)
+      : buffer_(buffer), count_(count), read_(read) {
+    read_ = 0;
+  }
+  ZeroBehind(const ZeroBehind&) = delete;
+  ~ZeroBehind() {
+    if (read_ < count_) std::memset(buffer_ + read_, 0, count_ - read_);
+  }
+
+ private:
+  uint8_t* buffer_;
+  uint32_t count_;
+  uint32_t& read_;
+};
+
 }  // namespace
 
 // ---- Every block
@@ -124,7 +143,7 @@ bool CBackupPieceFile::ReadBlocks(uint64_t block, uint32_t offset, uint8_t* buff
 FileError CBackupPieceFile::Read(void* buffer, uint32_t count, uint32_t* read) {
   if (!buffer || !read || !source_ || header_.empty()) return kFileFailed;
   auto* bytes = static_cast<uint8_t*>(buffer);
-  std::memset(bytes, 0, count);
+  const ZeroBehind zero_behind(bytes, count, *read);
   count = static_cast<uint32_t>(std::min<uint64_t>(count, size_ - std::min(position_, size_)));
   *read = CopyHeader(bytes, count);
   if (*read == count) return kFileOk;
@@ -215,7 +234,7 @@ uint32_t CUsedBlocksPieceFile::ReadRun(const Run& run, uint8_t* buffer, uint32_t
 FileError CUsedBlocksPieceFile::Read(void* buffer, uint32_t count, uint32_t* read) {
   if (!buffer || !read || !source() || header().empty() || !map_) return kFileFailed;
   auto* bytes = static_cast<uint8_t*>(buffer);
-  std::memset(bytes, 0, count);
+  const ZeroBehind zero_behind(bytes, count, *read);
   count = static_cast<uint32_t>(std::min<uint64_t>(count, size_ - std::min(position_, size_)));
   *read = CopyHeader(bytes, count);
   const uint64_t end_record = size_ - kRunRecordSize;

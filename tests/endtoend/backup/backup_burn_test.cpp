@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "support/text/text.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/shell.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
@@ -158,6 +159,9 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
     SCOPED_TRACE(disc);
     EXPECT_LE(fs::file_size(disc), 18000u * 2048);
     ExpectSoundBootImage(disc);
+    // The backup chooses no UDF, so its discs carry none beside ISO 9660.
+    EXPECT_FALSE(Shell("udfinfo " + Quote(disc) + " >/dev/null 2>&1").ok());
+    EXPECT_NE(MustRun("7zz l " + Quote(disc)).find("Type = Iso"), std::string::npos);
   }
   const std::map<std::string, std::string> expected = {
       {"EMPTY.TXT", ""},     {"EMPTYDIR/", ""},
@@ -170,6 +174,37 @@ TEST_F(FileBackupBurn, FilesSpreadOverDiscsComeBackWhole) {
     EXPECT_TRUE(found.at(name) == content) << name << ": " << found.at(name).size() << " bytes";
   }
   EXPECT_EQ(found.size(), expected.size());
+}
+
+// Into files on a hard disk, each disc is an image, whose name the image recorder asks for.
+TEST_F(FileBackupBurn, IntoFilesEachDiscBecomesAnImage) {
+  const std::string one = RandomBytes(3 << 20, 8);
+  MakeVolume({{"EMPTY.TXT", ""}, {"SUB/ONE.BIN", one}});
+  std::vector<std::string> names;
+  on_dialog_ = [&](int32_t request, intptr_t data, intptr_t size) -> int32_t {
+    if (request != VORX_DIALOG_IMAGE_FILE_NAME) return VORX_ANSWER_DEFAULT;
+    names.push_back("disc" + std::to_string(names.size() + 1) + ".iso");
+    CopyText({reinterpret_cast<char16_t*>(data), static_cast<size_t>(size)},
+             temp_.Path(names.back()));
+    return VORX_ANSWER_YES;
+  };
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  ASSERT_NE(recorder, nullptr);
+  ASSERT_EQ(Burn(recorder, VORX_BACKUP_FILES), VORX_BURN_OK) << Errors();
+  ASSERT_EQ(names, std::vector<std::string>{"disc1.iso"});
+  const std::string image = temp_.Host("disc1.iso");
+  ExpectSoundBootImage(image);
+  const std::map<std::string, std::string> expected = {
+      {"EMPTY.TXT", ""}, {"EMPTYDIR/", ""}, {"SUB/", ""}, {"SUB/ONE.BIN", one}};
+  EXPECT_EQ(UnionOf({image}), expected);
+
+  // The flag that puts a backup block by block into files of its own is not for this one.
+  const VORX_WRITE_BACKUP record = {.kind = VORX_BACKUP_FILES,
+                                    .access = static_cast<IVorxFileSystemBlockAccess*>(&disk_),
+                                    .media = VORX_MEDIA_CD,
+                                    .flags = VORX_BACKUP_TO_HARD_DISK};
+  EXPECT_NE(VorxBurn(recorder, VORX_FORMAT_BACKUP, &record, VORX_BURN_WRITE, 0, nullptr),
+            VORX_BURN_OK);
 }
 
 // Each fails the burn: a disc too small for the file system, a later disc with too little room,

@@ -199,44 +199,71 @@ TEST_F(BackupExample, AFullTargetAndASourceThatCannotBeReadFailTheBackup) {
 // 5.4 MB beside the 30 MiB that each disc keeps for its file systems.
 constexpr char kFilesDisc[] = "cd-r:18000";
 
-TEST_F(BackupExample, AFolderGoesOntoDiscsFileByFile) {
-  const std::string big = RandomBytes(7 << 20, 3);
-  temp_.Write("folder/Long name one.txt", "one\n");
-  temp_.Write("folder/Long name two.txt", "two\n");
-  temp_.Write("folder/empty", "");
-  temp_.Write("folder/sub/big.bin", big);
+// The files of the discs' images, each file's pieces put together.
+std::map<std::string, std::string> FilesOn(const TempFolder& temp,
+                                           const std::vector<std::string>& discs) {
+  std::map<std::string, std::string> found;
+  for (size_t i = 0; i < discs.size(); ++i) {
+    const std::string out = "discs/" + std::to_string(i + 1);
+    MustRun("rm -rf " + Quote(temp.Host(out)) + " && mkdir -p " + Quote(temp.Host(out)) +
+            " && xorriso -osirrox on -indev " + Quote(discs[i]) + " -extract / " +
+            Quote(temp.Host(out)) + " 2>/dev/null");
+    const fs::path root(temp.Path(out));
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      if (!entry.is_directory()) found[name] += temp.Read(out + "/" + name);
+    }
+  }
+  return found;
+}
+
+class FolderBackup : public BackupExample {
+ protected:
+  void MakeFolder() {
+    temp_.Write("folder/Long name one.txt", "one\n");
+    temp_.Write("folder/Long name two.txt", "two\n");
+    temp_.Write("folder/empty", "");
+    temp_.Write("folder/sub/big.bin", big_);
+  }
+
+  void ExpectTheFolder(std::map<std::string, std::string> found) {
+    // The clashing names are numbered in the order in which the folder lists them.
+    if (found["LONG_NAM.TXT"] == "two\n") std::swap(found["LONG_NAM.TXT"], found["LONG_N~1.TXT"]);
+    const std::map<std::string, std::string> expected = {
+        {"LONG_NAM.TXT", "one\n"}, {"LONG_N~1.TXT", "two\n"}, {"EMPTY", ""}, {"SUB/BIG.BIN", big_}};
+    EXPECT_EQ(found.size(), expected.size());
+    for (const auto& [name, content] : expected) {
+      ASSERT_TRUE(found.contains(name)) << name;
+      EXPECT_TRUE(found.at(name) == content) << name;
+    }
+  }
+
+  const std::string big_ = RandomBytes(7 << 20, 3);
+};
+
+TEST_F(FolderBackup, AFolderGoesOntoDiscsFileByFile) {
+  MakeFolder();
   SimulatedDrive drive(kFilesDisc);
   drive.StackBlanks({kFilesDisc});
   MustRun(Backup("--files " + At("folder") + " " + drive.letter() + ":"));
   EXPECT_EQ(drive.Refused(), "");
-
-  const std::string discs[] = {drive.StackedDiscHostFile(1), drive.HostFile()};
-  std::map<std::string, std::string> found;
-  for (size_t i = 0; i < std::size(discs); ++i) {
-    const std::string out = "discs/" + std::to_string(i + 1);
-    MustRun("mkdir -p " + At(out) + " && xorriso -osirrox on -indev " + Quote(discs[i]) +
-            " -extract / " + At(out) + " 2>/dev/null");
-    const fs::path root(temp_.Path(out));
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      const std::string name = fs::relative(entry.path(), root).generic_string();
-      if (!entry.is_directory()) found[name] += temp_.Read(out + "/" + name);
-    }
-  }
-  // The clashing names are numbered in the order in which the folder lists them.
-  if (found["LONG_NAM.TXT"] == "two\n") std::swap(found["LONG_NAM.TXT"], found["LONG_N~1.TXT"]);
-  const std::map<std::string, std::string> expected = {
-      {"LONG_NAM.TXT", "one\n"}, {"LONG_N~1.TXT", "two\n"}, {"EMPTY", ""}, {"SUB/BIG.BIN", big}};
-  EXPECT_EQ(found.size(), expected.size());
-  for (const auto& [name, content] : expected) {
-    ASSERT_TRUE(found.contains(name)) << name;
-    EXPECT_TRUE(found.at(name) == content) << name;
-  }
+  ExpectTheFolder(FilesOn(temp_, {drive.StackedDiscHostFile(1), drive.HostFile()}));
 }
 
-TEST_F(BackupExample, FileByFileBackupsGoOntoDiscsOnly) {
-  const ShellResult refused = Shell(Backup("--files " + At("folder") + " " + At("elsewhere")));
-  EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_NE(refused.output.find("discs of a drive"), std::string::npos) << refused.output;
+// On a hard disk each disc is an image; one that finds no room is not left half written.
+TEST_F(FolderBackup, AFolderGoesIntoImagesOnAHardDisk) {
+  MakeFolder();
+  {
+    const Volume volume(temp_, "vol", 64);
+    temp_.MakeFolder("vol/Backups");
+    MustRun(Backup("--files " + At("folder") + " " + At("vol/Backups/Home")));
+    EXPECT_EQ(MustRun("ls " + At("vol/Backups")), "Home_001.iso\n");
+    ExpectTheFolder(FilesOn(temp_, {temp_.Host("vol/Backups/Home_001.iso")}));
+  }
+  const Volume small(temp_, "small", 4);
+  const ShellResult full = Shell(Backup("--files " + At("folder") + " " + At("small/Home")));
+  EXPECT_EQ(full.exit_code, 1) << full.output;
+  EXPECT_EQ(MustRun("ls -A " + At("small")), "");
 }
 
 }  // namespace

@@ -450,11 +450,14 @@ VORX_ASSERT_OFFSET(VORX_WRITE_COPY, media, 68);
 /* What a backup of a hard disk copies. The discs of a backup are burned one after the other. */
 enum {
   VORX_BACKUP_SECTORS = 0,     /* every block of the disk, or of one partition */
-  VORX_BACKUP_FILES = 1,       /* the files of one FAT partition, onto discs only */
+  VORX_BACKUP_FILES = 1,       /* the files of one FAT partition, onto discs; burned with the
+                                * image recorder, into an image of each disc, whose name
+                                * VORX_DIALOG_IMAGE_FILE_NAME asks for */
   VORX_BACKUP_USED_SECTORS = 2 /* as VORX_BACKUP_SECTORS, but only the blocks that are used */
 };
 
-/* Into files on a hard disk instead of onto discs: the VORX_DIALOG_BACKUP_TARGET asks where. */
+/* Block by block, into files on a hard disk instead of onto discs: the VORX_DIALOG_BACKUP_TARGET
+ * asks where. */
 #define VORX_BACKUP_TO_HARD_DISK 2u
 
 typedef struct VORX_WRITE_BACKUP {
