@@ -39,6 +39,8 @@ struct SectorHeader {
 // File number, channel number, submode and coding information, twice.
 using Subheader = std::span<const uint8_t, 8>;
 inline constexpr std::array<uint8_t, 8> kDataSubheader = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+// The sub-header of the last sector of a file or other record of form 1 data: it ends both.
+inline constexpr std::array<uint8_t, 8> kLastDataSubheader = {0, 0, 0x89, 0, 0, 0, 0x89, 0};
 
 // What follows the user data in mode 1 and in mode 2 form 1: the EDC, the zeros of mode 1 and the
 // parity.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audiovideo/vcd/video_cd_compilation.h"
+#include "contracts/module_names.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -81,12 +82,13 @@ TEST_F(VideoCdCompilationTest, OnlyAVideoCdNamesItsCdiApplication) {
   }
 }
 
-TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentButTheTracksAreNotWrittenYet) {
+TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentForTheDataTracksGenerator) {
   CVCDCompilation compilation(true, nullptr);
   EXPECT_TRUE(compilation.BuildContent());
-  const ErrorMark mark;
-  EXPECT_TRUE(compilation.GetGeneratorLibraryName(nullptr, nullptr).empty());
-  EXPECT_TRUE(mark.HasNewEntries());
+  EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), kIsoGeneratorModule);
+  EXPECT_EQ(compilation.GetIsoCompilation(), &compilation.GetIsoPart());
+  EXPECT_EQ(compilation.GetListItemCount(), 1) << "the placeholder of a disc without videos";
+  EXPECT_EQ(compilation.GetMediaCount(), 0);
   EXPECT_TRUE(compilation.GetIsoPart().IsMode2());
   uint32_t problems = 0;
   EXPECT_FALSE(compilation.CheckStreamInfo(nullptr, &problems));
