@@ -84,6 +84,9 @@ void Burn(const Options& options) {
   PrepareTarget(device, options.target);
   std::vector<std::string> names;
   for (const std::string& video : options.videos) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(ToPath(video), error))
+      throw std::runtime_error("there is no video " + video);
     names.push_back(ToUtf8(std::filesystem::absolute(ToPath(video))));
   }
   const std::vector<std::byte> record = MakeRecord(options, names);

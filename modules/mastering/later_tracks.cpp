@@ -8,6 +8,7 @@
 #include "contracts/compilation/data_compilation.h"
 #include "contracts/compilation/media_item.h"
 #include "contracts/vcd/video_cd_engine.h"
+#include "formats/cd/sector_codec.h"
 #include "modules/mastering/image_plan.h"
 #include "modules/mastering/mastering_error.h"
 #include "modules/mastering/source_tree.h"
@@ -17,8 +18,6 @@ namespace vorx::mastering {
 namespace {
 
 constexpr uint32_t kLastTrackNumber = 99;
-// The sub-header of a Mode 2 Form 2 sector that holds nothing.
-constexpr std::array<uint8_t, 8> kEmptyForm2Subheader = {0, 0, 0x20, 0, 0, 0, 0x20, 0};
 
 uint32_t LengthOf(CTransferItem& item, const TrackProperties& record) {
   if (record.index_blocks[1] != 0) return record.index_blocks[1];
@@ -65,7 +64,8 @@ bool LaterTrack::Read(void* buffer, uint32_t size, uint32_t* read) {
   for (; *read + block <= wanted; *read += block, position_ += block) {
     uint8_t* sector = out + *read;
     std::memset(sector, 0, block);
-    if (properties_.mode == TRM_DATA_MODE2_2336) std::ranges::copy(kEmptyForm2Subheader, sector);
+    if (properties_.mode == TRM_DATA_MODE2_2336)
+      std::ranges::copy(cd::kEmptyForm2Subheader, sector);
   }
   return true;
 }

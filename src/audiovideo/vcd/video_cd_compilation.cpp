@@ -8,6 +8,7 @@
 #include "foundation/files/portable_file.h"
 #include "foundation/paths/path_syntax.h"
 #include "platform/format.h"
+#include "platform/process.h"
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
 #include "support/settings.h"
@@ -90,6 +91,25 @@ std::u16string ConverterVersionText(uint16_t version) {
 }
 
 constexpr int32_t kWholeRange = 100;  // percent
+
+// The encoding runs at normal priority, also in a process that runs above or below it; the
+// process's own returns afterwards.
+class NormalPriority {
+ public:
+  NormalPriority() : saved_(platform::GetProcessPriority()) {
+    changed_ = saved_ && *saved_ != platform::ProcessPriority::Normal &&
+               platform::SetProcessPriority(platform::ProcessPriority::Normal);
+  }
+  ~NormalPriority() {
+    if (changed_) platform::SetProcessPriority(*saved_);
+  }
+  NormalPriority(const NormalPriority&) = delete;
+  NormalPriority& operator=(const NormalPriority&) = delete;
+
+ private:
+  std::optional<platform::ProcessPriority> saved_;
+  bool changed_ = false;
+};
 
 }  // namespace
 
@@ -240,12 +260,15 @@ bool CVCDCompilation::EncodeVideos(CProgress* progress) {
   const auto count = static_cast<int32_t>(items.size());
   bool encoded = true;
   EncodingProgress relay(progress);
-  for (int32_t k = 0; k < count && encoded; ++k) {
-    if (progress) progress->ReportObject(items[k]);
-    encoded = items[k]->Encode(&relay, k * kWholeRange / count, (k + 1) * kWholeRange / count) &&
-              !relay.IsAborted();
+  {
+    const NormalPriority normal;
+    for (int32_t k = 0; k < count && encoded; ++k) {
+      if (progress) progress->ReportObject(items[k]);
+      encoded = items[k]->Encode(&relay, k * kWholeRange / count, (k + 1) * kWholeRange / count) &&
+                !relay.IsAborted();
+    }
+    if (progress) progress->Finish();
   }
-  if (progress) progress->Finish();
   if (!encoded) {
     for (CVCDFileItem* item : items) item->DeleteTemporaryFile();
   }

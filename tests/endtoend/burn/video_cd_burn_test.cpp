@@ -1,5 +1,5 @@
-// VorxBurn of Video CDs: the caller's MPEG files become tracks and are checked, and the disc is
-// written.
+// VorxBurn of Video CDs: the caller's videos become tracks and are checked, and vcd-info reads the
+// disc that the simulated CD-R recorded from its cue sheet.
 #include <regex>
 
 #include "support/text/text.h"
@@ -55,7 +55,10 @@ TEST_F(VideoCdBurn, RefusesAVideoThatCannotBeATrack) {
   EXPECT_FALSE(Shell("test -s " + Quote(folder_.Host("vcd.img"))).ok());
 }
 
-TEST_F(VideoCdBurn, WritesTheDataTrackAndATrackForEachVideo) {
+// Written track by track, each track lies behind the run-out of the one before, and its file must
+// point at its first block all the same. (The disc written at once is judged whole in
+// tests/audiovideo/vcd/judged.)
+TEST_F(VideoCdBurn, TheFilesOfTheTracksPointAtThemWhenTheyAreWrittenTrackByTrack) {
   folder_.Write("clip.mpg", MpegFixture::Clip(20).Text());
   SimulatedDrive drive("cd-r");
   EXPECT_EQ(BurnVideos({{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}}, false,
@@ -67,8 +70,6 @@ TEST_F(VideoCdBurn, WritesTheDataTrackAndATrackForEachVideo) {
   const std::string info =
       MustRun("vcd-info --no-banner --cue-file " + Quote(drive.HostCueFile()) + " 2>&1");
   EXPECT_NE(info.find("VCD 2.0 detected"), std::string::npos) << info;
-  // Written track by track, each track lies behind the run-out of the one before, and its file
-  // points at its first block.
   for (const char* track : {"2", "3"}) {
     const std::string file = std::string("AVSEQ0") + static_cast<char>(track[0] - 1) + ".DAT";
     std::smatch start, extent;

@@ -22,8 +22,6 @@ namespace {
 
 constexpr uint32_t kSectorSize = cd::kMode2SectorSize;
 constexpr uint8_t kMode2 = 2;
-// A pause of a Mode 2 track: form 2 sectors of zeros.
-constexpr std::array<uint8_t, 8> kPauseSubheader = {0, 0, 0x20, 0, 0, 0, 0x20, 0};
 
 std::string Msf(uint32_t block) {
   char text[16];
@@ -89,7 +87,7 @@ class VideoCdDisc : public ::testing::Test {
       if (number > 1) {
         cue += "    INDEX 00 " + Msf(block) + "\n";
         std::vector<uint8_t> pause(kSectorSize, 0);
-        std::ranges::copy(kPauseSubheader, pause.begin());
+        std::ranges::copy(cd::kEmptyForm2Subheader, pause.begin());
         for (uint32_t i = 0; i < properties.index_blocks[0]; ++i)
           AppendSector(bin, block++, pause.data());
       }
