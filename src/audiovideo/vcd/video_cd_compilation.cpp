@@ -282,7 +282,15 @@ std::u16string CVCDCompilation::GetGeneratorLibraryName(const CTransferSettings*
   ChainItems();
   PrepareCDiApplication(0);
   generator_->AfterItemsChained();
+  if (super_video_cd_) LogCompatibilityOptions();
   return PrepareIsoGenerator(settings, progress) ? kIsoGeneratorModule : std::u16string();
+}
+
+void CVCDCompilation::LogCompatibilityOptions() {
+  AddTextError(std::u16string(u"Super Video CD compatibility options:\nVideos directory: ") +
+               (GetSvcdVideosInMpegav() ? u"MPEGAV" : u"MPEG2") +
+               u"\nENTRIES.SVD File Identification: " +
+               (GetSvcdEntriesIdSvd() ? u"ENTRYSVD" : u"ENTRYVCD"));
 }
 
 // The data part's generator writes the data track and places the MPEG tracks behind it, whatever

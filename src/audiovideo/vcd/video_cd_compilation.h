@@ -101,6 +101,8 @@ class CVCDCompilation : public CGeneratorCompilation, public vcd_engine::IVCDMed
  private:
   bool IsVideoKind(const CAbstractMediaItem& item) const;
   bool PrepareIsoGenerator(const CTransferSettings* settings, CProgress* progress);
+  // A detail entry with the options that make a Super Video CD's files readable by more players.
+  void LogCompatibilityOptions();
   std::vector<CVCDFileItem*> ItemsToEncode() const;
   // Encodes the videos that are not MPEG yet, in list order, each within its share of the
   // progress. False at the first failure or an abort; the encoded files are then gone.

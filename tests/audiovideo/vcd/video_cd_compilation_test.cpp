@@ -86,7 +86,9 @@ TEST_F(VideoCdCompilationTest, OnlyAVideoCdNamesItsCdiApplication) {
 TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentForTheDataTracksGenerator) {
   CVCDCompilation compilation(true, nullptr);
   EXPECT_TRUE(compilation.BuildContent());
+  const ErrorMark mark;
   EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), kIsoGeneratorModule);
+  EXPECT_TRUE(mark.HasNewEntries()) << "the compatibility options of a Super Video CD";
   EXPECT_EQ(compilation.GetIsoCompilation(), &compilation.GetIsoPart());
   EXPECT_EQ(compilation.GetListItemCount(), 1) << "the placeholder of a disc without videos";
   EXPECT_EQ(compilation.GetMediaCount(), 0);
