@@ -91,8 +91,9 @@ void Burn(const Options& options) {
   }
   const std::vector<std::byte> record = MakeRecord(options, names);
   VORX_PROGRESS progress = display.Callbacks();
-  const uint32_t flags =
-      VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION | (options.eject ? 0 : VORX_BURN_NO_EJECT);
+  // At once, the tracks follow each other without the run-outs of tracks written one by one.
+  const uint32_t flags = VORX_BURN_WRITE | VORX_BURN_DISC_AT_ONCE | VORX_BURN_UNDERRUN_PROTECTION |
+                         (options.eject ? 0 : VORX_BURN_NO_EJECT);
   const int32_t result = VorxBurn(device, VORX_FORMAT_VIDEO_CD, record.data(), flags, 0, &progress);
   display.EndLine();
   ExpectDone(result);

@@ -25,6 +25,8 @@ TEST(BurnVcd, BurnsBothKindsOfDiscOfVideosToADrive) {
   };
   MustRun(program + " " + at("pal-vcd.mpg") + " " + at("pal-vcd.mpg") + " E:");
   EXPECT_NE(detected().find("VCD 2.0 detected"), std::string::npos);
+  MustRun("cd " + at("") + " && vcdxrip --cue-file " + Quote(drive.HostCueFile()));
+  MustRun("test -s " + at("avseq02.mpg"));
   drive.Insert("cd-r");
   MustRun(program + " --svcd --ntsc " + at("ntsc-svcd.mpg") + " E:");
   EXPECT_NE(detected().find("SVCD detected"), std::string::npos);
