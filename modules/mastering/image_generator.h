@@ -6,6 +6,7 @@
 #include "contracts/burn/generator.h"
 #include "contracts/compilation/data_compilation.h"
 #include "modules/mastering/image_plan.h"
+#include "modules/mastering/later_tracks.h"
 #include "modules/mastering/source_tree.h"
 
 namespace vorx::mastering {
@@ -23,6 +24,9 @@ class ImageGenerator : public CAbstractGenerator {
   bool Init(CProgress* progress, CCompilation& compilation,
             const CTransferSettings& settings) override;
   bool Begin() override;
+  // The tracks behind the data track lie, when they are written track by track, behind the
+  // run-out of the one before.
+  bool Configure(WriteMode& mode, bool keep_sessions, bool dao_possible) override;
   bool SetTarget(const TargetDisc& target) override;
   CTransferItem* GetFirstItem() override;
   // The compilation shows that copy from the next Init() on.
@@ -37,6 +41,9 @@ class ImageGenerator : public CAbstractGenerator {
   virtual ImagePlan LayOut(CISO9660Compilation& compilation, SourceTree& tree,
                            uint32_t first_block) = 0;
   virtual bool WritesMode2(CISO9660Compilation& compilation);
+  // Once the data track's end is planned: places the tracks that follow it in the session, and
+  // the files that lie in them. Answers the block behind the last of them, 0 when there are none.
+  uint32_t PlaceLaterTracks(SourceTree& tree, const ImagePlan& plan);
 
   // From Init() to End().
   const CTransferSettings& settings() const { return *settings_; }
@@ -52,7 +59,10 @@ class ImageGenerator : public CAbstractGenerator {
   // Before any new layout: the patches of an earlier break would make the files grow twice.
   void ReleaseLayerBreakPatches();
 
+  CCompilation* whole_ = nullptr;
   CISO9660Compilation* compilation_ = nullptr;
+  std::unique_ptr<LaterTracks> later_;
+  uint32_t run_out_ = 0;  // blocks behind each track that is written on its own
   const CTransferSettings* settings_ = nullptr;
   std::unique_ptr<Track> track_;
   std::optional<int32_t> copy_index_;

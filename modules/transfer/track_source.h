@@ -21,6 +21,8 @@ struct Track {
   uint32_t delivered_blocks() const { return lead_blocks() + plan.blocks; }
   uint64_t bytes() const { return uint64_t{delivered_blocks()} * block_size; }
   bool is_audio() const { return GetTrackModeDataKind(plan.mode) == TrackDataKind::Audio; }
+  // CD-ROM XA sectors with the host's sub-headers, as a Video CD's tracks are.
+  bool is_xa() const { return plan.mode == TRM_DATA_MODE2_2336; }
   bool operator==(const Track&) const = default;
 };
 using Tracks = std::vector<Track>;

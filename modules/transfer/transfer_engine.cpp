@@ -254,13 +254,15 @@ bool TransferEngine::Write(bool simulate) {
 }
 
 // What a session records besides its tracks' blocks. Only a CD written at once records CD-TEXT; a
-// CD with audio is written at once as the drive offers it, with a cue sheet or raw.
+// CD with audio or CD-ROM XA tracks is written at once as the drive offers it, with a cue sheet or
+// raw.
 SessionPlan TransferEngine::PlanFor(CDRDriver& driver, bool simulate) const {
   SessionPlan plan{.disc_at_once = IsDiscAtOnce(),
                    .simulate = simulate,
                    .close_disc = settings_.close_disc,
                    .speed = settings_.speed};
-  if (!std::ranges::any_of(tracks_, &Track::is_audio)) return plan;
+  const auto written_at_once = [](const Track& track) { return track.is_audio() || track.is_xa(); };
+  if (!std::ranges::any_of(tracks_, written_at_once)) return plan;
   plan.cd_writing = CdWritingFor(driver);
   plan.mcn = generator_->GetCatalogNumber();
   std::vector<uint8_t> cd_text = generator_->GetCdTextPacks();

@@ -7,9 +7,10 @@
 // AVSEQnn.MPG for each track. The CD-i application is not among them: a player of the disc's
 // standard needs none.
 //
-// Each file of a track names, in its item value, the CD track that holds its data; its size is the
-// track's in blocks of 2048 bytes. The descriptors are made when the data track is written, from
-// the block at which the layout placed each track (the video's engine value).
+// Each file of a track lies in the CD track that its item value names, where the data track's
+// generator places it; its size is the track's in blocks of 2048 bytes. The descriptors are made
+// when the data track is written, from the block at which the layout placed each track (the video's
+// engine value).
 #include <cstdio>
 #include <new>
 #include <string>
@@ -33,6 +34,14 @@ constexpr int32_t kWriteFailed = 2;
 constexpr int32_t kNotInDataTrack = 3;
 
 enum class DescriptorFile { Info, Entries, Tracks, Search };
+
+// The file number that the track's sub-headers carry: a Video CD's track number less one; a Super
+// Video CD's MPEG sectors carry 1.
+uint8_t XaFileNumber(int32_t index, bool super_video_cd) {
+  constexpr uint8_t kSuperVideoCdFileNumber = 1;
+  return super_video_cd ? kSuperVideoCdFileNumber
+                        : static_cast<uint8_t>(VideoTrackNumber(index) - 1);
+}
 
 std::vector<uint8_t> BytesOf(const DiscDescriptors& disc, DescriptorFile file) {
   auto whole = [](const vcd::Descriptor& d) { return std::vector<uint8_t>(d.begin(), d.end()); };
@@ -165,6 +174,8 @@ class ContentGenerator final : public IContentGenerator {
         return false;
       }
       entry->SetItemValue(VideoTrackNumber(i));
+      entry->SetByteValue(XaFileNumber(i, super));
+      entry->SetFileFlags(true, IDirectoryEntryContainer2::kInLaterTrack);
     }
     return true;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace vorx::platform {
@@ -14,6 +15,12 @@ bool IsProcessRunning(uint32_t process_id);
 
 // From -15 (idle) over 0 (normal) to 15 (time-critical), as on Windows. False when it is refused.
 bool SetPriorityOfThread(uint32_t thread_id, int priority);
+
+// The priority classes of Windows; elsewhere the calling thread's niceness, which the threads that
+// it starts take over.
+enum class ProcessPriority { Idle, BelowNormal, Normal, AboveNormal, High, RealTime };
+std::optional<ProcessPriority> GetProcessPriority();  // nothing when it cannot be read
+bool SetProcessPriority(ProcessPriority priority);    // false when it is refused
 
 // The full path of the program that loaded the library; empty when it cannot be had.
 std::u16string GetProgramPath();

@@ -65,6 +65,7 @@ TEST(CueSheet, RefusesEntriesThatNameNothing) {
   EXPECT_EQ(HostBlockSize(kLeadInWithCdText), 96u);
   EXPECT_EQ(HostBlockSize(kMode1), 2048u);
   EXPECT_EQ(HostBlockSize(kMode2), 2336u);
+  EXPECT_EQ(HostBlockSize(kXa), 2336u);
 }
 
 TEST(CdText, PacksCarryTheirCrcAndFlags) {

@@ -28,7 +28,8 @@ class IsoGenerator final : public mastering::ImageGenerator {
     plan.SkipTo(std::max(uint64_t{plan.end_block()} + kTrailingPadding,
                          uint64_t{first_block} + mastering::kShortestTrack));
     if (is_virtual) plan.Align(kSessionAlignment);
-    iso.Write(plan);
+    // The volume takes in the MPEG tracks of a Video CD, into which its files point.
+    iso.Write(plan, PlaceLaterTracks(tree, plan));
     if (is_virtual) WriteSessionHead(compilation, plan);
     return plan;
   }

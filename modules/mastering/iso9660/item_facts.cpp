@@ -112,7 +112,9 @@ CPortableTime GetRecordedTime(const SourceNode& node) { return node.item->GetRec
 
 std::string GetXaField(const SourceNode& node) {
   if (node.is_folder()) return MakeXaField(XaKind::Directory, 0);
-  return MakeXaField(XaKind::Form1, node.file->GetByteValue());
+  // A file that a later track of the session holds lies in a Video CD's Mode 2 Form 2 track.
+  const bool in_form2_track = node.file->GetEntryKind() == EntryKind::Placed;
+  return MakeXaField(in_form2_track ? XaKind::Form2 : XaKind::Form1, node.file->GetByteValue());
 }
 
 }  // namespace vorx::iso9660

@@ -47,7 +47,9 @@ std::optional<uint8_t> BlockTypeOf(TRACKMODE mode) {
 std::optional<uint8_t> PageBlockTypeOf(const WriteParameters& parameters) {
   using Type = WriteParameters::Type;
   if (parameters.type == Type::Raw) return Page::kRawWithRawPw;
-  if (parameters.type == Type::AtOnce && parameters.mode == TRM_DATA_RAW_MODE1) return Page::kRaw;
+  const bool raw_data =
+      parameters.mode == TRM_DATA_RAW_MODE1 || parameters.mode == TRM_DATA_RAW_MODE2;
+  if (parameters.type == Type::AtOnce && raw_data) return Page::kRaw;
   return BlockTypeOf(parameters.mode);
 }
 

@@ -3,6 +3,7 @@
 #include "formats/cd/address.h"
 #include "formats/cd/cd_text.h"
 #include "formats/cd/empty_sector.h"
+#include "formats/cd/sector_codec.h"
 #include "modules/mmc/medium/medium.h"
 #include "modules/mmc/medium/speeds.h"
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr uint32_t kPieceBlocks = 26;  // of 2448 bytes, within 64 KiB
 constexpr size_t kRawBlockSize = cd::kRawSectorSize + cd::kSubChannelSize;
+constexpr size_t kXaSubheaderAt = cd::kRawSectorSize - cd::kMode2SectorSize;  // behind the header
 
 bool ChooseRaw(const SessionPlan& plan, const CdMastering& drive) {
   const bool raw = plan.cd_writing == CdWriting::Raw || !drive.session_at_once;
@@ -105,10 +107,15 @@ void CdAtOnceWriter::WriteLeadIn() {
   }
 }
 
-// Raw data blocks are empty sectors of their mode, with their own addresses.
+// Raw data blocks are empty sectors of their mode, with their own addresses. Empty blocks of
+// CD-ROM XA are form 2, as the gaps around a Video CD's tracks are.
 void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
-  const bool raw_data = mode == TRM_DATA_RAW_MODE1;
+  const bool raw_data = mode == TRM_DATA_RAW_MODE1 || mode == TRM_DATA_RAW_MODE2;
+  const bool xa = mode == TRM_DATA_MODE2_2336;
   Bytes empty(kPieceBlocks * cd::kRawSectorSize);
+  for (uint32_t i = 0; xa && i < kPieceBlocks; ++i) {
+    std::ranges::copy(cd::kEmptyForm2Subheader, &empty[i * cd::kMode2SectorSize]);
+  }
   for (const int32_t end = block + count; block < end;) {
     const uint32_t blocks = std::min<int64_t>(kPieceBlocks, end - block);
     for (uint32_t i = 0; raw_data && i < blocks; ++i) {
@@ -120,6 +127,7 @@ void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
   }
 }
 
+// Raw, the driver makes what a drive adds to the host's blocks after a cue sheet.
 void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t count, TRACKMODE mode) {
   const size_t size = HostBlockSize(mode);
   if (!raw_) {
@@ -133,12 +141,15 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
     for (uint32_t i = 0; i < blocks; ++i, ++done) {
       const int32_t at = block + static_cast<int32_t>(done);
       uint8_t* const raw = &piece[i * kRawBlockSize];
+      const cd::RawSector sector(raw, cd::kRawSectorSize);
       const uint8_t* const source = data + done * size;
       if (audio || size == cd::kRawSectorSize) {
         std::copy_n(source, cd::kRawSectorSize, raw);
+      } else if (size == cd::kMode2SectorSize) {
+        std::copy_n(source, size, raw + kXaSubheaderAt);
+        cd::CompleteXaSector(sector, at);
       } else {
-        cd::GenECCAndEDC_Mode1(cd::SectorUserData(source, kBlockSize), at,
-                               cd::RawSector(raw, cd::kRawSectorSize));
+        cd::GenECCAndEDC_Mode1(cd::SectorUserData(source, kBlockSize), at, sector);
       }
       const auto sub_channels = sub_channels_->At(at);
       std::ranges::copy(sub_channels, raw + cd::kRawSectorSize);

@@ -68,6 +68,8 @@ std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode) {
     case TRM_AUDIO_PRE: return cd::kAudio;
     case TRM_DATA_MODE1: return cd::kMode1;
     case TRM_DATA_RAW_MODE1: return cd::kRawMode1;
+    case TRM_DATA_MODE2_2336: return cd::kXa;
+    case TRM_DATA_RAW_MODE2: return cd::kRawMode2;
     default: return std::nullopt;
   }
 }
@@ -137,7 +139,10 @@ SubChannelMaker::SubChannelMaker(const SessionPlan& plan, const CdLayout& layout
          cd::BlockToBcdTime(layout.tracks[i].start));
   }
   const uint8_t first = layout.tracks.front().control, last = layout.tracks.back().control;
-  item(first, LeadInQ::kFirstTrack, NumbersTime(1, LeadInQ::kCdDaOrCdRom));
+  // A session that begins with a mode 2 track is one of CD-ROM XA, as the drive says after a cue
+  // sheet.
+  const bool xa = GetTrackModeDataKind(plan.tracks.front().mode) == TrackDataKind::Mode2;
+  item(first, LeadInQ::kFirstTrack, NumbersTime(1, xa ? LeadInQ::kCdRomXa : LeadInQ::kCdDaOrCdRom));
   item(last, LeadInQ::kLastTrack, NumbersTime(static_cast<int>(count), 0));
   item(last, LeadInQ::kLeadOut, cd::BlockToBcdTime(layout.lead_out));
   for (size_t at = 0; at + cd::CdTextPack::kSize <= plan.cd_text.size();

@@ -25,10 +25,14 @@ class CAVIVCDFileItem final : public CVCDFileItem {
   // Asks the encoder plug-in about the source and estimates the stream. False, with an entry,
   // when no plug-in serves or the source cannot be read.
   bool ScanSource() override;
-  bool NeedsEncoding() const override { return true; }
+  // Until it is encoded, and again once its encoded file is gone.
+  bool NeedsEncoding() const override { return !encoded_; }
   // Encodes and then scans the encoded file. An abort adds no entry.
   bool Encode(VideoScanProgress* progress, int32_t first_percent, int32_t last_percent) override;
-  void DeleteTemporaryFile() override { encoding_.DeleteTempFile(); }
+  void DeleteTemporaryFile() override {
+    encoding_.DeleteTempFile();
+    encoded_ = false;
+  }
   // The frame size and rate that the disc asks for.
   void SetVideoStandard(VideoStandard standard) override;
 

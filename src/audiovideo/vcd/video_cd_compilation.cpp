@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "audiovideo/vcd/video_converter_module.h"
 #include "contracts/module_names.h"
+#include "contracts/progress.h"
 #include "foundation/files/portable_file.h"
 #include "foundation/paths/path_syntax.h"
+#include "platform/format.h"
+#include "platform/process.h"
+#include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
 #include "support/settings.h"
 
@@ -19,8 +24,9 @@ constexpr char kCdiApplication[] = "CDI/CDI_VCD.APP;1";
 constexpr int32_t kDefaultFakeScanData = 2;
 constexpr uint32_t kCdiConfigLimit = 1 << 20;  // a configuration file of text is far smaller
 
-// The whole file as it is, or nothing.
+// The whole file as it is, or nothing; a missing file is no error.
 std::string ReadWholeFile(std::u16string_view path) {
+  ScopedErrorRollback missing_file;
   CPortableFile file(path, OpenMode::Read);
   uint64_t size = 0;
   if (file.GetError() != kFileOk || file.GetSize(&size) != kFileOk || size > kCdiConfigLimit) {
@@ -55,6 +61,54 @@ class CMediaItem final : public vcd_engine::IMediaItem {
 
  private:
   CAbstractMediaItem& item_;
+};
+
+// The burn's progress, as an encoding reports to it. It keeps an abort that the progress asked
+// for with its answer.
+class EncodingProgress final : public VideoScanProgress {
+ public:
+  explicit EncodingProgress(CProgress* progress) : progress_(progress) {}
+
+  void SetTotal(uint64_t total) override { total_ = total; }
+  void SetValue(uint64_t value) override {
+    if (progress_ &&
+        progress_->SetProgress(static_cast<uint32_t>(value), static_cast<uint32_t>(total_))) {
+      aborted_ = true;
+    }
+  }
+  bool IsAborted() override { return aborted_ || (progress_ && progress_->IsAborted()); }
+
+ private:
+  CProgress* progress_;
+  uint64_t total_ = 0;
+  bool aborted_ = false;
+};
+
+// The high byte, a point, and the two nibbles of the low byte as digits.
+std::u16string ConverterVersionText(uint16_t version) {
+  return FormatStringW(u"Video converter version %u.%u%u", version >> 8, (version >> 4) & 0xF,
+                       version & 0xF);
+}
+
+constexpr int32_t kWholeRange = 100;  // percent
+
+// The encoding runs at normal priority, also in a process that runs above or below it; the
+// process's own returns afterwards.
+class NormalPriority {
+ public:
+  NormalPriority() : saved_(platform::GetProcessPriority()) {
+    changed_ = saved_ && *saved_ != platform::ProcessPriority::Normal &&
+               platform::SetProcessPriority(platform::ProcessPriority::Normal);
+  }
+  ~NormalPriority() {
+    if (changed_) platform::SetProcessPriority(*saved_);
+  }
+  NormalPriority(const NormalPriority&) = delete;
+  NormalPriority& operator=(const NormalPriority&) = delete;
+
+ private:
+  std::optional<platform::ProcessPriority> saved_;
+  bool changed_ = false;
 };
 
 }  // namespace
@@ -159,6 +213,8 @@ bool CVCDCompilation::BuildContent() {
   // Both kinds of disc keep their files in a Mode 2 data track, whose records carry the
   // attributes of the extended architecture.
   iso_.SetMode2(true);
+  // Players look the descriptor files up by their names with the version.
+  iso_.SetIsoVersionExtension(true);
   return CreateContentGenerator() && generator_->BuildContent();
 }
 
@@ -182,16 +238,65 @@ void CVCDCompilation::ChainItems() {
   }
 }
 
-std::u16string CVCDCompilation::GetGeneratorLibraryName(const CTransferSettings* /*settings*/,
-                                                        CProgress* /*progress*/) {
-  if (!generator_) return {};
+std::vector<CVCDFileItem*> CVCDCompilation::ItemsToEncode() const {
+  std::vector<CVCDFileItem*> items;
+  for (const auto& item : items_) {
+    if (IsVideoKind(*item) && item->IsKindOf(ItemKind::VideoCdItem)) {
+      auto& video = static_cast<CVCDFileItem&>(*item);
+      if (video.NeedsEncoding()) items.push_back(&video);
+    }
+  }
+  return items;
+}
+
+bool CVCDCompilation::EncodeVideos(CProgress* progress) {
+  const std::vector<CVCDFileItem*> items = ItemsToEncode();
+  if (items.empty()) return true;
+  if (progress) {
+    progress->SetPhase(BurnPhase::EncodingPictures);
+    progress->SetProgress(0, kWholeRange);
+  }
+  AddTextError(ConverterVersionText(CVideoConverterModule::OfProcess().GetVersion()));
+  const auto count = static_cast<int32_t>(items.size());
+  bool encoded = true;
+  EncodingProgress relay(progress);
+  {
+    const NormalPriority normal;
+    for (int32_t k = 0; k < count && encoded; ++k) {
+      if (progress) progress->ReportObject(items[k]);
+      encoded = items[k]->Encode(&relay, k * kWholeRange / count, (k + 1) * kWholeRange / count) &&
+                !relay.IsAborted();
+    }
+    if (progress) progress->Finish();
+  }
+  if (!encoded) {
+    for (CVCDFileItem* item : items) item->DeleteTemporaryFile();
+  }
+  return encoded;
+}
+
+std::u16string CVCDCompilation::GetGeneratorLibraryName(const CTransferSettings* settings,
+                                                        CProgress* progress) {
+  if (!EncodeVideos(progress) || !generator_) return {};
   generator_->Prepare();
   ChainItems();
   PrepareCDiApplication(0);
   generator_->AfterItemsChained();
-  // The data track's generator does not yet write a Video CD's Mode 2 tracks.
-  AddVisibleError(u"This version of the engine does not write the tracks of Video CDs.");
-  return {};
+  if (super_video_cd_) LogCompatibilityOptions();
+  return PrepareIsoGenerator(settings, progress) ? kIsoGeneratorModule : std::u16string();
+}
+
+void CVCDCompilation::LogCompatibilityOptions() {
+  AddTextError(std::u16string(u"Super Video CD compatibility options:\nVideos directory: ") +
+               (GetSvcdVideosInMpegav() ? u"MPEGAV" : u"MPEG2") +
+               u"\nENTRIES.SVD File Identification: " +
+               (GetSvcdEntriesIdSvd() ? u"ENTRYSVD" : u"ENTRYVCD"));
+}
+
+// The data part's generator writes the data track and places the MPEG tracks behind it, whatever
+// file system the data part would have on its own.
+bool CVCDCompilation::PrepareIsoGenerator(const CTransferSettings* settings, CProgress* progress) {
+  return !iso_.GetGeneratorLibraryName(settings, progress).empty();
 }
 
 std::optional<CWriteProposal> CVCDCompilation::GetWriteProposal() {

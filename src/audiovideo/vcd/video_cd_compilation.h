@@ -62,6 +62,8 @@ class CVCDCompilation : public CGeneratorCompilation, public vcd_engine::IVCDMed
   // tracks from 2.
   void ChainItems();
 
+  // The data part, which kelisogen writes as the first track, the MPEG tracks behind it.
+  CISO9660Compilation* GetIsoCompilation() override { return &iso_; }
   std::optional<CWriteProposal> GetWriteProposal() override;
   bool IsIncrementalWrite() override { return true; }
   std::u16string GetGeneratorLibraryName(const CTransferSettings* settings,
@@ -98,6 +100,13 @@ class CVCDCompilation : public CGeneratorCompilation, public vcd_engine::IVCDMed
 
  private:
   bool IsVideoKind(const CAbstractMediaItem& item) const;
+  bool PrepareIsoGenerator(const CTransferSettings* settings, CProgress* progress);
+  // A detail entry with the options that make a Super Video CD's files readable by more players.
+  void LogCompatibilityOptions();
+  std::vector<CVCDFileItem*> ItemsToEncode() const;
+  // Encodes the videos that are not MPEG yet, in list order, each within its share of the
+  // progress. False at the first failure or an abort; the encoded files are then gone.
+  bool EncodeVideos(CProgress* progress);
   bool CreateContentGenerator();
   void ReleaseContentGenerator();
 

@@ -23,6 +23,11 @@ ServiceResult CopyText(const std::u16string& text, char16_t* buffer, uint32_t si
 
 }  // namespace
 
+CVideoConverterModule& CVideoConverterModule::OfProcess() {
+  static CVideoConverterModule module(kVideoConverterModule, kMpeg2EncoderModule);
+  return module;
+}
+
 CVideoConverterModule::CVideoConverterModule(std::u16string converter_name,
                                              std::u16string mpeg2_name)
     : converter_name_(std::move(converter_name)), mpeg2_name_(std::move(mpeg2_name)) {}

@@ -16,6 +16,10 @@ namespace vorx {
 
 class CVideoConverterModule {
  public:
+  // The process's converter and MPEG-2 encoder plug-in, by the modules' own names.
+  static CVideoConverterModule& OfProcess();
+
+ public:
   // The modules by name: the converter's, and the MPEG-2 encoder plug-in's, which must declare
   // itself one when it is installed.
   CVideoConverterModule(std::u16string converter_name, std::u16string mpeg2_name);

@@ -95,6 +95,8 @@ void ContentEntryView::SetFileFlags(bool on, uint32_t mask) {
     entry_.SetEntryKind(EntryKind::Imported);
   } else if (mask & kLinked) {
     entry_.SetEntryKind(EntryKind::Linked);
+  } else if (mask & kInLaterTrack) {
+    entry_.SetEntryKind(EntryKind::Placed);
   }
 }
 

@@ -180,6 +180,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   MultisessionState GetMsType() const { return multisession_state_; }
   void SetMsType(MultisessionState state) { multisession_state_ = state; }
   uint8_t GetByteValue() const override { return byte_value_; }
+  uint32_t GetItemValue() const override { return GetAnnotations().item_value; }
   void SetByteValue(uint8_t value) { byte_value_ = value; }
   int32_t GetFileOrderValue() const override { return file_order_value_; }
   void SetFileOrderValue(int32_t value) { file_order_value_ = value; }

@@ -119,6 +119,9 @@ class CFileItem : public CFileSystemItem {
   virtual std::optional<uint32_t> GetFixedBlock() const { return std::nullopt; }
   virtual std::optional<uint64_t> GetFileValueA() const { return std::nullopt; }
   virtual uint8_t GetByteValue() const { return 0; }
+  // What the content view set for the generator. A file that is EntryKind::Placed names there
+  // the number of the CD track that holds its data.
+  virtual uint32_t GetItemValue() const { return 0; }
 
   // The first block within [lowest, highest], at the start of an ECC block and inside this file,
   // where a DVD may change layers; none where the file has none.

@@ -70,6 +70,7 @@ std::optional<uint32_t> HostBlockSize(uint8_t data_form) {
     case kRawMode2: main = kRawSectorSize; break;
     case kGeneratedAudio: main = 0; break;
     case kMode1: main = 2048; break;
+    case kXa:
     case kMode2: main = kMode2SectorSize; break;
     default: return std::nullopt;
   }

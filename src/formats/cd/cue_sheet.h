@@ -24,8 +24,11 @@ enum DataForm : uint8_t {
   kGeneratedAudio = 0x01,  // none: the drive records silence (pauses, lead-in, lead-out)
   kMode1 = 0x10,           // 2048 bytes of user data; the drive adds sync, header and codes
   kRawMode1 = 0x11,        // the 2352 bytes of the sector
-  kMode2 = 0x30,           // 2336 bytes behind the header
-  kRawMode2 = 0x31,        // the 2352 bytes of the sector
+  // 2336 bytes of CD-ROM XA: the sub-header and what follows it; the drive adds sync and header,
+  // and the codes of the form that the sub-header names.
+  kXa = 0x20,
+  kMode2 = 0x30,     // 2336 bytes behind the header, taken as they are
+  kRawMode2 = 0x31,  // the 2352 bytes of the sector
   kMainDataMask = 0x3F,
   // With the lead-in: the host sends 96 bytes of the R to W channels a block, which carry the
   // CD-TEXT packs (see cd_text.h).
@@ -36,6 +39,11 @@ enum DataForm : uint8_t {
 
 // Bytes the host sends for each block of the form; nothing for a form that MMC does not know.
 std::optional<uint32_t> HostBlockSize(uint8_t data_form);
+// Whether the form carries mode 2 sectors, CD-ROM XA or not.
+constexpr bool IsMode2Form(uint8_t data_form) {
+  const uint8_t main = data_form & kMainDataMask;
+  return main == kXa || main == kMode2 || main == kRawMode2;
+}
 // Whether the form carries audio, generated or not.
 constexpr bool IsAudioForm(uint8_t data_form) {
   return (data_form & kMainDataMask) <= kGeneratedAudio;

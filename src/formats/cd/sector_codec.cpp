@@ -16,6 +16,7 @@ constexpr size_t kMode1Intermediate = 2068;
 constexpr size_t kSubheader = 16;
 constexpr size_t kForm1Data = 24;
 constexpr size_t kForm1Edc = 2072;
+constexpr size_t kForm2Edc = 2348;
 constexpr size_t kPParity = 2076;
 constexpr size_t kQParity = 2248;
 
@@ -145,6 +146,16 @@ void GenECCAndEDC_Mode2Form1(SectorUserData data, Subheader subheader, int32_t b
   std::fill(&sector[kHeader], &sector[kSubheader], 0);
   WriteEcc(sector);
   WriteSyncAndHeader(sector, block, 2);
+}
+
+void CompleteXaSector(RawSector sector, int32_t block) {
+  if (sector[kSubheader + kSubmodeAt] & kForm2Submode) {
+    WriteEdc(sector, kSubheader, kForm2Edc);
+    WriteSyncAndHeader(sector, block, 2);
+    return;
+  }
+  GenECCAndEDC_Mode2Form1(SectorUserData(&sector[kForm1Data], 2048),
+                          Subheader(&sector[kSubheader], 8), block, sector);
 }
 
 void Convert2kToMode2Form1With2336(SectorUserData data, Subheader subheader,

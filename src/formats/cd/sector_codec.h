@@ -39,6 +39,15 @@ struct SectorHeader {
 // File number, channel number, submode and coding information, twice.
 using Subheader = std::span<const uint8_t, 8>;
 inline constexpr std::array<uint8_t, 8> kDataSubheader = {0, 0, 0x08, 0, 0, 0, 0x08, 0};
+// The sub-header of the last sector of a file or other record of form 1 data: it ends both.
+inline constexpr std::array<uint8_t, 8> kLastDataSubheader = {0, 0, 0x89, 0, 0, 0, 0x89, 0};
+
+// The submode byte of a CD-ROM XA sub-header (its third) and the bit that makes a sector form 2.
+inline constexpr size_t kSubmodeAt = 2;
+inline constexpr uint8_t kForm2Submode = 0x20;
+// The sub-header of an empty form 2 sector.
+inline constexpr std::array<uint8_t, 8> kEmptyForm2Subheader = {0, 0, kForm2Submode, 0,
+                                                                0, 0, kForm2Submode, 0};
 
 // What follows the user data in mode 1 and in mode 2 form 1: the EDC, the zeros of mode 1 and the
 // parity.
@@ -58,5 +67,10 @@ void Convert2kToMode2Form1With2336(SectorUserData data, Subheader subheader,
                                    std::span<uint8_t, kMode2SectorSize> sector);
 void Convert2kToMode2Form1With2332(SectorUserData data, Subheader subheader,
                                    std::span<uint8_t, kShortMode2SectorSize> sector);
+
+// Completes the CD-ROM XA sector whose 2336 bytes from the sub-header on lie in place: the sync
+// and the header of `block`, and the codes of the form that the sub-header names, the EDC and the
+// parity of form 1 or the EDC of form 2 (ECMA-130 annex A; CD-ROM XA).
+void CompleteXaSector(RawSector sector, int32_t block);
 
 }  // namespace vorx::cd

@@ -27,6 +27,38 @@ bool SetPriorityOfThread(uint32_t thread_id, int priority) {
   return setpriority(PRIO_PROCESS, thread_id, getpriority(PRIO_PROCESS, getpid()) - priority) == 0;
 }
 
+namespace {
+
+// Niceness for each class, and the least niceness that still counts as it.
+struct NiceClass {
+  ProcessPriority priority;
+  int nice;
+  int from;
+};
+constexpr NiceClass kNiceClasses[] = {
+    {ProcessPriority::Idle, 19, 15},   {ProcessPriority::BelowNormal, 10, 5},
+    {ProcessPriority::Normal, 0, -2},  {ProcessPriority::AboveNormal, -5, -7},
+    {ProcessPriority::High, -10, -14}, {ProcessPriority::RealTime, -20, -20}};
+
+}  // namespace
+
+std::optional<ProcessPriority> GetProcessPriority() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, 0);
+  if (nice == -1 && errno != 0) return std::nullopt;
+  for (const NiceClass& c : kNiceClasses) {
+    if (nice >= c.from) return c.priority;
+  }
+  return ProcessPriority::RealTime;
+}
+
+bool SetProcessPriority(ProcessPriority priority) {
+  for (const NiceClass& c : kNiceClasses) {
+    if (c.priority == priority) return setpriority(PRIO_PROCESS, 0, c.nice) == 0;
+  }
+  return false;
+}
+
 std::u16string GetProgramPath() {
   std::error_code error;
   return FromNameBytes(std::filesystem::read_symlink("/proc/self/exe", error).native());

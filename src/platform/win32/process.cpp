@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "platform/win32/module_path.h"
 #include "platform/win32/wide_text.h"
 
@@ -25,6 +27,33 @@ bool SetPriorityOfThread(uint32_t thread_id, int priority) {
   const bool done = SetThreadPriority(thread, priority);
   CloseHandle(thread);
   return done;
+}
+
+namespace {
+
+constexpr std::pair<ProcessPriority, DWORD> kClasses[] = {
+    {ProcessPriority::Idle, IDLE_PRIORITY_CLASS},
+    {ProcessPriority::BelowNormal, BELOW_NORMAL_PRIORITY_CLASS},
+    {ProcessPriority::Normal, NORMAL_PRIORITY_CLASS},
+    {ProcessPriority::AboveNormal, ABOVE_NORMAL_PRIORITY_CLASS},
+    {ProcessPriority::High, HIGH_PRIORITY_CLASS},
+    {ProcessPriority::RealTime, REALTIME_PRIORITY_CLASS}};
+
+}  // namespace
+
+std::optional<ProcessPriority> GetProcessPriority() {
+  const DWORD value = GetPriorityClass(GetCurrentProcess());
+  for (const auto& [priority, windows_class] : kClasses) {
+    if (windows_class == value) return priority;
+  }
+  return std::nullopt;
+}
+
+bool SetProcessPriority(ProcessPriority priority) {
+  for (const auto& [known, windows_class] : kClasses) {
+    if (known == priority) return SetPriorityClass(GetCurrentProcess(), windows_class);
+  }
+  return false;
 }
 
 std::u16string GetProgramPath() { return GetModulePath(nullptr); }

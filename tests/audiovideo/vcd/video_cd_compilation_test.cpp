@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "audiovideo/vcd/video_cd_compilation.h"
+#include "contracts/module_names.h"
+#include "platform/process.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
 #include "tests/support/temp_folder.h"
@@ -81,18 +83,80 @@ TEST_F(VideoCdCompilationTest, OnlyAVideoCdNamesItsCdiApplication) {
   }
 }
 
-TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentButTheTracksAreNotWrittenYet) {
+TEST_F(VideoCdCompilationTest, TheEngineLaysOutTheContentForTheDataTracksGenerator) {
   CVCDCompilation compilation(true, nullptr);
   EXPECT_TRUE(compilation.BuildContent());
   const ErrorMark mark;
-  EXPECT_TRUE(compilation.GetGeneratorLibraryName(nullptr, nullptr).empty());
-  EXPECT_TRUE(mark.HasNewEntries());
+  EXPECT_EQ(compilation.GetGeneratorLibraryName(nullptr, nullptr), kIsoGeneratorModule);
+  EXPECT_TRUE(mark.HasNewEntries()) << "the compatibility options of a Super Video CD";
+  EXPECT_EQ(compilation.GetIsoCompilation(), &compilation.GetIsoPart());
+  EXPECT_EQ(compilation.GetListItemCount(), 1) << "the placeholder of a disc without videos";
+  EXPECT_EQ(compilation.GetMediaCount(), 0);
   EXPECT_TRUE(compilation.GetIsoPart().IsMode2());
   uint32_t problems = 0;
   EXPECT_FALSE(compilation.CheckStreamInfo(nullptr, &problems));
   EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 576}));
   compilation.SetVideoStandard(VideoStandard::Ntsc);
   EXPECT_EQ(compilation.GetFrameSize(), (FrameSize{480, 480}));
+}
+
+// A video that records how the compilation has it encoded.
+struct EncodingLog {
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  std::vector<std::optional<platform::ProcessPriority>> priorities;
+  int deleted = 0;
+};
+
+class PendingVideo final : public CVCDFileItem {
+ public:
+  PendingVideo(EncodingLog& log, bool fails)
+      : CVCDFileItem(u"pending", NoFile{}), log_(log), fails_(fails) {}
+
+  bool NeedsEncoding() const override { return !encoded_; }
+  bool Encode(VideoScanProgress* /*progress*/, int32_t first, int32_t last) override {
+    log_.ranges.emplace_back(first, last);
+    log_.priorities.push_back(platform::GetProcessPriority());
+    encoded_ = !fails_;
+    return encoded_;
+  }
+  void DeleteTemporaryFile() override { ++log_.deleted; }
+
+ private:
+  EncodingLog& log_;
+  const bool fails_;
+  bool encoded_ = false;
+};
+
+TEST_F(VideoCdCompilationTest, EncodesEachVideoInItsShareOfTheProgressAtNormalPriority) {
+  using platform::ProcessPriority;
+  // Raising the priority again needs a right that the test may lack.
+  const bool priorities = platform::SetProcessPriority(ProcessPriority::BelowNormal) &&
+                          platform::SetProcessPriority(ProcessPriority::Normal) &&
+                          platform::SetProcessPriority(ProcessPriority::BelowNormal);
+  for (const int failing : {-1, 1}) {
+    EncodingLog log;
+    CVCDCompilation compilation(false, nullptr);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_TRUE(compilation.InsertItemAt(i, std::make_unique<PendingVideo>(log, i == failing)));
+    }
+    ASSERT_TRUE(compilation.BuildContent());
+    const std::u16string generator = compilation.GetGeneratorLibraryName(nullptr, nullptr);
+    if (failing < 0) {
+      EXPECT_EQ(generator, kIsoGeneratorModule);
+      EXPECT_EQ(log.ranges,
+                (std::vector<std::pair<int32_t, int32_t>>{{0, 25}, {25, 50}, {50, 75}, {75, 100}}));
+      EXPECT_EQ(log.deleted, 0);
+    } else {
+      EXPECT_EQ(generator, u"");
+      EXPECT_EQ(log.ranges.size(), 2u) << "the encoding stops at the first failure";
+      EXPECT_EQ(log.deleted, 4) << "the encoded files of all go";
+    }
+    if (priorities) {
+      for (const auto& priority : log.priorities) EXPECT_EQ(priority, ProcessPriority::Normal);
+      EXPECT_EQ(platform::GetProcessPriority(), ProcessPriority::BelowNormal) << "restored";
+    }
+  }
+  platform::SetProcessPriority(ProcessPriority::Normal);
 }
 
 }  // namespace

@@ -223,6 +223,7 @@ TEST_F(Content, FileFlagsChooseTheEntryKind) {
   File& file = *root.AddProducedFile(u"file", nullptr, 1, 0, 0);
   const std::tuple<bool, uint32_t, EntryKind> steps[] = {
       {true, File::kFixed | File::kImported, EntryKind::Fixed},
+      {true, File::kInLaterTrack, EntryKind::Placed},
       {true, File::kImported | File::kLinked, EntryKind::Imported},
       {true, File::kLinked, EntryKind::Linked},
       {false, File::kLinked, EntryKind::Linked},

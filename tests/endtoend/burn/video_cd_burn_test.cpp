@@ -1,32 +1,55 @@
-// VorxBurn of Video CDs: the caller's MPEG files become tracks and are checked, and the disc, which
-// the engine module lays out, is refused without it.
+// VorxBurn of Video CDs to the simulated CD-R: the caller's videos become tracks and are checked,
+// and vcd-info, vcdxrip and ffprobe judge the disc from the drive's cue sheet.
+#include <regex>
+
 #include "support/text/text.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
 #include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/simulated_drive/simulated_drive.h"
 
 namespace vorx::test {
 namespace {
 
 class VideoCdBurn : public BurnTest {
  protected:
-  int32_t BurnVideos(const std::vector<std::pair<std::string, int32_t>>& files) {
-    const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
-    VorxInitImageRecorder(recorder, folder_.Path("vcd.img").c_str(), 0, VORX_MEDIA_CD);
+  // To the image recorder unless a recorder is given; the caller's ISO track goes with them.
+  int32_t BurnVideos(const std::vector<std::pair<std::string, int32_t>>& files,
+                     bool super_video_cd = false, VORX_DEVICE_HANDLE recorder = nullptr,
+                     uint32_t flags = 0) {
+    if (!recorder) {
+      recorder = OpenImageRecorder();
+      VorxInitImageRecorder(recorder, folder_.Path("vcd.img").c_str(), 0, VORX_MEDIA_CD);
+    }
     std::vector<std::string> names;
     for (const auto& [name, kind] : files) names.push_back(ToUtf8(folder_.Path(name)));
     std::vector<std::byte> storage(sizeof(VORX_WRITE_VIDEO_CD) +
                                    files.size() * sizeof(VORX_VIDEO_ITEM));
     auto* record =
-        new (storage.data()) VORX_WRITE_VIDEO_CD{.item_count = static_cast<uint32_t>(files.size())};
+        new (storage.data()) VORX_WRITE_VIDEO_CD{.super_video_cd = super_video_cd,
+                                                 .item_count = static_cast<uint32_t>(files.size()),
+                                                 .iso_track = track_};
     for (size_t i = 0; i < files.size(); ++i) {
       record->items[i] = {
           .pause_blocks = -1, .long_file_name = names[i].c_str(), .kind = files[i].second};
     }
-    return BurnRecord(recorder, VORX_FORMAT_VIDEO_CD, record);
+    return BurnRecord(recorder, VORX_FORMAT_VIDEO_CD, record, VORX_BURN_WRITE | flags);
+  }
+
+  void Encode(const std::string& target, const std::string& name, int seconds) {
+    MustRun(
+        "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
+        "sine=frequency=440:sample_rate=44100 -t " +
+        std::to_string(seconds) + " -target " + target + " " + Quote(folder_.Host(name)));
+  }
+  int CountFrames(const std::string& host_path) {
+    return std::stoi(
+        MustRun("ffprobe -v error -count_frames -select_streams v -show_entries "
+                "stream=nb_read_frames -of csv=p=0 " +
+                Quote(host_path)));
   }
 };
 
-TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
+TEST_F(VideoCdBurn, RefusesAVideoThatCannotBeATrack) {
   folder_.Write("clip.mpg", MpegFixture::Clip(20).Text());
   folder_.Write("short.mpg", MpegFixture::Clip(5).Text());
   folder_.Write("clip.avi", "RIFF\x10\0\0\0AVI LIST");
@@ -34,8 +57,6 @@ TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
     std::vector<std::pair<std::string, int32_t>> files;
     std::vector<std::string> said;
   } cases[] = {
-      {{{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}},
-       {"does not write the tracks of Video CDs"}},
       {{{"clip.avi", VORX_VIDEO_MPEG}}, {"clip.avi: The video file cannot be read."}},
       {{{"clip.mpg", VORX_VIDEO_TO_ENCODE}}, {"clip.mpg: The video file has no frame rate."}},
       {{{"short.mpg", VORX_VIDEO_MPEG}}, {"packs fit Video CD sectors"}},
@@ -46,6 +67,91 @@ TEST_F(VideoCdBurn, ChecksEachVideoAndThenRefusesTheDisc) {
     for (const std::string& text : c.said) EXPECT_TRUE(Logged(text)) << text << "\n" << log_;
   }
   EXPECT_FALSE(Shell("test -s " + Quote(folder_.Host("vcd.img"))).ok());
+}
+
+// Written track by track, each track lies behind the run-out of the one before, and its file must
+// point at its first block all the same.
+TEST_F(VideoCdBurn, TheFilesOfTheTracksPointAtThemInEitherWriteMode) {
+  folder_.Write("clip.mpg", MpegFixture::Clip(20).Text());
+  SimulatedDrive drive("cd-r");
+  for (const uint32_t flags : {0u, VORX_BURN_DISC_AT_ONCE}) {
+    drive.Insert("cd-r");
+    EXPECT_EQ(BurnVideos({{"clip.mpg", VORX_VIDEO_MPEG}, {"clip.mpg", VORX_VIDEO_MPEG}}, false,
+                         OpenDrive('E'), flags),
+              VORX_BURN_OK)
+        << log_;
+    EXPECT_FALSE(Logged("CDI_VCD.CFG")) << "a missing CD-i configuration is no error\n" << log_;
+    EXPECT_EQ(drive.Refused(), "");
+    const std::string info =
+        MustRun("vcd-info --no-banner --cue-file " + Quote(drive.HostCueFile()) + " 2>&1");
+    EXPECT_NE(info.find("VCD 2.0 detected"), std::string::npos) << info;
+    for (const char* track : {"2", "3"}) {
+      const std::string file = std::string("AVSEQ0") + static_cast<char>(track[0] - 1) + ".DAT";
+      std::smatch start, extent;
+      ASSERT_TRUE(std::regex_search(
+          info, start, std::regex(std::string("\n +") + track + ": \\S+ +0*([0-9]+) +XA")))
+          << info;
+      ASSERT_TRUE(std::regex_search(info, extent, std::regex("LSN +([0-9]+)\\][^\n]*" + file)))
+          << info;
+      EXPECT_EQ(start[1], extent[1]) << file << " with flags " << flags;
+    }
+    ExpectDataIn(drive.HostFile());
+  }
+}
+
+// Two clips each, as ffmpeg makes them for either kind of disc, and again from a RIFF/CDXA copy;
+// then a video of another format, which the engine encodes.
+TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
+  Encode("pal-vcd", "a.mpg", 4);
+  Encode("pal-vcd", "b.mpg", 6);
+  Encode("ntsc-svcd", "c.mpg", 4);
+  Encode("ntsc-svcd", "d.mpg", 6);
+  folder_.Write("b.dat", RiffCdxaOf(folder_.Read("b.mpg")));
+  MustRun(
+      "ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i "
+      "sine=frequency=440:sample_rate=48000 -t 3 -c:v mpeg4 -c:a pcm_s16le " +
+      Quote(folder_.Host("e.avi")));
+  const struct {
+    bool super_video_cd;
+    std::vector<std::string> files;
+    std::vector<std::string> sources;
+    const char* detected;
+  } cases[] = {
+      {false, {"a.mpg", "b.mpg"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
+      {true, {"c.mpg", "d.mpg"}, {"c.mpg", "d.mpg"}, "SVCD detected"},
+      {false, {"a.mpg", "b.dat"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
+      {false, {"e.avi"}, {}, "VCD 2.0 detected"},
+  };
+  SimulatedDrive drive("cd-r");
+  for (const auto& c : cases) {
+    drive.Insert("cd-r");
+    std::vector<std::pair<std::string, int32_t>> files;
+    for (const std::string& name : c.files) files.emplace_back(name, VORX_VIDEO_MPEG);
+    ASSERT_EQ(BurnVideos(files, c.super_video_cd, OpenDrive('E'), VORX_BURN_DISC_AT_ONCE),
+              VORX_BURN_OK)
+        << log_;
+    EXPECT_EQ(drive.Refused(), "");
+    const std::string cue = drive.HostCueFile();
+    const std::string info = MustRun("vcd-info --no-banner --cue-file " + Quote(cue) + " 2>&1");
+    EXPECT_NE(info.find(c.detected), std::string::npos) << info;
+    EXPECT_EQ(info.find("WARN"), std::string::npos) << info;
+    const std::string rip = folder_.Host("rip" + std::to_string(&c - cases));
+    const std::string ripped = MustRun("mkdir " + Quote(rip) + " && cd " + Quote(rip) +
+                                       " && vcdxrip --cue-file " + Quote(cue) + " 2>&1");
+    EXPECT_EQ(ripped.find("WARN"), std::string::npos) << ripped;
+    for (size_t i = 0; i < c.sources.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/avseq%02zu.mpg", i + 1);
+      EXPECT_EQ(CountFrames(rip + name), CountFrames(folder_.Host(c.sources[i]))) << c.files[i];
+    }
+    if (c.sources.empty()) {
+      EXPECT_EQ(MustRun("ffprobe -v error -show_entries stream=codec_name,width,height -of "
+                        "csv=p=0 " +
+                        Quote(rip + "/avseq01.mpg")),
+                "mpeg1video,352,288\nmp2\n");
+    }
+    ExpectDataIn(drive.HostFile());
+  }
 }
 
 }  // namespace

@@ -118,13 +118,17 @@ class IDirectoryEntry2 : public IDirectoryEntry {
 
 class IDirectoryEntryContainer : public IDirectoryEntry {
  public:
-  // For SetFileFlags(). A file has at most one of kFixed, kImported and kLinked: the first that is
-  // switched on. Switching off one of the first two makes it an ordinary file again.
+  // For SetFileFlags(). A file has at most one of kFixed, kImported, kLinked and kInLaterTrack:
+  // the first that is switched on. Switching off one of the first two makes it an ordinary file
+  // again.
   static constexpr uint32_t kAssociated = 0x01;       // a mark that no supplied generator records
   static constexpr uint32_t kFixed = 0x02;            // it is written at its start block
   static constexpr uint32_t kImported = 0x04;         // it already lies at its start block
   static constexpr uint32_t kLinked = 0x08;           // it has no data of its own on the disc
   static constexpr uint32_t kPrepareRecorder = 0x10;  // DVD-Video: the recorder needs preparing
+  // Its data are another track of the same session, whose number is its item value; the
+  // generator sets its start block (a Video CD's MPEG files).
+  static constexpr uint32_t kInLaterTrack = 0x20;
 
   virtual void SetSize(uint64_t size) = 0;
   virtual void SetValueA(int32_t value) = 0;

@@ -186,7 +186,7 @@ void ApplyCueLayout(const Request& request, const CueLayout& layout) {
     Track track{.start = static_cast<uint32_t>(start),
                 .session = session_number,
                 .reserved = true,
-                .mode2 = (cue.indexes.back().data_form & cd::kMainDataMask) >= cd::kMode2,
+                .mode2 = cd::IsMode2Form(cue.indexes.back().data_form),
                 .control = cue.control,
                 .pregap = static_cast<uint32_t>(start - pause)};
     if (cue.isrc) std::ranges::copy(cue.isrc->substr(0, track.isrc.size()), track.isrc.begin());
@@ -238,6 +238,10 @@ void RecordBlock(const Request& request, const CuePart& part, int32_t block, Byt
     case cd::kRawMode2: std::copy_n(data.data(), kRawSectorSize, raw.begin()); break;
     case cd::kMode1:
       cd::GenECCAndEDC_Mode1(cd::SectorUserData(data.data(), kSectorSize), block, sector);
+      break;
+    case cd::kXa:
+      std::copy_n(data.data(), cd::kMode2SectorSize, raw.begin() + kHeaderSize);
+      cd::CompleteXaSector(sector, block);
       break;
     case cd::kMode2: {
       std::ranges::copy(cd::kSync, raw.begin());
