@@ -39,7 +39,7 @@ std::optional<int32_t> TrackModeProperty(DriveProperty property, int32_t given) 
   const auto mode = static_cast<TRACKMODE>(std::min<uint32_t>(given, TRM_ILLEGAL_MODE));
   const bool at_once = IsAtOnceCdMode(mode);
   switch (property) {
-    case ModeBlockSize: return IsWritableCdMode(mode) ? GetTrackModeBlockSize(mode) : 0;
+    case ModeBlockSize: return IsWritableCdMode(mode) || at_once ? GetTrackModeBlockSize(mode) : 0;
     case TaoTrackMode: return IsWritableCdMode(mode) ? mode : TRM_ILLEGAL_MODE;
     case DaoTrackMode: return at_once ? mode : TRM_ILLEGAL_MODE;
     case TaoTrackFlags:

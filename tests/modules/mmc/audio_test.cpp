@@ -48,6 +48,7 @@ TEST(MmcAudio, TellsWhatTrackAtOnceAndWritingAtOnceTake) {
   } cases[] = {
       {P::ModeBlockSize, TRM_AUDIO_NOPRE, 2352},
       {P::ModeBlockSize, TRM_AUDIO_PRE, 2352},
+      {P::ModeBlockSize, TRM_DATA_RAW_MODE2, 2352},
       {P::TaoTrackMode, TRM_AUDIO_PRE, TRM_AUDIO_PRE},
       {P::DaoTrackMode, TRM_AUDIO_NOPRE, TRM_AUDIO_NOPRE},
       {P::DaoTrackMode, TRM_DATA_MODE1, TRM_DATA_MODE1},
