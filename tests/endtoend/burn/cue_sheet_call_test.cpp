@@ -185,6 +185,21 @@ TEST_F(CueSheetCall, Mode2AndCdiTracksBurnSectorForSector) {
       held += disc.substr(b * kBlock + kBlock - tracks[i].size, tracks[i].size);
     EXPECT_TRUE(held == sources[i]);
   }
+
+  // Through an image of the engine's own format the disc is the same.
+  const std::string cue = ReadHostFile(drive_.HostCueFile());
+  const std::string bin = ReadHostFile(drive_.HostBinFile());
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  const std::u16string image = folder_.Path("xa.vrn");
+  ASSERT_EQ(VorxInitImageRecorder(recorder, image.c_str(), 0, VORX_MEDIA_CD), 0);
+  const std::u16string sheet_path = folder_.Path("xa.cue");
+  const VORX_WRITE_IMAGE to_image = {.wide_file_name = sheet_path.c_str(), .media = VORX_MEDIA_CD};
+  ASSERT_EQ(BurnRecord(recorder, VORX_FORMAT_IMAGE, &to_image), VORX_BURN_OK) << log_;
+  VorxInitImageRecorder(recorder, nullptr, 0, VORX_MEDIA_CD);
+  drive_.Insert("cd-r");
+  ASSERT_EQ(BurnSheet(image), VORX_BURN_OK) << log_;
+  EXPECT_EQ(ReadHostFile(drive_.HostCueFile()), cue);
+  EXPECT_TRUE(ReadHostFile(drive_.HostBinFile()) == bin);
 }
 
 // The sub-channels of CD+G come from the file, and the drive driver makes its own.
