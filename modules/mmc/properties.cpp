@@ -32,14 +32,14 @@ int32_t NextBelow(const std::vector<int32_t>& fastest_first, int32_t speed) {
 }
 
 // Track-at-once takes audio and the data modes whose error correction the drive makes. At once a
-// DVD takes plain blocks, and a CD audio, mode 1 and mode 2 of 2336 or 2352 bytes, after a cue
-// sheet or made raw by the driver.
+// DVD takes plain blocks, and a CD audio, mode 1, mode 2 of 2336 or 2352 bytes and form 1 of
+// bare user data, after a cue sheet or made raw by the driver.
 // Track-at-once writes the pause of 150 blocks in front of every track.
 std::optional<int32_t> TrackModeProperty(DriveProperty property, int32_t given) {
   const auto mode = static_cast<TRACKMODE>(std::min<uint32_t>(given, TRM_ILLEGAL_MODE));
   const bool at_once = IsAtOnceCdMode(mode);
   switch (property) {
-    case ModeBlockSize: return IsWritableCdMode(mode) ? GetTrackModeBlockSize(mode) : 0;
+    case ModeBlockSize: return IsWritableCdMode(mode) || at_once ? GetTrackModeBlockSize(mode) : 0;
     case TaoTrackMode: return IsWritableCdMode(mode) ? mode : TRM_ILLEGAL_MODE;
     case DaoTrackMode: return at_once ? mode : TRM_ILLEGAL_MODE;
     case TaoTrackFlags:

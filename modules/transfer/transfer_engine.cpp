@@ -254,15 +254,18 @@ bool TransferEngine::Write(bool simulate) {
 }
 
 // What a session records besides its tracks' blocks. Only a CD written at once records CD-TEXT; a
-// CD with audio or CD-ROM XA tracks is written at once as the drive offers it, with a cue sheet or
-// raw.
+// CD with audio is written at once as the drive offers it, with a cue sheet or raw, and so is one
+// with tracks that only then keep their blocks: mode 2, whose forms get their codes there, raw
+// blocks, and pauses from the tracks' own data.
 SessionPlan TransferEngine::PlanFor(CDRDriver& driver, bool simulate) const {
   SessionPlan plan{.disc_at_once = IsDiscAtOnce(),
                    .simulate = simulate,
                    .close_disc = settings_.close_disc,
                    .speed = settings_.speed};
-  const auto written_at_once = [](const Track& track) { return track.is_audio() || track.is_xa(); };
-  if (!std::ranges::any_of(tracks_, written_at_once)) return plan;
+  const auto needs_cd_at_once = [](const Track& track) {
+    return track.is_audio() || track.plan.mode != TRM_DATA_MODE1 || track.plan.pause_from_host;
+  };
+  if (!std::ranges::any_of(tracks_, needs_cd_at_once)) return plan;
   plan.cd_writing = CdWritingFor(driver);
   plan.mcn = generator_->GetCatalogNumber();
   std::vector<uint8_t> cd_text = generator_->GetCdTextPacks();

@@ -34,6 +34,12 @@ int32_t LeadInStartOf(const Atip& atip) {
 
 size_t HostBlockSize(TRACKMODE mode) { return GetTrackModeBlockSize(mode); }
 
+// Form 1 blocks of bare user data, with or without their sub-header, reach the drive as blocks of
+// CD-ROM XA.
+bool IsBareForm1(TRACKMODE mode) {
+  return mode == TRM_DATA_MODE2_FORM1_NOSUB || mode == TRM_DATA_MODE2_FORM1_SUB;
+}
+
 }  // namespace
 
 CdAtOnceWriter::CdAtOnceWriter(Device& device, SessionPlan plan, const RecordingOptions& options,
@@ -129,6 +135,7 @@ void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
 
 // Raw, the driver makes what a drive adds to the host's blocks after a cue sheet.
 void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t count, TRACKMODE mode) {
+  if (IsBareForm1(mode)) return WriteForm1(data, block, count, mode);
   const size_t size = HostBlockSize(mode);
   if (!raw_) {
     return WriteBlocks(device_, block, std::span(data, count * size),
@@ -156,6 +163,28 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
     }
     WriteBlocks(device_, block + static_cast<int32_t>(done - blocks),
                 std::span(piece).first(blocks * kRawBlockSize), {.block_size = kRawBlockSize});
+  }
+}
+
+void CdAtOnceWriter::WriteForm1(const uint8_t* data, int32_t block, uint32_t count,
+                                TRACKMODE mode) {
+  const size_t size = HostBlockSize(mode);
+  const bool with_subheader = mode == TRM_DATA_MODE2_FORM1_SUB;
+  const size_t subheader_size = with_subheader ? cd::kDataSubheader.size() : 0;
+  Bytes xa(kPieceBlocks * cd::kMode2SectorSize);
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t blocks = std::min(count - done, kPieceBlocks);
+    for (uint32_t i = 0; i < blocks; ++i) {
+      const uint8_t* const source = data + size_t{done + i} * size;
+      const cd::Subheader subheader(with_subheader ? source : cd::kDataSubheader.data(),
+                                    cd::kDataSubheader.size());
+      cd::Convert2kToMode2Form1With2336(cd::SectorUserData(source + subheader_size, kBlockSize),
+                                        subheader,
+                                        std::span<uint8_t, cd::kMode2SectorSize>(
+                                            &xa[i * cd::kMode2SectorSize], cd::kMode2SectorSize));
+    }
+    WriteData(xa.data(), block + static_cast<int32_t>(done), blocks, TRM_DATA_MODE2_2336);
+    done += blocks;
   }
 }
 

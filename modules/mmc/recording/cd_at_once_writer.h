@@ -30,6 +30,7 @@ class CdAtOnceWriter final : public SessionRecorder {
   // Blocks that hold nothing: silence, or zeros in the track's mode.
   void WriteEmpty(int32_t block, int32_t count, TRACKMODE mode);
   void WriteData(const uint8_t* data, int32_t block, uint32_t count, TRACKMODE mode);
+  void WriteForm1(const uint8_t* data, int32_t block, uint32_t count, TRACKMODE mode);
   TRACKMODE ModeOf(size_t track) const { return plan_.tracks[track].mode; }
 
   Device& device_;

@@ -68,6 +68,8 @@ std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode) {
     case TRM_AUDIO_PRE: return cd::kAudio;
     case TRM_DATA_MODE1: return cd::kMode1;
     case TRM_DATA_RAW_MODE1: return cd::kRawMode1;
+    case TRM_DATA_MODE2_FORM1_NOSUB:
+    case TRM_DATA_MODE2_FORM1_SUB:
     case TRM_DATA_MODE2_2336: return cd::kXa;
     case TRM_DATA_RAW_MODE2: return cd::kRawMode2;
     default: return std::nullopt;

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "burn/call/compilation_builder.h"
+#include "contracts/drive/drive_driver.h"
 #include "core/errors/error_texts.h"
 #include "imagecopy/cue/cue_compilation.h"
 #include "support/errors/text_error.h"
@@ -24,6 +25,13 @@ class CueFileBuilder final : public CompilationBuilder {
       AddVisibleError(u"The cue sheet " + path_ +
                       u" cannot be read, or the files it names do not hold its tracks.");
       AddTextError(u"Unknown error while trying to read cue sheet", kApiErrorSource, __LINE__);
+      return {};
+    }
+    if (cue_->WantsUltraRaw96() &&
+        request_.driver.GetProperty(DriveProperty::IsImageRecorder) == 0) {
+      // The drive driver makes every sub-channel itself, and would drop the graphics.
+      AddVisibleError(u"This version of the engine writes no CD+G track of the cue sheet " + path_ +
+                      u" onto a disc: it does not record sub-channels that come from a file.");
       return {};
     }
     SetMedia(request_, *cue_);

@@ -81,8 +81,9 @@ enum class CdWriting : int32_t {
   // At once, after the drive has been told the layout (MMC's cue sheet), or as raw blocks with
   // sub-channels where the drive can only do that. Pauses, index marks, ISRC, the media catalogue
   // number and CD-TEXT are recorded. Only the first session of a blank disc is written at once,
-  // and only of audio, mode 1 and mode 2 tracks of 2336 bytes (CD-ROM XA: sub-header and what
-  // follows, the codes made after the sub-header's form) or of 2352 bytes.
+  // and only of audio, mode 1 and mode 2 tracks: of 2336 bytes (CD-ROM XA: sub-header and what
+  // follows, the codes made after the sub-header's form), of 2352 bytes, or form 1 of 2048 bytes
+  // of user data, with or without their sub-header in front.
   CueSheet = 1,
   // At once, as raw blocks of 2352 bytes and their 96 sub-channel bytes, which the driver makes;
   // the disc is closed.

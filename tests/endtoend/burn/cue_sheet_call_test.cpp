@@ -22,6 +22,23 @@ std::string RawMode1(size_t blocks) {
   return raw;
 }
 
+// CD-ROM XA sectors of random data at `first` and on: 2352 bytes each, or the 2336 from the
+// sub-header on.
+std::string XaSectors(int32_t first, size_t blocks, bool form2, size_t size, uint32_t seed) {
+  constexpr uint8_t kForm1Submode = 0x08, kForm2Submode = 0x20 | 0x40 | 0x02;
+  const std::string data = RandomBytes(blocks * kBlock, seed);
+  std::string sectors;
+  for (size_t i = 0; i < blocks; ++i) {
+    std::string raw = data.substr(i * kBlock, kBlock);
+    const char submode = static_cast<char>(form2 ? kForm2Submode : kForm1Submode);
+    for (const size_t at : {16, 20}) raw.replace(at, 4, std::string{1, 0, submode, 0});
+    cd::CompleteXaSector(cd::RawSector(reinterpret_cast<uint8_t*>(raw.data()), kBlock),
+                         first + static_cast<int32_t>(i));
+    sectors += raw.substr(kBlock - size);
+  }
+  return sectors;
+}
+
 class CueSheetCall : public BurnTest {
  protected:
   int32_t BurnSheet(std::u16string_view sheet) {
@@ -124,6 +141,75 @@ TEST_F(CueSheetCall, ThroughAnImageOfTheEnginesFormatTheDiscIsTheSame) {
   EXPECT_EQ(drive_.Refused(), "");
   EXPECT_EQ(ReadHostFile(drive_.HostCueFile()), cue);
   EXPECT_TRUE(ReadHostFile(drive_.HostBinFile()) == bin);
+}
+
+// Mode 2 and CD-i tracks of 2352 and 2336 bytes, of both forms, each in a file of its own.
+TEST_F(CueSheetCall, Mode2AndCdiTracksBurnSectorForSector) {
+  const struct {
+    const char* word;
+    int32_t start;
+    bool form2;
+    size_t size;
+  } tracks[] = {{"MODE2/2352", 0, false, kBlock},
+                {"MODE2/2336", 450, true, 2336},
+                {"CDI/2352", 900, true, kBlock},
+                {"CDI/2336", 1350, false, 2336}};
+  std::string sheet;
+  std::vector<std::string> sources;
+  for (const auto& t : tracks) {
+    const size_t n = sources.size() + 1;
+    const std::string file = "t" + std::to_string(n) + ".bin";
+    sources.push_back(XaSectors(t.start, 300, t.form2, t.size, static_cast<uint32_t>(n)));
+    folder_.Write(file, sources.back());
+    sheet += "FILE \"" + file + "\" BINARY\n  TRACK 0" + std::to_string(n) + " " + t.word + "\n" +
+             (n > 1 ? "    PREGAP 00:02:00\n" : "") + "    INDEX 01 00:00:00\n";
+  }
+  ASSERT_EQ(BurnSheet(folder_.Write("xa.cue", sheet)), VORX_BURN_OK) << log_;
+  EXPECT_EQ(drive_.Refused(), "");
+
+  const std::string report =
+      MustRun("cd-info --no-device-info --cue-file " + Quote(drive_.HostCueFile()));
+  for (const char* row :
+       {"  1: 00:02:00  000000 XA", "  2: 00:08:00  000450 XA", "  3: 00:14:00  000900 XA",
+        "  4: 00:20:00  001350 XA", "170: 00:24:00  001650 leadout"}) {
+    EXPECT_NE(report.find(row), std::string::npos) << row << report;
+  }
+  MustRun("cd " + Quote(folder_.Host()) + " && bchunk -r " + Quote(drive_.HostBinFile()) + " " +
+          Quote(drive_.HostCueFile()) + " disc >/dev/null");
+  for (size_t i = 0; i < sources.size(); ++i) {
+    SCOPED_TRACE(tracks[i].word);
+    const std::string disc = folder_.Read("disc0" + std::to_string(i + 1) + ".iso");
+    ASSERT_EQ(disc.size(), 300 * kBlock);
+    std::string held;
+    for (size_t b = 0; b < 300; ++b)
+      held += disc.substr(b * kBlock + kBlock - tracks[i].size, tracks[i].size);
+    EXPECT_TRUE(held == sources[i]);
+  }
+
+  // Through an image of the engine's own format the disc is the same.
+  const std::string cue = ReadHostFile(drive_.HostCueFile());
+  const std::string bin = ReadHostFile(drive_.HostBinFile());
+  const VORX_DEVICE_HANDLE recorder = OpenImageRecorder();
+  const std::u16string image = folder_.Path("xa.vrn");
+  ASSERT_EQ(VorxInitImageRecorder(recorder, image.c_str(), 0, VORX_MEDIA_CD), 0);
+  const std::u16string sheet_path = folder_.Path("xa.cue");
+  const VORX_WRITE_IMAGE to_image = {.wide_file_name = sheet_path.c_str(), .media = VORX_MEDIA_CD};
+  ASSERT_EQ(BurnRecord(recorder, VORX_FORMAT_IMAGE, &to_image), VORX_BURN_OK) << log_;
+  VorxInitImageRecorder(recorder, nullptr, 0, VORX_MEDIA_CD);
+  drive_.Insert("cd-r");
+  ASSERT_EQ(BurnSheet(image), VORX_BURN_OK) << log_;
+  EXPECT_EQ(ReadHostFile(drive_.HostCueFile()), cue);
+  EXPECT_TRUE(ReadHostFile(drive_.HostBinFile()) == bin);
+}
+
+// The sub-channels of CD+G come from the file, and the drive driver makes its own.
+TEST_F(CueSheetCall, ACdgTrackIsRefusedBeforeTheDiscIsWritten) {
+  folder_.Write("karaoke.bin", std::string(300 * 2448, '\0'));
+  const std::u16string sheet = folder_.Write(
+      "karaoke.cue", "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n");
+  EXPECT_EQ(BurnSheet(sheet), VORX_BURN_FAILED) << log_;
+  EXPECT_TRUE(Logged("writes no CD+G track")) << log_;
+  EXPECT_TRUE(drive_.State().disc.is_blank());
 }
 
 TEST_F(CueSheetCall, ASheetWhoseFileIsMissingFailsTheBurn) {

@@ -95,7 +95,7 @@ TEST(MmcCueSheet, RefusesPlansThatACdCannotRecord) {
        DriveError::InvalidParameter},
       {"a broken pack", with([](SessionPlan& p) { p.cd_text.pop_back(); }),
        DriveError::InvalidParameter},
-      {"bare form 1", with([](SessionPlan& p) { p.tracks[0].mode = TRM_DATA_MODE2_FORM1_NOSUB; }),
+      {"mode 2 of 2332", with([](SessionPlan& p) { p.tracks[0].mode = TRM_DATA_MODE2_2332; }),
        DriveError::IllegalTrackMode},
       {"longer than 100 minutes", with([](SessionPlan& p) { p.tracks[3].blocks = 450000; }),
        DriveError::DiscFull},

@@ -82,5 +82,42 @@ TEST(MmcMode2AtOnce, EachFormGetsItsCodesNextToMode1AndAudio) {
   }
 }
 
+// User data of form 1, bare or behind their sub-header, become whole CD-ROM XA sectors.
+TEST(MmcMode2AtOnce, BareForm1BlocksGetTheirSubHeaderAndCodes) {
+  for (const CdWriting writing : {CdWriting::CueSheet, CdWriting::Raw}) {
+    SCOPED_TRACE(ToNumber(writing));
+    Rig rig("cd-r");
+    const std::string bare = RandomBytes(300 * 2048, 1);
+    std::string with_subheaders = RandomBytes(300 * 2056, 2);
+    for (size_t i = 0; i < 300; ++i)
+      with_subheaders.replace(i * 2056, 8, "\1\2\x09\0\1\2\x09\0", 8);
+    ASSERT_OK(rig->BeginSession({.tracks = {{TRM_DATA_MODE2_FORM1_NOSUB, 150, 300},
+                                            {TRM_DATA_MODE2_FORM1_SUB, 150, 300},
+                                            {TRM_AUDIO_NOPRE, 150, 300}},
+                                 .cd_writing = writing}));
+    const std::string audio = RandomBytes(300 * 2352, 3);
+    for (size_t t = 0; t < 3; ++t) {
+      const std::string& data = t == 0 ? bare : t == 1 ? with_subheaders : audio;
+      int32_t start = 0;
+      ASSERT_OK(rig->BeginTrack(t, start));
+      ASSERT_OK(rig->WriteSectors(data.data(), start, 300));
+      ASSERT_OK(rig->EndTrack());
+    }
+    ASSERT_OK(rig->EndSession());
+    std::ifstream file(rig.drive.HostBinFile(), std::ios::binary);
+    const std::string bin{std::istreambuf_iterator<char>(file), {}};
+    const std::string data_subheader(cd::kDataSubheader.begin(), cd::kDataSubheader.end());
+    for (const uint32_t i : {0u, 299u}) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(RawSectorAt(bin, i),
+                Form1Sector(data_subheader + bare.substr(i * 2048, 2048), static_cast<int32_t>(i)));
+      const auto block = static_cast<int32_t>(450 + i);
+      EXPECT_EQ(RawSectorAt(bin, block),
+                Form1Sector(with_subheaders.substr(i * 2056, 2056), block));
+    }
+    EXPECT_TRUE(RawSectorAt(bin, 900) == audio.substr(0, 2352));
+  }
+}
+
 }  // namespace
 }  // namespace vorx::test
