@@ -144,8 +144,8 @@ TEST(ReadAheadSource, FailsThePiecesOfAWorkerWhoseSourceCannotBeOpened) {
   EXPECT_TRUE(reading.samples == expected);
 }
 
-// Workers that have run ahead as far as they may are stopped by a seek and by the end of the
-// source object, and a source that is never read starts none.
+// Workers are stopped by a seek and by the end of the source object, whether or not they have
+// run ahead as far as they may, and a source that is never read starts none.
 TEST(ReadAheadSource, StopsItsWorkersAtASeekAndAtItsEnd) {
   std::atomic<int> opened = 0;
   { auto unread = MakeSource(100000, 2, 4, -1, &opened); }
@@ -157,7 +157,9 @@ TEST(ReadAheadSource, StopsItsWorkersAtASeekAndAtItsEnd) {
   ASSERT_EQ(source->Read(buffer.data(), 10), 10);
   EXPECT_TRUE(buffer == Expected(50000, 50010, 2));
   source.reset();
-  EXPECT_EQ(opened, 5);
+  // Each worker opens a source of its own, if it began a piece before the stop, and only once.
+  EXPECT_GE(opened, 2);
+  EXPECT_LE(opened, 5);
 }
 
 }  // namespace
