@@ -15,9 +15,6 @@ struct ExtractionRequest {
   int32_t first_block = 0;
   int32_t block_count = 0;
   AudioSubChannel reading = AudioSubChannel::None;  // None or Plain: CD audio alone
-  // Whether the target may be written on a thread of its own while the drive reads on: true only
-  // for a file of the engine's, never for the caller's code.
-  bool write_apart = false;
 };
 
 // Told the percentage done, from 0 to 100; answers true to abort. On the extracting thread.

@@ -79,8 +79,7 @@ int32_t VorxDAE(VORX_DEVICE_HANDLE device, int32_t first_block, int32_t block_co
                                        .block_count = block_count,
                                        .reading = GetVorxAPI().settings().alternative_audio_reading
                                                       ? AudioSubChannel::Plain
-                                                      : AudioSubChannel::None,
-                                       .write_apart = exchange.GetKind() == VORX_EXCHANGE_WAV_FILE};
+                                                      : AudioSubChannel::None};
     const ExtractionResult result = Extract(*driver, request, exchange, progress);
     const bool callbacks = exchange.GetKind() == VORX_EXCHANGE_CALLBACKS;
     const auto& notify = target->data.callbacks;

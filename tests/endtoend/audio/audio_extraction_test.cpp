@@ -261,8 +261,8 @@ TEST_F(AudioDiscTest, FailsAtABadSectorAnAbortAndAFullDisk) {
   EXPECT_TRUE(Mentions(Errors(), {"User abort"})) << Errors();
   EXPECT_EQ(failed, 2);
 
-  // A WAV file is written while the drive reads on, and still holds, complete, what was read
-  // before the bad sector or the abort: the first chunk of 27 blocks.
+  // A WAV file still holds, complete, what was read before the bad sector or the abort: the
+  // first chunk of 27 blocks.
   const std::string expected = tracks_[2].content.substr(0, 27 * kAudioBlock);
   for (const bool aborting : {false, true}) {
     SCOPED_TRACE(aborting ? "abort" : "bad sector");
