@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace vorx::audioplug {
 namespace {
@@ -29,9 +31,17 @@ ReadAheadSource::ReadAheadSource(std::unique_ptr<PcmSource> first, Opener opener
 
 ReadAheadSource::~ReadAheadSource() { StopWorkers(); }
 
-void ReadAheadSource::StartWorkers() {
+// False when the system gives no thread for a worker: then none runs.
+bool ReadAheadSource::StartWorkers() {
   running_ = true;
-  for (Worker& worker : workers_) worker.thread = std::thread([this, &worker] { Work(worker); });
+  for (Worker& worker : workers_) {
+    try {
+      worker.thread = std::thread([this, &worker] { Work(worker); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ReadAheadSource::StopWorkers() {
@@ -62,7 +72,12 @@ void ReadAheadSource::Work(Worker& worker) {
       if (stopping_) return;
     }
     Slot& slot = SlotOf(piece);
-    Decode(worker, piece, slot);
+    try {
+      Decode(worker, piece, slot);
+    } catch (const std::bad_alloc&) {
+      worker.position = -1;
+      slot.failed = true;
+    }
     const std::lock_guard lock(mutex_);
     slot.piece = piece;
     slot.ready = true;
@@ -113,8 +128,14 @@ void ReadAheadSource::Decode(Worker& worker, int64_t piece, Slot& slot) {
 
 int64_t ReadAheadSource::Read(int16_t* frames, int64_t count) {
   if (count <= 0) return 0;
+  if (direct_) return ReadDirectly(frames, count);
   std::unique_lock lock(mutex_);
-  if (!running_) StartWorkers();
+  if (!running_ && !StartWorkers()) {
+    lock.unlock();
+    StopWorkers();
+    direct_ = true;
+    return ReadDirectly(frames, count);
+  }
   for (;;) {
     if (ended_) return 0;
     Slot& slot = SlotOf(reading_);
@@ -139,11 +160,33 @@ int64_t ReadAheadSource::Read(int16_t* frames, int64_t count) {
   }
 }
 
+// Without threads the first worker's source is read on the reader's own, from where the pieces
+// would have begun.
+int64_t ReadAheadSource::ReadDirectly(int16_t* frames, int64_t count) {
+  Worker& first = workers_.front();
+  const int64_t at = start_ + read_directly_;
+  if (first.position != at) {
+    first.position = -1;
+    if (!first.source->Seek(at)) return -1;
+    first.position = at;
+  }
+  const int64_t read = first.source->Read(frames, std::min(count, frames_ - at));
+  if (read < 0) {
+    first.position = -1;
+    return -1;
+  }
+  first.position += read;
+  read_directly_ += read;
+  return read;
+}
+
 // Positions the first worker's source at once, so that the answer is that of the source.
 bool ReadAheadSource::Seek(int64_t frame) {
   if (frame < 0 || frame > frames_) return false;
   StopWorkers();
   for (Slot& slot : slots_) slot = Slot{.samples = std::move(slot.samples)};
+  direct_ = false;
+  read_directly_ = 0;
   start_ = frame;
   reading_ = 0;
   offset_ = 0;

@@ -20,7 +20,8 @@ namespace vorx::audioplug {
 // per worker are decoded and not yet read, whatever the length of the file.
 //
 // One thread reads and seeks; the workers start at the first Read after construction or a Seek
-// and end at the next Seek or at destruction.
+// and end at the next Seek or at destruction. Where the system gives no threads, the reader
+// decodes on its own until the next Seek.
 class ReadAheadSource final : public PcmSource {
  public:
   // Opens another source of the same file for a worker; null when it cannot.
@@ -57,9 +58,10 @@ class ReadAheadSource final : public PcmSource {
     std::thread thread;
   };
 
-  void StartWorkers();
+  bool StartWorkers();
   void StopWorkers();
   void Work(Worker& worker);
+  int64_t ReadDirectly(int16_t* frames, int64_t count);
   // Decodes the piece into the slot, which nobody else touches until it is ready.
   void Decode(Worker& worker, int64_t piece, Slot& slot);
   Slot& SlotOf(int64_t piece) { return slots_[static_cast<size_t>(piece) % slots_.size()]; }
@@ -81,6 +83,8 @@ class ReadAheadSource final : public PcmSource {
   int64_t reading_ = 0;  // the piece that the reader takes from
   int64_t offset_ = 0;   // frames of it already read
   bool ended_ = false;
+  bool direct_ = false;        // no thread could be had: the reader decodes
+  int64_t read_directly_ = 0;  // frames that it decoded since the start
 };
 
 }  // namespace vorx::audioplug
