@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "modules/audioplug/read_ahead_source.h"
 #include "modules/audioplug/source_file.h"
 
 namespace vorx::audioplug {
@@ -23,6 +25,12 @@ constexpr off_t kSeekPreframes = 12;
 constexpr off_t kSynthesisCycle = 16;
 // Samples decoded and dropped at once on the way to a seek's target.
 constexpr int64_t kSkipPieceFrames = 4096;
+// Decoding runs ahead of the burn on threads of its own, each taking pieces of this many MPEG
+// frames of the file in turn: long enough that the frames decoded on the way in to a piece cost
+// little, short enough that the workers share a track's start.
+constexpr int64_t kPieceMpegFrames = 256;
+constexpr int64_t kLayer3FrameSamples = 1152;
+constexpr int kMostReadAheadWorkers = 4;
 
 // The library wants one initialisation per process (a no-op since 1.27, but harmless).
 bool InitialiseOnce() {
@@ -185,9 +193,7 @@ bool RestrictTo16Bits(mpg123_handle* handle) {
   return true;
 }
 
-}  // namespace
-
-std::unique_ptr<PcmSource> OpenMp3Source(std::u16string_view path) {
+std::unique_ptr<PcmSource> OpenMp3Stream(std::u16string_view path) {
   if (!InitialiseOnce()) return nullptr;
   auto file = std::make_unique<SourceFile>();
   if (file->Open(path, platform::FileAccess::Read)) return nullptr;
@@ -209,6 +215,21 @@ std::unique_ptr<PcmSource> OpenMp3Source(std::u16string_view path) {
   const off_t frames = mpg123_length(handle.get());
   if (frames <= 0 || rate <= 0 || channels < 1) return nullptr;
   return std::make_unique<Mp3Source>(std::move(file), std::move(handle), rate, channels, frames);
+}
+
+int ReadAheadWorkers() {
+  const auto processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 1, kMostReadAheadWorkers);
+}
+
+}  // namespace
+
+std::unique_ptr<PcmSource> OpenMp3Source(std::u16string_view path) {
+  std::unique_ptr<PcmSource> first = OpenMp3Stream(path);
+  if (!first) return nullptr;
+  return std::make_unique<ReadAheadSource>(
+      std::move(first), [path = std::u16string(path)] { return OpenMp3Stream(path); },
+      kPieceMpegFrames * kLayer3FrameSamples, ReadAheadWorkers());
 }
 
 }  // namespace vorx::audioplug

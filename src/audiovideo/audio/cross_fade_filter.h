@@ -28,6 +28,10 @@ class CCrossFadeFilter final : public CAbstractAudioFilter {
 
   // The mix of one tail value with the track's value `index` of `half` mixed values.
   static int16_t Mix(int16_t tail, int16_t track, uint32_t index, uint32_t half);
+  // Mix() of `count` values of the track, in place, with as many of the tail, from value `index`
+  // on; index + count is at most half.
+  static void MixBlock(const uint8_t* tail, uint8_t* track, uint32_t count, uint32_t index,
+                       uint32_t half);
 
  protected:
   bool Process(int32_t sample_rate, int32_t channels, int32_t bits_per_sample) override;

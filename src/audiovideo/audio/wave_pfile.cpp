@@ -50,13 +50,17 @@ FileError CWavePFile::Write(const void* data, uint32_t count, uint32_t* written)
   if (!written || (!data && count > 0) || error_ != kFileOk) return kFileFailed;
   *written = 0;
   if (!file_ && OpenFile() != kFileOk) return kFileFailed;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  // CD audio goes out as it comes, so none of it ever waits.
+  if (IsCdAudio()) {
+    if (WriteBytes(bytes, count) != kFileOk) return kFileFailed;
+    *written = count;
+    return kFileOk;
+  }
   std::vector<uint8_t> block = std::move(pending_);
   pending_ = {};
-  const auto* bytes = static_cast<const uint8_t*>(data);
   block.insert(block.end(), bytes, bytes + count);
-  const FileError result =
-      IsCdAudio() ? WriteBytes(block.data(), block.size()) : WriteConverted(block);
-  if (result != kFileOk) return result;
+  if (WriteConverted(block) != kFileOk) return kFileFailed;
   // Every byte was written or is kept for the next write.
   *written = count;
   return kFileOk;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "audiovideo/audio/audio_chain.h"
 #include "audiovideo/audio/cross_fade_filter.h"
+#include "foundation/bytes/endian.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/audio/memory_audio_item.h"
 
@@ -28,6 +30,31 @@ TEST(CrossFadeMix, WeighsTheTailDownAndTheTrackUpWithoutOverflow) {
        }) {
     EXPECT_EQ(CCrossFadeFilter::Mix(c.tail, c.track, c.index, c.half), c.mixed)
         << c.tail << " " << c.track << " " << c.index;
+  }
+}
+
+// A block carries the weight from value to value: every value, from wherever the block starts,
+// is the one value's mix, for fades shorter and longer than the weight's 32768 steps.
+TEST(CrossFadeMix, MixesABlockAsEachValueAlone) {
+  for (const uint32_t half : {1u, 3u, 1000u, 32768u, 40000u, 176400u}) {
+    for (const uint32_t start : {0u, half / 3, half - std::min(half, 5000u)}) {
+      SCOPED_TRACE(testing::Message() << half << " from " << start);
+      const uint32_t count = std::min(half - start, 20000u);
+      std::vector<uint8_t> tail(size_t{count} * 2), track(size_t{count} * 2);
+      for (uint32_t i = 0; i < count; ++i) {
+        WriteLittleEndian16(&tail[2 * i], static_cast<uint16_t>(PatternSample(start + i, 1)));
+        WriteLittleEndian16(&track[2 * i], static_cast<uint16_t>(PatternSample(start + i, 2)));
+      }
+      const std::vector<uint8_t> before = track;
+      CCrossFadeFilter::MixBlock(tail.data(), track.data(), count, start, half);
+      uint32_t differing = 0;
+      for (uint32_t i = 0; i < count; ++i) {
+        const int16_t alone =
+            CCrossFadeFilter::Mix(SampleOf(tail, i), SampleOf(before, i), start + i, half);
+        if (SampleOf(track, i) != alone) ++differing;
+      }
+      EXPECT_EQ(differing, 0u);
+    }
   }
 }
 

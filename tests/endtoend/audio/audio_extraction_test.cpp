@@ -261,6 +261,21 @@ TEST_F(AudioDiscTest, FailsAtABadSectorAnAbortAndAFullDisk) {
   EXPECT_TRUE(Mentions(Errors(), {"User abort"})) << Errors();
   EXPECT_EQ(failed, 2);
 
+  // A WAV file still holds, complete, what was read before the bad sector or the abort: the
+  // first chunk of 27 blocks.
+  const std::string expected = tracks_[2].content.substr(0, 27 * kAudioBlock);
+  for (const bool aborting : {false, true}) {
+    SCOPED_TRACE(aborting ? "abort" : "bad sector");
+    if (!aborting) drive_.FailReads(track.start_block + 40);
+    const std::string path = EnginePath("cut.wav");
+    VORX_DATA_EXCHANGE wav = {.kind = VORX_EXCHANGE_WAV_FILE};
+    wav.data.long_file_name.name = path.c_str();
+    EXPECT_EQ(VorxDAE(device_, first, count, &wav, 0, aborting ? &abort : nullptr),
+              VORX_DAE_FAILED);
+    drive_.ClearFaults();
+    EXPECT_TRUE(Samples("cut.wav") == expected);
+  }
+
 #ifndef _WIN32
   VORX_DATA_EXCHANGE full = {.kind = VORX_EXCHANGE_WAV_FILE};
   full.data.long_file_name.name = "/dev/full";

@@ -174,6 +174,28 @@ TEST_F(AudioPlugins, DecodesMp3ToTheSameSamplesOnEveryTarget) {
   EXPECT_EQ(DigestOf(pcm), 0xcf7ea34515e747efu) << std::hex << DigestOf(pcm);
 }
 
+// A file of many pieces, which the decoder's threads decode ahead each from a position of its
+// own, at a low bit rate, where a frame's data reaches furthest back: the digest is that of one
+// decoder reading the file from start to end, and a seek to a piece's edge or into a later piece
+// gives the rest of what it read.
+TEST_F(AudioPlugins, DecodesALongMp3AheadToTheSamplesOfOneDecoder) {
+  MustRun("sox -R -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("long.wav")) +
+          " synth 25 pinknoise synth 25 sine mix 200-5000 gain -4");
+  MustRun("lame --quiet --resample 44.1 -b 48 " + Quote(folder_.Host("long.wav")) + " " +
+          Quote(folder_.Host("long.mp3")));
+  ComPtr<IUnknownBase> decoder = Open("long.mp3");
+  ASSERT_TRUE(decoder);
+  const std::string whole = DecodeAll(decoder.get(), 6000);
+  // Of this file the decoder gives 959 whole MPEG frames.
+  ASSERT_EQ(whole.size(), 1104768u * kFrameBytes);
+  EXPECT_EQ(DigestOf(whole), 0xbf7879a51fc5beaau) << std::hex << DigestOf(whole);
+  for (int64_t frame : {int64_t{294911}, int64_t{294912}, int64_t{700001}, int64_t{1104767}}) {
+    ASSERT_EQ(QueryPtr<ISeek>(decoder.get(), kIidSeek)->SeekFrame(frame), 1);
+    const std::string rest = DecodeAll(decoder.get(), 40000);
+    EXPECT_TRUE(rest == whole.substr(static_cast<size_t>(frame * kFrameBytes))) << frame;
+  }
+}
+
 TEST_F(AudioPlugins, SeeksToTheSampleFrame) {
   MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("seek.wav")) +
           " synth 2 whitenoise gain -6");
