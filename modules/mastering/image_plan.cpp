@@ -43,11 +43,13 @@ void ImagePlan::SkipTo(uint64_t block) { cursor_ = std::max(cursor_, Extend(bloc
 void ImagePlan::Align(uint32_t blocks) { SkipTo(BlocksFor(cursor_, blocks) * blocks); }
 
 void ImagePlan::PutBytes(uint32_t block, std::vector<uint8_t> bytes) {
-  if (!bytes.empty()) runs_.push_back({block, bytes.size(), std::move(bytes), nullptr});
+  if (bytes.empty()) return;
+  const std::vector<uint8_t>& kept = kept_bytes_.emplace_back(std::move(bytes));
+  runs_.push_back({block, kept.size(), kept.data(), nullptr});
 }
 
 void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content) {
-  runs_.push_back({block, size, {}, &content});
+  runs_.push_back({block, size, nullptr, &content});
 }
 
 const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {

@@ -41,8 +41,9 @@ class ImagePlan {
  public:
   struct Run {
     uint32_t block = 0;
-    uint64_t size = 0;                 // in bytes; zeros fill the rest of the last block
-    std::vector<uint8_t> bytes;        // when there is no content
+    uint64_t size = 0;  // in bytes; zeros fill the rest of the last block
+    const uint8_t* bytes =
+        nullptr;  // `size` of them, when there is no content; the plan keeps them
     const Content* content = nullptr;  // not owned
   };
 
@@ -84,6 +85,7 @@ class ImagePlan {
   uint32_t end_block_;
   std::map<uint32_t, uint32_t> reserved_;  // start to end, for ranges the cursor has yet to pass
   std::deque<Run> runs_;
+  std::deque<std::vector<uint8_t>> kept_bytes_;  // a run's bytes, apart, as few runs have any
   std::vector<std::unique_ptr<Content>> kept_;
 };
 

@@ -92,7 +92,7 @@ size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
   } else if (run.content) {
     count = ReadSource(run, AtMost(buffer, kLargestRead));
   } else {
-    std::copy_n(run.bytes.data() + done, count, buffer.data());
+    std::copy_n(run.bytes + done, count, buffer.data());
   }
   if (done + count == run.size) {
     source_.reset();

@@ -302,7 +302,8 @@ CBaseIsoItemInfo* DataCompFindItem(CVorxDataCompilation* data, const char16_t* p
   if (!data) return nullptr;
   if (!path || !*path) return data->GetRootItem();
   const NameKind kind = data->ToEngineNameKind(name_kind);
-  const std::u16string full = data->GetRootItem()->GetOrMakeName(kind) + u"\\" + path;
+  const std::u16string full =
+      std::u16string(data->GetRootItem()->GetOrMakeName(kind)) + u"\\" + path;
   if (full.size() > kLongestPath) return nullptr;
   return data->GetFirstTree()->FindByPath(full, kind);
 }
@@ -339,7 +340,7 @@ int32_t DataCompSetISOVolumeLabel(CVorxDataCompilation* data, const char16_t* la
 
 const char16_t* DataCompGetISOVolumeLabel(CVorxDataCompilation* data) {
   if (!data) return nullptr;
-  return data->GetRootItem()->GetOrMakeName(NameKind::IsoLevel1).c_str();
+  return data->GetRootItem()->GetOrMakeName(NameKind::IsoLevel1).data();
 }
 
 int32_t DataCompSetJoliet(CVorxDataCompilation* data, int32_t on) {

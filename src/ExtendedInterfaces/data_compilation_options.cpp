@@ -154,7 +154,7 @@ char16_t* DataItemGetFullPath(CVorxDataCompilation* data, CBaseIsoItemInfo* item
   const NameKind kind = data->ToEngineNameKind(name_kind);
   std::u16string path;
   for (CBaseIsoItemInfo* at = item; at && at->GetParent(); at = at->GetParent()) {
-    path = u"\\" + at->GetOrMakeName(kind) + path;
+    path = u"\\" + std::u16string(at->GetOrMakeName(kind)) + path;
   }
   if (path.empty()) path = u"/";
   auto* copy = static_cast<char16_t*>(std::malloc((path.size() + 1) * sizeof(char16_t)));

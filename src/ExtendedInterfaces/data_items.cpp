@@ -132,7 +132,11 @@ const char16_t* DataItemGetNameInKind(CVorxDataCompilation* data, CBaseIsoItemIn
                                       int32_t name_kind) {
   if (!data || !item) return nullptr;
   const NameKind kind = data->ToEngineNameKind(name_kind);
-  if (item != data->GetRootItem()) return item->GetOrMakeName(kind).c_str();
+  if (item != data->GetRootItem()) {
+    // The item keeps its names with a terminator, so the view is a C string.
+    const std::u16string_view name = item->GetOrMakeName(kind);
+    return name.empty() ? u"" : name.data();
+  }
   const NameKind before = std::exchange(data->settings().name_mode, kind);
   data->handed_out_label = data->GetItemName(*item);
   data->settings().name_mode = before;

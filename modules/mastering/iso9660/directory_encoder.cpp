@@ -1,6 +1,7 @@
 #include "modules/mastering/iso9660/directory_encoder.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "formats/iso9660/rock_ridge.h"
 #include "foundation/files/mem_pfile.h"
@@ -67,7 +68,8 @@ class Encoder {
         continuation_(directory.block + directory.size / kSectorSize) {}
 
   EncodedDirectory Encode(const Listing& entries) {
-    if (writes_) records_.reserve(directory_.size);
+    // With room for the continuation areas, which follow the records in the image.
+    if (writes_) records_.reserve(size_t{directory_.size} + directory_.continuation_size);
     AddSelf();
     AddParent();
     for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries[i]);
@@ -185,7 +187,7 @@ class DirectoryContent final : public mastering::Content {
       directory_.node->Refuse("has changed since the disc was laid out.");
     }
     bytes.insert(bytes.end(), continuation.begin(), continuation.end());
-    return std::make_shared<CMemPFile>(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return std::make_shared<CMemPFile>(std::move(bytes));
   }
 
   std::u16string Describe() const override { return directory_.node->Describe(); }

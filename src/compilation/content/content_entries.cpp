@@ -119,7 +119,7 @@ IDirectoryEntry::ENTRY_ERROR CFSCProducedFileIsoListEntry::MeasureSize() {
 
 std::unique_ptr<PFile> CFSCProducedFileIsoListEntry::CreateContentFile() {
   if (!producer_ && GetSize() == 0) return nullptr;
-  return std::make_unique<CFileProducerPFile>(producer_, GetOwnName(), GetSize());
+  return std::make_unique<CFileProducerPFile>(producer_, std::u16string(GetOwnName()), GetSize());
 }
 
 }  // namespace vorx

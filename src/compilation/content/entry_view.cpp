@@ -24,7 +24,7 @@ void* ContentEntryView::GetInterfaceByNumber(int32_t number) {
   return nullptr;
 }
 
-const char16_t* ContentEntryView::GetName() { return entry_.GetOwnName().c_str(); }
+const char16_t* ContentEntryView::GetName() { return entry_.GetOwnName().data(); }
 
 FileSystemContent::IDirectory* ContentEntryView::GetDirectory() {
   CFSCDirIsoListEntry* const directory = entry_.AsDirectoryEntry();

@@ -34,11 +34,11 @@ void DropNameUnlessGiven(CBaseIsoItemInfo& item, NameKind kind) {
 // ---- Volume names
 
 std::u16string CUDFCompilationImpl::GetIsoVolumeName() {
-  return GetRootItem()->GetHeldName(NameKind::IsoLevel1);
+  return std::u16string(GetRootItem()->GetHeldName(NameKind::IsoLevel1));
 }
 
 std::u16string CUDFCompilationImpl::GetJolietVolumeName() {
-  return GetRootItem()->GetHeldName(NameKind::Long);
+  return std::u16string(GetRootItem()->GetHeldName(NameKind::Long));
 }
 
 void CUDFCompilationImpl::SetIsoVolumeName(std::u16string_view name) {
@@ -102,7 +102,7 @@ SupplementaryDescriptorInfo CUDFCompilationImpl::GetSupplementaryDescriptorInfo(
 // ---- Item names
 
 std::u16string CUDFCompilationImpl::GetItemName(CBaseIsoItemInfo& item) {
-  if (&item != GetRootItem()) return item.GetOrMakeName(settings_.name_mode);
+  if (&item != GetRootItem()) return std::u16string(item.GetOrMakeName(settings_.name_mode));
   if (IsIsoLevel(settings_.name_mode)) return GetIsoVolumeName();
   return HasOnlyUdfLongNames() ? GetUDFVolumeName() : GetJolietVolumeName();
 }
@@ -190,7 +190,7 @@ void CUDFCompilationImpl::FitLongNames() {
   CNameAssignerBase assigner;
   assigner.SetUpForRules(GetNamingRules(), NameKind::Long);
   for (CBaseIsoItemInfo& item : Subtree(*GetRootItem())) {
-    std::u16string name = item.GetHeldName(NameKind::Long);
+    std::u16string name(item.GetHeldName(NameKind::Long));
     const bool could_be_longer = name.size() < limit && name.size() < item.GetOwnName().size() &&
                                  !item.TestFlags(ItemFlagsB::LongNameGiven);
     if (name.size() > limit || could_be_longer) {

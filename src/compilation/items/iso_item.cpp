@@ -44,8 +44,9 @@ VorxPtr<IVorxFileSystemExtension> CloneExtension(const IVorxFileSystemExtension*
 
 }  // namespace
 
-CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner)
-    : owner_(owner), added_time_(CPortableTime::Now()) {}
+CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner) : owner_(owner) {
+  SetAddedTime(CPortableTime::Now());
+}
 
 CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, const CPortableFile& file)
     : CBaseIsoItemInfo(owner) {
@@ -55,8 +56,8 @@ CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, const CPortableFile& fil
 
   FileInfoRecord info;
   if (!file.GetFileInfo(&info)) return;
-  creation_time_ = info.creation_time;
-  modification_time_ = info.last_write_time;
+  SetCreationTime(info.creation_time);
+  SetModificationTime(info.last_write_time);
   attributes_ = info.attributes;
   size_ = info.IsDirectory() ? 0 : info.size;
 }
@@ -134,10 +135,8 @@ void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
   level1_name_ = other.level1_name_;
   rare_names_ = other.rare_names_ ? std::make_unique<RareNames>(*other.rare_names_) : nullptr;
   long_name_is_own_ = other.long_name_is_own_;
-  creation_time_ = other.creation_time_;
-  access_time_ = other.access_time_;
   modification_time_ = other.modification_time_;
-  added_time_ = other.added_time_;
+  other_times_ = other.other_times_ ? std::make_unique<OtherTimes>(*other.other_times_) : nullptr;
   SetSize(other.size_);
   directory_count_ = other.directory_count_;
   file_count_ = other.file_count_;
@@ -173,42 +172,42 @@ const ItemAnnotations& CBaseIsoItemInfo::GetAnnotations() const { return extras(
 
 ItemAnnotations& CBaseIsoItemInfo::EditAnnotations() { return EditExtras().annotations; }
 
-const std::u16string& CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
-  static const std::u16string kNone;
+std::u16string_view CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
   switch (kind) {
-    case NameKind::Own: return own_name_;
-    case NameKind::IsoLevel1: return level1_name_;
-    case NameKind::IsoLevel2: return rare_names_ ? rare_names_->level2_name : kNone;
+    case NameKind::Own: return own_name_.view();
+    case NameKind::IsoLevel1: return level1_name_.view();
+    case NameKind::IsoLevel2: return rare_names_ ? rare_names_->level2_name.view() : u"";
     case NameKind::Long:
-      if (long_name_is_own_) return own_name_;
-      return rare_names_ ? rare_names_->long_name : kNone;
+      if (long_name_is_own_) return own_name_.view();
+      return rare_names_ ? rare_names_->long_name.view() : u"";
   }
-  return kNone;
+  return u"";
 }
 
-std::u16string& CBaseIsoItemInfo::EditName(NameKind kind) {
+CompactText& CBaseIsoItemInfo::EditName(NameKind kind) {
   if (kind == NameKind::Own) return own_name_;
   if (kind == NameKind::IsoLevel1) return level1_name_;
   if (!rare_names_) rare_names_ = std::make_unique<RareNames>();
   return kind == NameKind::IsoLevel2 ? rare_names_->level2_name : rare_names_->long_name;
 }
 
-const std::u16string& CBaseIsoItemInfo::GetOrMakeName(NameKind kind) {
+std::u16string_view CBaseIsoItemInfo::GetOrMakeName(NameKind kind) {
   if (GetHeldName(kind).empty()) MakeNames(*this, kind);
   return GetHeldName(kind);
 }
 
-const std::u16string& CBaseIsoItemInfo::GetOrMakeIsoName() {
+std::u16string_view CBaseIsoItemInfo::GetOrMakeIsoName() {
   return GetOrMakeName(owner_ ? owner_->GetNamingRules().iso_level : NameKind::IsoLevel1);
 }
 
 void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
-  std::u16string copy(name);
+  // The name may be one of this item's own, which the changes below would free.
+  CompactText copy(name);
   if (kind == NameKind::Long) {
     long_name_is_own_ = !name.empty() && name == GetName();
-    if (long_name_is_own_) std::u16string().swap(copy);
+    if (long_name_is_own_) copy = CompactText();
   } else if (kind == NameKind::Own && long_name_is_own_) {
-    EditName(NameKind::Long) = GetOwnName();
+    EditName(NameKind::Long) = own_name_;
     long_name_is_own_ = false;
   }
   const bool is_rare = kind == NameKind::IsoLevel2 || kind == NameKind::Long;
@@ -216,7 +215,7 @@ void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
 
   ChildIndex* index = kind == NameKind::Own && parent_ ? parent_->child_index_.get() : nullptr;
   if (index) index->Remove(*this);
-  EditName(kind).swap(copy);
+  EditName(kind) = std::move(copy);
   if (index) index->Add(*this);
 }
 
@@ -226,7 +225,7 @@ const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameK
       iso_name_buffer_ = std::make_unique<CIsoFileSystemNameBuffer>(GetOrMakeIsoName());
       return iso_name_buffer_.get();
     case FileSystemNameKind::Joliet: {
-      const std::u16string& name = GetOrMakeName(NameKind::Long);
+      const std::u16string_view name = GetOrMakeName(NameKind::Long);
       if (name.empty()) return nullptr;
       joliet_name_buffer_ = std::make_unique<CJolietFileSystemNameBuffer>(name);
       return joliet_name_buffer_.get();
@@ -245,7 +244,29 @@ CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {
 }
 
 void CBaseIsoItemInfo::SetAllTimes(CPortableTime time) {
-  creation_time_ = modification_time_ = access_time_ = added_time_ = time;
+  modification_time_ = time;
+  other_times_.reset();
+}
+
+CPortableTime CBaseIsoItemInfo::GetTime(ItemTime which) const {
+  return other_times_ ? (*other_times_)[static_cast<size_t>(which)] : modification_time_;
+}
+
+void CBaseIsoItemInfo::SetTime(ItemTime which, CPortableTime time) {
+  if (!other_times_) {
+    if (time == modification_time_) return;
+    other_times_ = std::make_unique<OtherTimes>();
+    other_times_->fill(modification_time_);
+  }
+  (*other_times_)[static_cast<size_t>(which)] = time;
+}
+
+void CBaseIsoItemInfo::SetModificationTime(CPortableTime time) {
+  if (!other_times_ && time != modification_time_) {
+    other_times_ = std::make_unique<OtherTimes>();
+    other_times_->fill(modification_time_);
+  }
+  modification_time_ = time;
 }
 
 void CBaseIsoItemInfo::SetAttributes(uint32_t attributes) {

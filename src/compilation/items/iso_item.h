@@ -13,6 +13,7 @@
 #include "compilation/names/name_buffers.h"
 #include "compilation/names/naming_rules.h"
 #include "contracts/compilation/file_item.h"
+#include "foundation/text/compact_text.h"
 #include "platform/file_system.h"
 #include "vorx/helpers.h"
 #include "vorx/iso_track.h"
@@ -40,7 +41,8 @@ struct ItemAnnotations {
 
 // Holds the names, times and attributes of the item and knows where its data comes from: a source
 // path, a content handle of the caller, or an earlier session. It owns its children; CIsoItemsTree
-// links them. Texts that an item answers stay valid until one of them is set.
+// links them. Texts that an item answers end in a terminator and stay valid until one of them is
+// set.
 class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSystemExtension> {
  public:
   // What ForEachDescendant() applies.
@@ -80,19 +82,19 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // ---- Names
 
   // The name as it is held; empty when it has not been made.
-  const std::u16string& GetHeldName(NameKind kind) const;
+  std::u16string_view GetHeldName(NameKind kind) const;
   // Makes the name first when there is none.
-  const std::u16string& GetOrMakeName(NameKind kind);
+  std::u16string_view GetOrMakeName(NameKind kind);
   void SetNameOfKind(NameKind kind, std::u16string_view name);
 
-  const std::u16string& GetOwnName() const { return own_name_; }
+  std::u16string_view GetOwnName() const { return own_name_.view(); }
   std::u16string_view GetName() const override { return GetOwnName(); }
   void SetName(std::u16string_view name) { SetNameOfKind(NameKind::Own, name); }
   void SetIsoName(std::u16string_view name) { SetNameOfKind(NameKind::IsoLevel1, name); }
   void SetIsoLevel2Name(std::u16string_view name) { SetNameOfKind(NameKind::IsoLevel2, name); }
   void SetJolietName(std::u16string_view name) { SetNameOfKind(NameKind::Long, name); }
   // The name of the owner's ISO level, made on demand.
-  const std::u16string& GetOrMakeIsoName();
+  std::u16string_view GetOrMakeIsoName();
   // Null for a long name that is empty.
   const CFileSystemNameBuffer* GetFileSystemName(FileSystemNameKind kind) override;
   void ReleaseFileSystemName(FileSystemNameKind kind) override;
@@ -137,18 +139,18 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   // ---- Times, sizes, attributes
 
-  CPortableTime GetCreationTime() override { return creation_time_; }
-  CPortableTime GetAccessTime() override { return access_time_; }
+  CPortableTime GetCreationTime() override { return GetTime(ItemTime::Creation); }
+  CPortableTime GetAccessTime() override { return GetTime(ItemTime::Access); }
   CPortableTime GetModificationTime() override { return modification_time_; }
-  CPortableTime GetAddedTime() override { return added_time_; }
+  CPortableTime GetAddedTime() override { return GetTime(ItemTime::Added); }
   CPortableTime GetRecordTime() override { return ForWriting(modification_time_); }
-  CPortableTime GetCreationTimeForWriting() override { return ForWriting(creation_time_); }
-  CPortableTime GetAccessTimeForWriting() override { return ForWriting(access_time_); }
+  CPortableTime GetCreationTimeForWriting() override { return ForWriting(GetCreationTime()); }
+  CPortableTime GetAccessTimeForWriting() override { return ForWriting(GetAccessTime()); }
   CPortableTime GetModificationTimeForWriting() override { return ForWriting(modification_time_); }
-  void SetCreationTime(CPortableTime time) { creation_time_ = time; }
-  void SetAccessTime(CPortableTime time) { access_time_ = time; }
-  void SetModificationTime(CPortableTime time) { modification_time_ = time; }
-  void SetAddedTime(CPortableTime time) { added_time_ = time; }
+  void SetCreationTime(CPortableTime time) { SetTime(ItemTime::Creation, time); }
+  void SetAccessTime(CPortableTime time) { SetTime(ItemTime::Access, time); }
+  void SetModificationTime(CPortableTime time);
+  void SetAddedTime(CPortableTime time) { SetTime(ItemTime::Added, time); }
 
   // For a directory these three are what CIsoItemsTree::ComputeCounts() found below it.
   uint64_t GetSize() const { return size_; }
@@ -252,11 +254,16 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   friend class CIsoItemsTree;
   struct Extras;
   struct RareNames {
-    std::u16string level2_name;
-    std::u16string long_name;
+    CompactText level2_name;
+    CompactText long_name;
   };
+  // The times besides the modification time, which most items share with it.
+  enum class ItemTime { Creation, Access, Added, Count };
+  using OtherTimes = std::array<CPortableTime, static_cast<size_t>(ItemTime::Count)>;
 
-  std::u16string& EditName(NameKind kind);
+  CompactText& EditName(NameKind kind);
+  CPortableTime GetTime(ItemTime which) const;
+  void SetTime(ItemTime which, CPortableTime time);
   const Extras& extras() const;
   Extras& EditExtras();
   CPortableTime ForWriting(CPortableTime own_time) const;
@@ -280,18 +287,16 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CBaseIsoItemInfo* next_listed_ = nullptr;
   mutable std::unique_ptr<ChildIndex> child_index_;  // made by the first search
 
-  std::u16string own_name_;
-  std::u16string level1_name_;
+  CompactText own_name_;
+  CompactText level1_name_;
   std::unique_ptr<RareNames> rare_names_;
   std::unique_ptr<CIsoFileSystemNameBuffer> iso_name_buffer_;
   std::unique_ptr<CJolietFileSystemNameBuffer> joliet_name_buffer_;
   VorxPtr<CVorxIsoHandle> content_handle_;
   std::unique_ptr<Extras> extras_;  // what few items have
 
-  CPortableTime creation_time_;
   CPortableTime modification_time_;
-  CPortableTime access_time_;
-  CPortableTime added_time_;
+  std::unique_ptr<OtherTimes> other_times_;  // null while they are the modification time
   uint64_t size_ = 0;
   uint32_t directory_count_ = 0;
   uint32_t file_count_ = 0;

@@ -85,9 +85,9 @@ std::u16string CBaseIsoItemInfo::GetFullPath() const {
 
 std::u16string CBaseIsoItemInfo::WritePath(FileSystemNameKind kind) const {
   return JoinNames(*this, [kind](const Item& item) -> std::u16string_view {
-    const std::u16string& long_name = item.GetHeldName(NameKind::Long);
+    const std::u16string_view long_name = item.GetHeldName(NameKind::Long);
     if (kind == FileSystemNameKind::Joliet && !long_name.empty()) return long_name;
-    const std::u16string& short_name = item.GetHeldName(NameKind::IsoLevel1);
+    const std::u16string_view short_name = item.GetHeldName(NameKind::IsoLevel1);
     return short_name.empty() ? item.GetName() : short_name;
   });
 }

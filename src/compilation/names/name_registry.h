@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/text_case.h"
@@ -16,13 +17,13 @@ class CBinarySearchTree {
   explicit CBinarySearchTree(bool ignores_case) : ignores_case_(ignores_case) {}
 
   // Counts the name. Answers 1 when it is new, 2 the second time, and so on.
-  uint32_t AddName(const std::u16string& name) { return ++counts_[KeyOf(name)]; }
+  uint32_t AddName(std::u16string_view name) { return ++counts_[KeyOf(name)]; }
 
   // Readers drop final dots, so a file that differs only in those would hide another; Windows
   // takes long names that differ only in case for one.
-  std::u16string KeyOf(const std::u16string& name) const {
-    const std::u16string key = name.substr(0, name.find_last_not_of(u'.') + 1);
-    return ignores_case_ ? ToUpper(key) : key;
+  std::u16string KeyOf(std::u16string_view name) const {
+    const std::u16string_view key = name.substr(0, name.find_last_not_of(u'.') + 1);
+    return ignores_case_ ? ToUpper(key) : std::u16string(key);
   }
 
  private:

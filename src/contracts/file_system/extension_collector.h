@@ -32,14 +32,20 @@ class CExtensionCollector : public Base {
   using Base::Base;
   using ExtensionType = decltype(std::declval<Extension>().GetType());
 
-  int32_t GetExtensionCount() override { return static_cast<int32_t>(extensions_.size()); }
+  int32_t GetExtensionCount() override {
+    return first_ ? static_cast<int32_t>(1 + more_.size()) : 0;
+  }
 
   Extension* GetExtension(int32_t index) override {
-    return static_cast<size_t>(index) < extensions_.size() ? extensions_[index].get() : nullptr;
+    if (index == 0) return first_.get();
+    const auto later = static_cast<size_t>(index) - 1;
+    return later < more_.size() ? more_[later].get() : nullptr;
   }
 
   Extension* FindExtension(ExtensionType type) override {
-    for (const VorxPtr<Extension>& extension : extensions_) {
+    if (!first_) return nullptr;
+    if (first_->GetType() == type) return first_.get();
+    for (const VorxPtr<Extension>& extension : more_) {
       if (extension->GetType() == type) return extension.get();
     }
     return nullptr;
@@ -47,20 +53,36 @@ class CExtensionCollector : public Base {
 
   // Ignores null.
   void AddExtension(VorxPtr<Extension> extension) {
-    if (extension) extensions_.push_back(std::move(extension));
+    if (!extension) return;
+    if (first_) {
+      more_.push_back(std::move(extension));
+    } else {
+      first_ = std::move(extension);
+    }
   }
 
   // Hands the extension back; null when it is not in the list.
   VorxPtr<Extension> RemoveExtension(const Extension* extension) {
-    const auto found = std::ranges::find(extensions_, extension, &VorxPtr<Extension>::get);
-    if (found == extensions_.end()) return nullptr;
+    if (!extension) return nullptr;
+    if (first_.get() == extension) {
+      VorxPtr<Extension> removed = std::move(first_);
+      if (!more_.empty()) {
+        first_ = std::move(more_.front());
+        more_.erase(more_.begin());
+      }
+      return removed;
+    }
+    const auto found = std::ranges::find(more_, extension, &VorxPtr<Extension>::get);
+    if (found == more_.end()) return nullptr;
     VorxPtr<Extension> removed = std::move(*found);
-    extensions_.erase(found);
+    more_.erase(found);
     return removed;
   }
 
  private:
-  std::vector<VorxPtr<Extension>> extensions_;
+  // Most holders have one extension, which then costs no block of its own.
+  VorxPtr<Extension> first_;
+  std::vector<VorxPtr<Extension>> more_;
 };
 
 }  // namespace vorx

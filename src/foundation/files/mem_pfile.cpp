@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "foundation/bytes/endian.h"
 
@@ -30,6 +31,14 @@ uint8_t WithBit(uint8_t byte, uint32_t index, bool bit) {
 }  // namespace
 
 CMemPFile::CMemPFile(const void* bytes, uint32_t count) { SetData(bytes, count); }
+
+CMemPFile::CMemPFile(std::vector<uint8_t> bytes) {
+  if (bytes.size() > UINT32_MAX) {
+    error_ = kFileFailed;
+    return;
+  }
+  bytes_ = std::move(bytes);
+}
 
 CMemPFile::CMemPFile(PFile* source) {
   uint64_t source_position = 0;

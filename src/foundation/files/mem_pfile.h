@@ -24,6 +24,8 @@ class CMemPFile : public PFile {
   // Copies all of `source`, whose position stays, and stands at the end of the copy. GetError()
   // tells whether that worked.
   explicit CMemPFile(PFile* source);
+  // Takes the bytes, without copying them. GetError() tells whether they were few enough.
+  explicit CMemPFile(std::vector<uint8_t> bytes);
 
   // The copy stands at position 0.
   std::unique_ptr<PFile> Clone() override;

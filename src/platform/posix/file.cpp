@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -21,7 +23,8 @@ namespace {
 constexpr size_t kLargestTransfer = 1 << 30;
 
 // Who in this process has which file open. It goes by path, so that opening a file for reading
-// stays a single system call.
+// stays a single system call. The paths are spread over shards by their hash, so that threads
+// that open many files at once seldom wait for each other.
 class ShareTable {
  public:
   // Never destroyed, since files may be closed while the process ends.
@@ -31,17 +34,19 @@ class ShareTable {
   }
 
   bool Claim(const std::string& path, bool exclusive) {
-    const std::lock_guard lock(mutex_);
-    Use& use = uses_[path];
+    Shard& shard = ShardOf(path);
+    const std::lock_guard lock(shard.mutex);
+    Use& use = shard.uses[path];
     if (use.count > 0 && (exclusive || use.exclusive)) return false;
     use = {use.count + 1, exclusive};
     return true;
   }
 
   void Release(const std::string& path) {
-    const std::lock_guard lock(mutex_);
-    const auto use = uses_.find(path);
-    if (--use->second.count == 0) uses_.erase(use);
+    Shard& shard = ShardOf(path);
+    const std::lock_guard lock(shard.mutex);
+    const auto use = shard.uses.find(path);
+    if (--use->second.count == 0) shard.uses.erase(use);
   }
 
  private:
@@ -49,9 +54,17 @@ class ShareTable {
     int count = 0;
     bool exclusive = false;
   };
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Use> uses;
+  };
+  static constexpr size_t kShards = 16;
 
-  std::mutex mutex_;
-  std::unordered_map<std::string, Use> uses_;
+  Shard& ShardOf(const std::string& path) {
+    return shards_[std::hash<std::string>{}(path) % kShards];
+  }
+
+  std::array<Shard, kShards> shards_;
 };
 
 template <typename Call>

@@ -157,6 +157,55 @@ TEST(IsoItem, KeepsOneOfEachUdfExtensionAndDropsOnlyItsOwn) {
   EXPECT_EQ(item.GetExtensionCount(), 0);
 }
 
+// An item keeps one time where all are the same, and each name apart from the others.
+TEST(IsoItem, ChangesOneTimeOrNameWithoutTheOthers) {
+  const CPortableTime early(1000), late(2000);
+  Item source(nullptr);
+  source.SetModificationTime(early);
+  Item item(nullptr, static_cast<CFileSystemItem&>(source));
+  item.SetModificationTime(late);
+  EXPECT_EQ(item.GetCreationTime(), early);
+  EXPECT_EQ(item.GetAccessTime(), early);
+  EXPECT_EQ(item.GetAddedTime(), early);
+  item.SetAccessTime(late);
+  item.SetCreationTime(CPortableTime());
+  Item copy(nullptr);
+  copy.CopyPropertiesFrom(item);
+  EXPECT_EQ(copy.GetModificationTime(), late);
+  EXPECT_EQ(copy.GetAccessTime(), late);
+  EXPECT_EQ(copy.GetCreationTime(), CPortableTime());
+  EXPECT_EQ(copy.GetAddedTime(), early);
+
+  // A name may be set from one of the item's own.
+  item.SetName(u"Holiday photograph");
+  item.SetJolietName(item.GetOwnName());
+  item.SetIsoName(item.GetOwnName().substr(0, 7));
+  item.SetName(item.GetHeldName(NameKind::IsoLevel1));
+  EXPECT_EQ(item.GetOwnName(), u"Holiday");
+  EXPECT_EQ(item.GetHeldName(NameKind::Long), u"Holiday photograph");
+  EXPECT_EQ(item.GetHeldName(NameKind::IsoLevel1).data()[7], u'\0');
+  item.SetName(item.GetHeldName(NameKind::Long));
+  EXPECT_EQ(item.GetOwnName(), u"Holiday photograph");
+}
+
+TEST(IsoItem, KeepsItsExtensionsInTheOrderOfAdding) {
+  Item item(nullptr);
+  const ExtUDFFileEntryClone entry({1}, 10, 0, 0);
+  item.AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+  EXPECT_TRUE(item.AttachUDFFileEntry(&entry));
+  item.AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+  ASSERT_EQ(item.GetExtensionCount(), 3);
+  IVorxFileSystemExtension* const first = item.GetExtension(0);
+  IVorxFileSystemExtension* const last = item.GetExtension(2);
+  EXPECT_EQ(item.GetExtension(3), nullptr);
+  EXPECT_EQ(item.GetExtension(-1), nullptr);
+  EXPECT_TRUE(item.RemoveExtension(first));
+  EXPECT_EQ(item.GetExtension(0), FindExtensionOf<IVorxFSExtUDFFileEntry>(item));
+  EXPECT_EQ(item.GetExtension(1), last);
+  EXPECT_FALSE(item.RemoveExtension(first));
+  EXPECT_EQ(item.GetExtensionCount(), 2);
+}
+
 TEST(IsoItem, OffersALayerBreakOnlyWhereNothingNeedsPatching) {
   const struct {
     std::u16string_view name;
