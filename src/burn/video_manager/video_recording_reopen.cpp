@@ -103,7 +103,7 @@ bool IsEmbedded(const VorxUDFDataExtent& extent) {
 }
 
 // The files of the new tree have no data of their own: they lie where they are.
-class CFileProcuderDummy final : public VorxImplements<FileSystemContent::IFileProducer> {
+class CFileProducerDummy final : public VorxImplements<FileSystemContent::IFileProducer> {
  public:
   int32_t Produce(FileSystemContent::IDataInputStream2*) override { return 0; }
   void Release() override { delete this; }
@@ -124,7 +124,7 @@ bool CopyVolumeTreeToContainer(IVorxFileSystemEntry& directory, const std::u16st
     if (name == kGrowBitmapFile) continue;
     const uint64_t size = child->GetSize();
     IDirectoryEntryContainer* file =
-        folder.AddProducedFile(name.c_str(), new CFileProcuderDummy, size, -1, -1);
+        folder.AddProducedFile(name.c_str(), new CFileProducerDummy, size, -1, -1);
     if (!file) return false;
     file->SetStartBlock(static_cast<uint32_t>(child->GetLocation()));
     file->SetFileFlags(true, IDirectoryEntryContainer::kLinked);
