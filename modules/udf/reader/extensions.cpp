@@ -132,10 +132,115 @@ UdfRevisionFacts GetRevisionFacts(const LogicalVolume& volume) {
   return facts;
 }
 
+// The data extents of a file, changed on the medium as they are changed here.
+class EditableDataExtents final : public ExtensionImpl<IVorxFSExtUDFFileDataExtents> {
+ public:
+  EditableDataExtents(VolumeEditor& editor, StoredEntry& entry,
+                      std::vector<VorxUDFDataExtent> extents, uint64_t file_entry_block)
+      : editor_(editor),
+        entry_(entry),
+        extents_(std::move(extents)),
+        file_entry_block_(file_entry_block) {}
+
+  uint32_t GetExtentCount() const override { return static_cast<uint32_t>(extents_.size()); }
+  FSResult GetExtent(uint32_t index, VorxUDFDataExtent* extent) const override {
+    if (index >= extents_.size()) return FSResult::ReadFailed;
+    *extent = extents_[index];
+    return FSResult::Ok;
+  }
+  FSResult SetExtent(uint32_t index, const VorxUDFDataExtent* extent) override {
+    if (index >= extents_.size() || !extent) return FSResult::WriteFailed;
+    std::vector<VorxUDFDataExtent> changed = extents_;
+    changed[index] = *extent;
+    return Store(std::move(changed));
+  }
+  FSResult AddExtent(const VorxUDFDataExtent* extent) override {
+    if (!extent) return FSResult::NotSupported;
+    std::vector<VorxUDFDataExtent> changed = extents_;
+    changed.push_back(*extent);
+    return Store(std::move(changed));
+  }
+  FSResult RemoveExtent(uint32_t index) override {
+    if (index >= extents_.size()) return FSResult::WriteFailed;
+    std::vector<VorxUDFDataExtent> changed = extents_;
+    changed.erase(changed.begin() + index);
+    return Store(std::move(changed));
+  }
+  FSResult GetFileEntryBlock(uint64_t* block) const override {
+    *block = file_entry_block_;
+    return FSResult::Ok;
+  }
+  // The entry stays where it is.
+  FSResult SetFileEntryBlock(uint64_t) override { return FSResult::NotSupported; }
+
+ private:
+  FSResult Store(std::vector<VorxUDFDataExtent> changed) {
+    const FSResult result = editor_.WriteAllocations(entry_, changed);
+    if (result == FSResult::Ok) extents_ = std::move(changed);
+    return result;
+  }
+
+  VolumeEditor& editor_;
+  StoredEntry& entry_;
+  std::vector<VorxUDFDataExtent> extents_;
+  uint64_t file_entry_block_;
+};
+
+class GrowExtension final : public ExtensionImpl<IVorxFSGrowFileSystem> {
+ public:
+  GrowExtension(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts)
+      : editor_(editor), facts_(facts) {}
+
+  FSResult GrowFileSystem() override {
+    const FSResult result = editor_.Grow();
+    editor_.Update(&facts_.facts());
+    return result;
+  }
+
+ private:
+  VolumeEditor& editor_;
+  CCloneVorxFSVolumeExtUDF& facts_;
+};
+
+// A volume that keeps a bitmap takes in the rest of its track as it is.
+class UnfinalizeExtension final : public ExtensionImpl<IVorxFSVolumeExtUnfinalize> {
+ public:
+  UnfinalizeExtension(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts)
+      : editor_(editor), facts_(facts) {}
+
+  FSResult UnfinalizeMedium() override {
+    const FSResult result = editor_.Grow();
+    editor_.Update(&facts_.facts());
+    return result;
+  }
+
+ private:
+  VolumeEditor& editor_;
+  CCloneVorxFSVolumeExtUDF& facts_;
+};
+
+class SpaceBitmapExtension final : public ExtensionImpl<IVorxFSVolumeExtSpaceBitmap> {
+ public:
+  SpaceBitmapExtension(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts)
+      : editor_(editor), facts_(facts) {}
+
+  FSResult SetFreedSpaceBitmap(uint32_t partition, uint32_t bits, const void* bitmap) override {
+    if (partition != 0 || !bitmap || bits % 8 != 0) return FSResult::NotSupported;
+    const FSResult result =
+        editor_.SetSpaceBitmap(ByteView(static_cast<const uint8_t*>(bitmap), bits / 8));
+    editor_.Update(&facts_.facts());
+    return result;
+  }
+
+ private:
+  VolumeEditor& editor_;
+  CCloneVorxFSVolumeExtUDF& facts_;
+};
+
 }  // namespace
 
-void DescribeEntry(const LogicalVolume& volume, const StoredEntry& entry, uint8_t characteristics,
-                   fsdriver::EntryExtensions* extensions) {
+void DescribeEntry(const LogicalVolume& volume, StoredEntry& entry, uint8_t characteristics,
+                   VolumeEditor* editor, fsdriver::EntryExtensions* extensions) {
   const Sectors& sectors = volume.space().sectors();
   std::vector<Extent> extents;
   const bool has_extents = volume.space().ListExtents(entry, Copy::Main, &extents);
@@ -149,18 +254,34 @@ void DescribeEntry(const LogicalVolume& volume, const StoredEntry& entry, uint8_
   }
   extensions->push_back(
       MakeVorxPtr<CCloneVorxFSExtUDF>(std::move(recorded), characteristics, entry.view().flags()));
-  if (has_extents) {
+  const uint64_t entry_block = entry.medium_address() / sectors.size;
+  const AllocationForm form = entry.view().form();
+  if (has_extents && editor && (form == AllocationForm::Short || form == AllocationForm::Long) &&
+      entry.view().type() != FileType::Folder) {
+    extensions->push_back(MakeVorxPtr<EditableDataExtents>(
+        *editor, entry, ToDataExtents(volume, entry, extents), entry_block));
+  } else if (has_extents) {
     extensions->push_back(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>(
-        ToDataExtents(volume, entry, extents), entry.medium_address() / sectors.size));
+        ToDataExtents(volume, entry, extents), entry_block));
   }
   extensions->push_back(MakeVorxPtr<ExtUDFFileEntryClone>(
       Bytes(entry.bytes().begin(), entry.bytes().end()), entry.address().block,
       entry.address().partition, sectors.size));
 }
 
-void DescribeVolume(const LogicalVolume& volume, fsdriver::VolumeExtensions* extensions) {
-  extensions->push_back(MakeVorxPtr<CCloneVorxFSVolumeExtUDF>(GetVolumeFacts(volume)));
+void DescribeVolume(const LogicalVolume& volume, VolumeEditor* editor,
+                    fsdriver::VolumeExtensions* extensions) {
+  UdfVolumeFacts facts = GetVolumeFacts(volume);
+  if (editor) editor->Update(&facts);
+  auto udf = MakeVorxPtr<CCloneVorxFSVolumeExtUDF>(std::move(facts));
+  CCloneVorxFSVolumeExtUDF& kept = *udf;
+  extensions->push_back(std::move(udf));
   extensions->push_back(MakeVorxPtr<CCloneVorxFSVolumeExtUDF2>(GetRevisionFacts(volume)));
+  if (editor) {
+    extensions->push_back(MakeVorxPtr<GrowExtension>(*editor, kept));
+    extensions->push_back(MakeVorxPtr<SpaceBitmapExtension>(*editor, kept));
+    extensions->push_back(MakeVorxPtr<UnfinalizeExtension>(*editor, kept));
+  }
 }
 
 }  // namespace vorx::udf

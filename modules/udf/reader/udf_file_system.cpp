@@ -17,7 +17,8 @@ struct UdfNode : fsdriver::Node {
   UdfNode(StoredEntry stored, uint8_t file_characteristics)
       : entry(std::move(stored)), characteristics(file_characteristics) {}
 
-  StoredEntry entry;
+  // A file's entry is rewritten when its extents are changed.
+  mutable StoredEntry entry;
   uint8_t characteristics;
   // A folder that is read again counts once against what the medium holds.
   mutable bool is_counted = false;
@@ -35,6 +36,7 @@ class UdfFileSystem final : public fsdriver::FileSystem {
   UdfFileSystem(std::unique_ptr<LogicalVolume> volume, StoredEntry root)
       : volume_(std::move(volume)),
         space_(volume_->space()),
+        editor_(VolumeEditor::Open(*volume_)),
         root_(MakeNode(std::move(root), file_identifier::kFolder)) {}
 
   VorxFSVolumeType GetKind() const override { return VorxFSVolumeType::UDF; }
@@ -71,11 +73,11 @@ class UdfFileSystem final : public fsdriver::FileSystem {
   void AddEntryExtensions(const fsdriver::Node& node,
                           fsdriver::EntryExtensions* extensions) override {
     const UdfNode& own = UdfNode::Of(node);
-    DescribeEntry(*volume_, own.entry, own.characteristics, extensions);
+    DescribeEntry(*volume_, own.entry, own.characteristics, editor_.get(), extensions);
   }
 
   void AddVolumeExtensions(fsdriver::VolumeExtensions* extensions) override {
-    DescribeVolume(*volume_, extensions);
+    DescribeVolume(*volume_, editor_.get(), extensions);
   }
 
   std::optional<fsdriver::VirtualSessions> GetVirtualSessions() override {
@@ -126,6 +128,7 @@ class UdfFileSystem final : public fsdriver::FileSystem {
 
   std::unique_ptr<LogicalVolume> volume_;
   const AddressSpace& space_;
+  const std::unique_ptr<VolumeEditor> editor_;  // null for a volume that cannot be changed
   std::unique_ptr<UdfNode> root_;
   uint64_t folder_bytes_ = 0;  // of all folders listed so far
 };

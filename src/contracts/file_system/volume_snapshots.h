@@ -91,6 +91,9 @@ class CCloneVorxFSVolumeExtUDF final : public ExtensionImpl<IVorxFSVolumeExtUDF>
   explicit CCloneVorxFSVolumeExtUDF(UdfVolumeFacts facts) : facts_(std::move(facts)) {}
   explicit CCloneVorxFSVolumeExtUDF(const IVorxFSVolumeExtUDF& source);
 
+  // For a driver that changes the volume it describes.
+  UdfVolumeFacts& facts() { return facts_; }
+
   uint32_t GetDescriptorExtentCount() const override { return Count(facts_.descriptors); }
   FSResult GetDescriptorExtent(uint32_t i, uint64_t* start, uint64_t* length) const override {
     return GetExtentOf(facts_.descriptors, i, start, length);

@@ -48,13 +48,6 @@ int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
   });
 }
 
-int32_t VorxDVDMRWVRUnFinalizeDisc(VORX_DEVICE_HANDLE device, VORX_VR_PROGRESS_CALLBACK callback,
-                                   intptr_t user) {
-  return GuardExport(VORX_VR_FAILED, [&] {
-    return Answer(UnfinalizeVideoRecordingDisc(FromHandle(device), callback, user));
-  });
-}
-
 int32_t VorxDVDMRWVRIsDiscFinalized(VORX_DEVICE_HANDLE device) {
   return GuardExport(0, [&] { return IsVideoRecordingDiscFinalized(FromHandle(device)) ? 1 : 0; });
 }

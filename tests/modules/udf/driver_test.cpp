@@ -162,6 +162,45 @@ TEST_F(UdfDriver, FindsTheAllocationTableBeforePaddingAndInALaterTrack) {
   EXPECT_EQ(ReadTree(*mount.volume), (FileMap{{"file", "content"}}));
 }
 
+// What a rebuild of a video recorder's disc asks of the driver.
+TEST_F(UdfDriver, ChangesTheExtentsOfAFileOnAPlainPartitionOnTheMedium) {
+  const std::string second(3 * kBlock, 'b');
+  compilation.AddFile("first", std::string(kBlock, 'a'));
+  compilation.AddFile("second", second);
+  for (const UdfRevision revision : {UdfRevision::V102, UdfRevision::V250}) {
+    SCOPED_TRACE(ToNumber(revision));
+    compilation.udf_revision = revision;
+    ASSERT_EQ(Generate(), "");
+    Mounted disc(Image());
+    ASSERT_TRUE(disc.mount);
+    // The extensions belong to their entries.
+    const auto source = FindEntry(disc.volume(), "second");
+    const auto target = FindEntry(disc.volume(), "first");
+    ASSERT_TRUE(source && target);
+    const auto* recorded = FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*source);
+    auto* first = FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*target);
+    ASSERT_TRUE(recorded && first);
+    VorxUDFDataExtent taken{};
+    ASSERT_EQ(recorded->GetExtent(0, &taken), FSResult::Ok);
+    ASSERT_EQ(first->RemoveExtent(0), FSResult::Ok);
+    const VorxUDFDataExtent hole{0, 10, VorxUDFDataExtent::kHole};
+    ASSERT_EQ(first->AddExtent(&taken), FSResult::Ok);
+    ASSERT_EQ(first->AddExtent(&hole), FSResult::Ok);
+    EXPECT_EQ(first->GetExtentCount(), 2u);
+
+    const bool is_plain = revision == UdfRevision::V102;
+    const auto* grow = FindExtensionOf<IVorxFSGrowFileSystem>(disc.volume());
+    EXPECT_EQ(grow != nullptr, is_plain);
+    const Mounted again(disc.access.bytes);
+    const auto tree = again.Tree();
+    ASSERT_TRUE(tree);
+    // The file's size stays: it now begins with the other file's data.
+    EXPECT_EQ(tree->at("first"), is_plain ? second.substr(0, kBlock) : std::string(kBlock, 'a'));
+    EXPECT_EQ(tree->at("second"), second);
+    Run("rm a.udf");
+  }
+}
+
 TEST_F(UdfDriver, DamageGivesErrors) {
   compilation.AddFile("folder/file", RandomBytes(5000));
   ASSERT_EQ(Generate(), "");

@@ -29,8 +29,12 @@ enum class VorxFSExtensionsType : int32_t {
   VolumeEntryTemplates = 12,
   VolumeRSATV1 = 17,
   VolumeUDF = 18,
+  VolumeSpaceBitmap = 22,
+  VolumeHdDvdRecording = 23,
+  VolumeGrow = 24,
   VolumeUDF2 = 26,
   VolumeTemporaryVmgi = 32,
+  VolumeUnfinalize = 39,
   // Of drivers
   VirtualMultisession = 7,
 };

@@ -19,9 +19,10 @@ typedef int32_t(VORX_CDECL* VORX_VR_PROGRESS_CALLBACK)(intptr_t user, int32_t pe
  * The callback may be null. */
 VORX_API int32_t VorxDVDMRWVRFinalizeDisc(VORX_DEVICE_HANDLE device, int32_t finalize,
                                           VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
-/* Opens a finalized disc for further recording, where its UDF volume can simply grow: one volume
- * with a space bitmap. A disc whose file system would have to be rebuilt first is refused, and
- * nothing is written. The callback may be null. */
+/* Opens a finalized disc for further recording. A UDF volume with a space bitmap takes in the room
+ * behind its partition; any other is rebuilt: its files keep their blocks, and new structures with
+ * a space bitmap take the place of the old ones in front of the first file. A volume that cannot
+ * be rebuilt is refused before anything is written. The callback may be null. */
 VORX_API int32_t VorxDVDMRWVRUnFinalizeDisc(VORX_DEVICE_HANDLE device,
                                             VORX_VR_PROGRESS_CALLBACK callback, intptr_t user);
 /* 1 when the last session is closed, else 0. */

@@ -118,6 +118,56 @@ class IVorxFSVolumeExtUDF : public IVorxFileSystemVolumeExtension {
   ~IVorxFSVolumeExtUDF() = default;
 };
 
+// Changes which blocks of a partition of a UDF volume are free, on the medium. The bitmap is as
+// IVorxFSVolumeExtUDF answers it: bit k of byte k / 8, least significant first, set for a free
+// block; `bits` is 8 times its size.
+class IVorxFSVolumeExtSpaceBitmap : public IVorxFileSystemVolumeExtension {
+ public:
+  static constexpr auto kType = VorxFSExtensionsType::VolumeSpaceBitmap;
+
+  // NotSupported for a partition without a bitmap on the medium, or for another number of bits.
+  virtual FSResult SetFreedSpaceBitmap(uint32_t partition, uint32_t bits, const void* bitmap) = 0;
+
+ protected:
+  ~IVorxFSVolumeExtSpaceBitmap() = default;
+};
+
+// Lets the partition of a UDF volume take in the rest of the track that holds it, as free space,
+// with a space bitmap of its own. The volume's IVorxFSVolumeExtUDF answers for the grown one.
+class IVorxFSGrowFileSystem : public IVorxFileSystemVolumeExtension {
+ public:
+  static constexpr auto kType = VorxFSExtensionsType::VolumeGrow;
+
+  // Ok also when there is nothing to take in.
+  virtual FSResult GrowFileSystem() = 0;
+
+ protected:
+  ~IVorxFSGrowFileSystem() = default;
+};
+
+// Tells the driver of a video recorder's volume that the services work in HD DVD-VR's way.
+class IVorxFSVolumeExtHdDvdRecording : public IVorxFileSystemVolumeExtension {
+ public:
+  static constexpr auto kType = VorxFSExtensionsType::VolumeHdDvdRecording;
+
+  virtual FSResult SelectHDDVDVR(uint32_t on) = 0;  // 1 or 0
+
+ protected:
+  ~IVorxFSVolumeExtHdDvdRecording() = default;
+};
+
+// What a driver does to a video recorder's volume whose disc the drive has opened again, so that
+// the volume can take in the room that the disc has gained.
+class IVorxFSVolumeExtUnfinalize : public IVorxFileSystemVolumeExtension {
+ public:
+  static constexpr auto kType = VorxFSExtensionsType::VolumeUnfinalize;
+
+  virtual FSResult UnfinalizeMedium() = 0;
+
+ protected:
+  ~IVorxFSVolumeExtUnfinalize() = default;
+};
+
 class IVorxFSVolumeExtUDF2 : public IVorxFileSystemVolumeExtension {
  public:
   static constexpr auto kType = VorxFSExtensionsType::VolumeUDF2;
