@@ -47,6 +47,9 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
   uint64_t small_file_limit = 0x8000;  // bytes
   bool allow_semicolon = false;
   std::u16string handed_out_label;  // the last that a getter answered
+  // A value of the caller's that the compilation keeps.
+  void SetDataOption(int32_t value) { data_option_ = value; }
+  int32_t GetDataOption() const { return data_option_; }
 
   // The caller's, used when the burn has no progress record of its own.
   void SetExtendedProgress(CVorxExtendedProgress* progress) { extended_progress_ = progress; }
@@ -65,6 +68,7 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
   CVorxExtendedProgress* extended_progress_ = nullptr;
   std::unique_ptr<CAPISessionVolumeInfo> session_;
   uint64_t previous_session_blocks_ = 0;
+  int32_t data_option_ = 0;
 };
 
 CVorxDataCompilation* DataCompCreate();

@@ -119,6 +119,10 @@ void CVorxMixedModeCompilation::SetParts(CVorxDataCompilation* data, CVorxAudioC
   audio_ = audio;
 }
 
+void CVorxMixedModeCompilation::SetDataOption(int32_t value) {
+  if (data_) data_->SetDataOption(value);
+}
+
 CCompilation* CVorxMixedModeCompilation::GetCompilation() {
   if (!data_ || !audio_) return nullptr;
   mixed_.SetParts(data_, audio_, /*mixed_mode=*/true);
@@ -142,6 +146,19 @@ bool CVorxImageCompilation::Read() {
     image_.AppendSession(1);
   }
   return true;
+}
+
+std::unique_ptr<CAPICDCopyCompilation> MakeCopyCompilation(const CVorxCopyCompilation& copy,
+                                                           CProgress* progress) {
+  auto compilation = std::make_unique<CAPICDCopyCompilation>(copy.source, progress);
+  compilation->SetMediumType(copy.media);
+  compilation->SetCopyOptions(copy.read_options);
+  compilation->SetEngineRecord(copy.engine);
+  compilation->SetEjectSourceOnRelease(copy.keep_property);
+  compilation->SetCopySettings({.delete_image = copy.delete_image,
+                                .on_the_fly = copy.on_the_fly,
+                                .read_speed = copy.read_speed});
+  return compilation;
 }
 
 CVorxAudioCompilation* ExtAudioCreate() { return new (std::nothrow) CVorxAudioCompilation; }
@@ -269,6 +286,18 @@ int32_t ExtAudioSetTrackISRC(CVorxAudioCompilation* audio, int32_t track, const 
   item->SetISRC(isrc);
   return 1;
 }
+int32_t ExtAudioSetTrackFlags(CVorxAudioCompilation* audio, int32_t track, int32_t flags) {
+  CAbstractAudioItem* item = Track(audio, track);
+  int32_t* word = item ? item->GetTrackFlagWord() : nullptr;
+  if (!word) return 0;
+  *word = flags;
+  return 1;
+}
+int32_t ExtAudioGetTrackFlags(CVorxAudioCompilation* audio, int32_t track) {
+  CAbstractAudioItem* item = Track(audio, track);
+  const int32_t* word = item ? item->GetTrackFlagWord() : nullptr;
+  return word ? *word : 0;
+}
 int32_t ExtAudioSetTrackPause(CVorxAudioCompilation* audio, int32_t track, int32_t frames) {
   CAbstractAudioItem* item = Track(audio, track);
   if (!item) return 0;
@@ -332,6 +361,12 @@ int32_t ExtMixedModeGetFlag(const CVorxMixedModeCompilation* mixed) {
   return mixed ? mixed->GetMixedModeFlag() : 0;
 }
 
+int32_t ExtMixedModeSetDataOption(CVorxMixedModeCompilation* mixed, int32_t value) {
+  if (!mixed || value == 0) return 0;
+  mixed->SetDataOption(value);
+  return 1;
+}
+
 void ExtCueSheetFree(CVorxCueSheetCompilation* cue) { delete cue; }
 
 void ExtImageFree(CVorxImageCompilation* image) { delete image; }
@@ -391,6 +426,12 @@ int32_t ExtCopySetKeepProperty(CVorxCopyCompilation* copy, int32_t on) {
 }
 int32_t ExtCopyGetKeepProperty(const CVorxCopyCompilation* copy) {
   return copy && copy->keep_property;
+}
+int32_t ExtCopyGetTotalBlocks(const CVorxCopyCompilation* copy) {
+  constexpr int32_t kFailed = -1;
+  if (!copy || !copy->source) return kFailed;
+  const std::optional<int64_t> blocks = MakeCopyCompilation(*copy, nullptr)->GetTotalBlocks();
+  return blocks && *blocks <= INT32_MAX ? static_cast<int32_t>(*blocks) : kFailed;
 }
 int32_t ExtCopySetReadOption(CVorxCopyCompilation* copy, int32_t word, int32_t value) {
   if (!copy || word < kFirstReadOption || word > kLastReadOption) return 0;

@@ -17,6 +17,7 @@
 #include "core/devices/recorder_info.h"
 #include "foundation/files/fake_pfile.h"
 #include "foundation/files/split_file.h"
+#include "imagecopy/copy/cd_copy_compilation.h"
 #include "imagecopy/copy/copy_description.h"
 #include "imagecopy/cue/cue_compilation.h"
 #include "imagecopy/image/image_compilation.h"
@@ -55,6 +56,8 @@ class CVorxMixedModeCompilation {
   void SetParts(CVorxDataCompilation* data, CVorxAudioCompilation* audio);
   CVorxDataCompilation* GetDataPart() const { return data_; }
   CVorxAudioCompilation* GetAudioPart() const { return audio_; }
+  // Handed to the data part, when there is one.
+  void SetDataOption(int32_t value);
   void SetMixedModeFlag(int32_t flag) { flag_ = flag; }
   int32_t GetMixedModeFlag() const { return flag_; }
   // Null without parts.
@@ -109,6 +112,10 @@ struct CVorxCopyCompilation {
   BurnSettings settings;
 };
 
+// The compilation of the copy that the object describes; `progress` may be null.
+std::unique_ptr<CAPICDCopyCompilation> MakeCopyCompilation(const CVorxCopyCompilation& copy,
+                                                           CProgress* progress);
+
 // Factories. Null when the object cannot be made.
 CVorxAudioCompilation* ExtAudioCreate();
 CVorxMixedModeCompilation* ExtMixedModeCreate();
@@ -146,6 +153,9 @@ int32_t ExtAudioSetTrackISRC(CVorxAudioCompilation* audio, int32_t track, const 
 // empty when the track has none.
 inline constexpr size_t kIsrcBufferSize = 13;
 int32_t ExtAudioGetTrackISRC(CVorxAudioCompilation* audio, int32_t track, char* isrc);
+// The track's flag word: non-zero lets the disc's track be copied.
+int32_t ExtAudioSetTrackFlags(CVorxAudioCompilation* audio, int32_t track, int32_t flags);
+int32_t ExtAudioGetTrackFlags(CVorxAudioCompilation* audio, int32_t track);
 // Frames of 1/75 second.
 int32_t ExtAudioSetTrackPause(CVorxAudioCompilation* audio, int32_t track, int32_t frames);
 int32_t ExtAudioGetTrackPause(CVorxAudioCompilation* audio, int32_t track);
@@ -164,6 +174,8 @@ int32_t ExtMixedModeSetParts(CVorxMixedModeCompilation* mixed, CVorxDataCompilat
                              CVorxAudioCompilation* audio);
 int32_t ExtMixedModeSetFlag(CVorxMixedModeCompilation* mixed, int32_t flag);
 int32_t ExtMixedModeGetFlag(const CVorxMixedModeCompilation* mixed);
+// 0, changing nothing, for a value of 0.
+int32_t ExtMixedModeSetDataOption(CVorxMixedModeCompilation* mixed, int32_t value);
 // Of both parts, each as its own functions measure it.
 uint32_t ExtMixedModeGetTotalBlocks(CVorxMixedModeCompilation* mixed);
 uint64_t ExtMixedModeGetTotalSize(CVorxMixedModeCompilation* mixed);
@@ -189,6 +201,9 @@ int32_t ExtCopySetReadSpeed(CVorxCopyCompilation* copy, int32_t speed);
 int32_t ExtCopySetImagePath(CVorxCopyCompilation* copy, const char* path);
 int32_t ExtCopySetKeepProperty(CVorxCopyCompilation* copy, int32_t on);
 int32_t ExtCopyGetKeepProperty(const CVorxCopyCompilation* copy);
+// The blocks of the disc in the source drive, as the copy would lay it out; -1 without a source
+// or a usable disc there.
+int32_t ExtCopyGetTotalBlocks(const CVorxCopyCompilation* copy);
 // Words 1 to 9.
 int32_t ExtCopySetReadOption(CVorxCopyCompilation* copy, int32_t word, int32_t value);
 int32_t ExtCopyGetReadOption(const CVorxCopyCompilation* copy, int32_t word);

@@ -284,6 +284,14 @@ TEST(ImageReader, NewFormHoldsTwoSessionsAndTheDiscWideChunks) {
   EXPECT_EQ(disc->GetFirstTrackOfSession(2), 3);
   EXPECT_TRUE(disc->IsDataTrack(0));
   EXPECT_TRUE(disc->IsAudioTrack(1));
+
+  // Such a disc lays out as the image that it came from.
+  const std::optional<ImageContents> again = LayoutOfDisc(*disc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->sessions, read->sessions);
+  EXPECT_EQ(GetImageSessionLength(*again, 0), GetImageSessionLength(*read, 0));
+  EXPECT_EQ(GetImageTotalBlocks(*again), GetImageTotalBlocks(*read));
+  EXPECT_FALSE(LayoutOfDisc(*CreateImageTrackInfo(ImageContents{})));
 }
 
 TEST(ImageReader, ReadsTracksAboveFourGibibytes) {

@@ -163,15 +163,8 @@ class ExtendedBuilder final : public CompilationBuilder {
       return {};
     }
     CProgress* progress = request_.progress ? request_.progress : RecordProgress();
-    copy_ = std::make_unique<CAPICDCopyCompilation>(wanted.source, progress);
+    copy_ = MakeCopyCompilation(wanted, progress);
     copy_->GetBurnSettings() = settings;
-    copy_->SetMediumType(wanted.media);
-    copy_->SetCopyOptions(wanted.read_options);
-    copy_->SetEngineRecord(wanted.engine);
-    copy_->SetEjectSourceOnRelease(wanted.keep_property);
-    copy_->SetCopySettings({.delete_image = wanted.delete_image,
-                            .on_the_fly = wanted.on_the_fly,
-                            .read_speed = wanted.read_speed});
     {
       const ScopedErrorRollback quiet;
       wanted.source->GetDriver()->SetProperty(DriveProperty::MediumFilter,

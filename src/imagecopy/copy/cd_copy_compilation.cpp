@@ -6,6 +6,7 @@
 #include "contracts/module_names.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/recorder_info.h"
+#include "imagecopy/image/image_track_layout.h"
 #include "support/errors/disc_copy_error.h"
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
@@ -118,13 +119,26 @@ bool CCDCopyCompilation::AcceptDiscInDrive() {
   return true;
 }
 
+void CCDCopyCompilation::FindSourceDriver() {
+  if (source_driver_) return;
+  source_device_ = GetSourceDevice();
+  source_driver_ = source_device_ ? source_device_->GetDriver() : nullptr;
+}
+
+std::optional<int64_t> CCDCopyCompilation::GetTotalBlocks() {
+  FindSourceDriver();
+  if (!source_driver_ || AskReady(*source_driver_) != DriveError::Ok) return std::nullopt;
+  source_disc_ = source_driver_->GetDiscInfo(true);
+  if (!source_disc_ || !IsSourceDiscUsable()) return std::nullopt;
+  const std::optional<ImageContents> layout = LayoutOfDisc(*source_disc_);
+  if (!layout) return std::nullopt;
+  return GetImageTotalBlocks(*layout);
+}
+
 // Nobody changes the disc in the source drive while a burn runs: a wait for another disc ends with
 // the prompt that it would show.
 bool CCDCopyCompilation::WaitForSourceDisc(CProgress* progress) {
-  if (!source_driver_) {
-    source_device_ = GetSourceDevice();
-    source_driver_ = source_device_ ? source_device_->GetDriver() : nullptr;
-  }
+  FindSourceDriver();
   if (!source_driver_) return false;
   bool refused = false;
   const DriveError answer = AskReady(*source_driver_);

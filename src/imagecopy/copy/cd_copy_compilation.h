@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "contracts/compilation/compilation.h"
 #include "contracts/progress.h"
@@ -61,6 +62,10 @@ class CCDCopyCompilation : public CCompilation {
   // 1 when a usable disc lies in the source drive, else 0.
   bool WaitForSourceDisc(CProgress* progress);
   bool IsSourceDiscUsable() const;
+  // The blocks that the disc in the source drive takes as an image lays out its tracks, with the
+  // lead-out and lead-in between sessions. Nothing when no usable disc is there; the drive is only
+  // asked, never opened.
+  std::optional<int64_t> GetTotalBlocks();
   // The media that the wait accepts in the source drive: pressed discs of the same families too.
   static DISC_MEDIA_TYPE ExpandMediumMaskForWait(DISC_MEDIA_TYPE mask);
   // The read speed that the source drive is set to.
@@ -76,6 +81,8 @@ class CCDCopyCompilation : public CCompilation {
   void SetReadOptions(const CopyOptions& options) { read_options_ = options; }
 
  private:
+  // From the source device, when there is none yet.
+  void FindSourceDriver();
   bool AcceptDiscInDrive();
   bool AsksForLogicalCopy() const;
   // The UDF generator when the disc can be copied by its files, else empty.

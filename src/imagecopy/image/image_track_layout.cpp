@@ -308,6 +308,36 @@ bool FinishTrackLayout(ImageContents& image) {
   return true;
 }
 
+std::optional<ImageContents> LayoutOfDisc(const CTrackInfo& disc) {
+  const int32_t count = disc.GetTrackCount();
+  if (count <= 0) return std::nullopt;
+  ImageContents image;
+  image.first_track_number = static_cast<uint8_t>(disc.GetFirstTrackNumber());
+  uint64_t offset = 0;
+  int32_t session = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const TRACKMODE mode = disc.GetTrackMode(i);
+    const int32_t start = disc.GetTrackStart(i);
+    const int32_t length = disc.GetTrackLength(i);
+    if (!IsKnownMode(mode) || start < 0 || length < 0) return std::nullopt;
+    const uint64_t bytes = uint64_t{BlockSizeOf(mode)} * static_cast<uint32_t>(length);
+    image.tracks.push_back({.record = {.file_offset = offset,
+                                       .length = bytes,
+                                       .track_mode = static_cast<uint16_t>(mode),
+                                       .start_block = static_cast<uint32_t>(start)},
+                            .data_begin = offset,
+                            .data_end = offset + bytes});
+    offset += bytes;
+    if (image.sessions.empty() || disc.GetTrackSession(i) != session) {
+      session = disc.GetTrackSession(i);
+      image.sessions.push_back(0);
+    }
+    ++image.sessions.back();
+  }
+  if (!FinishTrackLayout(image)) return std::nullopt;
+  return image;
+}
+
 std::optional<int32_t> GetImageTrackStart(const ImageContents& image, int32_t track_number,
                                           int32_t index) {
   if (track_number < 0 || index < 0 || static_cast<uint32_t>(index) > kLargestIndex) {

@@ -27,6 +27,11 @@ bool FinishTrackLayout(ImageContents& image);
 std::optional<int32_t> GetImageTrackStart(const ImageContents& image, int32_t track_number,
                                           int32_t index);
 
+// The layout that an image of the disc would give its tracks: each where the disc has it and as
+// long, in the disc's sessions. Nothing when the disc holds no track, or one of no mode or before
+// the first address.
+std::optional<ImageContents> LayoutOfDisc(const CTrackInfo& disc);
+
 // A track counts at least 300 blocks. Sessions are counted from 0.
 int64_t GetImageSessionLength(const ImageContents& image, size_t session);
 // With the lead-out and lead-in between sessions.

@@ -107,12 +107,21 @@ class ExtendedBurn : public BurnTest {
 TEST_F(ExtendedBurn, AnAudioCdWithMovedAndRemovedTracksKeepsItsOrderAndTexts) {
   SimulatedDrive drive("cd-r");
   CVorxAudioCompilation* audio = ThreeTracksReordered();
+  // The second track's flag word lets it be copied; the first keeps its own.
+  EXPECT_EQ(ExtAudioGetTrackFlags(audio, 1), 0);
+  EXPECT_EQ(ExtAudioSetTrackFlags(audio, 2, 1), 1);
+  EXPECT_EQ(ExtAudioGetTrackFlags(audio, 2), 1);
+  EXPECT_EQ(ExtAudioSetTrackFlags(audio, 3, 1), 0);
+  EXPECT_EQ(ExtAudioGetTrackFlags(audio, 0), 0);
   ASSERT_EQ(BurnObject(drive, VORX_EXTENDED_AUDIO, audio, kAtOnce | VORX_BURN_CD_TEXT),
             VORX_BURN_OK)
       << log_;
   ExpectRows(CdInfo(drive), {"CD-ROM Track List (1 - 2)", "  1: 00:02:00  000000 audio",
                              "  2: 00:09:00  000525 audio", "TITLE: Album", "PERFORMER: Band",
                              "Track  1:\n\tTITLE: Cee", "Track  2:\n\tTITLE: Ay"});
+  const std::string cue = MustRun("cat " + Quote(drive.HostCueFile()));
+  EXPECT_TRUE(std::regex_search(cue, std::regex("TRACK 01 AUDIO\n +TITLE"))) << cue;
+  EXPECT_TRUE(std::regex_search(cue, std::regex("TRACK 02 AUDIO\n +FLAGS DCP\n"))) << cue;
   const std::vector<std::string> tracks = Split(drive);
   ASSERT_EQ(tracks.size(), 2u);
   EXPECT_TRUE(tracks[0].starts_with(Samples("c.wav")));
@@ -373,6 +382,9 @@ TEST_F(ExtendedBurn, AnAudioCdIsCopiedOnTheFly) {
   CVorxCopyCompilation* copy = ExtCopyCreate();
   ASSERT_EQ(ExtCopySetSourceDevice(copy, Open(source)), 1);
   EXPECT_EQ(ExtCopyGetOnTheFly(copy), 1);
+  // Two tracks of 5 seconds after their pauses end at 900; the first pause begins at -150.
+  EXPECT_EQ(ExtCopyGetTotalBlocks(copy), 1050);
+  EXPECT_FALSE(source.State().tray_open);
   // The source drive opens its tray as the burn lets it go.
   EXPECT_EQ(ExtCopySetKeepProperty(copy, 1), 1);
   ASSERT_EQ(BurnObject(target, VORX_EXTENDED_COPY, copy), VORX_BURN_OK) << log_;
@@ -380,6 +392,21 @@ TEST_F(ExtendedBurn, AnAudioCdIsCopiedOnTheFly) {
   source.CloseTray();
   ExpectRows(CdInfo(target), {"CD-ROM Track List (1 - 2)", "  2: 00:09:00  000525 audio"});
   EXPECT_TRUE(Split(target) == Split(source));
+  ExtCopyFree(copy);
+}
+
+// A data track of 400 blocks and its pause; no count without a written disc in the drive.
+TEST_F(ExtendedBurn, ACopyCountsTheBlocksOfTheDiscInItsSourceDrive) {
+  SimulatedDrive source("cd-rom", RandomBytes(400 * kUserData, 3));
+  CVorxCopyCompilation* copy = ExtCopyCreate();
+  EXPECT_EQ(ExtCopyGetTotalBlocks(copy), -1);
+  ASSERT_EQ(ExtCopySetSourceDevice(copy, Open(source)), 1);
+  EXPECT_EQ(ExtCopyGetTotalBlocks(copy), 150 + 400);
+  source.Insert("cd-r");
+  EXPECT_EQ(ExtCopyGetTotalBlocks(copy), -1);
+  source.TakeOut();
+  EXPECT_EQ(ExtCopyGetTotalBlocks(copy), -1);
+  EXPECT_TRUE(source.State().tray_open);
   ExtCopyFree(copy);
 }
 
@@ -412,6 +439,10 @@ TEST(ExtendedObjects, FlatFunctionsOfANullObjectDoNothing) {
   EXPECT_EQ(ExtImageHasDataTrack(nullptr), 0);
   EXPECT_EQ(ExtImageIsValid(nullptr), 0);
   EXPECT_EQ(ExtCopyGetOnTheFly(nullptr), 1);
+  EXPECT_EQ(ExtCopyGetTotalBlocks(nullptr), -1);
+  EXPECT_EQ(ExtAudioSetTrackFlags(nullptr, 1, 1), 0);
+  EXPECT_EQ(ExtAudioGetTrackFlags(nullptr, 1), 0);
+  EXPECT_EQ(ExtMixedModeSetDataOption(nullptr, 1), 0);
   EXPECT_EQ(ExtCopySetSourceDevice(nullptr, nullptr), 0);
   EXPECT_EQ(ExtCopyGetMediumType(nullptr), 0u);
   EXPECT_EQ(ExtCopySetReadOption(nullptr, 1, 1), 0);
@@ -497,6 +528,18 @@ TEST(ExtendedObjects, SettersKeepWhatTheyWereGiven) {
     DataCompSetMultisessionType(data, set);
     EXPECT_EQ(GetCompilationMultisessionType(data), read) << set;
   }
+
+  // A mixed-mode compilation hands a data option that is not 0 to its data part.
+  CVorxMixedModeCompilation* mixed = ExtMixedModeCreate();
+  CVorxAudioCompilation* audio = ExtAudioCreate();
+  EXPECT_EQ(ExtMixedModeSetDataOption(mixed, 5), 1);  // no part yet
+  ExtMixedModeSetParts(mixed, data, audio);
+  EXPECT_EQ(data->GetDataOption(), 0);
+  EXPECT_EQ(ExtMixedModeSetDataOption(mixed, 6), 1);
+  EXPECT_EQ(ExtMixedModeSetDataOption(mixed, 0), 0);
+  EXPECT_EQ(data->GetDataOption(), 6);
+  ExtMixedModeFree(mixed);
+  ExtAudioFree(audio);
   DataCompFree(data);
 }
 
