@@ -1,4 +1,5 @@
 // VorxBurn to the image recorder.
+#include <filesystem>
 #include <functional>
 
 #include "support/text/text.h"
@@ -32,8 +33,13 @@ class ImageBurn : public BurnTest {
     };
   }
 
+  // Asked while the burn runs, so it starts no process: a child forked while the engine holds the
+  // image open keeps the image's lock until it runs its program, and the engine's next open of the
+  // image would find it taken.
   bool HoldsBytes(std::string_view name) {
-    return Shell("test -s " + Quote(folder_.Host(name))).ok();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder_.Path(name)), error);
+    return !error && size > 0;
   }
 
   void ExpectNextBurnWorks() {
