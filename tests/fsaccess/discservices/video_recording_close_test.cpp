@@ -30,6 +30,18 @@ TEST_F(VideoRecordingCloseTest, FinalizingClosesTheDiscAndReportsItsProgress) {
   EXPECT_FALSE(drive_.State().removal_prevented);
 }
 
+TEST_F(VideoRecordingCloseTest, ASequentialDvdMinusRwIsFinalizedAndSaysSo) {
+  Insert("dvd-rw:4096");
+  EXPECT_EQ(Put(Open(), 0, Blocks(32)), Ok);
+  access_.reset();
+  EXPECT_EQ(VorxDVDMRWVRIsDiscFinalized(device_), 0);
+  ASSERT_EQ(VorxDVDMRWVRFinalizeDisc(device_, 1, nullptr, 0), VORX_VR_OK);
+  EXPECT_TRUE(drive_.State().disc.finalized);
+  EXPECT_EQ(VorxDVDMRWVRIsDiscFinalized(device_), 1);
+  EXPECT_TRUE(Holds(0, Blocks(32)));
+  EXPECT_FALSE(drive_.State().removal_prevented);
+}
+
 TEST_F(VideoRecordingCloseTest, ADvdMinusRwInRestrictedOverwriteIsClosedInPlace) {
   Insert("dvd-rw-formatted:4096");
   EXPECT_EQ(Put(Open(), 0, Blocks(32)), Ok);
