@@ -19,8 +19,7 @@ constexpr Media kPlusR = Media::DVD_P_R | Media::DVD_P_R9;
 constexpr Media kSequentialDvds = kPlusR | Media::DVD_M | Media::DVD_M_R9;
 constexpr uint32_t kDvdEccBlock = 16;
 constexpr uint32_t kBdCluster = 32;
-// Blocks in one write to the driver, which cuts them into what its transport carries.
-constexpr uint32_t kLargestWrite = 512;
+constexpr uint32_t kLargestCommand = 32;  // blocks
 
 uint32_t GetWritingUnit(Media medium) {
   if (HasAny(medium, Media::DVD_P_RW | Media::DVD_RAM)) return 1;
@@ -231,8 +230,7 @@ FSResult CDriveFileSystemBlockWriter::WriteBlocks(const uint8_t* data, uint64_t 
   written_since_read_back_ = true;
   while (*done < count) {
     const uint64_t block = first + *done;
-    const uint32_t piece =
-        std::min<uint64_t>(count - *done, cache_helper() ? kBdCluster : kLargestWrite);
+    const uint32_t piece = std::min<uint64_t>(count - *done, kLargestCommand);
     if (const FSResult result = PadUpTo(block); result != Ok) return result;
     if (!recording_.Write(data + BytesOf(*done, kDiscBlockSize), block, piece)) return WriteFailed;
     if (cache_helper()) cache_helper()->OnUnitWritten(block);  // a piece is one cluster there
