@@ -1,12 +1,18 @@
 // Writes a DVD-Video folder at once, file by file, through the burn-at-once handle: the example
 // delivers each file itself and fills in the addresses of the IFO files from where the engine
 // places the files, as a program does that makes the video while it is burned.
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "example_support.h"
 #include "progress_display.h"
@@ -64,6 +70,69 @@ std::string ReadFile(const fs::path& path) {
   std::ifstream stream(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
+
+// Reads a file a few pieces ahead on a thread of its own, as a program makes the next part of its
+// video while the last is burned.
+class ReadAhead {
+ public:
+  explicit ReadAhead(const fs::path& path) : stream_(path, std::ios::binary) {}
+  ~ReadAhead() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    reader_.join();
+  }
+  ReadAhead(const ReadAhead&) = delete;
+
+  // The next piece, empty at the end of the file; it stays as it is until the next call.
+  const std::vector<char>& Next() {
+    std::unique_lock lock(mutex_);
+    if (current_) {
+      free_.push_back(std::move(*current_));
+      changed_.notify_all();
+    }
+    changed_.wait(lock, [this] { return !filled_.empty(); });
+    current_ = std::move(filled_.front());
+    filled_.pop_front();
+    return *current_;
+  }
+
+ private:
+  static constexpr size_t kPieces = 3;  // the one being written, and two ahead
+
+  void Read() {
+    for (bool at_end = false; !at_end;) {
+      std::vector<char> piece;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
+        if (stopping_) return;
+        piece = std::move(free_.back());
+        free_.pop_back();
+      }
+      piece.resize(kPiece);
+      stream_.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      piece.resize(static_cast<size_t>(stream_.gcount()));
+      at_end = piece.empty();
+      {
+        const std::lock_guard lock(mutex_);
+        filled_.push_back(std::move(piece));
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::ifstream stream_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::vector<char>> free_ = std::vector<std::vector<char>>(kPieces);
+  std::deque<std::vector<char>> filled_;
+  std::optional<std::vector<char>> current_;
+  bool stopping_ = false;
+  std::thread reader_{[this] { Read(); }};  // last, so that it starts when all else is there
+};
 
 // The disc described: VIDEO_TS with every file's size, which the example delivers, and the other
 // files from their sources.
@@ -162,10 +231,9 @@ class Delivery {
     const fs::path path = video_ts_ / name;
     if (!fs::exists(path)) return false;
     Open(name);
-    std::ifstream stream(path, std::ios::binary);
-    std::vector<char> piece(kPiece);
-    while (stream.read(piece.data(), piece.size()) || stream.gcount() > 0) {
-      Write(std::string_view(piece.data(), static_cast<size_t>(stream.gcount())));
+    ReadAhead pieces(path);
+    for (const std::vector<char>* piece = &pieces.Next(); !piece->empty(); piece = &pieces.Next()) {
+      Write(std::string_view(piece->data(), piece->size()));
     }
     return true;
   }

@@ -4,13 +4,24 @@
 
 namespace vorx::transfer {
 
+namespace {
+
+// Of the ring's slots, the part that a full ring must free before its producer goes on.
+constexpr size_t kWakeFraction = 8;
+
+}  // namespace
+
 ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count)
-    : slots_(slot_count), consumers_(consumer_count) {}
+    : slots_(slot_count),
+      consumers_(consumer_count),
+      wake_level_(std::max<size_t>(slot_count / kWakeFraction, 1)) {}
 
 Chunk* ChunkRing::WaitForFreeSlot(Milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  const bool free = slot_freed_.wait_for(lock, timeout, [this] { return HasFreeSlot(); });
-  return free ? &Slot(published_) : nullptr;
+  if (!HasFreeSlot()) {
+    slot_freed_.wait_for(lock, timeout, [this] { return FreeSlots() >= wake_level_; });
+  }
+  return HasFreeSlot() ? &Slot(published_) : nullptr;
 }
 
 void ChunkRing::Publish() {
@@ -41,8 +52,9 @@ const Chunk* ChunkRing::Next(size_t consumer) {
   std::unique_lock lock(mutex_);
   Consumer& self = consumers_[consumer];
   if (self.holds_chunk) {
+    const size_t free_before = FreeSlots();
     self.blocks_done += Slot(self.done++).block_count;
-    slot_freed_.notify_one();
+    if (free_before < wake_level_ && FreeSlots() >= wake_level_) slot_freed_.notify_one();
   }
   chunk_published_.wait(lock, [&] { return self.done < published_ || state_ != State::Open; });
   self.holds_chunk = self.done < published_ && state_ != State::Abandoned;
@@ -60,10 +72,13 @@ void ChunkRing::Leave(size_t consumer) {
   slot_freed_.notify_one();
 }
 
-bool ChunkRing::HasFreeSlot() const {
-  return std::ranges::all_of(consumers_, [this](const Consumer& consumer) {
-    return consumer.left || published_ - consumer.done < slots_.size();
-  });
+// As many as the slowest consumer that stays leaves.
+size_t ChunkRing::FreeSlots() const {
+  uint64_t held = 0;
+  for (const Consumer& consumer : consumers_) {
+    if (!consumer.left) held = std::max(held, published_ - consumer.done);
+  }
+  return slots_.size() - static_cast<size_t>(held);
 }
 
 }  // namespace vorx::transfer

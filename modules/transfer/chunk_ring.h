@@ -11,6 +11,8 @@
 namespace vorx::transfer {
 
 // One producer; every consumer sees every chunk. A slot is reused when all have moved past it.
+// A producer that found the ring full is woken only once a number of slots are free again, so that
+// it fills them at one go rather than being woken for every chunk.
 class ChunkRing {
  public:
   ChunkRing(size_t slot_count, size_t consumer_count);
@@ -42,13 +44,15 @@ class ChunkRing {
   };
 
   Chunk& Slot(uint64_t number) { return slots_[number % slots_.size()]; }
-  bool HasFreeSlot() const;
+  size_t FreeSlots() const;
+  bool HasFreeSlot() const { return FreeSlots() > 0; }
 
   std::mutex mutex_;
   std::condition_variable slot_freed_;
   std::condition_variable chunk_published_;
   std::vector<Chunk> slots_;
   std::vector<Consumer> consumers_;
+  const size_t wake_level_;  // free slots
   uint64_t published_ = 0;
   State state_ = State::Open;
 };

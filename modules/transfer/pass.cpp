@@ -45,8 +45,7 @@ bool Pass::Run() {
 bool Pass::Produce() {
   size_t published = 0;
   while (!source_.AtEnd()) {
-    const bool may_start = !options_.prefill || published >= options_.slot_count;
-    if (may_start && !StartWorkers()) return false;
+    if (published >= options_.prefill_slots && !StartWorkers()) return false;
     if (Chunk* chunk = ring_.WaitForFreeSlot(kTickInterval)) {
       if (!ring_.HasConsumers() || !source_.Read(*chunk)) return false;
       ring_.Publish();

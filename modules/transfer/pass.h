@@ -12,9 +12,9 @@ namespace vorx::transfer {
 
 struct PassOptions {
   size_t slot_count = 2;
-  // Fills the buffer before the sinks start: a recorder then begins with all its reserve, and an
-  // early failure of a source spoils no disc.
-  bool prefill = false;
+  // Chunks read before the sinks start: a recorder then begins with a reserve, and a source that
+  // fails at once spoils no disc.
+  size_t prefill_slots = 0;
   CProgress* ticker = nullptr;  // gets Update() a few times a second
 };
 

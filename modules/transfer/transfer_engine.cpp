@@ -16,6 +16,8 @@ namespace {
 constexpr uint32_t kImageChunkSize = 256 * 1024;
 constexpr size_t kImageSlotCount = 8;
 constexpr size_t kFewestSlots = 2;
+// What a drive's writer has in hand when it starts; the rest of the buffer fills as it writes.
+constexpr uint32_t kPrefillBytes = 4 * 1024 * 1024;
 
 constexpr uint32_t kDataBlockSize = 2048;
 // Virtual sessions begin at a multiple of the largest writing unit.
@@ -316,10 +318,18 @@ bool TransferEngine::RunPass(std::deque<Sink>& sinks, bool prefill) {
   for (Sink& sink : sinks) pointers.push_back(&sink);
 
   const bool to_file = IsImageOnly();
-  const uint32_t chunk_size = to_file ? kImageChunkSize : std::max(settings_.chunk_size, 1u);
+  // A small buffer still holds a few chunks.
+  const uint32_t chunk_size =
+      to_file ? kImageChunkSize
+              : std::max(std::min(settings_.chunk_size,
+                                  settings_.buffer_size / static_cast<uint32_t>(kFewestSlots)),
+                         1u);
   const size_t slots = to_file ? kImageSlotCount : settings_.buffer_size / chunk_size;
   TrackSource source(tracks_, cached_ ? settings_.cache_file : nullptr, chunk_size);
-  const PassOptions options{std::max(slots, kFewestSlots), prefill, settings_.progress};
+  const size_t slot_count = std::max(slots, kFewestSlots);
+  const size_t prefill_slots =
+      prefill ? std::min<size_t>(slot_count, std::max(kPrefillBytes / chunk_size, 1u)) : 0;
+  const PassOptions options{slot_count, prefill_slots, settings_.progress};
   return Pass(source, CountBlocks(tracks_), pointers, *progress_, options).Run();
 }
 

@@ -1,6 +1,7 @@
 // A small file that processes lock against each other and leave a note in.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class LockFile {
   // The content, up to `limit` bytes. It can be read while another holds the lock.
   virtual std::string Read(size_t limit) = 0;
   virtual bool Replace(std::string_view content) = 0;
+  // A part of the content: fewer bytes come only at the end. Writing leaves the rest as it was.
+  virtual std::string ReadAt(uint32_t offset, size_t size) = 0;
+  virtual bool WriteAt(uint32_t offset, std::string_view content) = 0;
 };
 
 }  // namespace vorx::platform

@@ -11,7 +11,7 @@ using namespace std::chrono_literals;
 // Closing a dual-layer disc may have to fill most of its second layer.
 constexpr Milliseconds kCloseLimit = 90min;
 constexpr Milliseconds kEraseLimit = 6h;
-constexpr uint32_t kMaxBlocksPerCommand = 32;  // a multiple of every medium's writing unit
+constexpr uint32_t kMaxBlocksPerCommand = 512;  // a multiple of every medium's writing unit
 
 // Calls `transfer` with each piece of the data that one command can move, and its first block.
 template <typename Byte>

@@ -33,7 +33,7 @@ struct CTransferSettings {
   bool close_disc = true;
   int32_t speed = 1;                // KB/s
   uint32_t buffer_size = 0x400000;  // the most bytes that reading may be ahead of writing
-  uint32_t chunk_size = 0x10000;    // the most bytes in one command to a drive
+  uint32_t chunk_size = 0x100000;   // the most bytes in one write to a recorder
   bool smart_scan = false;
   PFile* cache_file = nullptr;
   uint64_t cache_limit = 0;       // bytes

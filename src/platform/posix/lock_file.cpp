@@ -45,6 +45,17 @@ class PosixLockFile final : public LockFile {
            ftruncate(descriptor_, size) == 0;
   }
 
+  std::string ReadAt(uint32_t offset, size_t size) override {
+    std::string content(size, '\0');
+    content.resize(std::max<ssize_t>(pread(descriptor_, content.data(), size, offset), 0));
+    return content;
+  }
+
+  bool WriteAt(uint32_t offset, std::string_view content) override {
+    const auto size = static_cast<ssize_t>(content.size());
+    return pwrite(descriptor_, content.data(), size, offset) == size;
+  }
+
   // In a folder that everyone may write to, the name could be somebody's link to another file.
   bool IsPlainFile() const {
     struct stat status;

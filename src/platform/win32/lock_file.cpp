@@ -49,6 +49,22 @@ class Win32LockFile final : public LockFile {
            SetEndOfFile(handle_);
   }
 
+  std::string ReadAt(uint32_t offset, size_t size) override {
+    std::string content(size, '\0');
+    OVERLAPPED start = At(offset);
+    DWORD done = 0;
+    if (!ReadFile(handle_, content.data(), content.size(), &done, &start)) return {};
+    content.resize(done);
+    return content;
+  }
+
+  bool WriteAt(uint32_t offset, std::string_view content) override {
+    OVERLAPPED start = At(offset);
+    DWORD done = 0;
+    return WriteFile(handle_, content.data(), content.size(), &done, &start) &&
+           done == content.size();
+  }
+
   // In a folder that everyone may write to, the name could be somebody's link to another file.
   bool IsPlainFile() const {
     BY_HANDLE_FILE_INFORMATION file;

@@ -279,8 +279,10 @@ TEST_F(DiscCopyTest, AnAbortEndsTheCopyAndUnlocksBothDrives) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
   WriteAudioAndDataCd(source);
-  uint32_t asked = 0;
-  aborted_ = [&] { return ++asked > 40; };
+  // Once the target has begun to write, whatever the size of the pieces it is given.
+  bool writing = false;
+  on_phase_ = [&](const std::string& text) { writing = writing || text == "Writing the lead-in"; };
+  aborted_ = [&] { return writing; };
   EXPECT_EQ(Copy(source, target), VORX_BURN_ABORTED) << log_;
   EXPECT_FALSE(target.State().removal_prevented);
   EXPECT_FALSE(source.State().removal_prevented);

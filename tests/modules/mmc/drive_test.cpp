@@ -118,7 +118,7 @@ TEST(MmcDrive, AReadErrorIsRetriedOnRequestAndLoggedWithItsSense) {
   const auto entries = ERRGetAllErrors();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(GetErrorDescription(entries[0], true),
-            u"CdRom0: Command 28 00 00 00 00 20 00 00 08 00, sense 3/11/00");
+            u"CdRom0: Command 28 00 00 00 00 00 00 00 28 00, sense 3/11/00");
   EXPECT_EQ(entries[1].GetError(), ToNumber(DriveError::ReadError));
   EXPECT_OK(rig->SetProperty(P::ReadRetries, 2));
   EXPECT_TRUE(rig.Holds(0, image));

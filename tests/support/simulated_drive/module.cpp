@@ -9,7 +9,7 @@
 namespace vorx::test {
 namespace {
 
-constexpr size_t kMaxTransferSize = 64 * 1024;
+constexpr size_t kMaxTransferSize = 1024 * 1024;
 
 class SimulatedTransport final : public platform::ScsiTransport {
  public:

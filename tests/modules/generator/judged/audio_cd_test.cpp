@@ -148,6 +148,7 @@ TEST(GeneratedAudioCd, WrittenTrackAtOnceKeepsItsSamplesAndNumbers) {
 // is 2 seconds shorter, the first track ends where the fade begins, and the second begins with the
 // mix. Also when a simulation went first, and after a burn that was aborted within the fade.
 TEST(GeneratedAudioCd, ACrossFadeShortensTheDiscAndMixesAsAnIndependentProgramDoes) {
+  constexpr uint32_t kSmallChunk = 64 * 1024;  // a fraction of a track
   TempFolder folder;
   MakeWave(folder, "a.wav", 6, "sine 440 sine 445 gain -1");
   MakeWave(folder, "b.wav", 6, "square 300 sine 1200 gain -2");
@@ -164,7 +165,8 @@ TEST(GeneratedAudioCd, ACrossFadeShortensTheDiscAndMixesAsAnIndependentProgramDo
       AudioBurn aborted;
       // Within the second track's fade, while reading waits for writing.
       aborted.progress.abort_at = 350;
-      aborted.settings.buffer_size = 2 * aborted.settings.chunk_size;
+      aborted.settings.chunk_size = kSmallChunk;
+      aborted.settings.buffer_size = 2 * kSmallChunk;
       EXPECT_FALSE(aborted.Burn(compilation));
     }
     AudioBurn burn({.verify = true});

@@ -424,14 +424,31 @@ Reply WriteAtOnce(const Request& request) {
       Require(PartAt(session, block).host_block_size == size, Sense::InvalidAddressForWrite);
     }
     Require(request.data.size() == uint64_t{request.count()} * size, Sense::InvalidFieldInCdb);
-    for (int32_t block = first; block < end; ++block) {
+    // Samples without sub-channels are kept as they come, so a run of them goes to the file in
+    // one piece.
+    const auto is_bare_samples = [&](int32_t block) {
+      const CuePart& part = PartAt(session, block);
+      return block >= 0 && size == kRawSectorSize && part.track != CueSheetEntry::kLeadIn &&
+             (part.data_form & cd::kMainDataMask) == cd::kAudio;
+    };
+    for (int32_t block = first; block < end;) {
       const CuePart& part = PartAt(session, block);
       const ByteView data = request.data.Sub(uint64_t(block - first) * size, size);
+      if (is_bare_samples(block)) {
+        int32_t run_end = block + 1;
+        while (run_end < end && is_bare_samples(run_end)) ++run_end;
+        const ByteView run =
+            request.data.Sub(uint64_t(block - first) * size, uint64_t(run_end - block) * size);
+        request.files.raw.Write(uint64_t(block) * kRawSectorSize, {run.data(), run.size()});
+        block = run_end;
+        continue;
+      }
       if (part.track == CueSheetEntry::kLeadIn) {
         KeepLeadIn(request, data.Sub(size - cd::kRwBlockSize));
       } else {
         RecordBlock(request, part, block, data);
       }
+      ++block;
     }
     session.next = NextHostBlock(session, end);
   }

@@ -20,6 +20,8 @@ struct Handler {
   Opcode opcode;
   Needs needs;
   Reply (*run)(const Request&);
+  // Puts a long answer straight into the host's buffer, and answers its size.
+  size_t (*answer_in_place)(const Request&, std::span<uint8_t> room) = nullptr;
 };
 
 Reply TestUnitReady(const Request&) { return {}; }
@@ -33,7 +35,7 @@ constexpr Handler kHandlers[] = {
     {Opcode::PreventAllowRemoval, Needs::Drive, PreventAllowRemoval},
     {Opcode::ReadFormatCapacities, Needs::Medium, ReadFormatCapacities},
     {Opcode::ReadCapacity, Needs::Medium, ReadCapacity},
-    {Opcode::Read10, Needs::Medium, Read},
+    {Opcode::Read10, Needs::Medium, Read, ReadInPlace},
     {Opcode::Write10, Needs::Medium, Write},
     {Opcode::SynchronizeCache, Needs::Medium, SynchronizeCache},
     {Opcode::ReadSubChannel, Needs::Medium, ReadSubChannel},
@@ -49,7 +51,7 @@ constexpr Handler kHandlers[] = {
     {Opcode::ReadBufferCapacity, Needs::Drive, ReadBufferCapacity},
     {Opcode::SendCueSheet, Needs::Medium, SendCueSheet},
     {Opcode::Blank, Needs::Medium, Blank},
-    {Opcode::Read12, Needs::Medium, Read},
+    {Opcode::Read12, Needs::Medium, Read, ReadInPlace},
     {Opcode::Write12, Needs::Medium, Write},
     {Opcode::GetPerformance, Needs::Drive, GetPerformance},
     {Opcode::ReadDiscStructure, Needs::Medium, ReadDiscStructure},
@@ -123,14 +125,30 @@ platform::ScsiResult CheckCondition(Sense sense) {
   return result;
 }
 
+bool Forges(const Handler& handler, const Request& request) {
+  return !request.drive.forged_reply.empty() && request.drive.forged_opcode == handler.opcode;
+}
+
 Reply Run(const Handler& handler, const Request& request) {
   const auto& forged = request.drive.forged_reply;
-  const bool forge = !forged.empty() && request.drive.forged_opcode == handler.opcode;
-  Reply reply = forge ? Reply(forged.begin(), forged.end()) : handler.run(request);
+  Reply reply =
+      Forges(handler, request) ? Reply(forged.begin(), forged.end()) : handler.run(request);
   if (const std::optional<uint16_t> allocation = mmc::AllocationLengthOf(request.cdb)) {
     reply.resize(std::min<size_t>(reply.size(), *allocation));
   }
   return reply;
+}
+
+// Fills the host's buffer; answers the bytes put there.
+size_t Answer(const Handler& handler, const Request& request, std::span<uint8_t> room) {
+  if (handler.answer_in_place && !Forges(handler, request)) {
+    return handler.answer_in_place(request, room);
+  }
+  const Reply reply = Run(handler, request);
+  // More data than the host made room for is a fault on the bus.
+  Require(reply.size() <= room.size(), Sense::InvalidFieldInCdb);
+  std::ranges::copy(reply, room.begin());
+  return reply.size();
 }
 
 }  // namespace
@@ -165,15 +183,12 @@ platform::ScsiResult Execute(DriveState& drive, const DiscFiles& files,
     const bool recovered = ToNumber(obstacle) >> 16 == 1;  // the command is carried out after all
     if (obstacle != Sense::None && !recovered) return CheckCondition(obstacle);
 
-    const Reply reply = Run(*handler, request);
+    const size_t answered = Answer(*handler, request, command.in);
     files.Flush();
     if (ChangesLayout(handler->opcode) && request.disc.is_cd()) WriteCueFile(request.disc, files);
-    // More data than the host made room for is a fault on the bus.
-    Require(reply.size() <= command.in.size(), Sense::InvalidFieldInCdb);
-    std::ranges::copy(reply, command.in.begin());
     platform::ScsiResult result{.status = platform::ScsiStatus::Good};
     if (recovered) result = CheckCondition(obstacle);
-    result.transferred = reply.size() + command.out.size();
+    result.transferred = answered + command.out.size();
     return result;
   } catch (const Refusal& refusal) {
     LogRefusal(request, refusal.sense);

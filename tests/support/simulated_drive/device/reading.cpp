@@ -43,12 +43,20 @@ void Append(Reply& reply, std::span<const uint8_t> bytes) {
 }  // namespace
 
 // A drive reads samples only with READ CD.
-Reply Read(const Request& request) {
-  if (request.count() == 0) return {};
+size_t ReadInPlace(const Request& request, std::span<uint8_t> room) {
+  if (request.count() == 0) return 0;
   Require(!RequireRecorded(request).audio(), Sense::IllegalModeForTrack);
   Require(!request.disc.at_once.active, Sense::CommandSequenceError);
+  const size_t size = request.count() * size_t{kSectorSize};
+  // More data than the host made room for is a fault on the bus.
+  Require(size <= room.size(), Sense::InvalidFieldInCdb);
+  request.sectors.Read(uint64_t{request.block()} * kSectorSize, room.first(size));
+  return size;
+}
+
+Reply Read(const Request& request) {
   Reply reply(request.count() * size_t{kSectorSize});
-  request.sectors.Read(uint64_t{request.block()} * kSectorSize, reply);
+  reply.resize(ReadInPlace(request, reply));
   return reply;
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/unicode.h"
@@ -12,6 +14,11 @@ namespace vorx::test {
 namespace {
 
 bool HasMedium(const DriveState& state) { return state.disc.present() && !state.tray_open; }
+
+template <typename T>
+std::string_view BytesOf(const T& object) {
+  return {reinterpret_cast<const char*>(&object), sizeof object};
+}
 
 }  // namespace
 
@@ -140,22 +147,61 @@ Store::Store(platform::SimulatedDriveSpec spec)
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
 
-DriveState Store::Load() {
-  DriveState state;
-  const std::string stored = file_->Read(sizeof state);
-  if (stored.size() == sizeof state) {
-    std::memcpy(&state, stored.data(), sizeof state);
-    return state;
+bool Store::Load() {
+  const std::string generation =
+      file_->ReadAt(offsetof(Stored, generation), sizeof Stored::generation);
+  if (known_ && generation == BytesOf(known_->generation)) return true;
+  known_.reset();
+  const std::string stored = file_->Read(sizeof(Stored) + 1);  // one more shows a longer file
+  if (stored.size() != sizeof(Stored)) return false;
+  known_ = std::make_unique<Stored>();
+  std::memcpy(known_.get(), stored.data(), sizeof(Stored));
+  return true;
+}
+
+void Store::Save(const DriveState& drive) {
+  const auto write = [&](size_t offset, std::string_view part, bool whole) {
+    if (!(whole ? file_->Replace(part) : file_->WriteAt(static_cast<uint32_t>(offset), part))) {
+      known_.reset();  // the file may now hold anything
+      throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
+    }
+  };
+  if (!known_) {
+    known_ = std::make_unique<Stored>(Stored{.drive = drive});
+    return write(0, BytesOf(*known_), /*whole=*/true);
   }
-  state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
-  state.attention = Sense::PowerOnOrReset;
-  return state;
+  // Runs of changed bytes, joined across short stretches that stayed, to spare system calls.
+  constexpr size_t kUnit = 64;
+  constexpr size_t kLongestKept = 4 * kUnit;
+  const std::string_view before = BytesOf(known_->drive), after = BytesOf(drive);
+  const auto write_run = [&](size_t start, size_t end) {
+    write(offsetof(Stored, drive) + start, after.substr(start, end - start), /*whole=*/false);
+  };
+  std::optional<size_t> run_start;
+  size_t run_end = 0;
+  for (size_t at = 0; at < after.size(); at += kUnit) {
+    if (before.substr(at, kUnit) == after.substr(at, kUnit)) continue;
+    if (run_start && at - run_end > kLongestKept) write_run(*std::exchange(run_start, {}), run_end);
+    if (!run_start) run_start = at;
+    run_end = std::min(at + kUnit, after.size());
+  }
+  if (run_start) write_run(*run_start, run_end);
+  known_->drive = drive;
+  // Last: a store that fails on the way leaves the state that the others know.
+  ++known_->generation;
+  write(offsetof(Stored, generation), BytesOf(known_->generation), /*whole=*/false);
 }
 
 void Store::Update(const std::function<void(DriveState&)>& change) {
   using Kind = platform::DriveEvent::Kind;
   std::unique_lock lock(*file_);
-  DriveState state = Load();
+  DriveState state;
+  if (Load()) {
+    state = known_->drive;
+  } else {
+    state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
+    state.attention = Sense::PowerOnOrReset;
+  }
   const bool was_plugged = state.plugged;
   const bool had_medium = HasMedium(state);
   {
@@ -164,9 +210,7 @@ void Store::Update(const std::function<void(DriveState&)>& change) {
         &files_, [](const DiscFiles* files) { files->Close(); });
     change(state);
   }
-  if (!file_->Replace({reinterpret_cast<const char*>(&state), sizeof state})) {
-    throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
-  }
+  Save(state);
   lock.unlock();
 
   if (state.plugged != was_plugged) {

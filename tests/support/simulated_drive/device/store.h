@@ -1,6 +1,7 @@
 // Where a simulated drive lives: FILE holds the disc's sectors, FILE.state everything else.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +71,8 @@ struct DiscFiles {
 };
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
+// Each keeps the state that it stored last, and reads it anew only when another has stored one
+// since; it writes only the bytes that changed.
 class Store {
  public:
   // Throws std::runtime_error when the state file cannot be opened.
@@ -84,12 +87,24 @@ class Store {
   void Update(const std::function<void(DriveState&)>& change);
 
  private:
-  DriveState Load();
+  // The state file: how many times the state was stored, then the state.
+  struct Stored {
+    uint32_t generation = 0;
+    DriveState drive;
+  };
+  static_assert(std::is_trivially_copyable_v<Stored> && offsetof(Stored, drive) == 4);
+
+  // Fills `known_`; false, and none, when the file holds no state.
+  bool Load();
+  // Stores the state, and knows it.
+  void Save(const DriveState& drive);
   void Announce(platform::DriveEvent::Kind kind) const;
 
   platform::SimulatedDriveSpec spec_;
   DiscFiles files_;
   std::unique_ptr<platform::LockFile> file_;
+  // What the file holds, as far as this store knows; none until it has read or stored a state.
+  std::unique_ptr<Stored> known_;
 };
 
 }  // namespace vorx::test

@@ -1,0 +1,66 @@
+// Several stores, in this process or others, stand for one drive; each keeps what it stored last
+// and writes only what changed, so each must still see every change that another made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/simulated_drive/device/store.h"
+#include "tests/support/temp_folder.h"
+
+namespace vorx::test {
+namespace {
+
+platform::SimulatedDriveSpec Spec(const TempFolder& folder) {
+  return {.number = 0, .letter = 'E', .medium = "dvd+r", .file = folder.Path("disc.img")};
+}
+
+DriveState StateOf(Store& store) {
+  DriveState state;
+  store.Update([&](DriveState& drive) { state = drive; });
+  return state;
+}
+
+TEST(Store, EveryStoreSeesWhatAnotherChangedAnywhereInTheState) {
+  const TempFolder folder;
+  Store first(Spec(folder));
+  Store second(Spec(folder));
+  first.Update([](DriveState& drive) {
+    drive.disc.capacity = 1234;     // near the start
+    drive.command_counts[255] = 7;  // at the end
+  });
+  second.Update([](DriveState& drive) {
+    EXPECT_EQ(drive.disc.capacity, 1234u);
+    EXPECT_EQ(drive.command_counts[255], 7u);
+    drive.write_speed = 5540;  // in between
+    drive.disc.tracks[0].recorded = 32;
+  });
+  first.Update([](DriveState& drive) {
+    EXPECT_EQ(drive.write_speed, 5540u);
+    EXPECT_EQ(drive.disc.tracks[0].recorded, 32u);
+    ++drive.disc.tracks[0].recorded;
+  });
+  first.Update([](DriveState&) {});  // nothing changed
+  EXPECT_EQ(StateOf(second).disc.tracks[0].recorded, 33u);
+  Store later(Spec(folder));
+  const DriveState state = StateOf(later);
+  EXPECT_EQ(state.disc.capacity, 1234u);
+  EXPECT_EQ(state.write_speed, 5540u);
+  EXPECT_EQ(state.disc.tracks[0].recorded, 33u);
+}
+
+TEST(Store, AnEmptiedStateIsAFreshDriveAlsoForAStoreThatKnewTheOldOne) {
+  const TempFolder folder;
+  Store store(Spec(folder));
+  store.Update([](DriveState& drive) {
+    drive.attention = Sense::None;
+    drive.write_speed = 5540;
+  });
+  std::filesystem::resize_file(folder.Path("disc.img.state"), 0);
+  const DriveState state = StateOf(store);
+  EXPECT_EQ(state.write_speed, 0u);
+  EXPECT_EQ(state.attention, Sense::PowerOnOrReset);
+  EXPECT_TRUE(state.disc.is_dvd_plus_r());
+}
+
+}  // namespace
+}  // namespace vorx::test
