@@ -163,6 +163,10 @@ function(vorx_add_tests name)
   target_compile_options(${name}_test PRIVATE -O0) # test code costs more to optimise than to run
   add_dependencies(${name}_test vorx_runtime)
   add_test(NAME ${name} COMMAND ${name}_test --gtest_brief=1 WORKING_DIRECTORY ${VORX_BIN_DIR})
+  if(VORX_SANITIZERS STREQUAL "thread")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+                         "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  endif()
   vorx_label_test(${name} ${ARG_LABEL})
 endfunction()
 
