@@ -241,6 +241,20 @@ TEST_F(ReaderTest, FilterEndsEachStreamInASectorOfItsKind) {
       EXPECT_EQ(sectors[s][c.end_codes[s] - 1], 0xFF) << c.name << " " << s;
     }
   }
+
+  // Inside the stream a padding packet fills the sector; an audio sector keeps 20 zero bytes.
+  CPortableFile file(Write(stream({'a', 'v', 'a'})), OpenMode::Read);
+  MpegFilter filter(file);
+  ASSERT_TRUE(filter.Prepare(nullptr));
+  std::vector<std::array<uint8_t, kVideoSectorDataSize>> sectors;
+  ASSERT_EQ(ReadAllSectors(filter, &sectors).size(), 4u);
+  for (const auto& [s, end] : {std::pair{0, 2304}, {1, 2324}}) {
+    const auto& sector = sectors[s];
+    ASSERT_TRUE(HasCode(sector, 1000, 0xBE)) << s;
+    EXPECT_EQ(sector[1004] << 8 | sector[1005], end - 1000 - 6) << s;
+    EXPECT_EQ(sector[end - 1], 0xFF) << s;
+    EXPECT_TRUE(std::all_of(sector.begin() + end, sector.end(), [](uint8_t b) { return b == 0; }));
+  }
 }
 
 TEST_F(ReaderTest, ScanThroughTheFilterTimesTheGroupsOfPictures) {
