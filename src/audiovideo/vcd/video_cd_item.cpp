@@ -202,6 +202,9 @@ bool CVCDFileItem::ScanThroughFilter(PFile& file, uint32_t sectors, VideoScanPro
   info_ = scanner.info();
   info_.sector_count = sectors;
   info_.error = true;
+  // The rebuilt stream may have more sectors than the track: no entry may point past its end.
+  std::erase_if(info_.iframes.entries,
+                [sectors](const IFramePosition& entry) { return entry.sector >= sectors; });
   return true;
 }
 

@@ -416,9 +416,11 @@ TEST_F(ItemTest, AStreamThatIsNotKeptIsScannedThroughTheFilter) {
   EXPECT_TRUE(info.error);
   EXPECT_EQ(info.width, 352u);
   EXPECT_EQ(info.sector_count, 24u);
-  // The filter gives the system header a sector: the groups lie one sector later.
-  ASSERT_EQ(info.iframes.entries.size(), 24u);
+  // The filter gives the system header a sector: the groups lie one sector later, and the last
+  // one would lie past the track.
+  ASSERT_EQ(info.iframes.entries.size(), 23u);
   EXPECT_EQ(info.iframes.entries[0].sector, 1u);
+  EXPECT_EQ(info.iframes.entries.back().sector, 23u);
   ASSERT_TRUE(item.Open());
   std::vector<uint8_t> track(size_t{item.GetSizeInBlocks()} * kSectorSize);
   uint32_t read = 0;
