@@ -66,6 +66,41 @@ TEST(PacketHeader, StuffingThatRunsToTheEndIsNoHeader) {
   EXPECT_FALSE(PacketHeader::Parse(Bytes{0, 0, 1, 0xE0, 0}, false));
 }
 
+TEST(VideoPacketTimes, AreThoseOfTheFirstVideoPacketThatHasThem) {
+  // MPEG-1: two stuffing bytes, a buffer size, PTS 0x1'0000'0001 and DTS 3.
+  const Bytes stamped1 = {0,    0, 1, 0xE2, 0, 18,   0xFF, 0xFF, 0x60, 0x2E,
+                          0x39, 0, 1, 0,    3, 0x11, 0,    1,    0,    7};
+  const Bytes unstamped1 = {0, 0, 1, 0xE0, 0, 1, 0x0F};
+  const Bytes stamped2 = {0, 0, 1, 0xE0, 0, 10, 0x80, 0x80, 5, 0x21, 0, 1, 0, 0x0B};
+  const Bytes unstamped2 = {0, 0, 1, 0xE0, 0, 3, 0x80, 0x00, 0};
+  const Bytes audio = {0, 0, 1, 0xC0, 0, 7, 0x21, 0, 1, 0, 0x0B};
+  auto join = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+    return out;
+  };
+  const struct {
+    const char* name;
+    Bytes bytes;
+    bool mpeg2;
+    int64_t pts, dts;  // 0 for none found
+  } cases[] = {
+      {"MPEG-1 behind one without times", join({unstamped1, stamped1}), false, 0x1'0000'0001, 3},
+      {"MPEG-2 PTS only, behind flags 00", join({unstamped2, stamped2}), true, 5, kNoTimeStamp},
+      {"an audio packet's times", audio, false, 0, 0},
+      {"no start code", Bytes(22, 0xAA), false, 0, 0},
+      {"a PTS cut short", Bytes(stamped1.begin(), stamped1.end() - 8), false, 0, 0},
+      {"fewer bytes than a start code", Bytes{0, 0, 1}, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const auto times = FindVideoPacketTimes(c.bytes, c.mpeg2);
+    ASSERT_EQ(times.has_value(), c.pts != 0) << c.name;
+    if (!times) continue;
+    EXPECT_EQ(times->pts, c.pts) << c.name;
+    EXPECT_EQ(times->dts, c.dts) << c.name;
+  }
+}
+
 TEST(SystemHeader, ListsItsStreamsWithinItsLength) {
   const Bytes bytes = {0,    0,    1,    0xBB, 0,    12,   0x80, 0x1B, 0x83, 0x04, 0xE1,
                        0xFF, 0xE0, 0xE0, 0x2E, 0xC0, 0xC0, 0x20, 0xBD, 0xE0, 0x00};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "audiovideo/vcd/mpeg_filter.h"
 #include "audiovideo/vcd/mpeg_scanner.h"
 #include "audiovideo/vcd/mpeg_simple_reader.h"
 #include "audiovideo/vcd/video_encoding.h"
@@ -171,8 +172,7 @@ bool CVCDFileItem::ScanSource(VideoScanProgress* progress) {
   info_ = scanner.info();
   const bool kept = (info_.mpeg2 || (info_.audio_listed && info_.video_listed)) &&
                     info_.width != 0 && info_.sample_rate != 0;
-  // Players expect each of an MPEG-1 track's streams listed by a system header of its own.
-  if (!kept) info_.error = true;
+  if (!kept && !ScanThroughFilter(*file, *reader->GetSectorCount(), progress)) return false;
   for (size_t s = 0; s < static_cast<size_t>(MpegStream::Count); ++s) {
     if (reader->HasStream(static_cast<MpegStream>(s)))
       info_.streams.Set(static_cast<MpegStream>(s));
@@ -184,6 +184,27 @@ bool CVCDFileItem::ScanSource(VideoScanProgress* progress) {
   }
   reader->Attach(nullptr);
   reader_ = std::move(reader);
+  return true;
+}
+
+bool CVCDFileItem::ScanThroughFilter(PFile& file, uint32_t sectors, VideoScanProgress* progress) {
+  // The stream as the sectors of a track would hold it, one packet each. The track is still read
+  // as the file lies, and players expect each of an MPEG-1 track's streams listed by a system
+  // header of its own: the information is marked as faulty.
+  MpegFilter filter(file);
+  if (!filter.Prepare(progress)) {
+    AddVisibleError(u"The MPEG file cannot be rebuilt into Video CD sectors: " + path_);
+    return false;
+  }
+  MpegScanner scanner(filter);
+  scanner.Scan(progress, /*full=*/true);
+  if (progress && progress->IsAborted()) return false;
+  info_ = scanner.info();
+  info_.sector_count = sectors;
+  info_.error = true;
+  // The rebuilt stream may have more sectors than the track: no entry may point past its end.
+  std::erase_if(info_.iframes.entries,
+                [sectors](const IFramePosition& entry) { return entry.sector >= sectors; });
   return true;
 }
 

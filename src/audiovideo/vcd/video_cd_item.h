@@ -89,7 +89,9 @@ class CVCDFileItem : public CVCDItem {
   std::unique_ptr<CAbstractMediaItem> Clone() const override;
 
   // Indexes and scans the file. False, with an entry, for a file that cannot be read, cannot be
-  // cut into Video CD sectors, or names no frame rate for its video.
+  // cut into Video CD sectors, or names no frame rate for its video. A stream that lacks what
+  // players want (a system header for each MPEG-1 stream, a picture size, an audio rate) is
+  // scanned as rebuilt into one packet per sector, and its information is marked as faulty.
   bool ScanSource() override;
   bool ScanSource(VideoScanProgress* progress);
   bool IsValid() const override { return info_.width != 0 || info_.sample_rate != 0; }
@@ -169,6 +171,9 @@ class CVCDFileItem : public CVCDItem {
   // The 8-byte sub-header of sector `index` of a track of `blocks` blocks, whose MPEG sector
   // (outside the margins) is of `kind`.
   void WriteSubHeader(uint8_t* out, uint32_t index, uint32_t blocks, SectorKind kind) const;
+  // Scans `file` again as the filter rebuilds it, for a stream that the track does not carry as
+  // players want it; the track keeps its `sectors`.
+  bool ScanThroughFilter(PFile& file, uint32_t sectors, VideoScanProgress* progress);
 
   std::u16string path_;
   int32_t options_ = 0;

@@ -186,6 +186,20 @@ std::optional<PacketHeader> PacketHeader::Parse(ByteView bytes, bool mpeg2) {
   return header;
 }
 
+std::optional<VideoPacketTimes> FindVideoPacketTimes(ByteView bytes, bool mpeg2) {
+  for (uint64_t at = 0; at + kStartCodeSize <= bytes.size(); ++at) {
+    if (!IsStartCodePrefix(bytes, at)) continue;
+    const uint8_t code = bytes.U8(at + kStartCodePrefixSize);
+    if (code < kFirstVideoStream || code > kLastVideoStream) continue;
+    // Only the header is read: the bytes may hold no more of the packet than that.
+    BitReader bits(bytes.Sub(at + PacketHeader::kPrefixSize));
+    PacketHeader header;
+    const bool whole = mpeg2 ? ReadMpeg2Times(bits, header) : ReadMpeg1Times(bits, header);
+    if (whole && header.pts != kNoTimeStamp) return VideoPacketTimes{header.pts, header.dts};
+  }
+  return std::nullopt;
+}
+
 std::vector<uint8_t> WritePaddingPacket(uint16_t length) {
   std::vector<uint8_t> out = {
       0, 0, 1, kPadding, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};

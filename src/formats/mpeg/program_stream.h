@@ -97,6 +97,15 @@ struct PacketHeader {
   static std::optional<PacketHeader> Parse(ByteView bytes, bool mpeg2);
 };
 
+// The time stamps of the first packet of a video stream (0xE0 to 0xE7) in `bytes` that carries
+// a presentation time; packets without one, or whose header is cut short, are passed over.
+// Nothing when no packet has one.
+struct VideoPacketTimes {
+  int64_t pts = kNoTimeStamp;
+  int64_t dts = kNoTimeStamp;
+};
+std::optional<VideoPacketTimes> FindVideoPacketTimes(ByteView bytes, bool mpeg2);
+
 // A padding packet of `length` bytes behind its length field: 0x0F and then 0xFF (none for 0).
 std::vector<uint8_t> WritePaddingPacket(uint16_t length);
 

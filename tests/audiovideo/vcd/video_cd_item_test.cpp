@@ -5,6 +5,7 @@
 #include <array>
 
 #include "audiovideo/vcd/mpeg_byte_reader.h"
+#include "audiovideo/vcd/mpeg_filter.h"
 #include "audiovideo/vcd/mpeg_scanner.h"
 #include "audiovideo/vcd/mpeg_simple_reader.h"
 #include "audiovideo/vcd/video_cd_item.h"
@@ -130,6 +131,150 @@ TEST_F(ReaderTest, TimesKeepGrowingAfterTheClockStepsBack) {
   std::vector<uint32_t> times;
   for (const IFramePosition& entry : scanner.info().iframes.entries) times.push_back(entry.time);
   EXPECT_EQ(times, (std::vector<uint32_t>{0, 37, 75, 111, 112, 150}));
+}
+
+std::vector<SectorKind> ReadAllSectors(
+    MpegSectorReader& reader, std::vector<std::array<uint8_t, kVideoSectorDataSize>>* out) {
+  std::vector<SectorKind> kinds;
+  std::array<uint8_t, kVideoSectorDataSize> sector{};
+  for (SectorKind kind = SectorKind::None; kind != SectorKind::End && kinds.size() < 1000;) {
+    kind = reader.ReadSector(sector.data());
+    kinds.push_back(kind);
+    if (out) out->push_back(sector);
+  }
+  return kinds;
+}
+
+bool HasCode(const std::array<uint8_t, kVideoSectorDataSize>& sector, size_t at, uint8_t code) {
+  return sector[at] == 0 && sector[at + 1] == 0 && sector[at + 2] == 1 && sector[at + 3] == code;
+}
+
+TEST_F(ReaderTest, FilterRebuildsLongPacketsOnePerSector) {
+  MpegFixture clip = MpegFixture::Clip(20, 3000);
+  clip.AddEndCode();
+  CPortableFile file(Write(clip.Text()), OpenMode::Read);
+  MpegFilter filter(file);
+  ASSERT_TRUE(filter.Prepare(nullptr));
+  std::vector<std::array<uint8_t, kVideoSectorDataSize>> sectors;
+  const std::vector<SectorKind> kinds = ReadAllSectors(filter, &sectors);
+  // Each system header has a sector of its own, so the packet behind it comes without a pack.
+  ASSERT_EQ(kinds.size(), 2 + 40 + 1 + 1u);
+  EXPECT_EQ(kinds.front(), SectorKind::Video);
+  EXPECT_EQ(kinds[1], SectorKind::Video);
+  EXPECT_EQ(kinds[3], SectorKind::Audio);
+  EXPECT_EQ(kinds.back(), SectorKind::End);
+  EXPECT_TRUE(filter.WasRepaired());
+  EXPECT_FALSE(filter.GetSectorCount());
+
+  // The system header keeps nine bytes of its body; a padding packet fills the sector.
+  EXPECT_TRUE(HasCode(sectors[0], 0, 0xBA) && HasCode(sectors[0], 12, 0xBB));
+  EXPECT_EQ(sectors[0][17], 9);
+  EXPECT_TRUE(HasCode(sectors[0], 27, 0xBE));
+  EXPECT_EQ(sectors[0][31] << 8 | sectors[0][32], 2291);
+  // Twelve bytes are left where the pack header would be.
+  EXPECT_TRUE(HasCode(sectors[1], 12, 0xE0));
+  for (size_t s = 4; s + 2 < kinds.size(); ++s) {
+    const auto& sector = sectors[s];
+    EXPECT_TRUE(HasCode(sector, 0, 0xBA) && HasCode(sector, 12, s % 2 ? 0xC0 : 0xE0)) << s;
+    // Cut to what a sector holds.
+    EXPECT_EQ(sector[16] << 8 | sector[17], 2306) << s;
+  }
+  // The end code behind the last pack, with the audio sector's 20 zero bytes behind it.
+  const auto& last = sectors[kinds.size() - 2];
+  EXPECT_EQ(kinds[kinds.size() - 2], SectorKind::Audio);
+  EXPECT_TRUE(HasCode(last, 12, 0xBE) && HasCode(last, 2300, 0xB9));
+  EXPECT_TRUE(std::all_of(last.end() - 20, last.end(), [](uint8_t b) { return b == 0; }));
+
+  MpegFilter strict(file);
+  strict.SetRepairAllowed(false);
+  ASSERT_TRUE(strict.Prepare(nullptr));
+  EXPECT_EQ(ReadAllSectors(strict, nullptr),
+            (std::vector<SectorKind>{SectorKind::Video, SectorKind::End}));
+}
+
+TEST_F(ReaderTest, FilterEndsEachStreamInASectorOfItsKind) {
+  const std::vector<uint8_t> end_code = {0, 0, 1, 0xB9};
+  auto stream = [&](std::initializer_list<char> parts) {
+    MpegFixture clip{.pack_step = 1000};
+    clip.video_listed = clip.audio_listed = true;  // no system headers
+    for (const char part : parts) {
+      if (part == 'v') clip.AddVideo(0);
+      if (part == 'a') clip.AddAudio(0);
+      if (part == 'e') clip.bytes.insert(clip.bytes.end(), end_code.begin(), end_code.end());
+      if (part == 'p') clip.AddEndCode();  // a pack and the end code
+    }
+    return clip.Text();
+  };
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<SectorKind> kinds;
+    std::vector<size_t> end_codes;  // where each sector has it, 0 for none
+  } cases[] = {
+      {"video, audio, then neither",
+       stream({'v', 'e', 'a', 'e', 'p'}),
+       {SectorKind::Video, SectorKind::Audio, SectorKind::End},
+       {2320, 2300}},
+      {"audio first: a bare end becomes video",
+       stream({'a', 'e', 'p', 'p'}),
+       {SectorKind::Audio, SectorKind::Video, SectorKind::End},
+       {2300, 2320}},
+      {"a bare end first becomes audio",
+       stream({'p', 'v'}),
+       {SectorKind::Audio, SectorKind::Video, SectorKind::End},
+       {2300, 0}},
+      {"a first code that is no pack",
+       std::string("\0\0\1\xB9", 4) + stream({'v'}),
+       {SectorKind::End},
+       {}},
+  };
+  for (const auto& c : cases) {
+    CPortableFile file(Write(c.content), OpenMode::Read);
+    MpegFilter filter(file);
+    ASSERT_TRUE(filter.Prepare(nullptr));
+    std::vector<std::array<uint8_t, kVideoSectorDataSize>> sectors;
+    EXPECT_EQ(ReadAllSectors(filter, &sectors), c.kinds) << c.name;
+    for (size_t s = 0; s < c.end_codes.size() && s < sectors.size(); ++s) {
+      if (c.end_codes[s] == 0) continue;
+      EXPECT_TRUE(HasCode(sectors[s], c.end_codes[s], 0xB9)) << c.name << " " << s;
+      // Padding up to it.
+      EXPECT_EQ(sectors[s][c.end_codes[s] - 1], 0xFF) << c.name << " " << s;
+    }
+  }
+
+  // Inside the stream a padding packet fills the sector; an audio sector keeps 20 zero bytes.
+  CPortableFile file(Write(stream({'a', 'v', 'a'})), OpenMode::Read);
+  MpegFilter filter(file);
+  ASSERT_TRUE(filter.Prepare(nullptr));
+  std::vector<std::array<uint8_t, kVideoSectorDataSize>> sectors;
+  ASSERT_EQ(ReadAllSectors(filter, &sectors).size(), 4u);
+  for (const auto& [s, end] : {std::pair{0, 2304}, {1, 2324}}) {
+    const auto& sector = sectors[s];
+    ASSERT_TRUE(HasCode(sector, 1000, 0xBE)) << s;
+    EXPECT_EQ(sector[1004] << 8 | sector[1005], end - 1000 - 6) << s;
+    EXPECT_EQ(sector[end - 1], 0xFF) << s;
+    EXPECT_TRUE(std::all_of(sector.begin() + end, sector.end(), [](uint8_t b) { return b == 0; }));
+  }
+}
+
+TEST_F(ReaderTest, ScanThroughTheFilterTimesTheGroupsOfPictures) {
+  CPortableFile file(Write(MpegFixture::Clip(10, 3000).Text()), OpenMode::Read);
+  MpegFilter filter(file);
+  ASSERT_TRUE(filter.Prepare(nullptr));
+  MpegScanner scanner(filter);
+  scanner.Scan(nullptr, true);
+  const MpegStreamInfo& info = scanner.info();
+  EXPECT_EQ(info.width, 352u);
+  EXPECT_EQ(info.frame_rate, 25.0f);
+  EXPECT_EQ(info.sample_rate, 44100u);
+  EXPECT_TRUE(info.audio_listed && info.video_listed);
+  EXPECT_TRUE(info.error) << "repaired";
+  EXPECT_EQ(info.sector_count, 22u);
+  ASSERT_EQ(info.iframes.entries.size(), 10u);
+  EXPECT_EQ(info.iframes.entries[0].sector, 1u);
+  EXPECT_EQ(info.iframes.entries[1].sector, 4u);
+  EXPECT_EQ(info.iframes.entries[1].time, 37u);
+  EXPECT_EQ(info.iframes.entries[9].time, 337u);
 }
 
 using ItemTest = VideoCdTest;
@@ -258,6 +403,32 @@ TEST_F(ItemTest, TruncatedAndMutatedFilesScanOrFailCleanly) {
     item.Close();
     EXPECT_LE(total, uint64_t{item.GetSizeInBlocks()} * kSectorSize);
   }
+}
+
+// Without audio the track lacks what players want: its information comes from the rebuilt
+// stream, while the burn reads the file as it lies.
+TEST_F(ItemTest, AStreamThatIsNotKeptIsScannedThroughTheFilter) {
+  MpegFixture silent;
+  for (int i = 0; i < 24; ++i) silent.AddVideo(i * 45000);
+  CVCDFileItem item(Write(silent.Text()), 0);
+  ASSERT_TRUE(item.ScanSource());
+  const MpegStreamInfo& info = item.GetStreamInfo();
+  EXPECT_TRUE(info.error);
+  EXPECT_EQ(info.width, 352u);
+  EXPECT_EQ(info.sector_count, 24u);
+  // The filter gives the system header a sector: the groups lie one sector later, and the last
+  // one would lie past the track.
+  ASSERT_EQ(info.iframes.entries.size(), 23u);
+  EXPECT_EQ(info.iframes.entries[0].sector, 1u);
+  EXPECT_EQ(info.iframes.entries.back().sector, 23u);
+  ASSERT_TRUE(item.Open());
+  std::vector<uint8_t> track(size_t{item.GetSizeInBlocks()} * kSectorSize);
+  uint32_t read = 0;
+  EXPECT_TRUE(item.Read(track.data(), static_cast<uint32_t>(track.size()), &read));
+  item.Close();
+  EXPECT_EQ(read, track.size());
+  const uint8_t* first = track.data() + size_t{CVCDFileItem::kFrontMargin} * kSectorSize + 8;
+  EXPECT_TRUE(std::equal(first, first + 2324, silent.bytes.begin()));
 }
 
 TEST_F(ItemTest, ListingBothStreamsInOneMpeg1SystemHeaderIsAnError) {
