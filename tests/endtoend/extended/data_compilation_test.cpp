@@ -68,12 +68,16 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   DataCompSetMultisessionType(next, 0);
   EXPECT_EQ(DataCompImportSession(next, device_, -1), 0);  // not set to continue
   DataCompSetMultisessionType(next, 1);
+  DataCompSetMediumType(next, VORX_MEDIA_DVD_ANY);
   EXPECT_EQ(DataCompImportSession(next, device_, 5), 0);  // no such track
   ASSERT_EQ(DataCompImportSession(next, device_, -1), 1) << Errors();
   EXPECT_STREQ(Text(DataCompGetUDFVolumeLabel(next)).c_str(), "FIRST");
   EXPECT_STREQ(DataCompGetISOText(next, VolumeText::Publisher), "PUBLISHER");
   EXPECT_EQ(Text(DataCompGetJolietText(next, VolumeText::Publisher)), "PUBLISHER");
-  EXPECT_GE(DataCompGetPreviousSessionSize(next), uint64_t{kFileBlocks} * 2048);
+  // The next session is of the disc's own medium, after all that the first takes up.
+  EXPECT_EQ(GetClientMediumType(next), VORX_MEDIA_CD);
+  const uint64_t previous = DataCompGetPreviousSessionSize(next);
+  EXPECT_GE(previous, uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetFixedDataSize(next), uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetNewDataSize(next), 0u);
   CBaseIsoItemInfo* kept = DataCompFindItem(next, u"docs\\data.bin", 0);
@@ -87,6 +91,7 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   EXPECT_EQ(LastSession(), "'/docs/data.bin'\n'/later.txt'\n");
   EXPECT_EQ(VorxGetNumTracks(device_), 2);
   const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(device_, 0));
+  EXPECT_EQ(previous, uint64_t{disc->tracks[1].start_block} * 2048);
   MustRun("xorriso -osirrox on -load sbsector " + std::to_string(disc->tracks[1].start_block) +
           " -indev " + Quote(drive_.HostFile()) + " -concat overwrite - /docs/data.bin | cmp - " +
           Quote(folder_.Host("data.bin")));
