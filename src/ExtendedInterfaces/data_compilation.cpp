@@ -10,6 +10,7 @@
 #include "contracts/file_system/volume_snapshots.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/device_handle.h"
+#include "core/discs/disc_info.h"
 #include "core/operations/drive_survey.h"
 #include "core/text/message_file.h"
 #include "core/versions/medium_masks.h"
@@ -55,20 +56,6 @@ CBaseIsoItemInfo* ParentOr(CVorxDataCompilation& data, CBaseIsoItemInfo* parent)
 DISC_MEDIA_TYPE MediumInDrive(CDRDriver& drive) {
   MediumTypes types;
   return drive.GetMediumTypes(types) == DriveError::Ok ? types.in_drive : DISC_MEDIA_TYPE::CD;
-}
-
-// A BD-R formatted for pseudo-overwrite, once its tracks are laid out for it and no room is kept
-// back, holds one file system in its first track that each session makes grow.
-bool KeepsOneGrowingFileSystem(CDRDriver& drive, const CTrackInfo& disc, DISC_MEDIA_TYPE medium) {
-  constexpr int32_t kLaidOutTracks = 4;
-  int32_t pseudo_overwrite = 0;
-  int32_t reserved = 0;
-  return HasAny(medium, DISC_MEDIA_TYPE::BD_ANY_R) &&
-         drive.QueryProperty(DriveProperty::IsPseudoOverwrite, &pseudo_overwrite) ==
-             DriveError::Ok &&
-         pseudo_overwrite == 1 && disc.GetTrackCount() >= kLaidOutTracks &&
-         (drive.QueryProperty(DriveProperty::ReservedFreeBlocks, &reserved) != DriveError::Ok ||
-          reserved == 0);
 }
 
 // The blocks that the disc's sessions take up, as the drive counts them; a closed disc counts too.
