@@ -287,6 +287,7 @@ bool CVorxDataCompilation::ImportVolume(IVorxFileSystemVolume& volume) {
     AddVisibleError(u"The items of the volume to continue cannot be read.");
     return false;
   }
+  settings().imported_udf_start_block = std::nullopt;  // unless the volume's UDF tells it
   CAPISessionVolumeInfo session;
   for (int32_t i = 0; i < volume.GetExtensionCount(); ++i) {
     if (auto copy = CloneVolumeExtension(volume.GetExtension(i)))
