@@ -2,12 +2,15 @@
 #include "ExtendedInterfaces/data_items.h"
 #include "ExtendedInterfaces/flat_switch.h"
 
+#include <algorithm>
 #include <new>
 
 #include "compilation/boot/dos_languages.h"
 #include "compilation/sessions/track_import.h"
+#include "contracts/file_system/volume_snapshots.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/device_handle.h"
+#include "core/discs/disc_info.h"
 #include "core/operations/drive_survey.h"
 #include "core/text/message_file.h"
 #include "core/versions/medium_masks.h"
@@ -17,6 +20,7 @@
 #include "platform/format.h"
 #include "support/errors/error_list.h"
 #include "support/errors/text_error.h"
+#include "support/media_info.h"
 #include "support/text/text.h"
 #include "vorx/volume_extensions.h"
 
@@ -46,6 +50,21 @@ std::u16string Line(std::u16string_view label, std::u16string_view value, bool u
 
 CBaseIsoItemInfo* ParentOr(CVorxDataCompilation& data, CBaseIsoItemInfo* parent) {
   return parent ? parent : data.GetRootItem();
+}
+
+// Where the drive cannot tell, the disc is taken for a CD.
+DISC_MEDIA_TYPE MediumInDrive(CDRDriver& drive) {
+  MediumTypes types;
+  return drive.GetMediumTypes(types) == DriveError::Ok ? types.in_drive : DISC_MEDIA_TYPE::CD;
+}
+
+// The blocks that the disc's sessions take up, as the drive counts them; a closed disc counts too.
+// What the drive reports on the way is no fault of the import.
+uint32_t UsedBlocks(CDRDriver& drive) {
+  const ScopedErrorRollback quiet;
+  int32_t used = 0;
+  drive.ReadDiscStatus(used);
+  return static_cast<uint32_t>(std::max(used, 0));
 }
 
 }  // namespace
@@ -196,7 +215,26 @@ std::u16string CVorxDataCompilation::GetGeneratorLibraryName(const CTransferSett
   ERRAdd(CTextError(SettingsReport(), kErrorSource, __LINE__));
   SetCompilationTime(CPortableTime::Now());
   if (!PrepareBootFolder()) return {};
+  ReportPreparation(InterfacePhase::NamingItems);
+  ChooseUdfDataMode();
   return CAPIIsoCompilation::GetGeneratorLibraryName(settings, progress);
+}
+
+void CVorxDataCompilation::ReportPreparation(InterfacePhase step) {
+  CProgress* const progress = GetProgress();
+  if (extended_progress_ && progress && !progress->IsAborted())
+    extended_progress_->SetInterfacePhase(step);
+}
+
+void CVorxDataCompilation::ChooseUdfDataMode() {
+  CRecorderInfo* const recorder = GetVorxAPI().GetActiveBurnRecorder();
+  if (!IsUDFOnly() || !recorder || !recorder->GetDriver()) return;
+  const SupportedWriteModes modes = GetSupWriteMode(GetMediumTypeMask());
+  if (HasAny(modes, SupportedWriteModes::Mode2)) {
+    SetMode2(true);
+  } else if (HasAny(modes, SupportedWriteModes::Mode1)) {
+    SetMode2(false);
+  }
 }
 
 bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
@@ -213,13 +251,16 @@ bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
     AddVisibleError(u"The disc in the drive holds no such session to continue.");
     return false;
   }
-  const uint32_t number = static_cast<uint32_t>(track == kLastTrack ? tracks - 1 : track);
+  const DISC_MEDIA_TYPE medium = MediumInDrive(*drive);
+  const uint32_t number = track != kLastTrack ? static_cast<uint32_t>(track)
+                          : KeepsOneGrowingFileSystem(*drive, *disc, medium)
+                              ? 0
+                              : static_cast<uint32_t>(tracks - 1);
   const uint32_t flags = HasUdf() ? VORX_IMPORT_UDF : 0;
   GetFirstTree()->Clear();
   ImportedVolume imported = ImportDataTrackInto(
       &device, number, flags, [&](IVorxFileSystemVolume& volume, IVorxFileSystemEntry& root) {
-        TakeDescriptorTexts(volume);
-        return GetRootItem()->AddEntriesFromFileSystemDirectory(root);
+        return TakeVolumeItems(volume, root);
       });
   if (imported.result != VORX_IMPORT_OK) {
     GetFirstTree()->Clear();
@@ -230,10 +271,38 @@ bool CVorxDataCompilation::ImportSession(CRecorderInfo& device, int32_t track) {
   ApplyImportedSession(*session_);
   const std::u16string label(Trim(imported.volume_name));
   if (!label.empty()) DataCompSetISOVolumeLabel(this, label.c_str());
-  for (int32_t i = 0; i < tracks; ++i) {
-    previous_session_blocks_ += static_cast<uint32_t>(disc->GetTrackLength(i));
-  }
+  // The next session is burned to a disc of this kind alone.
+  SetMediumType(medium);
+  previous_session_blocks_ = UsedBlocks(*drive);
   return true;
+}
+
+bool CVorxDataCompilation::ImportVolume(IVorxFileSystemVolume& volume) {
+  session_.reset();
+  previous_session_blocks_ = 0;
+  GetFirstTree()->Clear();
+  const VorxPtr<IVorxFileSystemEntry> root(volume.GetRootEntry());
+  if (!root || !TakeVolumeItems(volume, *root)) {
+    GetFirstTree()->Clear();
+    AddVisibleError(u"The items of the volume to continue cannot be read.");
+    return false;
+  }
+  settings().imported_udf_start_block = std::nullopt;  // unless the volume's UDF tells it
+  CAPISessionVolumeInfo session;
+  for (int32_t i = 0; i < volume.GetExtensionCount(); ++i) {
+    if (auto copy = CloneVolumeExtension(volume.GetExtension(i)))
+      session.extensions.push_back(std::move(copy));
+  }
+  ApplyImportedSession(session);
+  const std::u16string label(Trim(TextOrEmpty(volume.GetName())));
+  if (!label.empty()) DataCompSetISOVolumeLabel(this, label.c_str());
+  return true;
+}
+
+bool CVorxDataCompilation::TakeVolumeItems(IVorxFileSystemVolume& volume,
+                                           IVorxFileSystemEntry& root) {
+  TakeDescriptorTexts(volume);
+  return GetRootItem()->AddEntriesFromFileSystemDirectory(root);
 }
 
 // The texts of the continued volume's descriptor go on into the next one, where it has them.

@@ -33,9 +33,15 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
   // for Joliet and UDF.
   NameKind ToEngineNameKind(int32_t kind) const;
 
-  // Continues the session of the track (from 0; -1 the last) of the disc in the drive, which the
-  // compilation must be set to continue. False, after an error entry, when it cannot be read.
+  // Continues the session of the track (from 0; -1 the last, or the first where the disc keeps
+  // one file system that grows) of the disc in the drive, which the compilation must be set to
+  // continue. The compilation takes the disc's medium. False, after an error entry, when it cannot
+  // be read.
   bool ImportSession(CRecorderInfo& device, int32_t track);
+  // Continues a volume of an earlier session that the caller opened, with its items, texts and
+  // labels. There is no stamp of its disc, so the burn accepts any. False, after an error entry,
+  // when its items cannot be read.
+  bool ImportVolume(IVorxFileSystemVolume& volume);
   // Of the imported disc, which the burn accepts alone; null before an import.
   const IDiscStamp* GetCDStamp() const { return session_ ? session_->stamp.get() : nullptr; }
   uint64_t GetPreviousSessionBlocks() const { return previous_session_blocks_; }
@@ -54,6 +60,9 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
   // The caller's, used when the burn has no progress record of its own.
   void SetExtendedProgress(CVorxExtendedProgress* progress) { extended_progress_ = progress; }
   CVorxExtendedProgress* GetExtendedProgress() const { return extended_progress_; }
+  // Tells the caller's progress object that a step of the preparation begins, unless the burn
+  // was stopped.
+  void ReportPreparation(InterfacePhase step);
 
  protected:
   bool NeedsCaching(const CBaseIsoItemInfo& item) override;
@@ -62,6 +71,9 @@ class CVorxDataCompilation final : public CAPIIsoCompilation {
   std::u16string SettingsReport();
   bool PrepareBootFolder();
   void TakeDescriptorTexts(IVorxFileSystemVolume& volume);
+  bool TakeVolumeItems(IVorxFileSystemVolume& volume, IVorxFileSystemEntry& root);
+  // Mode 2 where every medium of the compilation can be written so, when it is burned.
+  void ChooseUdfDataMode();
   bool AddFolderToTree(const std::u16string& folder, CIsoItemsTree& tree, CBaseIsoItemInfo& parent,
                        int depth);
 

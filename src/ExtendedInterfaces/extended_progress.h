@@ -65,6 +65,9 @@ enum class InterfacePhase : int32_t {
   Writing = 32,
   LeadOut = 34,
   WriteEnded = 36,
+  // A data compilation's preparation: naming its items, and gathering its files for writing.
+  NamingItems = 37,
+  GatheringFiles = 38,
 };
 
 // A null callback is skipped. All run on the thread that reports.

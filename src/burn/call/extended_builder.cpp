@@ -99,6 +99,7 @@ class ExtendedBuilder final : public CompilationBuilder {
     }
     data.SetProgress(progress);
     const uint32_t iso_flags = data.IsUDFOnly() || data.IsBridge() ? VORX_ISO_UDF : 0;
+    data.ReportPreparation(InterfacePhase::GatheringFiles);
     if (!PrepareDataPart(request_, data, iso_flags, progress)) return {};
     // A continued disc is accepted only where it has the stamp of the imported one.
     return {.compilation = &data,
@@ -130,6 +131,7 @@ class ExtendedBuilder final : public CompilationBuilder {
     }
     data.SetProgress(progress);
     mixed_data_ = &data;
+    data.ReportPreparation(InterfacePhase::GatheringFiles);
     if (!PrepareDataPart(request_, data, 0, progress)) return {};
     audio->GetBurnSettings() = settings;
     return {

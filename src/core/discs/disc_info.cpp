@@ -243,4 +243,16 @@ uint32_t ComputeFreeDbDiscId(const CTrackInfo& disc) {
   return (checksum % 255) << 24 | seconds << 8 | count;
 }
 
+bool KeepsOneGrowingFileSystem(CDRDriver& driver, const CTrackInfo& disc, DISC_MEDIA_TYPE medium) {
+  constexpr int32_t kLaidOutTracks = 4;
+  int32_t pseudo_overwrite = 0;
+  int32_t reserved = 0;
+  return HasAny(medium, DISC_MEDIA_TYPE::BD_ANY_R) &&
+         driver.QueryProperty(DriveProperty::IsPseudoOverwrite, &pseudo_overwrite) ==
+             DriveError::Ok &&
+         pseudo_overwrite == 1 && disc.GetTrackCount() >= kLaidOutTracks &&
+         (driver.QueryProperty(DriveProperty::ReservedFreeBlocks, &reserved) != DriveError::Ok ||
+          reserved == 0);
+}
+
 }  // namespace vorx

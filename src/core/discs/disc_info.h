@@ -21,4 +21,8 @@ TrackedPtr<VORX_DISC_INFO> ReadDiscInfo(CRecorderInfo& recorder, uint32_t flags,
 // 0 for a disc without tracks.
 uint32_t ComputeFreeDbDiscId(const CTrackInfo& disc);
 
+// A BD-R formatted for pseudo-overwrite, once its tracks are laid out for it and no room is kept
+// back, holds one file system in its first track that each session makes grow.
+bool KeepsOneGrowingFileSystem(CDRDriver& driver, const CTrackInfo& disc, DISC_MEDIA_TYPE medium);
+
 }  // namespace vorx

@@ -1,11 +1,18 @@
 // The extended data compilation beyond a first burn: continued discs, the items' marks and names,
 // the options that only read back, and the folder of a generated boot floppy.
 #include <cstdlib>
+#include <optional>
 
 #include "ExtendedInterfaces/data_compilation.h"
 #include "ExtendedInterfaces/data_items.h"
+#include "contracts/module_names.h"
+#include "core/devices/device_handle.h"
+#include "core/discs/disc_info.h"
+#include "fsaccess/drivers/driver_loader.h"
+#include "fsaccess/drivers/preferred_volume.h"
 #include "platform/code_page.h"
 #include "support/errors/error_list.h"
+#include "tests/burn/relay_driver.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "vorx/devices.h"
@@ -64,16 +71,39 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   ASSERT_EQ(Burn(data_), VORX_BURN_OK) << log_;
   EXPECT_EQ(LastSession(), "'/docs/data.bin'\n");
 
+  // A volume that the caller opened is continued as the disc would be, without the disc's stamp.
+  {
+    const auto driver = OpenDriveFileSystem(FromHandle(device_)->GetDriver(), 0, kIsoDriverModule);
+    ASSERT_NE(driver, nullptr);
+    const VorxPtr<IVorxFileSystemVolume> volume = SelectPreferredVolume(*driver);
+    ASSERT_NE(volume, nullptr);
+    CVorxDataCompilation* from_volume = DataCompCreate();
+    DataCompSetMultisessionType(from_volume, 1);
+    ASSERT_TRUE(from_volume->ImportVolume(*volume)) << Errors();
+    EXPECT_EQ(from_volume->GetCDStamp(), nullptr);
+    EXPECT_EQ(Text(DataCompGetISOVolumeLabel(from_volume)), "FIRST");
+    EXPECT_STREQ(DataCompGetISOText(from_volume, VolumeText::Publisher), "PUBLISHER");
+    CBaseIsoItemInfo* kept = DataCompFindItem(from_volume, u"docs\\data.bin", 0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(DataItemGetSessionKind(kept), 2);
+    EXPECT_EQ(DataCompGetFixedDataSize(from_volume), uint64_t{kFileBlocks} * 2048);
+    DataCompFree(from_volume);
+  }
+
   CVorxDataCompilation* next = DataCompCreate();
   DataCompSetMultisessionType(next, 0);
   EXPECT_EQ(DataCompImportSession(next, device_, -1), 0);  // not set to continue
   DataCompSetMultisessionType(next, 1);
+  DataCompSetMediumType(next, VORX_MEDIA_DVD_ANY);
   EXPECT_EQ(DataCompImportSession(next, device_, 5), 0);  // no such track
   ASSERT_EQ(DataCompImportSession(next, device_, -1), 1) << Errors();
   EXPECT_STREQ(Text(DataCompGetUDFVolumeLabel(next)).c_str(), "FIRST");
   EXPECT_STREQ(DataCompGetISOText(next, VolumeText::Publisher), "PUBLISHER");
   EXPECT_EQ(Text(DataCompGetJolietText(next, VolumeText::Publisher)), "PUBLISHER");
-  EXPECT_GE(DataCompGetPreviousSessionSize(next), uint64_t{kFileBlocks} * 2048);
+  // The next session is of the disc's own medium, after all that the first takes up.
+  EXPECT_EQ(GetClientMediumType(next), VORX_MEDIA_CD);
+  const uint64_t previous = DataCompGetPreviousSessionSize(next);
+  EXPECT_GE(previous, uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetFixedDataSize(next), uint64_t{kFileBlocks} * 2048);
   EXPECT_EQ(DataCompGetNewDataSize(next), 0u);
   CBaseIsoItemInfo* kept = DataCompFindItem(next, u"docs\\data.bin", 0);
@@ -87,9 +117,57 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
   EXPECT_EQ(LastSession(), "'/docs/data.bin'\n'/later.txt'\n");
   EXPECT_EQ(VorxGetNumTracks(device_), 2);
   const Returned<VORX_DISC_INFO> disc(VorxGetCDInfo(device_, 0));
+  EXPECT_EQ(previous, uint64_t{disc->tracks[1].start_block} * 2048);
   MustRun("xorriso -osirrox on -load sbsector " + std::to_string(disc->tracks[1].start_block) +
           " -indev " + Quote(drive_.HostFile()) + " -concat overwrite - /docs/data.bin | cmp - " +
           Quote(folder_.Host("data.bin")));
+}
+
+// A disc of that many tracks and nothing else.
+class Tracks final : public CTrackInfo {
+ public:
+  explicit Tracks(int32_t count) : count_(count) {}
+  int32_t GetTrackCount() const override { return count_; }
+  int32_t GetFirstTrackNumber() const override { return 1; }
+  int32_t GetLastTrackNumber() const override { return count_; }
+  int32_t GetTrackNumber(int32_t index) const override { return index + 1; }
+  int32_t GetTrackStart(int32_t) const override { return 0; }
+  int32_t GetTrackLength(int32_t) const override { return 0; }
+  void SetTrackLength(int32_t, int32_t) override {}
+  TRACKMODE GetTrackMode(int32_t) const override { return TRM_DATA_MODE1; }
+  uint8_t GetTrackControl(int32_t) const override { return 0; }
+  uint8_t GetTrackInfoFlags(int32_t) const override { return 0; }
+
+ private:
+  int32_t count_;
+};
+
+// Only there is the file system of the first track continued when the track is left to the import.
+TEST_F(ExtendedData, ABdRLaidOutForPseudoOverwriteGrowsItsFirstTrack) {
+  using enum DISC_MEDIA_TYPE;
+  constexpr std::optional<int32_t> kRefused;
+  const struct {
+    DISC_MEDIA_TYPE medium;
+    int32_t pseudo_overwrite;
+    int32_t tracks;
+    std::optional<int32_t> reserved;
+    bool grows;
+  } cases[] = {
+      {BD_R, 1, 4, kRefused, true},  {BD_R_DL, 1, 5, 0, true}, {BD_R, 1, 3, kRefused, false},
+      {BD_R, 0, 4, kRefused, false}, {BD_R, 1, 4, 32, false},  {BD_RE, 1, 4, kRefused, false},
+      {DVD_P_R, 1, 4, 0, false},
+  };
+  for (const auto& test : cases) {
+    RelayDriver relay(*FromHandle(device_)->GetDriver());
+    relay.answers[DriveProperty::IsPseudoOverwrite] = test.pseudo_overwrite;
+    if (test.reserved) {
+      relay.answers[DriveProperty::ReservedFreeBlocks] = *test.reserved;
+    } else {
+      relay.refused = {DriveProperty::ReservedFreeBlocks};
+    }
+    EXPECT_EQ(KeepsOneGrowingFileSystem(relay, Tracks(test.tracks), test.medium), test.grows)
+        << ToNumber(test.medium) << " " << test.tracks << " tracks";
+  }
 }
 
 TEST_F(ExtendedData, ItemsKeepTheirMarksTimesAndNames) {

@@ -254,6 +254,55 @@ TEST_F(ExtendedBurn, ADataDiscBurnsTwiceFromOneObject) {
   ExtendedProgressRelease(progress);
 }
 
+std::vector<int32_t> reported_phases;
+void NotePhase(int32_t phase) { reported_phases.push_back(phase); }
+
+// The caller's progress object hears of the naming and the gathering of the files; a disc of UDF
+// alone is written in the data mode that its medium takes.
+TEST_F(ExtendedBurn, ADataDiscTellsItsPreparationAndTakesItsMediumsMode) {
+  CVorxExtendedProgress* progress = CreateExtendedProgress();
+  progress->SetPhaseCallback(NotePhase);
+  SimulatedDrive drive("cd-r");
+  const auto phases_of = [&](const char* medium, uint32_t media, int32_t mode_before) {
+    drive.Insert(medium);
+    CVorxDataCompilation* data = DataCompCreate();
+    DataCompSetMediumType(data, media);
+    DataCompSetProgress(data, progress);
+    DataCompSetFileSystemKind(data, 1);
+    DataCompSetDataMode(data, mode_before);
+    EXPECT_NE(DataCompAddFile(data, nullptr, source_.c_str()), nullptr);
+    reported_phases.clear();
+    EXPECT_EQ(BurnObject(drive, VORX_EXTENDED_DATA, data, VORX_BURN_WRITE, /*with_record=*/false),
+              VORX_BURN_OK)
+        << TakeText(VorxGetErrorLog());
+    const int32_t mode = DataCompGetDataMode(data);
+    DataCompFree(data);
+    return std::pair{mode, reported_phases};
+  };
+  const auto [cd_mode, cd_phases] = phases_of("cd-r", VORX_MEDIA_CD, 1);
+  EXPECT_EQ(cd_mode, 0) << "Mode 2/XA on a CD";
+  const auto [dvd_mode, dvd_phases] = phases_of("dvd+r", VORX_MEDIA_DVD_ANY, 0);
+  EXPECT_EQ(dvd_mode, 1) << "Mode 1 on a DVD";
+  for (const auto& phases : {cd_phases, dvd_phases}) {
+    const auto gathering = std::ranges::find(phases, ToNumber(InterfacePhase::GatheringFiles));
+    const auto naming = std::ranges::find(phases, ToNumber(InterfacePhase::NamingItems));
+    ASSERT_NE(gathering, phases.end());
+    ASSERT_NE(naming, phases.end());
+    EXPECT_LT(naming, std::ranges::find(phases, ToNumber(InterfacePhase::Writing)));
+  }
+
+  // A stopped burn is told nothing more.
+  CVorxDataCompilation* data = DataCompCreate();
+  DataCompSetProgress(data, progress);
+  data->SetProgress(progress);
+  progress->SetAbortFlag(true);
+  reported_phases.clear();
+  data->ReportPreparation(InterfacePhase::NamingItems);
+  EXPECT_TRUE(reported_phases.empty());
+  DataCompFree(data);
+  ExtendedProgressRelease(progress);
+}
+
 // A bridge disc of ISO 9660 and UDF, whose file was moved and whose emptied folder was removed.
 TEST_F(ExtendedBurn, AMovedFileIsBurnedWhereItWasMoved) {
   SimulatedDrive drive("cd-r");
