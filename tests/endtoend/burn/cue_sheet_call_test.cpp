@@ -207,7 +207,7 @@ TEST_F(CueSheetCall, Mode2AndCdiTracksBurnSectorForSector) {
 // A CD+G track: samples, and behind each block the graphics in the R to W channels of a .cdg file,
 // written into the sheet's file in 12 bytes a channel, P first.
 struct CdgTrack {
-  static constexpr size_t kBlocks = 375;
+  static constexpr size_t kBlocks = 750;
   static constexpr size_t kSubChannels = 96;
   std::string samples = RandomBytes(kBlocks * kBlock, 3);
   std::string graphics = Symbols();
@@ -253,29 +253,33 @@ std::string ReadRwChannels(uint32_t first, uint32_t count) {
   return channels;
 }
 
-TEST_F(CueSheetCall, ACdgTrackKeepsItsGraphicsInTheRToWChannels) {
+// Two CD+G tracks of one file, with a pause that the driver makes between them.
+TEST_F(CueSheetCall, CdgTracksKeepTheirGraphicsInTheRToWChannels) {
+  constexpr size_t kHalf = CdgTrack::kBlocks / 2, kPause = 150;
   const CdgTrack track;
   folder_.Write("karaoke.bin", track.File());
-  const std::u16string sheet = folder_.Write(
-      "karaoke.cue", "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n");
+  const std::u16string sheet =
+      folder_.Write("karaoke.cue",
+                    "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n"
+                    "  TRACK 02 CDG\n    PREGAP 00:02:00\n    INDEX 01 00:05:00\n");
   ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
   EXPECT_EQ(drive_.Refused(), "");
 
+  const std::string graphics = track.graphics.substr(0, kHalf * 96) +
+                               std::string(kPause * 96, '\0') + track.graphics.substr(kHalf * 96);
   drive_.CloseTray();  // the burn ejects the disc
-  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks) == track.graphics);
-  EXPECT_TRUE(MustRun("cat " + Quote(drive_.HostFile() + ".rw")) == track.graphics);
+  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks + kPause) == graphics);
+  EXPECT_TRUE(MustRun("cat " + Quote(drive_.HostFile() + ".rw")) == graphics);
   const std::string report =
       MustRun("cd-info --no-device-info --cue-file " + Quote(drive_.HostCueFile()));
-  for (const char* row : {"  1: 00:02:00  000000 audio", "170: 00:07:00  000375 leadout"}) {
+  for (const char* row : {"  1: 00:02:00  000000 audio", "  2: 00:09:00  000525 audio",
+                          "170: 00:14:00  000900 leadout"}) {
     EXPECT_NE(report.find(row), std::string::npos) << row << report;
   }
-  folder_.Write("samples.bin", track.samples);
-  folder_.Write("samples.cue",
-                "FILE \"samples.bin\" BINARY\n  TRACK 01 AUDIO\n"
-                "    INDEX 01 00:00:00\n");
   const std::vector<std::string> disc = Split(drive_.HostBinFile(), drive_.HostCueFile());
-  ASSERT_EQ(disc.size(), 1u);
-  EXPECT_TRUE(disc[0] == Split(folder_.Host("samples.bin"), folder_.Host("samples.cue")).at(0));
+  ASSERT_EQ(disc.size(), 2u);
+  EXPECT_TRUE(disc[0].starts_with(track.samples.substr(0, kHalf * kBlock)));
+  EXPECT_TRUE(disc[1] == track.samples.substr(kHalf * kBlock));
 
   // The graphics go with the disc, and a blank disc in its place has none.
   const RemovedDisc removed = drive_.TakeOut();
@@ -284,7 +288,7 @@ TEST_F(CueSheetCall, ACdgTrackKeepsItsGraphicsInTheRToWChannels) {
   drive_.CloseTray();
   EXPECT_TRUE(ReadRwChannels(450, 2) == std::string(2 * 96, '\0'));
   drive_.Insert(removed);
-  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks) == track.graphics);
+  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks + kPause) == graphics);
 }
 
 // Written any other way than raw, the graphics would be lost.
