@@ -291,6 +291,18 @@ TEST_F(CueSheetCall, CdgTracksKeepTheirGraphicsInTheRToWChannels) {
   EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks + kPause) == graphics);
 }
 
+// A disc put aside by the drive's spindle keeps its graphics; the blank in its place has none.
+TEST_F(CueSheetCall, AStackedCdgDiscKeepsItsGraphics) {
+  drive_.StackBlanks({"cd-r"});
+  const CdgTrack track;
+  folder_.Write("karaoke.bin", track.File());
+  const std::u16string sheet = folder_.Write(
+      "karaoke.cue", "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n");
+  ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(MustRun("cat " + Quote(drive_.StackedDiscHostFile(1) + ".rw")) == track.graphics);
+  EXPECT_TRUE(Shell("test ! -e " + Quote(drive_.HostFile() + ".rw")).ok());
+}
+
 // Written any other way than raw, the graphics would be lost.
 TEST_F(CueSheetCall, ACdgTrackIsRefusedByARecorderThatWritesNoCdRaw) {
   drive_.SetTraits({.track_at_once_only = true});
