@@ -13,6 +13,7 @@ using Media = DISC_MEDIA_TYPE;
 constexpr int32_t kPlainUnderrunProtection = 1;
 constexpr int32_t kOverburnsWhereDriveAllows = 15;
 constexpr int32_t kFirstPauseBlocks = 150;
+constexpr int32_t kRawBesidesCueSheet = 2;  // of the answers to UltraRaw96
 constexpr int32_t kBookTypeAsItIs = 255;
 
 std::string BusName(InterfaceKind bus) {
@@ -188,6 +189,12 @@ std::optional<int32_t> MmcDriver::AbilityProperty(DriveProperty property) {
               : 0;
       return others | (HasAny(subject, Media::CD) ? CdAtOnceAbilities(abilities_.cd_at_once) : 0);
     }
+    case DriveProperty::UltraRaw96: {
+      // Written raw, tracks may bring their own R to W channels. The driver writes raw by itself
+      // where the drive offers nothing else, so no burn needs to be told that it must.
+      const bool raw = abilities_.cd_at_once.raw && HasAny(Subject(abilities_.writable), Media::CD);
+      return raw ? kRawBesidesCueSheet : 0;
+    }
     case CdTextWriting: {
       const CdMastering& drive = abilities_.cd_at_once;
       if (!drive.rw_sub_channel || !HasAny(Subject(abilities_.writable), Media::CD)) return 0;
@@ -315,6 +322,8 @@ DriveError MmcDriver::SetProperty(DriveProperty property, int32_t value) {
     case DriveProperty::ReserveTrack: return Change([&] { ReserveTrack(value); });
     case Overburn: return DriveError::Ok;  // the driver leaves the capacity to its caller anyway
     case SpecialMode: return value == 0 ? DriveError::Ok : DriveError::ModeNotSupported;
+    // Each session's plan says whether it is written raw.
+    case DriveProperty::UltraRaw96: return DriveError::Ok;
     default: break;
   }
   const std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -573,8 +574,15 @@ std::array<uint8_t, 12> LeadInQ(int32_t block, bool broken = false) {
   return q;
 }
 
+// R to W symbols of a block of the program area, as CD+G carries them: each block differs.
+cd::RwBlock Graphics(int32_t block) {
+  cd::RwBlock rw;
+  for (size_t i = 0; i < rw.size(); ++i) rw[i] = static_cast<uint8_t>((block * 7 + i) & 0x3F);
+  return rw;
+}
+
 // Two audio tracks written raw: the host makes the lead-in with CD-TEXT, the Q channel with an
-// index mark and an ISRC, and the lead-out.
+// index mark and an ISRC, graphics in the second track's R to W channels, and the lead-out.
 TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
   constexpr int32_t kIndex2 = 200, kTrack2Pause = 400, kTrack2 = 475, kLeadOut = 875;
   constexpr int32_t kLeadOutBlocks = 6750;
@@ -618,7 +626,7 @@ TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
                .Write();
     }
     const Bytes samples = pause || block < 0 ? Bytes() : Samples(second ? 2 : 1, block - start, 1);
-    add(RawBlock(samples, q, pause));
+    add(RawBlock(samples, q, pause, second && !pause ? Graphics(block) : cd::RwBlock{}));
   }
   for (int32_t block = kLeadOut; block < kLeadOut + kLeadOutBlocks; ++block) {
     add(RawBlock({},
@@ -642,6 +650,25 @@ TEST(SimulatedAudioCd, WrittenRawFollowsTheHostsQChannel) {
                        "TITLE: Two\n\tPERFORMER: Solo"});
   EXPECT_EQ(SplitTracks(drive), (std::map<int, Bytes>{{1, Samples(1, 0, kTrack2Pause)},
                                                       {2, Samples(2, 0, kLeadOut - kTrack2)}}));
+
+  // The graphics read back alone, and beside P and Q; blocks without them read as none.
+  const auto rw_at = [&](int32_t block, uint8_t selection) {
+    const Bytes read = host.ReadCd(static_cast<uint32_t>(block), 1, selection, kRawSize);
+    return Bytes(read.begin() + kAudioBlock, read.end());
+  };
+  const cd::RwBlock graphics = Graphics(kTrack2 + 10);
+  EXPECT_EQ(rw_at(kTrack2 + 10, mmc::ReadCdCommand::kRw), Bytes(graphics.begin(), graphics.end()));
+  EXPECT_EQ(rw_at(kTrack2 - 1, mmc::ReadCdCommand::kRw), Bytes(cd::kRwBlockSize, 0));
+  const Bytes pw = rw_at(kTrack2 + 10, mmc::ReadCdCommand::kRawPw);
+  const cd::SubChannelQ q = *host.QAt(kTrack2 + 10);
+  const Bytes expected = RawBlock({}, q.Write(), false, graphics);
+  EXPECT_EQ(pw, Bytes(expected.begin() + kAudioBlock, expected.end()));
+  // Blanked, the disc keeps none.
+  ASSERT_EQ(
+      host.Send(mmc::BlankCommand{.type = static_cast<uint8_t>(mmc::BlankCommand::Type::Minimal)}
+                    .Write()),
+      0u);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(drive.File()) += u".rw"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "modules/mmc/recording/cd_at_once_writer.h"
 
+#include <algorithm>
+
 #include "formats/cd/address.h"
 #include "formats/cd/cd_text.h"
 #include "formats/cd/empty_sector.h"
@@ -15,7 +17,9 @@ constexpr size_t kRawBlockSize = cd::kRawSectorSize + cd::kSubChannelSize;
 constexpr size_t kXaSubheaderAt = cd::kRawSectorSize - cd::kMode2SectorSize;  // behind the header
 
 bool ChooseRaw(const SessionPlan& plan, const CdMastering& drive) {
-  const bool raw = plan.cd_writing == CdWriting::Raw || !drive.session_at_once;
+  const bool host_rw = std::ranges::any_of(
+      plan.tracks, [](const TrackPlan& track) { return HasHostRwChannels(track.mode); });
+  const bool raw = plan.cd_writing == CdWriting::Raw || !drive.session_at_once || host_rw;
   Require(raw ? drive.raw : drive.session_at_once, DriveError::ModeNotSupported);
   // The lead-in that the driver makes announces no next session.
   Require(!raw || plan.close_disc, DriveError::ModeNotSupported);
@@ -38,6 +42,14 @@ size_t HostBlockSize(TRACKMODE mode) { return GetTrackModeBlockSize(mode); }
 // CD-ROM XA.
 bool IsBareForm1(TRACKMODE mode) {
   return mode == TRM_DATA_MODE2_FORM1_NOSUB || mode == TRM_DATA_MODE2_FORM1_SUB;
+}
+
+// P and Q stay the driver's, R to W become the host's.
+void MergeRwChannels(const uint8_t* host, uint8_t* sub_channels) {
+  for (size_t i = 0; i < cd::kSubChannelSize; ++i) {
+    sub_channels[i] =
+        static_cast<uint8_t>((sub_channels[i] & ~cd::kRwMask) | (host[i] & cd::kRwMask));
+  }
 }
 
 }  // namespace
@@ -116,6 +128,8 @@ void CdAtOnceWriter::WriteLeadIn() {
 // Raw data blocks are empty sectors of their mode, with their own addresses. Empty blocks of
 // CD-ROM XA are form 2, as the gaps around a Video CD's tracks are.
 void CdAtOnceWriter::WriteEmpty(int32_t block, int32_t count, TRACKMODE mode) {
+  // What the driver adds to a track of the host's R to W channels is silence without symbols.
+  if (HasHostRwChannels(mode)) mode = TRM_AUDIO_NOPRE;
   const bool raw_data = mode == TRM_DATA_RAW_MODE1 || mode == TRM_DATA_RAW_MODE2;
   const bool xa = mode == TRM_DATA_MODE2_2336;
   Bytes empty(kPieceBlocks * cd::kRawSectorSize);
@@ -142,6 +156,7 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
                        {.block_size = static_cast<uint32_t>(size)});
   }
   const bool audio = GetTrackModeDataKind(mode) == TrackDataKind::Audio;
+  const bool host_rw = HasHostRwChannels(mode);
   Bytes piece(std::min(count, kPieceBlocks) * kRawBlockSize);
   for (uint32_t done = 0; done < count;) {
     const uint32_t blocks = std::min(count - done, kPieceBlocks);
@@ -151,6 +166,7 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
       const cd::RawSector sector(raw, cd::kRawSectorSize);
       const uint8_t* const source = data + done * size;
       if (audio || size == cd::kRawSectorSize) {
+        // Any R to W channels behind the samples are merged below.
         std::copy_n(source, cd::kRawSectorSize, raw);
       } else if (size == cd::kMode2SectorSize) {
         std::copy_n(source, size, raw + kXaSubheaderAt);
@@ -160,6 +176,7 @@ void CdAtOnceWriter::WriteData(const uint8_t* data, int32_t block, uint32_t coun
       }
       const auto sub_channels = sub_channels_->At(at);
       std::ranges::copy(sub_channels, raw + cd::kRawSectorSize);
+      if (host_rw) MergeRwChannels(source + cd::kRawSectorSize, raw + cd::kRawSectorSize);
     }
     WriteBlocks(device_, block + static_cast<int32_t>(done - blocks),
                 std::span(piece).first(blocks * kRawBlockSize), {.block_size = kRawBlockSize});

@@ -62,10 +62,13 @@ std::array<uint8_t, 3> NumbersTime(int number, int second) {
 
 bool IsAtOnceCdMode(TRACKMODE mode) { return AtOnceDataForm(mode).has_value(); }
 
+bool HasHostRwChannels(TRACKMODE mode) { return mode == TRM_AUDIO_ULTRARAW96; }
+
 std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode) {
   switch (mode) {
     case TRM_AUDIO_NOPRE:
     case TRM_AUDIO_PRE: return cd::kAudio;
+    case TRM_AUDIO_ULTRARAW96: return cd::kAudio;  // written raw only, see HasHostRwChannels
     case TRM_DATA_MODE1: return cd::kMode1;
     case TRM_DATA_RAW_MODE1: return cd::kRawMode1;
     case TRM_DATA_MODE2_FORM1_NOSUB:

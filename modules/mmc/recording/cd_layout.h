@@ -18,6 +18,9 @@ namespace vorx::mmc {
 // cue sheet (cue_sheet.h): what the host sends of each.
 bool IsAtOnceCdMode(TRACKMODE mode);
 std::optional<uint8_t> AtOnceDataForm(TRACKMODE mode);
+// Whether the host's blocks of that mode carry the R to W channels behind their samples (2352 + 96
+// bytes, P to W as on the disc, of which the six low bits count). Such a track is written raw only.
+bool HasHostRwChannels(TRACKMODE mode);
 
 struct TrackLayout {
   int32_t pause_start = 0;            // index 0; the start when there is no pause

@@ -10,6 +10,11 @@
 namespace vorx {
 namespace {
 
+bool TakesHostRwChannels(CDRDriver& driver) {
+  return driver.GetProperty(DriveProperty::IsImageRecorder) != 0 ||
+         driver.GetProperty(DriveProperty::UltraRaw96) > 0;
+}
+
 class CueFileBuilder final : public CompilationBuilder {
  public:
   CueFileBuilder(const BurnRequest& request, std::u16string path)
@@ -27,11 +32,10 @@ class CueFileBuilder final : public CompilationBuilder {
       AddTextError(u"Unknown error while trying to read cue sheet", kApiErrorSource, __LINE__);
       return {};
     }
-    if (cue_->WantsUltraRaw96() &&
-        request_.driver.GetProperty(DriveProperty::IsImageRecorder) == 0) {
-      // The drive driver makes every sub-channel itself, and would drop the graphics.
-      AddVisibleError(u"This version of the engine writes no CD+G track of the cue sheet " + path_ +
-                      u" onto a disc: it does not record sub-channels that come from a file.");
+    if (cue_->WantsUltraRaw96() && !TakesHostRwChannels(request_.driver)) {
+      // Written any other way, the graphics in the R to W channels would be lost.
+      AddVisibleError(u"The recorder cannot write the CD+G track of the cue sheet " + path_ +
+                      u" with the sub-channels from its file: it writes no CD raw.");
       return {};
     }
     SetMedia(request_, *cue_);

@@ -1,5 +1,7 @@
 // VorxBurn of cue sheets to the simulated CD-R, judged by cd-info and bchunk.
 #include "formats/cd/sector_codec.h"
+#include "formats/mmc/cdb.h"
+#include "platform/optical_drives.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
@@ -202,13 +204,113 @@ TEST_F(CueSheetCall, Mode2AndCdiTracksBurnSectorForSector) {
   EXPECT_TRUE(ReadHostFile(drive_.HostBinFile()) == bin);
 }
 
-// The sub-channels of CD+G come from the file, and the drive driver makes its own.
-TEST_F(CueSheetCall, ACdgTrackIsRefusedBeforeTheDiscIsWritten) {
-  folder_.Write("karaoke.bin", std::string(300 * 2448, '\0'));
+// A CD+G track: samples, and behind each block the graphics in the R to W channels of a .cdg file,
+// written into the sheet's file in 12 bytes a channel, P first.
+struct CdgTrack {
+  static constexpr size_t kBlocks = 750;
+  static constexpr size_t kSubChannels = 96;
+  std::string samples = RandomBytes(kBlocks * kBlock, 3);
+  std::string graphics = Symbols();
+
+  static std::string Symbols() {
+    std::string symbols = RandomBytes(kBlocks * kSubChannels, 5);
+    for (char& symbol : symbols) symbol &= 0x3F;
+    return symbols;
+  }
+  std::string File() const {
+    std::string file;
+    for (size_t b = 0; b < kBlocks; ++b) {
+      std::string packed(kSubChannels, '\0');
+      for (size_t bit = 0; bit < kSubChannels; ++bit) {
+        const auto symbol = static_cast<uint8_t>(graphics[b * kSubChannels + bit]);
+        for (size_t channel = 2; channel < 8; ++channel) {
+          if (symbol & 0x80 >> channel) packed[channel * 12 + bit / 8] |= char(0x80 >> bit % 8);
+        }
+      }
+      file += samples.substr(b * kBlock, kBlock) + packed;
+    }
+    return file;
+  }
+};
+
+// The R to W channels of the disc's blocks as READ CD gives them, 96 bytes a block.
+std::string ReadRwChannels(uint32_t first, uint32_t count) {
+  const std::unique_ptr<platform::ScsiTransport> drive = platform::OpenOpticalDrive(0);
+  std::vector<uint8_t> answer(kBlock + 96);
+  const std::vector<uint8_t> test_unit_ready(6);
+  drive->Execute({test_unit_ready, {}, {}});  // takes the news of a changed disc
+  std::string channels;
+  for (uint32_t block = first; block < first + count; ++block) {
+    const mmc::Cdb cdb = mmc::ReadCdCommand{.block = block,
+                                            .count = 1,
+                                            .fields = mmc::ReadCdCommand::kUserData,
+                                            .sub_channel = mmc::ReadCdCommand::kRw}
+                             .Write();
+    const platform::ScsiResult result = drive->Execute({cdb.bytes(), answer, {}});
+    if (!result.ok() || result.transferred != answer.size()) return {};
+    channels.append(answer.begin() + kBlock, answer.end());
+  }
+  return channels;
+}
+
+// Two CD+G tracks of one file, with a pause that the driver makes between them.
+TEST_F(CueSheetCall, CdgTracksKeepTheirGraphicsInTheRToWChannels) {
+  constexpr size_t kHalf = CdgTrack::kBlocks / 2, kPause = 150;
+  const CdgTrack track;
+  folder_.Write("karaoke.bin", track.File());
+  const std::u16string sheet =
+      folder_.Write("karaoke.cue",
+                    "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n"
+                    "  TRACK 02 CDG\n    PREGAP 00:02:00\n    INDEX 01 00:05:00\n");
+  ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
+  EXPECT_EQ(drive_.Refused(), "");
+
+  const std::string graphics = track.graphics.substr(0, kHalf * 96) +
+                               std::string(kPause * 96, '\0') + track.graphics.substr(kHalf * 96);
+  drive_.CloseTray();  // the burn ejects the disc
+  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks + kPause) == graphics);
+  EXPECT_TRUE(MustRun("cat " + Quote(drive_.HostFile() + ".rw")) == graphics);
+  const std::string report =
+      MustRun("cd-info --no-device-info --cue-file " + Quote(drive_.HostCueFile()));
+  for (const char* row : {"  1: 00:02:00  000000 audio", "  2: 00:09:00  000525 audio",
+                          "170: 00:14:00  000900 leadout"}) {
+    EXPECT_NE(report.find(row), std::string::npos) << row << report;
+  }
+  const std::vector<std::string> disc = Split(drive_.HostBinFile(), drive_.HostCueFile());
+  ASSERT_EQ(disc.size(), 2u);
+  EXPECT_TRUE(disc[0].starts_with(track.samples.substr(0, kHalf * kBlock)));
+  EXPECT_TRUE(disc[1] == track.samples.substr(kHalf * kBlock));
+
+  // The graphics go with the disc, and a blank disc in its place has none.
+  const RemovedDisc removed = drive_.TakeOut();
+  drive_.Insert("cd-r");
+  ASSERT_EQ(BurnSheet(MakeMixedSheet()), VORX_BURN_OK) << log_;
+  drive_.CloseTray();
+  EXPECT_TRUE(ReadRwChannels(450, 2) == std::string(2 * 96, '\0'));
+  drive_.Insert(removed);
+  EXPECT_TRUE(ReadRwChannels(0, CdgTrack::kBlocks + kPause) == graphics);
+}
+
+// A disc put aside by the drive's spindle keeps its graphics; the blank in its place has none.
+TEST_F(CueSheetCall, AStackedCdgDiscKeepsItsGraphics) {
+  drive_.StackBlanks({"cd-r"});
+  const CdgTrack track;
+  folder_.Write("karaoke.bin", track.File());
+  const std::u16string sheet = folder_.Write(
+      "karaoke.cue", "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n");
+  ASSERT_EQ(BurnSheet(sheet), VORX_BURN_OK) << log_;
+  EXPECT_TRUE(MustRun("cat " + Quote(drive_.StackedDiscHostFile(1) + ".rw")) == track.graphics);
+  EXPECT_TRUE(Shell("test ! -e " + Quote(drive_.HostFile() + ".rw")).ok());
+}
+
+// Written any other way than raw, the graphics would be lost.
+TEST_F(CueSheetCall, ACdgTrackIsRefusedByARecorderThatWritesNoCdRaw) {
+  drive_.SetTraits({.track_at_once_only = true});
+  folder_.Write("karaoke.bin", CdgTrack().File());
   const std::u16string sheet = folder_.Write(
       "karaoke.cue", "FILE \"karaoke.bin\" BINARY\n  TRACK 01 CDG\n    INDEX 01 00:00:00\n");
   EXPECT_EQ(BurnSheet(sheet), VORX_BURN_FAILED) << log_;
-  EXPECT_TRUE(Logged("writes no CD+G track")) << log_;
+  EXPECT_TRUE(Logged("cannot write the CD+G track")) << log_;
   EXPECT_TRUE(drive_.State().disc.is_blank());
 }
 

@@ -39,7 +39,7 @@ std::string Hex(uint32_t value, int digits) {
 // A CD's other files go with its sectors; they take their names from them.
 void MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code missing;
-  for (const char* extension : {".bin", ".cdt"}) {
+  for (const char* extension : {".bin", ".cdt", ".rw"}) {
     std::filesystem::rename(DiscFiles::Companion(from, extension),
                             DiscFiles::Companion(to, extension), missing);
   }

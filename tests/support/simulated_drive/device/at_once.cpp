@@ -10,6 +10,7 @@
 #include "formats/mmc/cdb.h"
 #include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
+#include "tests/support/simulated_drive/device/rw_channels.h"
 
 namespace vorx::test {
 namespace {
@@ -360,6 +361,7 @@ void RecordRawBlock(const Request& request, int32_t block, ByteView data) {
   Track& track = disc.tracks.back();
   if (track.audio()) {
     request.files.raw.Write(uint64_t(block) * kRawSectorSize, main);
+    KeepRwChannels(request.files, block, RwOfRaw(pw));
     return;
   }
   constexpr size_t kModeByte = 15;

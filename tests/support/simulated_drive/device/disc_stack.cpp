@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tests/support/simulated_drive/device/commands.h"
+#include "tests/support/simulated_drive/device/rw_channels.h"
 
 namespace vorx::test {
 
@@ -12,8 +13,10 @@ void LoadFromStack(DriveState& drive, const SectorFile& sectors) {
   stack.media.erase(stack.media.begin());
   const std::filesystem::path& file = sectors.path();
   sectors.Close();
-  std::filesystem::rename(
-      file, file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded));
+  const std::filesystem::path stacked =
+      file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded);
+  std::filesystem::rename(file, stacked);
+  MoveRwChannels(file, stacked);
   sectors.Clear();
   drive.disc = MakeDisc(std::string_view(next.data()), 0);
   drive.cache_dirty = false;

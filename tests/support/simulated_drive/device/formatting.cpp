@@ -2,6 +2,7 @@
 #include "formats/mmc/cdb.h"
 #include "tests/support/simulated_drive/device/cd_layout.h"
 #include "tests/support/simulated_drive/device/commands.h"
+#include "tests/support/simulated_drive/device/rw_channels.h"
 
 namespace vorx::test {
 namespace {
@@ -46,6 +47,7 @@ void Wipe(const Request& request) {
   request.sectors.Clear();
   request.files.raw.Clear();
   request.files.sectors.Clear();
+  ClearRwChannels(request.files);
   std::error_code ignored;
   std::filesystem::remove(request.files.cd_text, ignored);
 }

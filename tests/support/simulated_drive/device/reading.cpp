@@ -3,6 +3,7 @@
 #include "formats/cd/sector_codec.h"
 #include "formats/mmc/cdb.h"
 #include "tests/support/simulated_drive/device/cd_layout.h"
+#include "tests/support/simulated_drive/device/rw_channels.h"
 
 namespace vorx::test {
 namespace {
@@ -61,15 +62,22 @@ Reply Read(const Request& request) {
 }
 
 // The sub-channels that READ CD gives behind a block.
-void AppendSubChannel(Reply& reply, const Disc& disc, int32_t block, uint8_t selection) {
+void AppendSubChannel(Reply& reply, const Request& request, int32_t block, uint8_t selection) {
   using Command = mmc::ReadCdCommand;
+  const Disc& disc = request.disc;
   switch (selection) {
-    case Command::kRawPw: Append(reply, RawSubChannelOf(disc, block)); break;
+    case Command::kRawPw: {
+      std::array<uint8_t, cd::kSubChannelSize> channels = RawSubChannelOf(disc, block);
+      const cd::RwBlock rw = RwChannelsOf(request.files, block);
+      for (size_t i = 0; i < channels.size(); ++i) channels[i] |= rw[i];
+      Append(reply, channels);
+      break;
+    }
     case Command::kFormattedQ:
       Append(reply, QOf(disc, block));
       reply.insert(reply.end(), Command::kFormattedQSize - cd::SubChannelQ::kSize, 0);
       break;
-    case Command::kRw: reply.insert(reply.end(), cd::kSubChannelSize, 0); break;  // no CD+G here
+    case Command::kRw: Append(reply, RwChannelsOf(request.files, block)); break;
     default: break;
   }
 }
@@ -136,7 +144,7 @@ Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
     if (command.fields != 0) {
       Append(reply, std::span(samples).subspan(i * size_t{kRawSectorSize}, kRawSectorSize));
     }
-    AppendSubChannel(reply, request.disc, static_cast<int32_t>(request.block() + i),
+    AppendSubChannel(reply, request, static_cast<int32_t>(request.block() + i),
                      command.sub_channel);
   }
   return reply;
@@ -186,7 +194,7 @@ Reply ReadCd(const Request& request) {
     if (fields & kEdcEcc) {
       reply.insert(reply.end(), mode2 ? cd::kForm1TrailerSize : cd::kMode1TrailerSize, 0);
     }
-    AppendSubChannel(reply, request.disc, static_cast<int32_t>(request.block() + i), sub_channel);
+    AppendSubChannel(reply, request, static_cast<int32_t>(request.block() + i), sub_channel);
   }
   return reply;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "formats/cd/sub_channel.h"
 #include "platform/unicode.h"
 
 namespace vorx::test {
@@ -120,6 +121,7 @@ DiscFiles::DiscFiles(const std::filesystem::path& image)
     : image(image),
       sectors(image),
       raw(Companion(image, ".bin"), kRawSectorSize),
+      rw(Companion(image, ".rw"), cd::kSubChannelSize),
       bin(Companion(image, ".bin")),
       cue(Companion(image, ".cue")),
       cd_text(Companion(image, ".cdt")) {}
@@ -127,11 +129,13 @@ DiscFiles::DiscFiles(const std::filesystem::path& image)
 void DiscFiles::Flush() const {
   sectors.Flush();
   raw.Flush();
+  rw.Flush();
 }
 
 void DiscFiles::Close() const {
   sectors.Close();
   raw.Close();
+  rw.Close();
 }
 
 std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,

@@ -54,13 +54,16 @@ class SectorFile {
 };
 
 // The files of a disc. A CD is also kept as FILE.cue with FILE.bin, which holds its raw sectors
-// from block 0 on, and FILE.cdt with the CD-TEXT packs, for outside readers.
+// from block 0 on, FILE.cdt with the CD-TEXT packs, for outside readers, and FILE.rw with the R to
+// W channels of audio blocks that the host sent with symbols in them (96 bytes a block, from block
+// 0 on, a channel in each of the six low bits), as CD+G discs carry them.
 struct DiscFiles {
   explicit DiscFiles(const std::filesystem::path& image);
 
   std::filesystem::path image;
   SectorFile sectors;  // the user data of each block, 2048 bytes
   SectorFile raw;
+  SectorFile rw;
   std::filesystem::path bin;
   std::filesystem::path cue;
   std::filesystem::path cd_text;
