@@ -19,6 +19,8 @@ namespace vorx::vcd_engine {
 inline constexpr int32_t kUnplaced = -1;
 // Blocks of silence before the first MPEG sector of a track.
 inline constexpr uint32_t kFrontMargin = 30;
+// Blocks of silence after its last MPEG sector.
+inline constexpr uint32_t kRearMargin = 60;
 
 // The videos' tracks follow the data track, which is track 1, in the compilation's order.
 inline constexpr uint8_t kFirstVideoTrack = 2;
@@ -29,6 +31,7 @@ struct DiscDescriptors {
   vcd::EntriesDescriptor entries;
   vcd::TracksDescriptor tracks;
   vcd::SearchDescriptor search;
+  vcd::ScanDescriptor scan;
 };
 
 enum class Placement { Required, Ignored };
