@@ -42,23 +42,6 @@ void AddSearchPoints(IVideoItem& video, int32_t start, std::vector<int32_t>& blo
   }
 }
 
-// The scan points of a track are its search points. When the scan found no picture in it, its half
-// seconds are spread over its MPEG sectors as a stream of constant bit rate would place them.
-std::vector<int32_t> ScanPoints(IVideoItem& video, int32_t start) {
-  std::vector<int32_t> blocks;
-  AddSearchPoints(video, start, blocks);
-  const uint32_t playing = video.GetPlayingTime();
-  const uint32_t total = video.GetBlockCount();
-  if (video.GetIFrameCount() > 0 || playing == 0 || total <= kFrontMargin + kRearMargin) {
-    return blocks;
-  }
-  const uint64_t sectors = total - kFrontMargin - kRearMargin;
-  for (uint64_t k = 0, t = 0; t < playing; ++k, t = k * cd::kFramesPerSecond / 2) {
-    blocks.push_back(start + static_cast<int32_t>(kFrontMargin + t * sectors / playing));
-  }
-  return blocks;
-}
-
 }  // namespace
 
 uint8_t VideoTrackNumber(int32_t index) { return static_cast<uint8_t>(index + kFirstVideoTrack); }
@@ -94,9 +77,11 @@ std::optional<DiscDescriptors> DescribeDisc(IVCDMediaDescription& disc, Placemen
     out.info.SetPal(static_cast<uint32_t>(i), IsPal(*video));
     AddEntries(*video, VideoTrackNumber(i), start, out.entries.entries);
     out.tracks.tracks.push_back({video->GetPlayingTime(), video->GetContentByte()});
-    AddSearchPoints(*video, start, out.search.blocks);
-    out.scan.tracks.push_back(
-        {VideoTrackNumber(i), video->GetPlayingTime(), ScanPoints(*video, start)});
+    // The search points and the scan information name the same pictures.
+    vcd::ScanDescriptor::Track& scanned = out.scan.tracks.emplace_back(
+        vcd::ScanDescriptor::Track{VideoTrackNumber(i), video->GetPlayingTime(), {}});
+    AddSearchPoints(*video, start, scanned.blocks);
+    out.search.blocks.insert(out.search.blocks.end(), scanned.blocks.begin(), scanned.blocks.end());
   }
   return out;
 }

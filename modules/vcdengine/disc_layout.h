@@ -19,8 +19,6 @@ namespace vorx::vcd_engine {
 inline constexpr int32_t kUnplaced = -1;
 // Blocks of silence before the first MPEG sector of a track.
 inline constexpr uint32_t kFrontMargin = 30;
-// Blocks of silence after its last MPEG sector.
-inline constexpr uint32_t kRearMargin = 60;
 
 // The videos' tracks follow the data track, which is track 1, in the compilation's order.
 inline constexpr uint8_t kFirstVideoTrack = 2;
