@@ -4,7 +4,8 @@
 // A Video CD gets VCD/ with INFO.VCD at block 150 and ENTRIES.VCD at block 151, MPEGAV/ with an
 // AVSEQnn.DAT for each track, and the empty folders CDI/, SEGMENT/ and EXT/. A Super Video CD gets
 // SVCD/ with INFO.SVD, ENTRIES.SVD, TRACKS.SVD and SEARCH.DAT, and MPEG2/ (or MPEGAV/) with an
-// AVSEQnn.MPG for each track. The CD-i application is not among them: a player of the disc's
+// AVSEQnn.MPG for each track, and EXT/SCANDATA.DAT unless the compilation asks for no scan
+// information. The CD-i application is not among them: a player of the disc's
 // standard needs none.
 //
 // Each file of a track lies in the CD track that its item value names, where the data track's
@@ -33,7 +34,7 @@ constexpr int32_t kNotPlaced = 1;
 constexpr int32_t kWriteFailed = 2;
 constexpr int32_t kNotInDataTrack = 3;
 
-enum class DescriptorFile { Info, Entries, Tracks, Search };
+enum class DescriptorFile { Info, Entries, Tracks, Search, Scan };
 
 // The file number that the track's sub-headers carry: a Video CD's track number less one; a Super
 // Video CD's MPEG sectors carry 1.
@@ -52,6 +53,11 @@ std::vector<uint8_t> BytesOf(const DiscDescriptors& disc, DescriptorFile file) {
     case DescriptorFile::Search: {
       std::vector<uint8_t> bytes = disc.search.Write();
       bytes.resize(disc.search.Size());
+      return bytes;
+    }
+    case DescriptorFile::Scan: {
+      std::vector<uint8_t> bytes = disc.scan.Write();
+      bytes.resize(disc.scan.Size());
       return bytes;
     }
   }
@@ -151,7 +157,15 @@ class ContentGenerator final : public IContentGenerator {
     if (!super) return true;
     const std::optional<DiscDescriptors> sized = DescribeDisc(disc_, Placement::Ignored);
     return sized && AddDescriptor(*folder, u"TRACKS.SVD", DescriptorFile::Tracks, kBlockSize) &&
-           AddDescriptor(*folder, u"SEARCH.DAT", DescriptorFile::Search, sized->search.Size());
+           AddDescriptor(*folder, u"SEARCH.DAT", DescriptorFile::Search, sized->search.Size()) &&
+           AddScanData(root, *sized);
+  }
+
+  bool AddScanData(IDirectoryContainer& root, const DiscDescriptors& sized) {
+    if (!disc_.GetFakeScanData()) return true;
+    IDirectoryContainer* folder = AddFolder(root, u"EXT");
+    return folder &&
+           AddDescriptor(*folder, u"SCANDATA.DAT", DescriptorFile::Scan, sized.scan.Size());
   }
 
   bool AddTrackFiles(IDirectoryContainer& root, bool super) {

@@ -77,7 +77,11 @@ std::optional<DiscDescriptors> DescribeDisc(IVCDMediaDescription& disc, Placemen
     out.info.SetPal(static_cast<uint32_t>(i), IsPal(*video));
     AddEntries(*video, VideoTrackNumber(i), start, out.entries.entries);
     out.tracks.tracks.push_back({video->GetPlayingTime(), video->GetContentByte()});
-    AddSearchPoints(*video, start, out.search.blocks);
+    // The search points and the scan information name the same pictures.
+    vcd::ScanDescriptor::Track& scanned = out.scan.tracks.emplace_back(
+        vcd::ScanDescriptor::Track{VideoTrackNumber(i), video->GetPlayingTime(), {}});
+    AddSearchPoints(*video, start, scanned.blocks);
+    out.search.blocks.insert(out.search.blocks.end(), scanned.blocks.begin(), scanned.blocks.end());
   }
   return out;
 }

@@ -29,6 +29,7 @@ struct DiscDescriptors {
   vcd::EntriesDescriptor entries;
   vcd::TracksDescriptor tracks;
   vcd::SearchDescriptor search;
+  vcd::ScanDescriptor scan;
 };
 
 enum class Placement { Required, Ignored };

@@ -85,5 +85,39 @@ TEST(SuperVideoCdFiles, ListTracksAndSearchPoints) {
   EXPECT_EQ(parsed_full->blocks.size(), SearchDescriptor::kMaxPoints);
 }
 
+// Two tracks of 298 and 224 frames: the times add up, and each track's byte offset leads to its
+// own points in the one table.
+TEST(ScanDescriptor, LaysOutTheTracksAndTheirPoints) {
+  const ScanDescriptor scan{.tracks = {{2, 298, {451, 471, 498, 498, 525, 552, 580, 607}},
+                                       {3, 224, {792, 812, 839, 839, 866, 893}}}};
+  const uint8_t expected[] = {
+      'S',  'C',  'A',  'N',  '_',  'V',  'C',  'D',  0x01, 0x00, 0x00, 0x0e, 0x00, 0x02, 0x00,
+      0x00, 0x00, 0x03, 0x73, 0x00, 0x06, 0x72, 0x00, 0x06, 0x02, 0x00, 0x06, 0x03, 0x00, 0x1e,
+      0x00, 0x08, 0x01, 0x00, 0x08, 0x21, 0x00, 0x08, 0x48, 0x00, 0x08, 0x48, 0x00, 0x09, 0x00,
+      0x00, 0x09, 0x27, 0x00, 0x09, 0x55, 0x00, 0x10, 0x07, 0x00, 0x12, 0x42, 0x00, 0x12, 0x62,
+      0x00, 0x13, 0x14, 0x00, 0x13, 0x14, 0x00, 0x13, 0x41, 0x00, 0x13, 0x68};
+  const std::vector<uint8_t> bytes = scan.Write();
+  ASSERT_EQ(scan.Size(), sizeof expected);
+  ASSERT_EQ(bytes.size(), 2048u);
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), bytes.begin()));
+  EXPECT_EQ(ScanDescriptor::Parse(bytes), scan);
+
+  // Offsets that leave the table, or a count of points past the file, are no scan information.
+  for (const auto& [at, value] : {std::pair<size_t, uint8_t>{29, 0xff}, {11, 0x20}, {0, 'X'}}) {
+    std::vector<uint8_t> bad(bytes.begin(), bytes.begin() + scan.Size());
+    bad[at] = value;
+    EXPECT_FALSE(ScanDescriptor::Parse(bad)) << at;
+  }
+
+  // Points that the 16-bit offsets could not reach are left out, and the count says so.
+  const ScanDescriptor full{
+      .tracks = {{2, 1, std::vector<int32_t>(ScanDescriptor::kMaxPoints, 7)}, {3, 1, {8, 9}}}};
+  const std::vector<uint8_t> full_bytes = full.Write();
+  const auto parsed_full = ScanDescriptor::Parse(ByteView(full_bytes).Sub(0, full.Size()));
+  ASSERT_TRUE(parsed_full);
+  EXPECT_EQ(parsed_full->tracks[0].blocks.size(), ScanDescriptor::kMaxPoints);
+  EXPECT_TRUE(parsed_full->tracks[1].blocks.empty());
+}
+
 }  // namespace
 }  // namespace vorx::vcd

@@ -23,6 +23,7 @@ constexpr std::string_view kEntriesId = "ENTRYVCD";
 constexpr std::string_view kSuperEntriesId = "ENTRYSVD";
 constexpr std::string_view kTracksId = "TRACKSVD";
 constexpr std::string_view kSearchId = "SEARCHSV";
+constexpr std::string_view kScanId = "SCAN_VCD";
 constexpr uint8_t kVideoCdVersion = 2;
 constexpr uint8_t kSuperVideoCdVersion = 1;
 
@@ -54,6 +55,14 @@ namespace search {
 constexpr size_t kCount = 10;
 constexpr size_t kInterval = 12;
 }  // namespace search
+
+namespace scan {
+constexpr size_t kPointCount = 10;
+constexpr size_t kTrackCount = 12;
+constexpr size_t kSegmentCount = 14;  // points of segment play items; this system writes none
+constexpr size_t kTimes = 16;
+constexpr size_t kOffsetSize = 2;
+}  // namespace scan
 
 uint8_t VersionOf(DiscKind kind) {
   return kind == DiscKind::VideoCd ? kVideoCdVersion : kSuperVideoCdVersion;
@@ -90,6 +99,11 @@ void PutHeader(uint8_t* out, std::string_view id, uint8_t version) {
   PutText(out, id, kIdSize);
   out[kVersionAt] = version;
   out[kProfileAt] = kProfile;
+}
+
+// A playing time as a BCD time from 00:00:00.
+void PutDuration(uint8_t* at, uint32_t frames) {
+  PutTime(at, static_cast<int32_t>(frames) - cd::kPauseFrames);
 }
 
 }  // namespace
@@ -231,6 +245,81 @@ std::vector<uint8_t> SearchDescriptor::Write() const {
   WriteBigEndian16(out.data() + search::kCount, static_cast<uint16_t>(count));
   out[search::kInterval] = interval;
   for (size_t i = 0; i < count; ++i) PutTime(out.data() + kHeaderSize + i * kPointSize, blocks[i]);
+  return out;
+}
+
+uint64_t ScanDescriptor::Size() const {
+  const size_t count = std::min(tracks.size(), kMaxTracks);
+  size_t points = 0;
+  for (size_t i = 0; i < count; ++i) points += tracks[i].blocks.size();
+  return kHeaderSize + count * (kTimeSize + kTrackOffsetSize) + scan::kOffsetSize +
+         kTimeSize * std::min(points, kMaxPoints);
+}
+
+std::optional<ScanDescriptor> ScanDescriptor::Parse(ByteView bytes) {
+  if (!bytes.Contains(0, kHeaderSize) || bytes.Text(0, kIdSize) != kScanId ||
+      bytes.U8(kVersionAt) != kSuperVideoCdVersion || bytes.Be16(scan::kSegmentCount) != 0) {
+    return std::nullopt;
+  }
+  const uint16_t points = bytes.Be16(scan::kPointCount);
+  const uint16_t count = bytes.Be16(scan::kTrackCount);
+  if (count > kMaxTracks) return std::nullopt;
+  const uint64_t offsets = scan::kTimes + uint64_t{count} * kTimeSize + scan::kOffsetSize;
+  if (!bytes.Contains(offsets - scan::kOffsetSize, scan::kOffsetSize)) return std::nullopt;
+  const uint64_t table = offsets + bytes.Be16(offsets - scan::kOffsetSize);
+  if (!bytes.Contains(table, uint64_t{points} * kTimeSize)) return std::nullopt;
+  ScanDescriptor descriptor;
+  int32_t before = -cd::kPauseFrames;
+  for (uint16_t i = 0; i < count; ++i) {
+    const std::optional<int32_t> time = TimeAt(bytes, scan::kTimes + uint64_t{i} * kTimeSize);
+    const uint64_t entry = offsets + uint64_t{i} * kTrackOffsetSize;
+    if (!time || *time < before || !bytes.Contains(entry, kTrackOffsetSize)) return std::nullopt;
+    const uint64_t first = offsets + bytes.Be16(entry + 1);
+    const uint64_t end = i + 1 < count ? offsets + bytes.Be16(entry + kTrackOffsetSize + 1)
+                                       : table + uint64_t{points} * kTimeSize;
+    if (first < table || end < first || (end - first) % kTimeSize != 0 ||
+        end > table + uint64_t{points} * kTimeSize) {
+      return std::nullopt;
+    }
+    Track track{.number = bytes.U8(entry), .playing_frames = static_cast<uint32_t>(*time - before)};
+    for (uint64_t at = first; at < end; at += kTimeSize) {
+      const std::optional<int32_t> block = TimeAt(bytes, at);
+      if (!block) return std::nullopt;
+      track.blocks.push_back(*block);
+    }
+    before = *time;
+    descriptor.tracks.push_back(std::move(track));
+  }
+  return descriptor;
+}
+
+std::vector<uint8_t> ScanDescriptor::Write() const {
+  const size_t count = std::min(tracks.size(), kMaxTracks);
+  const size_t size = Size();
+  std::vector<uint8_t> out((size + kDescriptorSize - 1) / kDescriptorSize * kDescriptorSize);
+  PutText(out.data(), kScanId, kIdSize);
+  out[kVersionAt] = kSuperVideoCdVersion;
+  const size_t points =
+      (size - kHeaderSize - count * (kTimeSize + kTrackOffsetSize) - scan::kOffsetSize) / kTimeSize;
+  WriteBigEndian16(out.data() + scan::kPointCount, static_cast<uint16_t>(points));
+  WriteBigEndian16(out.data() + scan::kTrackCount, static_cast<uint16_t>(count));
+  const size_t offsets = scan::kTimes + count * kTimeSize + scan::kOffsetSize;
+  const size_t table = offsets + count * kTrackOffsetSize;
+  WriteBigEndian16(out.data() + offsets - scan::kOffsetSize,
+                   static_cast<uint16_t>(table - offsets));
+  uint32_t playing = 0;
+  size_t written = 0;
+  for (size_t i = 0; i < count; ++i) {
+    playing += tracks[i].playing_frames;
+    PutDuration(out.data() + scan::kTimes + i * kTimeSize, playing);
+    uint8_t* entry = out.data() + offsets + i * kTrackOffsetSize;
+    entry[0] = tracks[i].number;
+    WriteBigEndian16(entry + 1, static_cast<uint16_t>(table + written * kTimeSize - offsets));
+    for (const int32_t block : tracks[i].blocks) {
+      if (written == points) break;
+      PutTime(out.data() + table + written++ * kTimeSize, block);
+    }
+  }
   return out;
 }
 

@@ -1,8 +1,8 @@
 // The files in which a Video CD (Video CD 2.0) and a Super Video CD (IEC 62107) describe their
 // tracks to a player: the disc's information file (INFO.VCD, INFO.SVD) at block 150, the entry
 // points (ENTRIES.VCD, ENTRIES.SVD) at block 151, and on a Super Video CD the track list
-// (TRACKS.SVD) and the search points (SEARCH.DAT). Numbers are big-endian, times absolute and
-// in BCD.
+// (TRACKS.SVD), the search points (SEARCH.DAT) and the scan information (EXT/SCANDATA.DAT). Numbers
+// are big-endian, times absolute and in BCD.
 #pragma once
 
 #include <algorithm>
@@ -96,6 +96,34 @@ struct SearchDescriptor {
 
   uint64_t Size() const { return kHeaderSize + kPointSize * std::min(blocks.size(), kMaxPoints); }
   static std::optional<SearchDescriptor> Parse(ByteView bytes);
+  std::vector<uint8_t> Write() const;  // padded to whole blocks of 2048 bytes
+};
+
+// EXT/SCANDATA.DAT: each MPEG track's cumulative playing time and, for each half second of it,
+// where a player that scans forward or backward finds a picture. The points of the tracks follow
+// each other in one table, into which the file gives each track's byte offset.
+struct ScanDescriptor {
+  static constexpr size_t kHeaderSize = 16;
+  static constexpr size_t kTimeSize = 3;
+  static constexpr size_t kTrackOffsetSize = 3;  // the CD track, then a 16-bit offset
+  static constexpr size_t kMaxTracks = 98;
+  // As many as the tracks' 16-bit byte offsets can reach.
+  static constexpr size_t kMaxPoints = (0xFFFF - kTrackOffsetSize * kMaxTracks) / kTimeSize;
+
+  struct Track {
+    uint8_t number = 0;           // of the CD, from 2
+    uint32_t playing_frames = 0;  // CD frames of this track alone
+    std::vector<int32_t> blocks;  // absolute
+
+    bool operator==(const Track&) const = default;
+  };
+  // At most kMaxTracks; points past kMaxPoints in all are not written.
+  std::vector<Track> tracks;
+
+  bool operator==(const ScanDescriptor&) const = default;
+  uint64_t Size() const;
+  // The playing time of each track is read back from the cumulative times.
+  static std::optional<ScanDescriptor> Parse(ByteView bytes);
   std::vector<uint8_t> Write() const;  // padded to whole blocks of 2048 bytes
 };
 

@@ -1,5 +1,6 @@
 // VorxBurn of Video CDs to the simulated CD-R: the caller's videos become tracks and are checked,
 // and vcd-info, vcdxrip and ffprobe judge the disc from the drive's cue sheet.
+#include <fstream>
 #include <regex>
 
 #include "support/text/text.h"
@@ -40,6 +41,32 @@ class VideoCdBurn : public BurnTest {
         "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
         "sine=frequency=440:sample_rate=44100 -t " +
         std::to_string(seconds) + " -target " + target + " " + Quote(folder_.Host(name)));
+  }
+  // Every point of the scan information that vcd-info reads from the disc lies in a sector of
+  // the disc image that begins a group of pictures with its I picture.
+  void ExpectScanPointsOnPictures(const std::string& cue, size_t expected_points) {
+    const std::string scan =
+        MustRun("vcd-info --no-banner --show-scandata --cue-file " + Quote(cue) + " 2>&1");
+    EXPECT_NE(scan.find("EXT/SCANDATA.DAT"), std::string::npos) << scan;
+    EXPECT_EQ(scan.find("WARN"), std::string::npos) << scan;
+    std::ifstream image(cue.substr(0, cue.size() - 3) + "bin", std::ios::binary);
+    const std::regex point("scanpoint\\[[0-9]+\\] \\(ofs: +[0-9]+\\): LSN ([0-9]+)");
+    size_t points = 0;
+    for (auto it = std::sregex_iterator(scan.begin(), scan.end(), point);
+         it != std::sregex_iterator(); ++it, ++points) {
+      constexpr size_t kRawSector = 2352;
+      constexpr size_t kUserData = 24;  // past the sync, the header and the sub-header
+      std::string sector(2324, '\0');
+      image.seekg(static_cast<std::streamoff>(std::stoul((*it)[1]) * kRawSector + kUserData));
+      image.read(sector.data(), static_cast<std::streamsize>(sector.size()));
+      const size_t group = sector.find(std::string("\0\0\1\xb8", 4));
+      const size_t picture = sector.find(std::string("\0\0\1\0", 4), group);
+      ASSERT_NE(group, std::string::npos) << (*it)[0];
+      ASSERT_LT(picture + 5, sector.size()) << (*it)[0];
+      constexpr int kIntraCoded = 1;
+      EXPECT_EQ((static_cast<uint8_t>(sector[picture + 5]) >> 3) & 7, kIntraCoded) << (*it)[0];
+    }
+    EXPECT_EQ(points, expected_points) << scan;
   }
   int CountFrames(const std::string& host_path) {
     return std::stoi(
@@ -135,6 +162,8 @@ TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
     const std::string info = MustRun("vcd-info --no-banner --cue-file " + Quote(cue) + " 2>&1");
     EXPECT_NE(info.find(c.detected), std::string::npos) << info;
     EXPECT_EQ(info.find("WARN"), std::string::npos) << info;
+    // One point for each half second of the clips' 4 and 6 seconds.
+    if (c.super_video_cd) ExpectScanPointsOnPictures(cue, 8 + 12);
     const std::string rip = folder_.Host("rip" + std::to_string(&c - cases));
     const std::string ripped = MustRun("mkdir " + Quote(rip) + " && cd " + Quote(rip) +
                                        " && vcdxrip --cue-file " + Quote(cue) + " 2>&1");

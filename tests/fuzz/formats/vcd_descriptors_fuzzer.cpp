@@ -19,7 +19,8 @@ int RoundTrip(ByteView input) {
 // One of a Video CD's descriptors: what parses must write back as it was read.
 int ParseInput(ByteView input) {
   return RoundTrip<vcd::InfoDescriptor>(input) + RoundTrip<vcd::EntriesDescriptor>(input) +
-         RoundTrip<vcd::TracksDescriptor>(input) + RoundTrip<vcd::SearchDescriptor>(input);
+         RoundTrip<vcd::TracksDescriptor>(input) + RoundTrip<vcd::SearchDescriptor>(input) +
+         RoundTrip<vcd::ScanDescriptor>(input);
 }
 
 }  // namespace vorx::test

@@ -7,6 +7,7 @@
 #include "formats/vcd/descriptors.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_settings.h"
 
 namespace vorx::test {
 namespace {
@@ -145,6 +146,30 @@ TEST_F(VcdEngineTest, ASuperVideoCdAddsItsTrackListAndSearchPoints) {
   ASSERT_FALSE(search->blocks.empty());
   EXPECT_EQ(search->blocks.front(), 630);
   EXPECT_TRUE(std::ranges::is_sorted(search->blocks));
+
+  // The scan information points at the same pictures, track by track.
+  const std::optional<std::vector<uint8_t>> scan_bytes = Produce(u"EXT", u"SCANDATA.DAT");
+  ASSERT_TRUE(scan_bytes);
+  const std::optional<vcd::ScanDescriptor> scan = vcd::ScanDescriptor::Parse(*scan_bytes);
+  ASSERT_TRUE(scan);
+  ASSERT_EQ(scan->tracks.size(), 2u);
+  std::vector<int32_t> points;
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(scan->tracks[i].number, i + 2);
+    EXPECT_EQ(scan->tracks[i].playing_frames, disc.GetVideo(i)->GetPlayingTime());
+    points.insert(points.end(), scan->tracks[i].blocks.begin(), scan->tracks[i].blocks.end());
+  }
+  EXPECT_EQ(points, search->blocks);
+}
+
+TEST_F(VcdEngineTest, ScanInformationOnlyOnASuperVideoCdThatWantsIt) {
+  Compilation(false);
+  EXPECT_EQ(File(u"EXT", u"SCANDATA.DAT"), nullptr);
+  TestSettings settings;
+  settings.SetInt(u"SVCDDoc", u"FakeScanData", 0);
+  Compilation(true);
+  EXPECT_EQ(File(u"EXT", u"SCANDATA.DAT"), nullptr);
+  EXPECT_TRUE(File(u"SVCD", u"SEARCH.DAT"));
 }
 
 }  // namespace
