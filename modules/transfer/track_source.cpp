@@ -107,8 +107,11 @@ bool TrackSource::ReadFromItem(Chunk& chunk) {
     if (!tracks_[track_].item->Open()) return false;
     open_item_ = tracks_[track_].item;
   }
-  const bool is_audio = tracks_[track_].is_audio();
-  const uint32_t piece_size = is_audio ? kLargestAudioRead : chunk.size;
+  // In whole blocks, since an item may rework each block it delivers (a CD+G track's sub-channels).
+  const Track& track = tracks_[track_];
+  const uint32_t piece_size =
+      track.is_audio() ? std::max(kLargestAudioRead / track.block_size, 1u) * track.block_size
+                       : chunk.size;
   for (uint32_t at = 0; at < chunk.size;) {
     const uint32_t piece = std::min(piece_size, chunk.size - at);
     uint32_t read = 0;
