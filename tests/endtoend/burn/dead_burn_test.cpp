@@ -29,11 +29,17 @@ class DeadBurn : public testing::Test {
   // Starts the burn and kills it while it writes, once the drive holds `blocks` more of it in its
   // cache and has not flushed them. The disc's file is no sign of that: it grows inside a command,
   // before the drive has stored what the command did, and by a whole gap at a session's first
-  // write.
-  ShellResult KillWhileWriting(const SimulatedDrive& drive, const std::string& arguments,
+  // write. So that a fast burn cannot end before it is killed, the drive holds it up, answering
+  // "long write in progress", once it has taken enough commands to hold `blocks`, even at the
+  // fewest blocks a command carries.
+  ShellResult KillWhileWriting(SimulatedDrive& drive, const std::string& arguments,
                                uint32_t blocks = 2048) {
     const TempFolder signal;
     const uint32_t before = Recorded(drive.State().disc);
+    drive.Inject({.opcode = Opcode::Write10,
+                  .sense = Sense::LongWriteInProgress,
+                  .times = kHeldWrites,
+                  .skip = 2 * blocks / kFewestBlocksPerWrite});
     std::atomic<bool> ended = false;
     std::thread watcher([&] {
       while (!ended) {
@@ -51,8 +57,14 @@ class DeadBurn : public testing::Test {
               " ] || ! kill -0 $burn; do :; done\nkill -9 $burn; wait $burn");
     ended = true;
     watcher.join();
+    drive.ClearFaults();
     return result;
   }
+
+  // What a data write carries at the least, and how long the drive may hold a burn up: longer than
+  // the kill takes, shorter than the driver's patience with a busy recorder.
+  static constexpr uint32_t kFewestBlocksPerWrite = 32;
+  static constexpr uint32_t kHeldWrites = 2000;
 
   static uint32_t Recorded(const Disc& disc) {
     uint32_t blocks = 0;

@@ -21,6 +21,8 @@ namespace {
 constexpr uint32_t kAudioBlock = 2352;
 constexpr uint32_t kDataBlock = 2048;
 constexpr uint32_t kCopy = VORX_BURN_WRITE | VORX_BURN_NO_EJECT;
+// How often a drive answers "long write in progress" to hold a write up for about a second.
+constexpr uint32_t kHeldWrites = 50;
 
 std::string Tone(int seed, uint32_t blocks) {
   std::string samples(size_t{blocks} * kAudioBlock, '\0');
@@ -279,10 +281,12 @@ TEST_F(DiscCopyTest, AnAbortEndsTheCopyAndUnlocksBothDrives) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
   WriteAudioAndDataCd(source);
-  // Once the target has begun to write, whatever the size of the pieces it is given.
-  bool writing = false;
-  on_phase_ = [&](const std::string& text) { writing = writing || text == "Writing the lead-in"; };
-  aborted_ = [&] { return writing; };
+  // Once the target has begun to write, whatever the size of the pieces it is given. The target
+  // holds its first write up for a while, answering "long write in progress", so that a fast copy
+  // cannot end before the abort is asked for.
+  target.Inject(
+      {.opcode = mmc::Opcode::Write10, .sense = Sense::LongWriteInProgress, .times = kHeldWrites});
+  aborted_ = [&] { return target.CommandCount(mmc::Opcode::Write10) > 0; };
   EXPECT_EQ(Copy(source, target), VORX_BURN_ABORTED) << log_;
   EXPECT_FALSE(target.State().removal_prevented);
   EXPECT_FALSE(source.State().removal_prevented);
