@@ -45,16 +45,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-// Tells why the engine waits; nobody changes the disc, so it gives up.
-class Display : public ProgressDisplay {
- public:
-  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
-    auto& self = *static_cast<Display*>(display);
-    if (request == VORX_DIALOG_WAIT_FOR_DISC && self.ShowWaitReason(static_cast<int32_t>(data)))
-      given_up = true;
-    return VORX_ANSWER_DEFAULT;
-  }
-};
+using Display = GivingUpDisplay;
 
 // The media to burn to. An image file is made for the largest, so that any image fits.
 VORX_MEDIA_TYPE PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {

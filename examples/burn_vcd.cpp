@@ -43,16 +43,7 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-// Tells why the engine waits; nobody changes the disc, so it gives up.
-class Display : public ProgressDisplay {
- public:
-  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
-    auto& self = *static_cast<Display*>(display);
-    if (request == VORX_DIALOG_WAIT_FOR_DISC && self.ShowWaitReason(static_cast<int32_t>(data)))
-      given_up = true;
-    return VORX_ANSWER_DEFAULT;
-  }
-};
+using Display = GivingUpDisplay;
 
 void PrepareTarget(VORX_DEVICE_HANDLE device, const std::string& target) {
   if (IsDriveName(target)) return ExpectDisc(device, target);

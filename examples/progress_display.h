@@ -106,6 +106,17 @@ class ProgressDisplay {
   bool bar_shown_ = false;
 };
 
+// Tells why the engine waits for a disc; nobody is there to change it, so it gives up.
+class GivingUpDisplay : public ProgressDisplay {
+ public:
+  static int32_t OnDialog(void* display, int32_t request, intptr_t data, intptr_t) {
+    auto& self = *static_cast<GivingUpDisplay*>(display);
+    if (request == VORX_DIALOG_WAIT_FOR_DISC && self.ShowWaitReason(static_cast<int32_t>(data)))
+      given_up = true;
+    return VORX_ANSWER_DEFAULT;
+  }
+};
+
 // Throws for a burn that did not succeed; `job` names it in the text.
 inline void ExpectDone(int32_t result, const std::string& job = "burn") {
   if (result == VORX_BURN_ABORTED) throw std::runtime_error("the " + job + " was aborted");

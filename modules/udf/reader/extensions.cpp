@@ -186,16 +186,19 @@ class EditableDataExtents final : public ExtensionImpl<IVorxFSExtUDFFileDataExte
   uint64_t file_entry_block_;
 };
 
+// Grows the volume and hands its new facts to the volume's clone.
+FSResult GrowAndTell(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts) {
+  const FSResult result = editor.Grow();
+  editor.Update(&facts.facts());
+  return result;
+}
+
 class GrowExtension final : public ExtensionImpl<IVorxFSGrowFileSystem> {
  public:
   GrowExtension(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts)
       : editor_(editor), facts_(facts) {}
 
-  FSResult GrowFileSystem() override {
-    const FSResult result = editor_.Grow();
-    editor_.Update(&facts_.facts());
-    return result;
-  }
+  FSResult GrowFileSystem() override { return GrowAndTell(editor_, facts_); }
 
  private:
   VolumeEditor& editor_;
@@ -208,11 +211,7 @@ class UnfinalizeExtension final : public ExtensionImpl<IVorxFSVolumeExtUnfinaliz
   UnfinalizeExtension(VolumeEditor& editor, CCloneVorxFSVolumeExtUDF& facts)
       : editor_(editor), facts_(facts) {}
 
-  FSResult UnfinalizeMedium() override {
-    const FSResult result = editor_.Grow();
-    editor_.Update(&facts_.facts());
-    return result;
-  }
+  FSResult UnfinalizeMedium() override { return GrowAndTell(editor_, facts_); }
 
  private:
   VolumeEditor& editor_;
