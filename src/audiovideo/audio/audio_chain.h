@@ -24,7 +24,8 @@ inline constexpr uint32_t kChainBufferBytes = 0x20000;
 // more than a writer can put in.
 inline constexpr uint32_t kChainPieceBytes = 0x10000;
 
-// The head of the chain: the item's own samples, read on the first filter's thread.
+// The head of the chain: the item's own samples, read on the first filter's thread, and on the
+// thread that reads the chain once that filter has left the rest of them as they are.
 class CAudioItemReader final : public CDataProducer {
  public:
   explicit CAudioItemReader(CAbstractAudioItem& item) : item_(item) {}
