@@ -39,6 +39,8 @@ CAudioChain::CAudioChain(CAbstractAudioItem& item, Milliseconds write_timeout)
 CAudioChain::~CAudioChain() { Stop(); }
 
 bool CAudioChain::Start(std::span<CAbstractAudioFilter* const> filters, CRational start) {
+  filters_.assign(filters.begin(), filters.end());
+  reading_ = filters.size();
   for (size_t stage = 0; stage < filters.size(); ++stage) {
     buffers_.push_back(std::make_unique<CFIFOBuffer>(kChainBufferBytes, write_timeout_));
   }
@@ -63,11 +65,32 @@ bool CAudioChain::Start(std::span<CAbstractAudioFilter* const> filters, CRationa
   return true;
 }
 
+CDataProducer& CAudioChain::InputOf(size_t stage) {
+  return stage == 0 ? static_cast<CDataProducer&>(source_) : *buffers_[stage - 1];
+}
+
 int32_t CAudioChain::Read(void* buffer, uint32_t size) {
-  CFIFOBuffer& last = *buffers_.back();
-  const int32_t got = last.Read(buffer, std::min(size, kChainPieceBytes));
-  if (got >= 0) return got;
-  return last.HasFailed() ? -1 : 0;
+  for (;;) {
+    const bool last = reading_ == buffers_.size();
+    uint64_t wanted = size;
+    // A buffer never holds more than a piece for its reader; the item gives any size.
+    if (reading_ > 0) wanted = std::min<uint64_t>(wanted, kChainPieceBytes);
+    if (!last) wanted = std::min(wanted, left_);
+    if (wanted == 0) return 0;
+    CDataProducer& input = InputOf(reading_);
+    const int32_t got = input.Read(buffer, static_cast<uint32_t>(wanted));
+    if (got > 0) {
+      if (!last) left_ -= static_cast<uint32_t>(got);
+      return got;
+    }
+    if (got < 0 && input.HasFailed()) return -1;
+    // The end of this input: the stage that made it may have left the rest of its own as it is.
+    if (reading_ == 0) return 0;
+    const uint64_t left = filters_[reading_ - 1]->GetBytesLeftAsTheyAre();
+    if (left == 0) return 0;
+    left_ = last ? left : std::min(left_, left);
+    --reading_;
+  }
 }
 
 void CAudioChain::Stop() {
@@ -76,6 +99,8 @@ void CAudioChain::Stop() {
   for (const auto& reader : readers_) reader->WaitForThreadEnd();
   readers_.clear();
   buffers_.clear();
+  filters_.clear();
+  reading_ = 0;
 }
 
 void KeepTail(std::vector<uint8_t> samples, const CTransferItem* next) {

@@ -24,7 +24,8 @@ inline constexpr uint32_t kChainBufferBytes = 0x20000;
 // more than a writer can put in.
 inline constexpr uint32_t kChainPieceBytes = 0x10000;
 
-// The head of the chain: the item's own samples, read on the first filter's thread.
+// The head of the chain: the item's own samples, read on the first filter's thread, and on the
+// thread that reads the chain once that filter has left the rest of them as they are.
 class CAudioItemReader final : public CDataProducer {
  public:
   explicit CAudioItemReader(CAbstractAudioItem& item) : item_(item) {}
@@ -53,7 +54,9 @@ class CAudioChain {
   // the chain stopped, when a thread cannot be started.
   bool Start(std::span<CAbstractAudioFilter* const> filters, CRational start);
   // From the last stage, at most kChainPieceBytes: the count, 0 at the end, -1 when a stage
-  // failed (its entries join the caller's error list once Stop() has run).
+  // failed (its entries join the caller's error list once Stop() has run). Once a stage has ended
+  // and left the rest of its range as it is, what it left is read from its input, on the caller's
+  // thread: from the item, in pieces of any size, when that stage is the first.
   int32_t Read(void* buffer, uint32_t size);
   // Aborts every stage and waits for the reader threads; their error entries join the caller's.
   void Stop();
@@ -61,10 +64,19 @@ class CAudioChain {
   int32_t GetRunningReaders() const { return running_readers_; }
 
  private:
+  // What stage `stage` reads: the item, or the buffer of the stage before; the last stage's
+  // buffer for the number of stages.
+  CDataProducer& InputOf(size_t stage);
+
   CAbstractAudioItem& item_;
   const Milliseconds write_timeout_;
   CAudioItemReader source_;
+  std::vector<CAbstractAudioFilter*> filters_;
   std::vector<std::unique_ptr<CFIFOBuffer>> buffers_;
+  // The input that Read() takes, as InputOf() counts, and how much is left of it when it is not
+  // the last buffer.
+  size_t reading_ = 0;
+  uint64_t left_ = 0;
   std::atomic<int32_t> running_readers_ = 0;
   std::vector<std::unique_ptr<WorkerThread>> readers_;  // last, so that they end first
 };

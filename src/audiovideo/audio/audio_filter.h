@@ -35,6 +35,9 @@ class CAbstractAudioFilter {
   // The body of the reader thread: processes the item's range from `start` to its clamped end,
   // then ends the sink, or aborts it when the source failed.
   void Run(CAbstractAudioItem& item, CDataProducer& source, CFIFOBuffer& sink, CRational start);
+  // Once the sink has ended: how many bytes of the range the filter left in its source for the
+  // sink's reader to take from there as they are; 0 when it passed on all that it read.
+  uint64_t GetBytesLeftAsTheyAre() const { return left_as_they_are_; }
 
  protected:
   // Transforms the source into the sink. False when the source failed.
@@ -44,8 +47,18 @@ class CAbstractAudioFilter {
   int32_t ReadSource(void* buffer, uint32_t size);
   // False when the sink took less than all (it was aborted).
   bool WriteSink(const void* buffer, uint32_t size);
+  // Called by a Process() that ends with true when the rest of the range passes unchanged: the
+  // sink's reader then takes it straight from the source, which spares every byte a copy through
+  // the sink and the hand-over between two threads; or, for an item whose reads stay on one
+  // thread, Run() copies it through.
+  void LeaveTheRestAsItIs() { leaves_the_rest_ = true; }
 
  private:
+  // The rest of the range from the source into the sink; false when the source failed.
+  bool PassTheRestThrough();
+
+  bool leaves_the_rest_ = false;
+  uint64_t left_as_they_are_ = 0;
   uint64_t bytes_read_ = 0;
   uint64_t limit_ = 0;
   CDataProducer* source_ = nullptr;

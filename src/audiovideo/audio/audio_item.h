@@ -67,8 +67,10 @@ class CAudioCDStamp {
 // from GetEffectiveStart(), GetEffectiveEnd() and GetTrackInfo(). Everything leaves as CD audio.
 //
 // The operations run on the thread that burns. A track with a cross-fade reads its source on a
-// reader thread of its own (see audio_chain.h): ReadSamples() and SeekBytes() of such an item, and
-// of a caller-fed item the caller's callback, run on that worker thread, not the caller's.
+// reader thread of its own (see audio_chain.h): SeekBytes() and, for the fade, ReadSamples() of
+// such an item run on that worker thread; the rest of the track is read on the thread that burns
+// unless ReadsOnOneThread() says otherwise. A caller-fed item's callback thus runs on the worker
+// thread throughout, not the caller's.
 //
 // Names of older interfaces of this class live on in the media item's slots:
 //   BeginTransfer, ReadData, EndTransfer = Open, Read, Close
@@ -121,6 +123,9 @@ class CAbstractAudioItem : public CAbstractMediaItem {
   // Reads the source's CD audio from where it stands. -1 with an error entry on failure, else 0;
   // a count of 0 is the end of the source. May run on a reader thread.
   virtual int32_t ReadSamples(void* buffer, uint32_t size, uint32_t* read) = 0;
+  // Whether the reads of a track that fades in stay on its reader thread to the end, rather than
+  // moving to the thread that burns after the fade. Never at the same time either way.
+  virtual bool ReadsOnOneThread() const { return false; }
 
   // Times and bytes: count × 176400 / rate, truncated, in 64 bits; and whole CD frames back.
   uint64_t TimeToBytes(CRational time) const override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "audiovideo/audio/audio_chain.h"
 #include "foundation/bytes/endian.h"
@@ -67,16 +68,9 @@ bool CCrossFadeFilter::Process(int32_t /*sample_rate*/, int32_t /*channels*/,
     if (!WriteSink(work.data(), static_cast<uint32_t>(got))) return true;
     remaining -= static_cast<uint32_t>(got);
   }
-  tail = {};
-  return PassThrough(work);
-}
-
-bool CCrossFadeFilter::PassThrough(std::vector<uint8_t>& work) {
-  for (;;) {
-    const int32_t got = ReadSource(work.data(), kChainPieceBytes);
-    if (got < 0) return false;
-    if (got == 0 || !WriteSink(work.data(), static_cast<uint32_t>(got))) return true;
-  }
+  // The rest of the track passes as it is.
+  LeaveTheRestAsItIs();
+  return true;
 }
 
 }  // namespace vorx

@@ -1,8 +1,6 @@
 // Fades a track in over the end of the track before it.
 #pragma once
 
-#include <vector>
-
 #include "audiovideo/audio/audio_filter.h"
 
 namespace vorx {
@@ -37,8 +35,6 @@ class CCrossFadeFilter final : public CAbstractAudioFilter {
   bool Process(int32_t sample_rate, int32_t channels, int32_t bits_per_sample) override;
 
  private:
-  bool PassThrough(std::vector<uint8_t>& work);
-
   const uint32_t fade_bytes_;
   const CTransferItem& track_;
 };

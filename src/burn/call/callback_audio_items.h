@@ -36,6 +36,8 @@ class CCallbackAudioItem : public CWaveAudioItem {
   bool SeekBytes(uint64_t) override { return true; }
   // Zero-fills the buffer first, so that what the caller did not deliver is silence.
   int32_t ReadSamples(void* buffer, uint32_t size, uint32_t* read) override;
+  // The caller's callbacks keep the one thread that the interface names for them.
+  bool ReadsOnOneThread() const override { return true; }
 
   AudioFormat GetAudioFormat() const override { return kCdAudioFormat; }
   uint32_t GetSizeInBlocks() const override { return length_; }

@@ -101,6 +101,48 @@ TEST(CrossFade, MakesTheDiscShorterByTheFadeAndMixesTheOverlap) {
   }
 }
 
+// The middle of three tracks fades in over the first and leaves its own end, which its source
+// goes on past, for the third to fade in over.
+TEST(CrossFade, LeavesTheEndOfATrackThatFadedInForTheNext) {
+  FadedPair pair;
+  MemoryAudioItem third{10 * kSecond, 3};
+  pair.second.SetNextItem(&third);
+  pair.second.SetRange(CRational::FromFrames(0), CRational::FromFrames(9 * kSecond));
+  third.SetCrossFadeLength(2 * kSecond, kSecond, 1);
+  ASSERT_TRUE(pair.Prepare() && third.PrepareFilters());
+  std::vector<uint8_t> first, second, last;
+  ASSERT_TRUE(ReadTrack(pair.first, first));
+  ASSERT_TRUE(ReadTrack(pair.second, second));
+  ASSERT_TRUE(ReadTrack(third, last));
+  EXPECT_EQ(second.size(), 7u * kCdBytesPerSecond);
+  EXPECT_EQ(SampleOf(second, second.size() / 2 - 1), PatternSample(second.size() / 2 - 1, 2));
+  const size_t tail_start = 7 * kCdBytesPerSecond / 2;
+  for (size_t k : {size_t{0}, size_t{1}, kFadeValues / 3, kFadeValues - 1}) {
+    EXPECT_EQ(SampleOf(last, k),
+              CCrossFadeFilter::Mix(PatternSample(tail_start + k, 2), PatternSample(k, 3),
+                                    static_cast<uint32_t>(k), kFadeValues))
+        << k;
+  }
+  EXPECT_EQ(SampleOf(last, kFadeValues), PatternSample(kFadeValues, 3));
+}
+
+// Past the fade the track comes from its source as it is, and still ends where its range does.
+TEST(CrossFade, EndsAFadedTrackWhereItsRangeEndsThoughItsSourceGoesOn) {
+  FadedPair pair;
+  pair.second.SetRange(CRational::FromFrames(0), CRational::FromFrames(6 * kSecond));
+  ASSERT_TRUE(pair.Prepare());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadTrack(pair.first, bytes));
+  bytes.assign(10 * kCdBytesPerSecond, 0);
+  ASSERT_TRUE(pair.second.Open());
+  uint32_t read = 0;
+  ASSERT_TRUE(pair.second.Read(bytes.data(), static_cast<uint32_t>(bytes.size()), &read));
+  pair.second.Close();
+  EXPECT_EQ(read, 6u * kCdBytesPerSecond);
+  bytes.resize(read);
+  EXPECT_EQ(SampleOf(bytes, bytes.size() / 2 - 1), PatternSample(bytes.size() / 2 - 1, 2));
+}
+
 TEST(CrossFade, FailsTheTrackWhenItsSourceFailsInOrAfterTheFade) {
   for (uint64_t fail_at : {uint64_t{100000}, uint64_t{5 * kCdBytesPerSecond}}) {
     FadedPair pair;

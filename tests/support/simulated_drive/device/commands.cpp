@@ -1,5 +1,6 @@
 #include "tests/support/simulated_drive/device/commands.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "formats/mmc/cdb.h"
@@ -19,7 +20,7 @@ enum class Needs {
 struct Handler {
   Opcode opcode;
   Needs needs;
-  Reply (*run)(const Request&);
+  Reply (*run)(const Request&);  // null where the answer goes in place
   // Puts a long answer straight into the host's buffer, and answers its size.
   size_t (*answer_in_place)(const Request&, std::span<uint8_t> room) = nullptr;
 };
@@ -57,7 +58,7 @@ constexpr Handler kHandlers[] = {
     {Opcode::ReadDiscStructure, Needs::Medium, ReadDiscStructure},
     {Opcode::SetStreaming, Needs::Medium, SetStreaming},
     {Opcode::SetCdSpeed, Needs::Drive, SetCdSpeed},
-    {Opcode::ReadCd, Needs::Medium, ReadCd},
+    {Opcode::ReadCd, Needs::Medium, nullptr, ReadCdInPlace},
     {Opcode::SendDiscStructure, Needs::Medium, SendDiscStructure},
 };
 
@@ -147,7 +148,7 @@ size_t Answer(const Handler& handler, const Request& request, std::span<uint8_t>
   const Reply reply = Run(handler, request);
   // More data than the host made room for is a fault on the bus.
   Require(reply.size() <= room.size(), Sense::InvalidFieldInCdb);
-  std::ranges::copy(reply, room.begin());
+  std::copy(reply.begin(), reply.end(), room.data());
   return reply.size();
 }
 

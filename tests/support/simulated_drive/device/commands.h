@@ -71,7 +71,7 @@ mmc::Msf ToMsf(int32_t block);
 // reading.cpp
 Reply Read(const Request& request);
 size_t ReadInPlace(const Request& request, std::span<uint8_t> room);
-Reply ReadCd(const Request& request);
+size_t ReadCdInPlace(const Request& request, std::span<uint8_t> room);
 
 // recording.cpp
 Reply Write(const Request& request);

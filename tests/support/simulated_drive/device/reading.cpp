@@ -1,5 +1,7 @@
 #include "tests/support/simulated_drive/device/commands.h"
 
+#include <algorithm>
+
 #include "formats/cd/sector_codec.h"
 #include "formats/mmc/cdb.h"
 #include "tests/support/simulated_drive/device/cd_layout.h"
@@ -39,6 +41,13 @@ const Track& RequireRecorded(const Request& request) {
 
 void Append(Reply& reply, std::span<const uint8_t> bytes) {
   reply.insert(reply.end(), bytes.begin(), bytes.end());
+}
+
+// More data than the host made room for is a fault on the bus.
+size_t Place(const Reply& reply, std::span<uint8_t> room) {
+  Require(reply.size() <= room.size(), Sense::InvalidFieldInCdb);
+  std::copy(reply.begin(), reply.end(), room.data());
+  return reply.size();
 }
 
 }  // namespace
@@ -124,7 +133,13 @@ Reply ReadLeadIn(const Request& request, const mmc::ReadCdCommand& command) {
 }
 
 // Samples are stored little-endian; a drive that swaps them answers each big-endian.
-Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
+void SwapSampleBytes(std::span<uint8_t> samples) {
+  for (size_t i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);
+}
+
+// The samples of the blocks alone go straight into the host's buffer.
+size_t ReadAudio(const Request& request, const mmc::ReadCdCommand& command,
+                 std::span<uint8_t> room) {
   using Command = mmc::ReadCdCommand;
   constexpr uint8_t kAllFields = Command::kSync | Command::kSubHeader | Command::kHeader |
                                  Command::kUserData | Command::kEdcEcc;
@@ -134,11 +149,17 @@ Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
   Require(
       command.fields == 0 || command.fields == Command::kUserData || command.fields == kAllFields,
       Sense::InvalidFieldInCdb);
-  Reply samples(size_t{request.count()} * kRawSectorSize);
-  request.files.raw.Read(uint64_t{request.block()} * kRawSectorSize, samples);
-  if (request.drive.traits.swaps_audio_bytes) {
-    for (size_t i = 0; i + 1 < samples.size(); i += 2) std::swap(samples[i], samples[i + 1]);
+  const uint64_t first_byte = uint64_t{request.block()} * kRawSectorSize;
+  const size_t size = size_t{request.count()} * kRawSectorSize;
+  if (command.fields != 0 && command.sub_channel == Command::kNoSubChannel) {
+    Require(size <= room.size(), Sense::InvalidFieldInCdb);
+    request.files.raw.Read(first_byte, room.first(size));
+    if (request.drive.traits.swaps_audio_bytes) SwapSampleBytes(room.first(size));
+    return size;
   }
+  Reply samples(size);
+  request.files.raw.Read(first_byte, samples);
+  if (request.drive.traits.swaps_audio_bytes) SwapSampleBytes(samples);
   Reply reply;
   for (uint32_t i = 0; i < request.count(); ++i) {
     if (command.fields != 0) {
@@ -147,11 +168,11 @@ Reply ReadAudio(const Request& request, const mmc::ReadCdCommand& command) {
     AppendSubChannel(reply, request, static_cast<int32_t>(request.block() + i),
                      command.sub_channel);
   }
-  return reply;
+  return Place(reply, room);
 }
 
 // Only the user data are stored: the error detection and correction fields read as zeros.
-Reply ReadCd(const Request& request) {
+size_t ReadCdInPlace(const Request& request, std::span<uint8_t> room) {
   using Command = mmc::ReadCdCommand;
   using enum Command::Field;
   using Type = Command::SectorType;
@@ -164,10 +185,10 @@ Reply ReadCd(const Request& request) {
               (sub_channel == Command::kNoSubChannel || sub_channel == Command::kRawPw ||
                sub_channel == Command::kFormattedQ || sub_channel == Command::kRw),
           Sense::InvalidFieldInCdb);
-  if (request.count() == 0) return {};
+  if (request.count() == 0) return 0;
   Require(!request.disc.at_once.active, Sense::CommandSequenceError);
   if (static_cast<int32_t>(command.block) < -static_cast<int32_t>(kCdPreGap)) {
-    return ReadLeadIn(request, command);
+    return Place(ReadLeadIn(request, command), room);
   }
   const Track& track = RequireRecorded(request);
   request.drive.last_read = static_cast<int32_t>(request.block() + request.count() - 1);
@@ -176,7 +197,7 @@ Reply ReadCd(const Request& request) {
       PositionOf(request.disc, static_cast<int32_t>(request.block() + request.count() - 1));
   Require(last && request.disc.tracks[last->track_index].audio() == track.audio(),
           Sense::IllegalModeForTrack);
-  if (track.audio()) return ReadAudio(request, command);
+  if (track.audio()) return ReadAudio(request, command, room);
   const bool mode2 = track.mode2;
   Require(command.expected == Type::Any || command.expected == (mode2 ? Type::Form1 : Type::Mode1),
           Sense::IllegalModeForTrack);
@@ -196,7 +217,7 @@ Reply ReadCd(const Request& request) {
     }
     AppendSubChannel(reply, request, static_cast<int32_t>(request.block() + i), sub_channel);
   }
-  return reply;
+  return Place(reply, room);
 }
 
 }  // namespace vorx::test
