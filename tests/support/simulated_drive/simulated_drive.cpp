@@ -51,6 +51,14 @@ SimulatedDrive::SimulatedDrive(std::string_view medium, std::string_view image)
 }
 
 SimulatedDrive::~SimulatedDrive() {
+  // A drive made later under the same number is another: whoever still holds this one open (the
+  // library keeps a handle of each drive from its start to its end) must learn that it is gone,
+  // and open the number anew, rather than go on with this disc.
+  try {
+    Update([](DriveState& drive) { drive.gone = true; });
+  } catch (const std::exception&) {
+    // No handle can read a state that cannot be opened either.
+  }
   entries.pop_back();
   PublishDrives();
 }
