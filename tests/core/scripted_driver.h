@@ -60,4 +60,13 @@ class ScriptedDriver : public CDRDriver {
   static constexpr DriveError kNo = DriveError::NotImplemented;
 };
 
+// Counts what it is told to do with its tray.
+class TrayDriver : public ScriptedDriver {
+ public:
+  DriveError Eject(bool) override { return ++ejects, DriveError::Ok; }
+  DriveError Load(bool) override { return ++loads, DriveError::Ok; }
+  int ejects = 0;
+  int loads = 0;
+};
+
 }  // namespace vorx::test

@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "support/errors/error_list.h"
 #include "tests/modules/mmc/driver_fixture.h"
+#include "tests/support/raw_sectors.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -53,19 +54,6 @@ class CueBurn {
   std::unique_ptr<CAbstractGenerator> generator;
   std::unique_ptr<CAbstractTransfer> transfer;
 };
-
-// Raw mode 1 sectors of random user data at blocks 0 and on.
-std::string RawMode1(size_t blocks) {
-  const std::string data = Blocks(blocks, 7);
-  std::string raw(blocks * kBlock, '\0');
-  for (size_t i = 0; i < blocks; ++i) {
-    cd::GenECCAndEDC_Mode1(
-        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
-        static_cast<int32_t>(i),
-        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
-  }
-  return raw;
-}
 
 // Samples made by sox, `seconds` long.
 std::string Samples(const TempFolder& folder, double seconds, const std::string& effect) {

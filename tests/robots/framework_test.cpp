@@ -130,14 +130,6 @@ TEST(RoboMutex, IsRecursiveForItsHolderAndTimesOutForOthers) {
   }).join();
 }
 
-class TrayDriver : public ScriptedDriver {
- public:
-  DriveError Eject(bool) override { return ++ejects, DriveError::Ok; }
-  DriveError Load(bool) override { return ++loads, DriveError::Ok; }
-  int ejects = 0;
-  int loads = 0;
-};
-
 TEST(CommNode, MovesTheTrayOfItsDriveOnly) {
   LoneNode without_drive;
   without_drive.MoveTray(1);

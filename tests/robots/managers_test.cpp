@@ -13,14 +13,6 @@
 namespace vorx::test {
 namespace {
 
-class TrayDriver : public ScriptedDriver {
- public:
-  DriveError Eject(bool) override { return ++ejects, DriveError::Ok; }
-  DriveError Load(bool) override { return ++loads, DriveError::Ok; }
-  int ejects = 0;
-  int loads = 0;
-};
-
 class RobotManagers : public LibraryTest {
  protected:
   void SetUp() override {

@@ -550,6 +550,33 @@ TEST(SimulatedAudioCd, TrackAtOnceOnlyDriveHasNoCueSheetsNorRawWriting) {
             (std::map<int, Bytes>{{1, Samples(1, 0, 300)}, {2, Samples(2, 0, 300)}}));
 }
 
+// The disc that the spindle puts aside takes its raw sectors and CD-TEXT along; the cue sheet of
+// the shorter disc written on the next blank shows that disc's track alone.
+TEST(SimulatedAudioCd, ABlankFromTheStackKeepsNoneOfTheFilesOfTheDiscPutAside) {
+  SimulatedDrive drive("cd-r");
+  drive.StackBlanks({"cd-r"});
+  Host host;
+  const AudioDisc disc;
+  disc.Burn(host);
+  const Bytes bin = FileBytes(drive.HostBinFile()), cd_text = FileBytes(drive.HostCdTextFile());
+  ASSERT_FALSE(bin.empty() || cd_text.empty());
+  ASSERT_EQ(host.Send(mmc::StartStopUnitCommand{.load_eject = true}.Write()), 0u);
+  host.Send(Bytes(6));  // takes the unit attention of the new disc
+
+  EXPECT_EQ(FileBytes(drive.StackedDiscHostFile(1) + ".bin"), bin);
+  EXPECT_EQ(FileBytes(drive.StackedDiscHostFile(1) + ".cdt"), cd_text);
+  for (const std::string& file :
+       {drive.HostBinFile(), drive.HostCdTextFile(), drive.HostCueFile()}) {
+    EXPECT_FALSE(std::filesystem::exists(file)) << file;
+  }
+  ASSERT_EQ(host.SetParameters({.track_mode = Page::kAudioTrack, .block_type = Page::kRaw}), 0u);
+  ASSERT_EQ(host.Write(0, Samples(3, 0, 300), kAudioBlock), 0u);
+  ASSERT_EQ(host.Synchronize(), 0u);
+  ASSERT_EQ(host.Send(mmc::CloseTrackSessionCommand{.function = 2}.Write()), 0u);
+  ExpectCdInfo(drive, {"  1: 00:02:00  000000 audio", "170: 00:06:00  000300 leadout"});
+  EXPECT_EQ(SplitTracks(drive), (std::map<int, Bytes>{{1, Samples(3, 0, 300)}}));
+}
+
 // A block written raw: its samples, then P to W as on the disc, with R to W where given.
 Bytes RawBlock(ByteView samples, const std::array<uint8_t, 12>& q, bool pause,
                const cd::RwBlock& rw = {}) {

@@ -7,6 +7,7 @@
 #include "foundation/bytes/endian.h"
 #include "platform/optical_drives.h"
 #include "platform/simulated_drives.h"
+#include "support/scsi/device_handle.h"
 #include "support/scsi/spti.h"
 
 namespace vorx::test {
@@ -46,7 +47,8 @@ const Step kLoad{{0x1B, 0, 0, 0, 3, 0}};
 const Step kPrevent{{0x1E, 0, 0, 0, 1, 0}};
 const Step kQuickBlank{{0xA1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
-uint32_t Send(platform::ScsiTransport& transport, const Step& step) {
+// Through a platform::ScsiTransport or a DeviceHandle.
+uint32_t Send(auto& transport, const Step& step) {
   Bytes in(step.in);
   const platform::ScsiResult result = transport.Execute({step.cdb, in, step.out});
   return result.ok() ? 0 : result.sense[2] << 16 | ReadBigEndian16(&result.sense[12]);
@@ -130,6 +132,23 @@ TEST(SimulatedDrive, IsListedNamedAndAnnounced) {
   SPTIClosePendingHandles("CdRom1");
   EXPECT_EQ(SPTIInquirySync("CdRom1", inquiry), 0);
   EXPECT_EQ(events, (std::vector{MediumArrived, MediumRemoved, DriveRemoved, DriveArrived}));
+  DestroyDeviceHandleContainer();
+}
+
+// The library keeps a handle of each drive from its start to its end. A drive made in the place of
+// one that is gone is another drive, which the handle reaches once it has found the old one gone.
+TEST(SimulatedDrive, AHandleThatOutlivesItsDriveFindsItGoneAndThenTheNewOne) {
+  constexpr uint32_t kPoweredOn = 0x062900;
+  CreateDeviceHandleContainer();
+  const auto handle = DeviceHandle::For(0);
+  {
+    SimulatedDrive gone("cd-r");
+    EXPECT_EQ(Send(*handle, kReady), kPoweredOn);
+    EXPECT_EQ(Send(*handle, kReady), 0u);
+  }
+  SimulatedDrive drive("cd-r");
+  EXPECT_EQ(handle->Execute({.cdb = kReady.cdb}).status, platform::ScsiStatus::NoDevice);
+  EXPECT_EQ(Send(*handle, kReady), kPoweredOn);
   DestroyDeviceHandleContainer();
 }
 

@@ -53,20 +53,6 @@ struct CallerTrack {
   AudioCallbacks Callbacks() { return {this, &Transfer, &AtEnd, &Failed}; }
 };
 
-// A write record with room for `count` tracks.
-template <typename Record, typename Track>
-class RecordWith {
- public:
-  explicit RecordWith(uint32_t count)
-      : words_((offsetof(Record, tracks) + std::max(count, 1u) * sizeof(Track)) / 8 + 1) {
-    record().track_count = count;
-  }
-  Record& record() { return *reinterpret_cast<Record*>(words_.data()); }
-  Track& track(uint32_t index) { return *(record().tracks + index); }
-
- private:
-  std::vector<uint64_t> words_;
-};
 using DiscRecord = RecordWith<VORX_WRITE_DISC, VORX_AUDIO_TRACK>;
 using FreeStyleRecord = RecordWith<VORX_WRITE_FREESTYLE, VORX_FREESTYLE_TRACK>;
 

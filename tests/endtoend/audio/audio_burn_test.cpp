@@ -20,21 +20,6 @@ constexpr uint32_t kAtOnce = VORX_BURN_WRITE | VORX_BURN_DISC_AT_ONCE | VORX_BUR
 constexpr uint32_t kCallerBlocks = 320;
 constexpr uint8_t kCallerSample = 0x35;
 
-// A write record with room for `count` tracks.
-template <typename Record, typename Track>
-class RecordWith {
- public:
-  explicit RecordWith(uint32_t count)
-      : words_((offsetof(Record, tracks) + std::max(count, 1u) * sizeof(Track)) / 8 + 1) {
-    record().track_count = count;
-  }
-  Record& record() { return *reinterpret_cast<Record*>(words_.data()); }
-  Track& track(uint32_t index) { return *(record().tracks + index); }
-
- private:
-  std::vector<uint64_t> words_;
-};
-
 // A caller's track of kCallerBlocks blocks of one byte value.
 struct CallerTrack {
   static uint32_t Transfer(void*, uint8_t* buffer, uint32_t size) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "tests/support/library_fixture.h"
@@ -8,6 +9,21 @@
 #include "tests/support/test_clocks.h"
 
 namespace vorx::test {
+
+// A write record with room for `count` tracks.
+template <typename Record, typename Track>
+class RecordWith {
+ public:
+  explicit RecordWith(uint32_t count)
+      : words_((offsetof(Record, tracks) + std::max(count, 1u) * sizeof(Track)) / 8 + 1) {
+    record().track_count = count;
+  }
+  Record& record() { return *reinterpret_cast<Record*>(words_.data()); }
+  Track& track(uint32_t index) { return *(record().tracks + index); }
+
+ private:
+  std::vector<uint64_t> words_;
+};
 
 // A track of one file, and a record of what the engine reports while it burns.
 class BurnTest : public LibraryTest {

@@ -1,6 +1,7 @@
 // The example burn_vcd, as a user runs it.
 #include <gtest/gtest.h>
 
+#include "tests/audiovideo/vcd/video_cd_clips.h"
 #include "tests/support/shell.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "tests/support/temp_folder.h"
@@ -11,11 +12,8 @@ namespace {
 TEST(BurnVcd, BurnsBothKindsOfDiscOfVideosToADrive) {
   const TempFolder folder;
   const auto at = [&](std::string_view name) { return Quote(folder.Host(name)); };
-  for (const char* target : {"pal-vcd", "ntsc-svcd"}) {
-    MustRun(
-        "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=44100 -t 3 -target " +
-        std::string(target) + " " + at(std::string(target) + ".mpg"));
+  for (const std::string target : {"pal-vcd", "ntsc-svcd"}) {
+    EncodeVideoCdClip(folder.Host(target + ".mpg"), target, 3);
   }
   SimulatedDrive drive("cd-r");
   const std::string program =

@@ -3,26 +3,13 @@
 #include "formats/mmc/cdb.h"
 #include "platform/optical_drives.h"
 #include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/raw_sectors.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
 namespace vorx::test {
 namespace {
 
 constexpr size_t kBlock = 2352;
-constexpr size_t kUserData = 2048;
-
-// Raw mode 1 sectors of random user data at blocks 0 and on.
-std::string RawMode1(size_t blocks) {
-  const std::string data = RandomBytes(blocks * kUserData, 7);
-  std::string raw(blocks * kBlock, '\0');
-  for (size_t i = 0; i < blocks; ++i) {
-    cd::GenECCAndEDC_Mode1(
-        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
-        static_cast<int32_t>(i),
-        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
-  }
-  return raw;
-}
 
 // CD-ROM XA sectors of random data at `first` and on: 2352 bytes each, or the 2336 from the
 // sub-header on.

@@ -5,6 +5,7 @@
 
 #include "support/text/text.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/audiovideo/vcd/video_cd_clips.h"
 #include "tests/endtoend/burn/burn_fixture.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
@@ -36,12 +37,6 @@ class VideoCdBurn : public BurnTest {
     return BurnRecord(recorder, VORX_FORMAT_VIDEO_CD, record, VORX_BURN_WRITE | flags);
   }
 
-  void Encode(const std::string& target, const std::string& name, int seconds) {
-    MustRun(
-        "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=44100 -t " +
-        std::to_string(seconds) + " -target " + target + " " + Quote(folder_.Host(name)));
-  }
   // Every point of the scan information that vcd-info reads from the disc lies in a sector of
   // the disc image that begins a group of pictures with its I picture.
   void ExpectScanPointsOnPictures(const std::string& cue, size_t expected_points) {
@@ -67,12 +62,6 @@ class VideoCdBurn : public BurnTest {
       EXPECT_EQ((static_cast<uint8_t>(sector[picture + 5]) >> 3) & 7, kIntraCoded) << (*it)[0];
     }
     EXPECT_EQ(points, expected_points) << scan;
-  }
-  int CountFrames(const std::string& host_path) {
-    return std::stoi(
-        MustRun("ffprobe -v error -count_frames -select_streams v -show_entries "
-                "stream=nb_read_frames -of csv=p=0 " +
-                Quote(host_path)));
   }
 };
 
@@ -129,15 +118,12 @@ TEST_F(VideoCdBurn, TheFilesOfTheTracksPointAtThemInEitherWriteMode) {
 // Two clips each, as ffmpeg makes them for either kind of disc, and again from a RIFF/CDXA copy;
 // then a video of another format, which the engine encodes.
 TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
-  Encode("pal-vcd", "a.mpg", 4);
-  Encode("pal-vcd", "b.mpg", 6);
-  Encode("ntsc-svcd", "c.mpg", 4);
-  Encode("ntsc-svcd", "d.mpg", 6);
+  EncodeVideoCdClip(folder_.Host("a.mpg"), "pal-vcd", 4);
+  EncodeVideoCdClip(folder_.Host("b.mpg"), "pal-vcd", 6);
+  EncodeVideoCdClip(folder_.Host("c.mpg"), "ntsc-svcd", 4);
+  EncodeVideoCdClip(folder_.Host("d.mpg"), "ntsc-svcd", 6);
   folder_.Write("b.dat", RiffCdxaOf(folder_.Read("b.mpg")));
-  MustRun(
-      "ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i "
-      "sine=frequency=440:sample_rate=48000 -t 3 -c:v mpeg4 -c:a pcm_s16le " +
-      Quote(folder_.Host("e.avi")));
+  MakeClipToEncode(folder_.Host("e.avi"));
   const struct {
     bool super_video_cd;
     std::vector<std::string> files;
@@ -171,7 +157,8 @@ TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
     for (size_t i = 0; i < c.sources.size(); ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/avseq%02zu.mpg", i + 1);
-      EXPECT_EQ(CountFrames(rip + name), CountFrames(folder_.Host(c.sources[i]))) << c.files[i];
+      EXPECT_EQ(CountVideoFrames(rip + name), CountVideoFrames(folder_.Host(c.sources[i])))
+          << c.files[i];
     }
     if (c.sources.empty()) {
       EXPECT_EQ(MustRun("ffprobe -v error -show_entries stream=codec_name,width,height -of "

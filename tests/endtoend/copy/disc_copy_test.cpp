@@ -173,22 +173,6 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdWithItsCodesAndTexts) {
             "");
 }
 
-// The engine's image holds one session.
-TEST_F(DiscCopyTest, CopiesACdThroughAnImageThatIsGoneAfterwards) {
-  SimulatedDrive source("cd-r");
-  SimulatedDrive target("cd-r");
-  WriteAudioAndDataCd(source, /*with_data=*/false);
-  const std::u16string image = temp_.Path("copy.vrn");
-  ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
-            VORX_BURN_OK)
-      << Errors() << log_;
-  EXPECT_EQ(target.Refused(), "");
-  EXPECT_EQ(Cue(target), Cue(source));
-  EXPECT_EQ(CdInfo(target), CdInfo(source));
-  EXPECT_TRUE(target.ReadBlocks(0, 20000) == source.ReadBlocks(0, 20000));
-  EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
-}
-
 TEST_F(DiscCopyTest, ADamagedImageFailsTheSecondPass) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
@@ -211,10 +195,15 @@ TEST_F(DiscCopyTest, ADamagedImageFailsTheSecondPass) {
   EXPECT_FALSE(source.State().removal_prevented);
 }
 
-TEST_F(DiscCopyTest, CopiesATwoSessionCdThroughAnImage) {
+// A CD of one session and one of two, through the engine's image, which holds one session. Each
+// case starts the library anew: it keeps a handle of each drive from its start to its end, and
+// would meet drives made again within one test as drives that were unplugged.
+class CdCopyThroughImageTest : public DiscCopyTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(CdCopyThroughImageTest, CopiesTheCdAndTheImageIsGoneAfterwards) {
   SimulatedDrive source("cd-r");
   SimulatedDrive target("cd-r");
-  WriteAudioAndDataCd(source);
+  WriteAudioAndDataCd(source, /*with_data=*/GetParam());
   const std::u16string image = temp_.Path("copy.vrn");
   ASSERT_EQ(Copy(source, target, {.image_file_name = image.c_str(), .delete_image = 1}),
             VORX_BURN_OK)
@@ -227,6 +216,10 @@ TEST_F(DiscCopyTest, CopiesATwoSessionCdThroughAnImage) {
             "");
   EXPECT_FALSE(std::filesystem::exists(temp_.Host("copy.vrn")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, CdCopyThroughImageTest, testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "AudioAndData" : "AudioAlone");
+});
 
 // The example program.
 TEST_F(DiscCopyTest, TheExampleCopiesACdAndRefusesWhatItCannot) {

@@ -6,16 +6,15 @@
 
 #include "ExtendedInterfaces/data_compilation.h"
 #include "ExtendedInterfaces/extended_compilations.h"
-#include "formats/cd/sector_codec.h"
 #include "platform/code_page.h"
 #include "support/errors/error_list.h"
 #include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/raw_sectors.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 
 namespace vorx::test {
 namespace {
 
-constexpr size_t kBlock = 2352;
 constexpr size_t kUserData = 2048;
 constexpr uint32_t kAtOnce = VORX_BURN_WRITE | VORX_BURN_DISC_AT_ONCE;
 
@@ -366,19 +365,6 @@ TEST_F(ExtendedBurn, AMixedModeCdHoldsTheDataTrackThenTheAudio) {
   DataCompFree(data);
 }
 
-// Raw mode 1 sectors of random user data at blocks 0 and on.
-std::string RawMode1(size_t blocks) {
-  const std::string data = RandomBytes(blocks * kUserData, 7);
-  std::string raw(blocks * kBlock, '\0');
-  for (size_t i = 0; i < blocks; ++i) {
-    cd::GenECCAndEDC_Mode1(
-        cd::SectorUserData(reinterpret_cast<const uint8_t*>(&data[i * kUserData]), kUserData),
-        static_cast<int32_t>(i),
-        cd::RawSector(reinterpret_cast<uint8_t*>(&raw[i * kBlock]), kBlock));
-  }
-  return raw;
-}
-
 TEST_F(ExtendedBurn, ACueSheetBurnsAsItLaysOutItsTracks) {
   SimulatedDrive drive("cd-r");
   MustRun("sox -n -r 44100 -c 2 -b 16 -t raw " + Quote(folder_.Host("a.raw")) +
@@ -398,7 +384,7 @@ TEST_F(ExtendedBurn, ACueSheetBurnsAsItLaysOutItsTracks) {
                              "  2: 00:08:00  000450 audio"});
   const std::vector<std::string> tracks = Split(drive);
   ASSERT_EQ(tracks.size(), 2u);
-  EXPECT_EQ(tracks[0], RandomBytes(300 * kUserData, 7));
+  EXPECT_EQ(tracks[0], RandomBytes(300 * kUserData, kRawMode1Seed));
   ExtCueSheetFree(cue);
 }
 

@@ -25,7 +25,7 @@ class SimulatedTransport final : public platform::ScsiTransport {
 
   bool IsPlugged() {
     bool plugged = false;
-    store_.Update([&](DriveState& drive) { plugged = drive.plugged; });
+    store_.Update([&](DriveState& drive) { plugged = drive.plugged && !drive.gone; });
     return plugged;
   }
 

@@ -36,16 +36,6 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
-// A CD's other files go with its sectors; they take their names from them.
-void MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code missing;
-  for (const char* extension : {".bin", ".cdt", ".rw"}) {
-    std::filesystem::rename(DiscFiles::Companion(from, extension),
-                            DiscFiles::Companion(to, extension), missing);
-  }
-  std::filesystem::remove(DiscFiles::Companion(from, ".cue"), missing);
-}
-
 }  // namespace
 
 void SimulatedDrive::Update(const auto& change) const {
@@ -61,6 +51,14 @@ SimulatedDrive::SimulatedDrive(std::string_view medium, std::string_view image)
 }
 
 SimulatedDrive::~SimulatedDrive() {
+  // A drive made later under the same number is another: whoever still holds this one open (the
+  // library keeps a handle of each drive from its start to its end) must learn that it is gone,
+  // and open the number anew, rather than go on with this disc.
+  try {
+    Update([](DriveState& drive) { drive.gone = true; });
+  } catch (const std::exception&) {
+    // No handle can read a state that cannot be opened either.
+  }
   entries.pop_back();
   PublishDrives();
 }
@@ -88,7 +86,7 @@ RemovedDisc SimulatedDrive::TakeOut() {
     drive.cache_dirty = false;
     removed.disc = std::exchange(drive.disc, {});
     std::filesystem::rename(File(), removed.file);
-    MoveCompanions(File(), removed.file);
+    DiscFiles::MoveCompanions(File(), removed.file);
     folder_.Write(kDiscFile, {});
   });
   return removed;
@@ -108,7 +106,7 @@ void SimulatedDrive::Insert(const RemovedDisc& disc) {
   Update([&](DriveState& drive) {
     std::filesystem::remove(File());
     std::filesystem::rename(disc.file, File());
-    MoveCompanions(disc.file, File());
+    DiscFiles::MoveCompanions(disc.file, File());
     drive.disc = disc.disc;
     if (drive.disc.is_cd()) WriteCueFile(drive.disc, DiscFiles(File()));
     test::CloseTray(drive);

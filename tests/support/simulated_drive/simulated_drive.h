@@ -72,7 +72,8 @@ class SimulatedDrive {
   RemovedDisc TakeOut();  // leaves the tray open
   void CloseTray();
   // Puts blank discs on the spindle, at most 16: each time the host opens the tray, the disc in it
-  // is put aside as StackedDiscHostFile(n), from 1, and the next blank is loaded.
+  // is put aside as StackedDiscHostFile(n), from 1, its raw sectors, CD-TEXT and R to W channels
+  // beside it under that name, and the next blank is loaded.
   void StackBlanks(const std::vector<std::string>& media);
   std::string StackedDiscHostFile(uint32_t n) const;
   void Unplug();

@@ -14,6 +14,7 @@
 #include "formats/cd/sector_codec.h"
 #include "platform/module.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/audiovideo/vcd/video_cd_clips.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -31,19 +32,6 @@ std::string Msf(uint32_t block) {
 
 class VideoCdDisc : public ::testing::Test {
  protected:
-  void Encode(const std::string& target, const std::string& name, int seconds) {
-    MustRun(
-        "ffmpeg -loglevel error -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i "
-        "sine=frequency=440:sample_rate=44100 -t " +
-        std::to_string(seconds) + " -target " + target + " " + Quote(folder_.Host(name)));
-  }
-  int CountFrames(const std::string& host_path) {
-    return std::stoi(
-        MustRun("ffprobe -v error -count_frames -select_streams v -show_entries "
-                "stream=nb_read_frames -of csv=p=0 " +
-                Quote(host_path)));
-  }
-
   void AddVideo(CVCDCompilation& disc, const std::string& name) {
     auto item = std::make_unique<CVCDFileItem>(folder_.Path(name), 0);
     ASSERT_TRUE(item->ScanSource()) << name;
@@ -115,10 +103,10 @@ class VideoCdDisc : public ::testing::Test {
 };
 
 TEST_F(VideoCdDisc, BothKindsOfDiscAreReadBackByTheirOwnTools) {
-  Encode("pal-vcd", "a.mpg", 4);
-  Encode("pal-vcd", "b.mpg", 6);
-  Encode("ntsc-svcd", "c.mpg", 4);
-  Encode("ntsc-svcd", "d.mpg", 6);
+  EncodeVideoCdClip(folder_.Host("a.mpg"), "pal-vcd", 4);
+  EncodeVideoCdClip(folder_.Host("b.mpg"), "pal-vcd", 6);
+  EncodeVideoCdClip(folder_.Host("c.mpg"), "ntsc-svcd", 4);
+  EncodeVideoCdClip(folder_.Host("d.mpg"), "ntsc-svcd", 6);
   folder_.Write("b.dat", RiffCdxaOf(folder_.Read("b.mpg")));
   const struct {
     bool super_video_cd;
@@ -145,7 +133,8 @@ TEST_F(VideoCdDisc, BothKindsOfDiscAreReadBackByTheirOwnTools) {
     for (size_t i = 0; i < c.sources.size(); ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "/avseq%02zu.mpg", i + 1);
-      EXPECT_EQ(CountFrames(rip + name), CountFrames(folder_.Host(c.sources[i]))) << c.files[i];
+      EXPECT_EQ(CountVideoFrames(rip + name), CountVideoFrames(folder_.Host(c.sources[i])))
+          << c.files[i];
     }
   }
 }
@@ -157,10 +146,7 @@ class AbortingProgress final : public CProgress {
 };
 
 TEST_F(VideoCdDisc, AVideoOfAnotherFormatIsEncodedForTheDiscAndItsFileGoesAfterwards) {
-  MustRun(
-      "ffmpeg -loglevel error -f lavfi -i testsrc=size=640x480:rate=30 -f lavfi -i "
-      "sine=frequency=440:sample_rate=48000 -t 3 -c:v mpeg4 -c:a pcm_s16le " +
-      Quote(folder_.Host("clip.avi")));
+  MakeClipToEncode(folder_.Host("clip.avi"));
   MustRun("mkdir " + Quote(folder_.Host("work")));
   const VideoEncodingTarget target{.temporary_folder = folder_.Path("work")};
   const auto work_files = [&] { return MustRun("ls -A " + Quote(folder_.Host("work"))); };
@@ -186,7 +172,7 @@ TEST_F(VideoCdDisc, AVideoOfAnotherFormatIsEncodedForTheDiscAndItsFileGoesAfterw
   EXPECT_EQ(MustRun("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
                     Quote(folder_.Host("avseq01.mpg"))),
             "mpeg1video,352,288\nmp2\n");
-  EXPECT_NEAR(CountFrames(folder_.Host("avseq01.mpg")), 75, 2) << "3 s at 25 frames a second";
+  EXPECT_NEAR(CountVideoFrames(folder_.Host("avseq01.mpg")), 75, 2) << "3 s at 25 frames a second";
   EXPECT_TRUE(disc.NotifyEndOfBurn());
   EXPECT_EQ(work_files(), "") << "after the burn";
 }

@@ -13,6 +13,7 @@
 #include "foundation/files/portable_file.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/audiovideo/vcd/video_cd_clips.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,12 +26,6 @@ constexpr uint32_t kGroupInCdFrames = 36;  // 12 pictures at 25 per second
 
 class VideoCdJudged : public ::testing::Test {
  protected:
-  void Encode(const std::string& target, const std::string& size, const std::string& rate,
-              const std::string& name) {
-    MustRun("ffmpeg -loglevel error -f lavfi -i testsrc=size=" + size + ":rate=" + rate +
-            " -f lavfi -i sine=frequency=440:sample_rate=44100 -t 6 -target " + target + " " +
-            Quote(folder_.Host(name)));
-  }
   // A plain MPEG-1 program stream whose packs are `packet_size` bytes long.
   void Mux(uint32_t packet_size, const std::string& name) {
     MustRun(
@@ -55,12 +50,6 @@ class VideoCdJudged : public ::testing::Test {
     }
     return times;
   }
-  int CountFrames(const std::string& name) {
-    return std::stoi(
-        MustRun("ffprobe -v error -count_frames -select_streams v -show_entries "
-                "stream=nb_read_frames -of csv=p=0 " +
-                Quote(folder_.Host(name))));
-  }
   // The MPEG sectors of the track, without their margins, sub-headers and tails.
   std::string ReadMpegSectors(CVCDFileItem& item) {
     EXPECT_TRUE(item.Open());
@@ -80,8 +69,8 @@ class VideoCdJudged : public ::testing::Test {
 };
 
 TEST_F(VideoCdJudged, TracksOfBothKindsAndOfACdxaCopyDeliverTheFramesOfTheirFiles) {
-  Encode("pal-vcd", "352x288", "25", "vcd.mpg");
-  Encode("ntsc-svcd", "480x480", "30000/1001", "svcd.mpg");
+  EncodeVideoCdClip(folder_.Host("vcd.mpg"), "pal-vcd", 6, "352x288", "25");
+  EncodeVideoCdClip(folder_.Host("svcd.mpg"), "ntsc-svcd", 6, "480x480", "30000/1001");
   folder_.Write("copy.dat", RiffCdxaOf(folder_.Read("vcd.mpg")));
   const struct {
     const char* name;
@@ -111,7 +100,9 @@ TEST_F(VideoCdJudged, TracksOfBothKindsAndOfACdxaCopyDeliverTheFramesOfTheirFile
     const std::string mpeg = ReadMpegSectors(item);
     EXPECT_TRUE(mpeg == folder_.Read(c.source)) << c.name;
     folder_.Write("delivered.mpg", mpeg);
-    EXPECT_EQ(CountFrames("delivered.mpg"), CountFrames(c.source)) << c.name;
+    EXPECT_EQ(CountVideoFrames(folder_.Host("delivered.mpg")),
+              CountVideoFrames(folder_.Host(c.source)))
+        << c.name;
   }
 }
 
@@ -169,7 +160,8 @@ TEST_F(VideoCdJudged, TheFilterKeepsEveryFrameOfPacketsThatFit) {
   }
   EXPECT_GT(sectors, folder_.Read("short.mpg").size() / 2048);
   folder_.Write("rebuilt.mpg", rebuilt);
-  EXPECT_EQ(CountFrames("rebuilt.mpg"), CountFrames("short.mpg"));
+  EXPECT_EQ(CountVideoFrames(folder_.Host("rebuilt.mpg")),
+            CountVideoFrames(folder_.Host("short.mpg")));
   EXPECT_EQ(KeyFrameTimes("rebuilt.mpg"), KeyFrameTimes("short.mpg"));
 }
 

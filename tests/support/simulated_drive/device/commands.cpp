@@ -172,7 +172,7 @@ void Request::FinishInBackground(bool immediate, Sense reason) const {
 
 platform::ScsiResult Execute(DriveState& drive, const DiscFiles& files,
                              const platform::ScsiCommand& command) {
-  if (!drive.plugged) return {.status = platform::ScsiStatus::NoDevice};
+  if (!drive.plugged || drive.gone) return {.status = platform::ScsiStatus::NoDevice};
   const Request request{drive, drive.disc, files.sectors, files, command.cdb, command.out};
   ++drive.command_counts[request.cdb.U8(0)];
   try {

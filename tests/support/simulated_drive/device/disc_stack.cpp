@@ -2,22 +2,22 @@
 #include <string>
 
 #include "tests/support/simulated_drive/device/commands.h"
-#include "tests/support/simulated_drive/device/rw_channels.h"
 
 namespace vorx::test {
 
-void LoadFromStack(DriveState& drive, const SectorFile& sectors) {
+void LoadFromStack(DriveState& drive, const DiscFiles& files) {
   DiscStack& stack = drive.stack;
   if (stack.media.empty()) return;
   const std::array<char, DiscStack::kLongestMedium> next = stack.media[0];
   stack.media.erase(stack.media.begin());
-  const std::filesystem::path& file = sectors.path();
-  sectors.Close();
+  const std::filesystem::path& file = files.image;
+  files.Close();
   const std::filesystem::path stacked =
       file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded);
   std::filesystem::rename(file, stacked);
-  MoveRwChannels(file, stacked);
-  sectors.Clear();
+  // The blank must not show the raw sectors, CD-TEXT or cue sheet of the disc put aside.
+  DiscFiles::MoveCompanions(file, stacked);
+  files.sectors.Clear();
   drive.disc = MakeDisc(std::string_view(next.data()), 0);
   drive.cache_dirty = false;
   CloseTray(drive);

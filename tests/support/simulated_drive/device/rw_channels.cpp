@@ -5,8 +5,6 @@
 namespace vorx::test {
 namespace {
 
-constexpr const char* kExtension = ".rw";
-
 uint64_t OffsetOf(int32_t block) { return uint64_t(block) * cd::kRwBlockSize; }
 
 }  // namespace
@@ -22,12 +20,6 @@ cd::RwBlock RwChannelsOf(const DiscFiles& files, int32_t block) {
   cd::RwBlock rw{};
   if (block >= 0) files.rw.Read(OffsetOf(block), rw);
   return rw;
-}
-
-void MoveRwChannels(const std::filesystem::path& from, const std::filesystem::path& to) {
-  std::error_code missing;
-  std::filesystem::rename(DiscFiles::Companion(from, kExtension),
-                          DiscFiles::Companion(to, kExtension), missing);
 }
 
 void ClearRwChannels(const DiscFiles& files) {

@@ -12,8 +12,7 @@ void KeepRwChannels(const DiscFiles& files, int32_t block, const cd::RwBlock& rw
 // Zeros where nothing was kept.
 cd::RwBlock RwChannelsOf(const DiscFiles& files, int32_t block);
 
-// The channels go where the disc's sectors go, and are gone when those are cleared.
-void MoveRwChannels(const std::filesystem::path& from, const std::filesystem::path& to);
+// The channels are gone when the disc's sectors are cleared.
 void ClearRwChannels(const DiscFiles& files);
 
 }  // namespace vorx::test

@@ -226,6 +226,7 @@ struct DriveState {
   DiscStack stack;
   DriveTraits traits;
   bool plugged = true;
+  bool gone = false;  // its object was destroyed: handles that outlive it find no drive
   bool tray_open = false;
   bool removal_prevented = false;
   bool cache_dirty = false;  // written, but not yet synchronized

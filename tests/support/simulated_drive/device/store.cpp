@@ -144,6 +144,14 @@ std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,
   return companion += extension;
 }
 
+void DiscFiles::MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code missing;
+  for (const char* extension : {".bin", ".cdt", ".rw"}) {
+    std::filesystem::rename(Companion(from, extension), Companion(to, extension), missing);
+  }
+  std::filesystem::remove(Companion(from, ".cue"), missing);
+}
+
 Store::Store(platform::SimulatedDriveSpec spec)
     : spec_(std::move(spec)),
       files_(spec_.file),

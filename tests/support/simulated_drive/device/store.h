@@ -69,6 +69,9 @@ struct DiscFiles {
   std::filesystem::path cd_text;
 
   static std::filesystem::path Companion(const std::filesystem::path& image, const char* extension);
+  // The other files follow an image that was moved from `from` to `to`, and none stay behind; the
+  // cue sheet, which names them, goes.
+  static void MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to);
   void Flush() const;
   void Close() const;
 };
