@@ -238,6 +238,11 @@ struct FadedDisc {
 // The source of the faded track fails on its reader thread, or the caller stops the burn while
 // the fade is read: either ends the burn with a failure, and the next burn is whole.
 TEST(GeneratedBurn, AFailureOrAnAbortInACrossFadeEndsTheBurn) {
+  // A write carries at most 1 MB, 445 blocks of audio: the write that reaches block 600, in the
+  // second track, comes after one that ends past block 300.
+  constexpr uint32_t kHeldBlock = 600;
+  constexpr uint32_t kStopAt = 300;
+  constexpr uint32_t kHeldWrites = 50;
   for (bool abort : {false, true}) {
     SCOPED_TRACE(abort ? "abort" : "source fails");
     FadedDisc disc;
@@ -245,7 +250,13 @@ TEST(GeneratedBurn, AFailureOrAnAbortInACrossFadeEndsTheBurn) {
       AudioBurn burn;
       burn.settings.buffer_size = 2 * burn.settings.chunk_size;
       if (abort) {
-        burn.progress.abort_at = 500;
+        // That write is held up ("long write in progress") for about a second, so that the burn
+        // cannot end before the progress that asks to stop has been shown.
+        burn.rig.drive.Inject({.opcode = Opcode::Write10,
+                               .sense = Sense::LongWriteInProgress,
+                               .block = kHeldBlock,
+                               .times = kHeldWrites});
+        burn.progress.abort_at = kStopAt;
       } else {
         disc.second->FailAt(100 * kBlock);
       }
