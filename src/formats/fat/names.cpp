@@ -58,6 +58,12 @@ std::u16string FitName(std::u16string_view name, std::u16string_view insert) {
   return std::u16string(stem).append(insert).append(extension);
 }
 
+// ToUpper(name) == upper, without making the upper-case name.
+bool IsUpperCaseOf(std::u16string_view upper, std::u16string_view name) {
+  return upper.size() == name.size() &&
+         std::ranges::equal(upper, name, {}, {}, [](char16_t c) { return ToUpper(c); });
+}
+
 }  // namespace
 
 std::u16string MakeValidName(std::u16string_view name) {
@@ -65,6 +71,13 @@ std::u16string MakeValidName(std::u16string_view name) {
   std::ranges::replace_if(result, IsForbidden, u'_');
   if (result.ends_with(u'.') || result.ends_with(u' ')) result.back() = u'_';
   return result;
+}
+
+// A name that needs no cut is one of at most kLongestName characters: FitName() keeps its stem
+// whole then, whatever its extension.
+bool IsValidName(std::u16string_view name) {
+  return !name.empty() && name.size() <= kLongestName && std::ranges::none_of(name, IsForbidden) &&
+         !name.ends_with(u'.') && !name.ends_with(u' ');
 }
 
 std::string MakeLabel(std::u16string_view name) {
@@ -92,10 +105,12 @@ void DirectoryNames::Assign(std::u16string_view name, DirectoryEntry& entry) {
   const std::string extension = ToShortNamePart(name.substr(dot), kShortExtensionSize);
   entry.case_flags = 0;
   entry.short_name = JoinShortName(stem, extension);
-  if (stem.empty() || entry.ShortNameText() != ToUpper(name)) {
+  std::u16string shown = entry.ShortNameText();
+  if (stem.empty() || !IsUpperCaseOf(shown, name)) {
     AssignNumberedShortName(stem, extension, entry);
+    shown = entry.ShortNameText();
   }
-  entry.long_name = entry.ShortNameText() == name ? u"" : name;
+  entry.long_name = shown == name ? u"" : name;
 }
 
 // "STEM~1.EXT": the more digits the number has, the less of the stem is left.
