@@ -1,6 +1,7 @@
 #include "formats/fat/names.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -15,9 +16,16 @@ constexpr size_t kLongestKeptExtension = 32;
 
 bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
+// Every name's every character is looked up here.
+constexpr auto kForbiddenAscii = [] {
+  std::array<bool, 0x80> table{};
+  for (const char16_t c : kForbidden) table[c] = true;
+  return table;
+}();
+
 bool IsForbidden(char16_t c) {
   constexpr char16_t kPadding = 0xFFFF;  // fills the rest of a long name's last entry
-  return c < u' ' || c == kPadding || kForbidden.find(c) != kForbidden.npos;
+  return c < u' ' || c == kPadding || (c < kForbiddenAscii.size() && kForbiddenAscii[c]);
 }
 
 char ToShortNameCharacter(char16_t c) {
