@@ -72,13 +72,13 @@ FileError CGeneratorPFile::Seek(SeekOrigin origin, int64_t offset) {
   return base + offset == position_ ? kFileOk : kFileFailed;
 }
 
-// The layout stays: the same compilation lays out the same image, and laying out a large one
-// again costs as much as reading it.
 FileError CGeneratorPFile::Close() {
   if (!item_is_open_) return kFileOk;
   item_->Close();
   item_is_open_ = false;
+  item_ = nullptr;
   position_ = 0;
+  generator_->End();
   return kFileOk;
 }
 

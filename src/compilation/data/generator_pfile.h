@@ -32,7 +32,7 @@ class CGeneratorPFile : public PFile {
   FileError GetPosition(uint64_t* position) override;
   // Succeeds only where it already is.
   FileError Seek(SeekOrigin origin, int64_t offset) override;
-  // The next read begins at the start again, of the image as it was laid out.
+  // The next read begins at the start again.
   FileError Close() override;
   const char16_t* GetFileName() override { return u""; }
   FileError GetSize(uint64_t* size) override;
