@@ -142,6 +142,27 @@ TEST_F(BurnSteps, AReloadForTheVerificationPromptsForOneDriveOnly) {
   EXPECT_TRUE(second.State().tray_open);
 }
 
+// The pauses of a reload are for trays that move; a drive that kept its disc is waited for only
+// while it is not ready.
+TEST_F(BurnSteps, AReloadPausesOnlyForTraysThatMoveOrDrivesThatAreNotReady) {
+  SimulatedDrive drive("dvd+r");
+  const auto waited = [&](RelayDriver& relay) {
+    WaitContext context;
+    context.recorders.Add(&Recorder('E'), relay);
+    const Milliseconds start = clock_.Now();
+    EXPECT_TRUE(EjectAndReloadDiscs(context));
+    return (clock_.Now() - start).count();
+  };
+  RelayDriver kept(DriverOf('E'));
+  EXPECT_EQ(waited(kept), 0);
+  drive.StayBusy(3);
+  EXPECT_GT(waited(kept), 0);
+  RelayDriver reloaded(DriverOf('E'));
+  reloaded.answers = {{ReloadNeeds, reload_need::kBeforeVerify}, {CanLoad, 1}};
+  EXPECT_GE(waited(reloaded), 2000);
+  EXPECT_FALSE(drive.State().tray_open);
+}
+
 TEST_F(BurnSteps, ATrayThatCannotBeClosedLeavesNoErrorOfTheReload) {
   const SimulatedDrive drive("dvd+r");
   for (const DriveError refusal : {DriveError::CannotLoadTray, DriveError::TrayMechanismFailed,

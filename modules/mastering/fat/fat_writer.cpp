@@ -54,8 +54,8 @@ std::vector<DirectoryEntry> ListChildren(const SourceNode& folder) {
   DirectoryNames names;
   std::vector<std::u16string> chosen(folder.children.size());
   for (size_t i = 0; i < chosen.size(); ++i) {
-    const std::u16string name = folder.children[i]->Name();
-    if (MakeValidName(name) == name && names.Claim(name)) chosen[i] = name;
+    const std::u16string_view name = folder.children[i]->item->GetName();
+    if (IsValidName(name) && names.Claim(name)) chosen[i] = name;
   }
   for (size_t i = 0; i < chosen.size(); ++i) {
     if (chosen[i].empty())

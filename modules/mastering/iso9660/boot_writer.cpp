@@ -1,6 +1,7 @@
 #include "modules/mastering/iso9660/boot_writer.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "formats/fat/boot_sector.h"
 #include "formats/iso9660/el_torito.h"
@@ -31,9 +32,23 @@ class BootImage final : public mastering::Content {
   PFile& file_;
 };
 
+constexpr uint32_t kFirstSectorSize = 512;  // also the unit of an entry's sector count
+constexpr uint8_t kNoEmulation = 0;
+
+// The first sector of a planned image, which its boot sector fills.
+std::vector<uint8_t> FirstSectorOf(const ImagePlan& image) {
+  for (const ImagePlan::Run& run : image.runs()) {
+    if (run.block == image.first_block() && run.bytes) {
+      return {run.bytes, run.bytes + std::min<uint64_t>(run.size, kFirstSectorSize)};
+    }
+  }
+  return {};
+}
+
 // The same items and options always give the same FAT layout, so it can be worked out again here.
-void PointIntoImage(CISO9660Compilation& compilation, SourceNode& root, uint32_t image_block,
-                    uint64_t image_size) {
+// Answers the image's first sector, which the image itself would only give by being read.
+std::vector<uint8_t> PointIntoImage(CISO9660Compilation& compilation, SourceNode& root,
+                                    uint32_t image_block, uint64_t image_size) {
   const ImagePlan image = fat::PlanImage(root, fat::BootImageOptions(compilation));
   if (uint64_t{image.block_count()} * image.block_size() != image_size) {
     throw MasteringError("The boot image does not hold the compilation's files.");
@@ -46,19 +61,20 @@ void PointIntoImage(CISO9660Compilation& compilation, SourceNode& root, uint32_t
     node.placement = mastering::Placement::Elsewhere;
     node.start_block += image_block;
   }
+  return FirstSectorOf(image);
 }
 
-constexpr uint32_t kFirstSectorSize = 512;  // also the unit of an entry's sector count
-constexpr uint8_t kNoEmulation = 0;
-
 // Only an emulated hard disk or an image without emulation needs to be looked into; the content
-// reads the image again from its start.
-std::vector<uint8_t> FirstSectorFor(ByteView entries, PFile& image) {
+// reads the image again from its start. A generated image that was planned here is not read, so
+// that it is made once.
+std::vector<uint8_t> FirstSectorFor(ByteView entries, PFile& image,
+                                    std::optional<std::vector<uint8_t>> planned) {
   const auto initial = SectionEntry::Parse(entries.Sub(kBootEntrySize, kBootEntrySize));
   if (!initial || (initial->media_type != SectionEntry::kHardDiskEmulation &&
                    initial->media_type != kNoEmulation)) {
     return {};
   }
+  if (planned) return std::move(*planned);
   std::vector<uint8_t> sector(kFirstSectorSize);
   uint32_t read = 0;
   if (image.Seek(SeekOrigin::Start, 0) != kFileOk) image.Close();
@@ -97,10 +113,12 @@ uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree&
   if (loader && !loader->PatchBootInfoTable(plan.first_block() + kSystemAreaBlocks, image_block)) {
     throw MasteringError("The boot loader cannot be told its place on the disc.");
   }
+  std::optional<std::vector<uint8_t>> planned_first_sector;
   if (compilation.UsesSharedFatBootImage()) {
-    PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
+    planned_first_sector = PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
   }
-  const std::vector<uint8_t> first_sector = FirstSectorFor(*entries, *image);
+  const std::vector<uint8_t> first_sector =
+      FirstSectorFor(*entries, *image, std::move(planned_first_sector));
   plan.PutBytes(catalog_block, CoverFatImage(MakeBootCatalog(*entries, image_block, first_sector),
                                              first_sector, size));
   plan.PutContent(image_block, size, plan.Keep(std::make_unique<BootImage>(*image)));

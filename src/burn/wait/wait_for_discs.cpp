@@ -257,6 +257,14 @@ bool Reload(CRecorderStatus& recorder) {
   return true;
 }
 
+// A drive that needs no reload has held its disc since it was written: a ready answer needs no
+// second look a moment later, as one right after a load does. One that is not ready is waited for.
+void AwaitKeptDisc(CRecorderStatus& recorder) {
+  if (TestUnitReadyQuietly(recorder.driver()) != DriveError::Ok) {
+    recorder.WaitUntilReady(kPatience);
+  }
+}
+
 // Asked once only when the user brings the disc back.
 DriveError AwaitReadiness(CDRDriver& driver, bool automatic) {
   const CStopwatch patience(kReloadPatience);
@@ -311,14 +319,16 @@ bool EjectAndReloadDiscs(IBurnContext& context) {
   std::vector<CRecorderStatus*> reloading;
   for (const auto& recorder : context.GetRecorders()) {
     if (!NeedsReload(*recorder)) {
-      recorder->WaitUntilReady(kPatience);
+      AwaitKeptDisc(*recorder);
     } else if (EjectForReload(*recorder)) {
       reloading.push_back(recorder.get());
     } else {
       return false;
     }
   }
-  GetClock().SleepFor(kTrayPause);
+  // The pauses let trays move; where none does, there is nothing to wait for.
+  const bool trays_move = !reloading.empty();
+  if (trays_move) GetClock().SleepFor(kTrayPause);
 
   bool automatic = true;
   std::vector<CDRDriver*> watched;
@@ -326,7 +336,7 @@ bool EjectAndReloadDiscs(IBurnContext& context) {
     automatic &= Reload(*recorder);
     if (!recorder->IsImageRecorder()) watched.push_back(&recorder->driver());
   }
-  GetClock().SleepFor(kTrayPause);
+  if (trays_move) GetClock().SleepFor(kTrayPause);
 
   for (CDRDriver* driver : watched) {
     const Reloaded reloaded = AwaitReloadedDisc(context, *driver, automatic);

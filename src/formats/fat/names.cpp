@@ -1,6 +1,7 @@
 #include "formats/fat/names.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/text_case.h"
 #include "platform/unicode.h"
@@ -15,9 +16,16 @@ constexpr size_t kLongestKeptExtension = 32;
 
 bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
+// Every name's every character is looked up here.
+constexpr auto kForbiddenAscii = [] {
+  std::array<bool, 0x80> table{};
+  for (const char16_t c : kForbidden) table[c] = true;
+  return table;
+}();
+
 bool IsForbidden(char16_t c) {
   constexpr char16_t kPadding = 0xFFFF;  // fills the rest of a long name's last entry
-  return c < u' ' || c == kPadding || kForbidden.find(c) != kForbidden.npos;
+  return c < u' ' || c == kPadding || (c < kForbiddenAscii.size() && kForbiddenAscii[c]);
 }
 
 char ToShortNameCharacter(char16_t c) {
@@ -58,6 +66,12 @@ std::u16string FitName(std::u16string_view name, std::u16string_view insert) {
   return std::u16string(stem).append(insert).append(extension);
 }
 
+// ToUpper(name) == upper, without making the upper-case name.
+bool IsUpperCaseOf(std::u16string_view upper, std::u16string_view name) {
+  return upper.size() == name.size() &&
+         std::ranges::equal(upper, name, {}, {}, [](char16_t c) { return ToUpper(c); });
+}
+
 }  // namespace
 
 std::u16string MakeValidName(std::u16string_view name) {
@@ -65,6 +79,13 @@ std::u16string MakeValidName(std::u16string_view name) {
   std::ranges::replace_if(result, IsForbidden, u'_');
   if (result.ends_with(u'.') || result.ends_with(u' ')) result.back() = u'_';
   return result;
+}
+
+// A name that needs no cut is one of at most kLongestName characters: FitName() keeps its stem
+// whole then, whatever its extension.
+bool IsValidName(std::u16string_view name) {
+  return !name.empty() && name.size() <= kLongestName && std::ranges::none_of(name, IsForbidden) &&
+         !name.ends_with(u'.') && !name.ends_with(u' ');
 }
 
 std::string MakeLabel(std::u16string_view name) {
@@ -92,10 +113,12 @@ void DirectoryNames::Assign(std::u16string_view name, DirectoryEntry& entry) {
   const std::string extension = ToShortNamePart(name.substr(dot), kShortExtensionSize);
   entry.case_flags = 0;
   entry.short_name = JoinShortName(stem, extension);
-  if (stem.empty() || entry.ShortNameText() != ToUpper(name)) {
+  std::u16string shown = entry.ShortNameText();
+  if (stem.empty() || !IsUpperCaseOf(shown, name)) {
     AssignNumberedShortName(stem, extension, entry);
+    shown = entry.ShortNameText();
   }
-  entry.long_name = entry.ShortNameText() == name ? u"" : name;
+  entry.long_name = shown == name ? u"" : name;
 }
 
 // "STEM~1.EXT": the more digits the number has, the less of the stem is left.

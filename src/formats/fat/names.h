@@ -13,6 +13,8 @@ namespace vorx::fat {
 
 // Replaces what a long name cannot hold and cuts it to length. A valid name stays as it is.
 std::u16string MakeValidName(std::u16string_view name);
+// Whether MakeValidName() leaves the name as it is.
+bool IsValidName(std::u16string_view name);
 
 // A volume label of at most 11 characters, without filling spaces.
 std::string MakeLabel(std::u16string_view name);
