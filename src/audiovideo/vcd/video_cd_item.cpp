@@ -102,6 +102,10 @@ CVCDFileItem::CVCDFileItem(std::u16string_view path, NoFile) : path_(path) {
 CVCDFileItem::CVCDFileItem(std::u16string_view path, int32_t options)
     : CVCDFileItem(path, NoFile{}) {
   options_ = options;
+}
+
+CVCDFileItem::CVCDFileItem(std::u16string_view path, int32_t options, ProbedByEncoder)
+    : CVCDFileItem(path, options) {
   // Without an encoder plug-in every file fails the probe; that is no error of the item.
   ScopedErrorRollback probe_errors;
   std::optional<VideoProbe> probe = ProbeVideo(path_);

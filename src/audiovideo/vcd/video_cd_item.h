@@ -161,6 +161,11 @@ class CVCDFileItem : public CVCDItem {
   // For the placeholder, which has no file.
   struct NoFile {};
   CVCDFileItem(std::u16string_view path, NoFile);
+  // For video that an encoder plug-in reads: the plug-in opens the file at once and tells its
+  // frame count; where it cannot open the path but can open its short form, the item takes that.
+  // A file that is read as it lies is never given to a plug-in, so it is not probed.
+  struct ProbedByEncoder {};
+  CVCDFileItem(std::u16string_view path, int32_t options, ProbedByEncoder);
 
   uint32_t SizeInBlocks() const override { return info_.sector_count + kFrontMargin + kRearMargin; }
   void SetTrackDescription();

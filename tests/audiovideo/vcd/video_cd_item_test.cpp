@@ -446,13 +446,13 @@ TEST_F(ItemTest, VideoThatIsNoProgramStreamGoesToTheEncoder) {
   std::unique_ptr<CVCDFileItem> item = MakeVideoItem(mpeg, false, target);
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->IsKindOf(ItemKind::AviFileItem));
-  EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
   item = MakeVideoItem(mpeg, true, target);
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
   item = MakeVideoItem(folder_.Write("clip.avi", "RIFF\0\0\0\0AVI LIST"), false, target);
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
+  EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
   EXPECT_FALSE(item->ScanSource()) << "the encoder cannot read it";
   EXPECT_TRUE(mark.HasNewEntries());
 }
