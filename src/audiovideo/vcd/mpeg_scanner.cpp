@@ -34,18 +34,11 @@ bool IsAudioStream(uint8_t code) {
 
 SectorHeaders ParseSectorHeaders(ByteView sector) {
   SectorHeaders headers;
-  // Start codes are found by their 01 byte, which compressed data holds rarely.
-  const uint8_t* const data = sector.data();
-  for (uint64_t next = mpeg::kStartCodePrefixSize - 1; next < sector.size();) {
-    const auto* one =
-        static_cast<const uint8_t*>(std::memchr(data + next, 1, sector.size() - next));
-    if (!one) break;
-    const uint64_t at = static_cast<uint64_t>(one - data) + 1 - mpeg::kStartCodePrefixSize;
-    next = at + mpeg::kStartCodePrefixSize;
-    if (!mpeg::IsStartCodePrefix(sector, at) || !sector.Contains(at, mpeg::kStartCodeSize)) {
-      continue;
-    }
-    next = at + mpeg::kStartCodeSize + mpeg::kStartCodePrefixSize - 1;
+  for (uint64_t next = 0;;) {
+    const std::optional<uint64_t> found = mpeg::FindStartCodePrefix(sector, next);
+    if (!found || !sector.Contains(*found, mpeg::kStartCodeSize)) break;
+    const uint64_t at = *found;
+    next = at + mpeg::kStartCodeSize;
     const uint8_t code = sector.U8(at + 3);
     const ByteView rest = sector.Sub(at);
     const bool mpeg2 = headers.pack && headers.pack->mpeg2;

@@ -1,5 +1,9 @@
 #include "formats/mpeg/program_stream.h"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "formats/mpeg/bit_reader.h"
 
 namespace vorx::mpeg {
@@ -24,6 +28,29 @@ constexpr uint8_t kPtsAndDts = 0b11;
 constexpr uint32_t kBufferSizeRestBits = 14;
 constexpr uint32_t kNoTimeStampsRestBits = 4;
 constexpr uint32_t kTimeStampPrefixBits = 4;
+
+// Bytes compared side by side; each lane of a comparison is all ones where it holds.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+using LaneMask = int8_t __attribute__((vector_size(sizeof(Lanes))));
+using LaneWords = std::array<uint64_t, sizeof(Lanes) / sizeof(uint64_t)>;
+static_assert(std::endian::native == std::endian::little, "lanes are counted from the low byte");
+
+Lanes LanesAt(const uint8_t* bytes) {
+  Lanes lanes;
+  std::memcpy(&lanes, bytes, sizeof lanes);
+  return lanes;
+}
+
+std::optional<uint32_t> FirstSetLane(const LaneMask& lanes) {
+  LaneWords words;
+  std::memcpy(words.data(), &lanes, sizeof words);
+  for (uint32_t i = 0; i < words.size(); ++i) {
+    if (words[i] != 0) {
+      return i * sizeof(uint64_t) + static_cast<uint32_t>(std::countr_zero(words[i])) / 8;
+    }
+  }
+  return std::nullopt;
+}
 
 bool StartsWithCode(ByteView bytes, uint8_t code) {
   return IsStartCodePrefix(bytes, 0) && bytes.U8(3) == code;
@@ -83,6 +110,23 @@ bool ReadMpeg2Times(BitReader& bits, PacketHeader& header) {
 bool IsStartCodePrefix(ByteView bytes, uint64_t at) {
   return bytes.Contains(at, kStartCodePrefixSize) && bytes.U8(at) == 0 && bytes.U8(at + 1) == 0 &&
          bytes.U8(at + 2) == 1;
+}
+
+std::optional<uint64_t> FindStartCodePrefix(ByteView bytes, uint64_t from) {
+  const uint8_t* const data = bytes.data();
+  const uint64_t size = bytes.size();
+  uint64_t at = from;
+  // Many places at a time, each compared with the three bytes of the prefix: compressed data
+  // holds 00 and 01 bytes too often for a search of one byte to pass over much.
+  for (; at + sizeof(Lanes) + kStartCodePrefixSize - 1 <= size; at += sizeof(Lanes)) {
+    const LaneMask found =
+        (LanesAt(data + at) == 0) & (LanesAt(data + at + 1) == 0) & (LanesAt(data + at + 2) == 1);
+    if (const std::optional<uint32_t> lane = FirstSetLane(found)) return at + *lane;
+  }
+  for (; at + kStartCodePrefixSize <= size; ++at) {
+    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) return at;
+  }
+  return std::nullopt;
 }
 
 std::optional<uint64_t> FindStartCode(ByteView bytes, uint8_t code) {
