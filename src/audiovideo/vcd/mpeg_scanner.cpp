@@ -94,10 +94,10 @@ void MpegScanner::Scan(VideoScanProgress* progress, bool full) {
   int64_t correction = 0;
   uint32_t sectors = 0;
   std::vector<uint8_t> buffer(kVideoSectorDataSize);
-  const ByteView sector(buffer.data(), buffer.size());
 
   for (;;) {
-    const SectorKind kind = reader_.ReadSector(buffer.data());
+    ByteView sector;
+    const SectorKind kind = reader_.ViewSector(buffer.data(), &sector);
     if (kind == SectorKind::End) break;
     ++sectors;
     if (progress) {

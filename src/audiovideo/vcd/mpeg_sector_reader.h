@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "audiovideo/vcd/mpeg_stream_info.h"
+#include "foundation/bytes/byte_view.h"
 
 namespace vorx {
 
@@ -40,6 +41,13 @@ class MpegSectorReader {
   virtual bool Attach(PFile* file) = 0;
   // Fills `sector` with kVideoSectorDataSize bytes.
   virtual SectorKind ReadSector(uint8_t* sector) = 0;
+  // The next sector as ReadSector() gives it, in `buffer` (kVideoSectorDataSize bytes) or, where
+  // the reader holds the sector's bytes already, in its own memory. `*sector` stays valid until
+  // the reader's next call.
+  virtual SectorKind ViewSector(uint8_t* buffer, ByteView* sector) {
+    *sector = ByteView(buffer, kVideoSectorDataSize);
+    return ReadSector(buffer);
+  }
   virtual bool WasRepaired() const = 0;
   virtual bool HasStream(MpegStream stream) const = 0;
   virtual bool GetSystemHeaderFlag() const = 0;

@@ -20,6 +20,14 @@ class MpegSimpleReader : public MpegSectorReader {
   bool Prepare(VideoScanProgress* progress) override;
   bool Attach(PFile* file) override;
   SectorKind ReadSector(uint8_t* sector) override;
+  // A sector that lies whole in what was read ahead is seen there, without a copy.
+  SectorKind ViewSector(uint8_t* buffer, ByteView* sector) override;
+  // Reads the next `count` sectors into the caller's memory, sector k to `slots` + k x
+  // `slot_size` + `offset` (`slot_size` at least `offset` + kVideoSectorDataSize), and their kinds
+  // into `kinds`. Sectors that lie back to back in the file come in one read, straight into the
+  // slots' memory. From a sector that cannot be read on, every kind is End.
+  void ReadSectors(uint8_t* slots, uint32_t count, size_t slot_size, size_t offset,
+                   SectorKind* kinds);
   bool WasRepaired() const override { return repaired_; }
   bool HasStream(MpegStream stream) const override { return streams_.Has(stream); }
   bool GetSystemHeaderFlag() const override { return system_header_flag_; }
@@ -41,9 +49,21 @@ class MpegSimpleReader : public MpegSectorReader {
   IndexResult CountByStride(VideoScanProgress* progress);
   bool IndexEveryPack(VideoScanProgress* progress);
   void FallBack();
+  // Where sector `index` lies in the file; its length may exceed a sector's.
+  struct Span {
+    uint64_t start = 0;
+    uint64_t length = 0;
+  };
+  Span SpanOf(uint32_t index) const;
   SectorKind KindOf(const uint8_t* sector);
-  // Copies `length` bytes from `start` on, through a buffer that reads ahead.
-  bool ReadBytes(uint64_t start, uint32_t length, uint8_t* out);
+  // The `length` bytes from `start` on, in a buffer that reads ahead; null when they cannot be
+  // read. Valid until the next call.
+  const uint8_t* BytesAhead(uint64_t start, uint32_t length);
+  // Sectors from the current one on that lie back to back, read in one piece into the tail of
+  // the slots and moved to their places from the first on, so that no sector is overwritten
+  // before it moved. Answers how many were delivered; a sector that cannot be read ends them.
+  uint32_t ReadAdjacentSectors(uint8_t* slots, uint32_t count, size_t slot_size, size_t offset,
+                               SectorKind* kinds);
 
   PFile* file_;
   uint64_t file_size_ = 0;

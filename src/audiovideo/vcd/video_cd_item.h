@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audiovideo/vcd/mpeg_sector_reader.h"
 #include "audiovideo/vcd/mpeg_stream_info.h"
@@ -187,6 +188,7 @@ class CVCDFileItem : public CVCDItem {
   std::unique_ptr<MpegSimpleReader> reader_;
   std::vector<CRational> entry_points_;
   uint32_t sector_index_ = 0;
+  std::vector<SectorKind> kinds_;  // of the sectors that one Read() delivers
   uint16_t track_number_ = 0;
   CRational pause_ = CRational::FromFrames(kDefaultPause);
   CRational last_pause_ = CRational::FromFrames(kDefaultPause);

@@ -75,6 +75,56 @@ TEST_F(ReaderTest, FindsTheSectorsOfEachLayoutAndLeavesTrailingZerosOut) {
   }
 }
 
+// A burn reads runs of sectors into the slots of whole CD sectors: the same bytes and kinds as
+// one sector at a time, whatever the run's length, and the end where the track ends.
+TEST_F(ReaderTest, RunsOfSectorsComeIntoTheirSlotsAsSingleOnesDo) {
+  MpegFixture short_packs = MpegFixture::Clip(20, 2048);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"packs of a sector each", MpegFixture::Clip(20).Text()},
+      {"RIFF/CDXA", MpegFixture::Clip(20).AsRiffCdxa()},
+      {"2048-byte packs", (short_packs.AddEndCode(), short_packs.Text())},
+  };
+  constexpr size_t kSlot = kSectorSize;
+  constexpr size_t kOffset = 8;
+  for (const auto& c : cases) {
+    CPortableFile file(Write(c.content), OpenMode::Read);
+    MpegSimpleReader reader(&file);
+    ASSERT_TRUE(reader.Prepare(nullptr)) << c.name;
+    const uint32_t count = *reader.GetSectorCount();
+    std::vector<std::string> sectors;
+    std::vector<SectorKind> kinds;
+    std::array<uint8_t, kVideoSectorDataSize> sector{};
+    reader.Attach(&file);
+    for (SectorKind kind; (kind = reader.ReadSector(sector.data())) != SectorKind::End;) {
+      sectors.emplace_back(sector.begin(), sector.end());
+      kinds.push_back(kind);
+    }
+    ASSERT_EQ(sectors.size(), count) << c.name;
+    for (const uint32_t run : {1u, 7u, count + 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", runs of " + std::to_string(run));
+      reader.Attach(&file);
+      std::vector<uint8_t> slots(run * kSlot);
+      std::vector<SectorKind> got(run);
+      for (uint32_t first = 0; first < count; first += run) {
+        std::fill(slots.begin(), slots.end(), 0xEE);
+        reader.ReadSectors(slots.data(), run, kSlot, kOffset, got.data());
+        for (uint32_t i = 0; i < run; ++i) {
+          if (first + i >= count) {
+            EXPECT_EQ(got[i], SectorKind::End) << first + i;
+            continue;
+          }
+          ASSERT_EQ(got[i], kinds[first + i]) << first + i;
+          const char* data = reinterpret_cast<const char*>(slots.data()) + i * kSlot + kOffset;
+          ASSERT_EQ(std::string(data, kVideoSectorDataSize), sectors[first + i]) << first + i;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(ReaderTest, FallsBackAndSaysSoForFilesThatAreNoTrack) {
   MpegFixture few = MpegFixture::Clip(5);
   const MpegFixture far_apart = MpegFixture::Clip(20, 3000);
