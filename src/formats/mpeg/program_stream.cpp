@@ -1,8 +1,10 @@
 #include "formats/mpeg/program_stream.h"
 
-#include <array>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/mpeg/bit_reader.h"
 
@@ -29,28 +31,32 @@ constexpr uint32_t kBufferSizeRestBits = 14;
 constexpr uint32_t kNoTimeStampsRestBits = 4;
 constexpr uint32_t kTimeStampPrefixBits = 4;
 
-// Bytes compared side by side; each lane of a comparison is all ones where it holds.
-using Lanes = uint8_t __attribute__((vector_size(16)));
-using LaneMask = int8_t __attribute__((vector_size(sizeof(Lanes))));
-using LaneWords = std::array<uint64_t, sizeof(Lanes) / sizeof(uint64_t)>;
-static_assert(std::endian::native == std::endian::little, "lanes are counted from the low byte");
-
-Lanes LanesAt(const uint8_t* bytes) {
-  Lanes lanes;
-  std::memcpy(&lanes, bytes, sizeof lanes);
-  return lanes;
+// Which of the 16 places from `bytes` on begin a start-code prefix, as the bits of a mask from the
+// lowest; the 18 bytes from `bytes` on are read.
+constexpr size_t kPlacesAtOnce = 16;
+#if defined(__SSE2__)
+uint32_t PrefixPlaces(const uint8_t* bytes) {
+  const auto load = [bytes](size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  const __m128i zeros = _mm_cmpeq_epi8(_mm_or_si128(load(0), load(1)), _mm_setzero_si128());
+  const __m128i ones = _mm_cmpeq_epi8(load(2), _mm_set1_epi8(1));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(zeros, ones)));
 }
-
-std::optional<uint32_t> FirstSetLane(const LaneMask& lanes) {
-  LaneWords words;
-  std::memcpy(words.data(), &lanes, sizeof words);
-  for (uint32_t i = 0; i < words.size(); ++i) {
-    if (words[i] != 0) {
-      return i * sizeof(uint64_t) + static_cast<uint32_t>(std::countr_zero(words[i])) / 8;
-    }
-  }
-  return std::nullopt;
+#else
+uint32_t PrefixPlaces(const uint8_t* bytes) {
+  using Lanes = uint8_t __attribute__((vector_size(kPlacesAtOnce)));
+  const auto load = [bytes](size_t at) {
+    Lanes lanes;
+    std::memcpy(&lanes, bytes + at, sizeof lanes);
+    return lanes;
+  };
+  const auto found = ((load(0) | load(1)) == 0) & (load(2) == 1);
+  uint32_t places = 0;
+  for (size_t i = 0; i < kPlacesAtOnce; ++i) places |= (found[i] != 0 ? 1u : 0u) << i;
+  return places;
 }
+#endif
 
 bool StartsWithCode(ByteView bytes, uint8_t code) {
   return IsStartCodePrefix(bytes, 0) && bytes.U8(3) == code;
@@ -118,10 +124,8 @@ std::optional<uint64_t> FindStartCodePrefix(ByteView bytes, uint64_t from) {
   uint64_t at = from;
   // Many places at a time, each compared with the three bytes of the prefix: compressed data
   // holds 00 and 01 bytes too often for a search of one byte to pass over much.
-  for (; at + sizeof(Lanes) + kStartCodePrefixSize - 1 <= size; at += sizeof(Lanes)) {
-    const LaneMask found =
-        (LanesAt(data + at) == 0) & (LanesAt(data + at + 1) == 0) & (LanesAt(data + at + 2) == 1);
-    if (const std::optional<uint32_t> lane = FirstSetLane(found)) return at + *lane;
+  for (; at + kPlacesAtOnce + kStartCodePrefixSize - 1 <= size; at += kPlacesAtOnce) {
+    if (const uint32_t places = PrefixPlaces(data + at)) return at + std::countr_zero(places);
   }
   for (; at + kStartCodePrefixSize <= size; ++at) {
     if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) return at;
