@@ -329,11 +329,19 @@ void MpegSimpleReader::ReadSectors(uint8_t* slots, uint32_t count, size_t slot_s
 
 uint32_t MpegSimpleReader::ReadAdjacentSectors(uint8_t* slots, uint32_t count, size_t slot_size,
                                                size_t offset, SectorKind* kinds) {
-  if (!file_ || !count_ || current_ >= *count_) return 0;
+  if (!file_ || current_ >= count_.value_or(0)) return 0;
+  const uint32_t done =
+      ReadRunOf(*file_, current_, count, slots, slot_size, offset, kinds, streams_);
+  current_ += done;
+  return done;
+}
+
+uint32_t MpegSimpleReader::ReadRunOf(PFile& file, uint32_t first, uint32_t count, uint8_t* slots,
+                                     size_t slot_size, size_t offset, SectorKind* kinds,
+                                     StreamsSeen& streams) const {
   // Each sector of the run is whole and no longer than a sector, so the run fits behind the
   // slots' first bytes and every sector moves to the front, never onto one still to move.
   uint32_t run = 0;
-  const uint32_t first = current_;
   const uint32_t limit = std::min(count, *count_ - first);
   while (run < limit && SpanOf(first + run).length <= kVideoSectorDataSize) ++run;
   if (run == 0) return 0;
@@ -342,8 +350,8 @@ uint32_t MpegSimpleReader::ReadAdjacentSectors(uint8_t* slots, uint32_t count, s
   const auto bytes = static_cast<uint32_t>(last.start + last.length - start);
   uint8_t* const piece = slots + run * slot_size - bytes;
   uint32_t read = 0;
-  if (file_->Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
-      file_->Read(piece, bytes, &read) != kFileOk) {
+  if (file.Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
+      file.Read(piece, bytes, &read) != kFileOk) {
     read = 0;
   }
   uint32_t done = 0;
@@ -354,13 +362,28 @@ uint32_t MpegSimpleReader::ReadAdjacentSectors(uint8_t* slots, uint32_t count, s
     uint8_t* const sector = slots + done * slot_size + offset;
     std::memmove(sector, piece + from, span.length);
     std::memset(sector + span.length, 0, kVideoSectorDataSize - span.length);
-    kinds[done] = KindOf(sector);
+    kinds[done] = Classify(sector, streams);
   }
-  current_ = first + done;
   return done;
 }
 
-SectorKind MpegSimpleReader::KindOf(const uint8_t* sector) {
+void MpegSimpleReader::NoteStreams(const StreamsSeen& streams) { streams_.Add(streams); }
+
+std::unique_ptr<PFile> MpegSimpleReader::OpenAnotherFile() const {
+  // With gaps between them, sectors are read one at a time through the read-ahead buffer.
+  return file_ && count_ && gap_ == 0 ? file_->Clone() : nullptr;
+}
+
+void MpegSimpleReader::ReadRun(PFile& file, uint32_t first, uint32_t count, uint8_t* sectors,
+                               SectorKind* kinds, StreamsSeen& streams) const {
+  const uint32_t done =
+      first < count_.value_or(0)
+          ? ReadRunOf(file, first, count, sectors, kVideoSectorDataSize, 0, kinds, streams)
+          : 0;
+  std::fill(kinds + done, kinds + count, SectorKind::End);
+}
+
+SectorKind MpegSimpleReader::Classify(const uint8_t* sector, StreamsSeen& streams) {
   const ByteView view(sector, kVideoSectorDataSize);
   const auto pack = mpeg::PackHeader::Parse(view);
   if (!pack) return SectorKind::None;
@@ -383,17 +406,17 @@ SectorKind MpegSimpleReader::KindOf(const uint8_t* sector) {
     case mpeg::kFirstAudioStream:
     case mpeg::kFirstAudioStream + 1:
     case mpeg::kFirstAudioStream + 2:
-      streams_.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::Audio) + code -
-                                           mpeg::kFirstAudioStream));
+      streams.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::Audio) + code -
+                                          mpeg::kFirstAudioStream));
       return SectorKind::Audio;
-    case mpeg::kFirstVideoStream: streams_.Set(MpegStream::Video); return SectorKind::Video;
+    case mpeg::kFirstVideoStream: streams.Set(MpegStream::Video); return SectorKind::Video;
     case mpeg::kPrivateStream1: {
       const auto packet = mpeg::PacketHeader::Parse(rest, pack->mpeg2);
       if (!packet || !rest.Contains(packet->payload_offset, 1)) return SectorKind::None;
       const uint8_t sub_stream = rest.U8(packet->payload_offset);
       if (sub_stream >= mpeg::kFirstAudioStream && sub_stream <= mpeg::kFirstAudioStream + 2) {
-        streams_.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::PrivateAudio) +
-                                             sub_stream - mpeg::kFirstAudioStream));
+        streams.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::PrivateAudio) +
+                                            sub_stream - mpeg::kFirstAudioStream));
       }
       return SectorKind::None;
     }

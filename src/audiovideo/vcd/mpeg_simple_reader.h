@@ -28,6 +28,10 @@ class MpegSimpleReader : public MpegSectorReader {
   // slots' memory. From a sector that cannot be read on, every kind is End.
   void ReadSectors(uint8_t* slots, uint32_t count, size_t slot_size, size_t offset,
                    SectorKind* kinds);
+  std::unique_ptr<PFile> OpenAnotherFile() const override;
+  void ReadRun(PFile& file, uint32_t first, uint32_t count, uint8_t* sectors, SectorKind* kinds,
+               StreamsSeen& streams) const override;
+  void NoteStreams(const StreamsSeen& streams) override;
   bool WasRepaired() const override { return repaired_; }
   bool HasStream(MpegStream stream) const override { return streams_.Has(stream); }
   bool GetSystemHeaderFlag() const override { return system_header_flag_; }
@@ -55,7 +59,9 @@ class MpegSimpleReader : public MpegSectorReader {
     uint64_t length = 0;
   };
   Span SpanOf(uint32_t index) const;
-  SectorKind KindOf(const uint8_t* sector);
+  // The kind of a sector, noting in `streams` the stream that it shows.
+  static SectorKind Classify(const uint8_t* sector, StreamsSeen& streams);
+  SectorKind KindOf(const uint8_t* sector) { return Classify(sector, streams_); }
   // The `length` bytes from `start` on, in a buffer that reads ahead; null when they cannot be
   // read. Valid until the next call.
   const uint8_t* BytesAhead(uint64_t start, uint32_t length);
@@ -64,6 +70,9 @@ class MpegSimpleReader : public MpegSectorReader {
   // before it moved. Answers how many were delivered; a sector that cannot be read ends them.
   uint32_t ReadAdjacentSectors(uint8_t* slots, uint32_t count, size_t slot_size, size_t offset,
                                SectorKind* kinds);
+  // The same from sector `first` on, with `file`, leaving the reader's state alone.
+  uint32_t ReadRunOf(PFile& file, uint32_t first, uint32_t count, uint8_t* slots, size_t slot_size,
+                     size_t offset, SectorKind* kinds, StreamsSeen& streams) const;
 
   PFile* file_;
   uint64_t file_size_ = 0;

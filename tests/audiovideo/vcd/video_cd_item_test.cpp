@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <tuple>
 
 #include "audiovideo/vcd/mpeg_byte_reader.h"
 #include "audiovideo/vcd/mpeg_filter.h"
 #include "audiovideo/vcd/mpeg_scanner.h"
 #include "audiovideo/vcd/mpeg_simple_reader.h"
+#include "audiovideo/vcd/scanned_sectors.h"
 #include "audiovideo/vcd/video_cd_item.h"
 #include "audiovideo/vcd/video_encoding.h"
 #include "foundation/files/mem_pfile.h"
@@ -123,6 +126,39 @@ TEST_F(ReaderTest, RunsOfSectorsComeIntoTheirSlotsAsSingleOnesDo) {
       }
     }
   }
+}
+
+// A scan of every sector has them read and looked into ahead on threads of its own: it sees what
+// a scan that reads each one as it comes sees, window after window, up to a sector that cannot
+// be read.
+TEST_F(ReaderTest, SectorsReadAheadAreThoseReadInTurn) {
+  const std::u16string path = Write(MpegFixture::Clip(700).Text());  // a few windows
+  CPortableFile file(path, OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  ASSERT_TRUE(reader.Prepare(nullptr));
+  auto outline = [](const ScannedSector& sector) {
+    const SectorHeaders& h = sector.headers;
+    return std::tuple(sector.kind, h.pack.has_value(), h.system.has_value(), h.sequence.has_value(),
+                      h.pictures, h.pictures_in_group, h.group_of_pictures, h.video_pts,
+                      h.first_packet, sector.audio.has_value());
+  };
+  auto scan = [&](bool to_the_end) {
+    reader.Attach(&file);
+    ScannedSectors sectors(reader, to_the_end);
+    std::vector<decltype(outline(ScannedSector()))> seen;
+    do seen.push_back(outline(sectors.Next()));
+    while (std::get<0>(seen.back()) != SectorKind::End);
+    return seen;
+  };
+  const auto in_turn = scan(false);
+  ASSERT_EQ(in_turn.size(), 1401u);
+  EXPECT_EQ(scan(true), in_turn);
+  // Cut inside the third window, the file ends both at the same sector.
+  file.Close();
+  std::filesystem::resize_file(std::filesystem::path(path), 1000 * 2324 + 100);
+  const auto cut = scan(false);
+  ASSERT_EQ(cut.size(), 1001u);
+  EXPECT_EQ(scan(true), cut);
 }
 
 TEST_F(ReaderTest, FallsBackAndSaysSoForFilesThatAreNoTrack) {
