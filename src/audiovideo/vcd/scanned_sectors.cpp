@@ -6,9 +6,9 @@
 namespace vorx {
 namespace {
 
-// Reading and looking into a window takes a thread about as long as the scan takes to go
-// through several, so a few of them keep it busy; more would only wait.
-constexpr uint32_t kMostWorkers = 3;
+// A thread takes several times as long to read a window and look into it as the scan takes to go
+// through it. Four keep the scan busy; more mostly share the memory's bandwidth with them.
+constexpr uint32_t kMostWorkers = 4;
 
 }  // namespace
 
