@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+#include "support/errors/error_list.h"
+
 namespace vorx {
 namespace {
 
@@ -52,6 +54,9 @@ void ScannedSectors::StopWorkers() {
 }
 
 void ScannedSectors::Work(uint32_t first_window, uint32_t step, std::unique_ptr<PFile> file) {
+  struct ListRelease {
+    ~ListRelease() { ERRReleaseMyList(); }
+  } release;
   std::vector<uint8_t> bytes(size_t{kWindowSectors} * kVideoSectorDataSize);
   std::vector<SectorKind> kinds(kWindowSectors);
   for (uint64_t number = first_window; number * kWindowSectors < sector_count_; number += step) {
@@ -67,6 +72,9 @@ void ScannedSectors::Work(uint32_t first_window, uint32_t step, std::unique_ptr<
     const uint32_t count = std::min(kWindowSectors, sector_count_ - first);
     StreamsSeen streams;
     reader_.ReadRun(*file, first, count, bytes.data(), kinds.data(), streams);
+    // What the file reports of a failure goes to the scan's thread with the window.
+    std::vector<CErrorClone> errors = ERRMyList().GetEntries();
+    ERRMyList().RemoveAll();
     std::vector<ScannedSector> sectors;
     sectors.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -78,6 +86,7 @@ void ScannedSectors::Work(uint32_t first_window, uint32_t step, std::unique_ptr<
       std::lock_guard lock(mutex_);
       slot.sectors = std::move(sectors);
       slot.streams = streams;
+      slot.errors = std::move(errors);
       slot.ready = true;
     }
     changed_.notify_all();
@@ -113,6 +122,7 @@ const ScannedSector& ScannedSectors::NextAhead() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return slot.number == window_ && slot.ready; });
     reader_.NoteStreams(slot.streams);
+    if (!slot.errors.empty()) ERRMyList().Append(std::move(slot.errors));
     position_ = 0;
     window_taken_ = true;
   }

@@ -10,6 +10,7 @@
 
 #include "audiovideo/vcd/mpeg_sector_headers.h"
 #include "audiovideo/vcd/mpeg_sector_reader.h"
+#include "support/errors/error.h"
 
 namespace vorx {
 
@@ -38,6 +39,7 @@ class ScannedSectors {
     bool ready = false;
     std::vector<ScannedSector> sectors;  // up to the first End
     StreamsSeen streams;
+    std::vector<CErrorClone> errors;  // that reading it added
   };
 
   void StartWorkers(uint32_t count);
