@@ -45,15 +45,10 @@ uint32_t PrefixPlaces(const uint8_t* bytes) {
 }
 #else
 uint32_t PrefixPlaces(const uint8_t* bytes) {
-  using Lanes = uint8_t __attribute__((vector_size(kPlacesAtOnce)));
-  const auto load = [bytes](size_t at) {
-    Lanes lanes;
-    std::memcpy(&lanes, bytes + at, sizeof lanes);
-    return lanes;
-  };
-  const auto found = ((load(0) | load(1)) == 0) & (load(2) == 1);
   uint32_t places = 0;
-  for (size_t i = 0; i < kPlacesAtOnce; ++i) places |= (found[i] != 0 ? 1u : 0u) << i;
+  for (size_t i = 0; i < kPlacesAtOnce; ++i) {
+    if ((bytes[i] | bytes[i + 1]) == 0 && bytes[i + 2] == 1) places |= 1u << i;
+  }
   return places;
 }
 #endif
