@@ -1,12 +1,35 @@
 // The headers of MPEG program streams as Video CD tracks carry them.
 #include <gtest/gtest.h>
 
+#include "formats/mpeg/bit_reader.h"
 #include "formats/mpeg/program_stream.h"
 
 namespace vorx::mpeg {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// Every width at every bit position, against the bits taken one at a time.
+TEST(BitReader, ReadsFieldsAcrossByteEndsAndNothingPastTheEnd) {
+  const Bytes bytes = {0xA5, 0x3C, 0xFF, 0x01, 0x80, 0x7E, 0x96, 0x0F};
+  auto bit = [&](uint64_t at) { return (bytes[at / 8] >> (7 - at % 8)) & 1u; };
+  for (uint32_t start = 0; start < 8 * bytes.size(); ++start) {
+    for (uint32_t width = 0; width <= 32 && start + width <= 8 * bytes.size(); ++width) {
+      BitReader bits(bytes);
+      bits.Skip(start);
+      uint32_t expected = 0;
+      for (uint32_t i = 0; i < width; ++i) expected = expected << 1 | bit(start + i);
+      ASSERT_EQ(bits.Read(width), expected) << start << " " << width;
+      ASSERT_FALSE(bits.failed());
+    }
+  }
+  BitReader bits(bytes);
+  bits.Skip(60);
+  EXPECT_EQ(bits.Read(5), 0u);
+  EXPECT_TRUE(bits.failed());
+  EXPECT_EQ(bits.Read(1), 0u) << "a failed reader stays failed";
+  EXPECT_EQ(BitReader(bytes).Read(33), 0u);
+}
 
 TEST(PackHeader, ReadsTheClockOfBothVersionsAsWritten) {
   for (const PackHeader pack : {PackHeader{.system_clock = 0x1'2345'6789, .mux_rate = 3528},
@@ -150,6 +173,26 @@ TEST(AudioFrameHeader, ReadsLayerRateAndModeAndRefusesTheForbiddenBitRate) {
   ASSERT_TRUE(found);
   EXPECT_EQ(found->SampleRate(), 22050u);
   EXPECT_EQ(found->channel_mode, AudioFrameHeader::kSingle);
+}
+
+// Bytes of little but 00 and 01, searched from every place, against a search byte by byte.
+TEST(StartCodes, PrefixesAreFoundWhereverTheyLie) {
+  Bytes bytes(77);
+  uint32_t seed = 1;
+  for (uint8_t& byte : bytes) {
+    seed = seed * 1103515245 + 12345;
+    byte = static_cast<uint8_t>((seed >> 16) % 3);  // 0, 1 or 2
+  }
+  for (size_t size = 0; size <= bytes.size(); ++size) {
+    const ByteView view = ByteView(bytes).Sub(0, size);
+    for (uint64_t from = 0; from <= size; ++from) {
+      std::optional<uint64_t> expected;
+      for (uint64_t at = from; at + 3 <= size && !expected; ++at) {
+        if (bytes[at] == 0 && bytes[at + 1] == 0 && bytes[at + 2] == 1) expected = at;
+      }
+      ASSERT_EQ(FindStartCodePrefix(view, from), expected) << size << " " << from;
+    }
+  }
 }
 
 TEST(StartCodes, AreFoundOnlyWhollyInside) {

@@ -43,7 +43,7 @@ class ScanProgressRelay final : public CProgress {
 
 CAVIVCDFileItem::CAVIVCDFileItem(std::u16string_view path, int32_t options,
                                  const VideoEncodingTarget& target)
-    : CVCDFileItem(path, options),
+    : CVCDFileItem(path, options, ProbedByEncoder{}),
       target_(target),
       settings_(SettingsOf(target)),
       encoding_(std::u16string(GetName())) {}

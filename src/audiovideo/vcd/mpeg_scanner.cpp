@@ -1,9 +1,9 @@
 #include "audiovideo/vcd/mpeg_scanner.h"
 
-#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "audiovideo/vcd/scanned_sectors.h"
 #include "formats/mpeg/program_stream.h"
 
 namespace vorx {
@@ -12,73 +12,6 @@ namespace {
 constexpr uint32_t kCdFramesPerSecond = 75;
 constexpr int64_t kTimeStampsPerCdFrame = mpeg::kTimeStampRate / kCdFramesPerSecond;
 constexpr float kNoFrameRate = 1e-5f;
-
-// What one sector holds of the headers that the scan looks for.
-struct SectorHeaders {
-  std::optional<mpeg::PackHeader> pack;
-  std::optional<mpeg::SystemHeader> system;
-  std::optional<mpeg::SequenceHeader> sequence;
-  uint32_t pictures = 0;           // before the group of pictures, when there is one
-  uint32_t pictures_in_group = 0;  // after it
-  bool group_of_pictures = false;
-  int64_t video_pts = mpeg::kNoTimeStamp;
-  uint64_t first_packet = 0;  // where the first packet begins; 0 for none
-};
-
-bool IsVideoStream(uint8_t code) {
-  return code >= mpeg::kFirstVideoStream && code <= mpeg::kLastVideoStream;
-}
-bool IsAudioStream(uint8_t code) {
-  return code >= mpeg::kFirstAudioStream && code < mpeg::kFirstAudioStream + 3;
-}
-
-SectorHeaders ParseSectorHeaders(ByteView sector) {
-  SectorHeaders headers;
-  // Start codes are found by their 01 byte, which compressed data holds rarely.
-  const uint8_t* const data = sector.data();
-  for (uint64_t next = mpeg::kStartCodePrefixSize - 1; next < sector.size();) {
-    const auto* one =
-        static_cast<const uint8_t*>(std::memchr(data + next, 1, sector.size() - next));
-    if (!one) break;
-    const uint64_t at = static_cast<uint64_t>(one - data) + 1 - mpeg::kStartCodePrefixSize;
-    next = at + mpeg::kStartCodePrefixSize;
-    if (!mpeg::IsStartCodePrefix(sector, at) || !sector.Contains(at, mpeg::kStartCodeSize)) {
-      continue;
-    }
-    next = at + mpeg::kStartCodeSize + mpeg::kStartCodePrefixSize - 1;
-    const uint8_t code = sector.U8(at + 3);
-    const ByteView rest = sector.Sub(at);
-    const bool mpeg2 = headers.pack && headers.pack->mpeg2;
-    if (code == mpeg::kPack && !headers.pack) {
-      headers.pack = mpeg::PackHeader::Parse(rest);
-    } else if (code == mpeg::kSystemHeader && !headers.system) {
-      headers.system = mpeg::SystemHeader::Parse(rest);
-    } else if (code == mpeg::kSequenceHeader && !headers.sequence) {
-      headers.sequence = mpeg::SequenceHeader::Parse(rest);
-    } else if (code == mpeg::kPicture) {
-      ++(headers.group_of_pictures ? headers.pictures_in_group : headers.pictures);
-    } else if (code == mpeg::kGroupOfPictures) {
-      headers.group_of_pictures = true;
-    } else if (IsVideoStream(code) || IsAudioStream(code)) {
-      if (headers.first_packet == 0) headers.first_packet = at;
-      if (IsVideoStream(code) && headers.video_pts == mpeg::kNoTimeStamp) {
-        const auto packet = mpeg::PacketHeader::Parse(rest, mpeg2);
-        if (packet) headers.video_pts = packet->pts;
-      }
-    }
-  }
-  return headers;
-}
-
-// The audio frame header at the start of the sector's first packet's payload, or after it.
-std::optional<mpeg::AudioFrameHeader> FindAudioFrameHeader(ByteView sector,
-                                                           const SectorHeaders& headers) {
-  if (headers.first_packet == 0) return std::nullopt;
-  const bool mpeg2 = headers.pack && headers.pack->mpeg2;
-  const auto packet = mpeg::PacketHeader::Parse(sector.Sub(headers.first_packet), mpeg2);
-  if (!packet) return std::nullopt;
-  return mpeg::AudioFrameHeader::Find(sector, headers.first_packet + packet->payload_offset);
-}
 
 uint32_t FramesOf(uint32_t pictures, float frame_rate) {
   if (frame_rate <= kNoFrameRate) return 0;
@@ -100,11 +33,12 @@ void MpegScanner::Scan(VideoScanProgress* progress, bool full) {
   int64_t last_pts = 0;
   int64_t correction = 0;
   uint32_t sectors = 0;
-  std::vector<uint8_t> buffer(kVideoSectorDataSize);
-  const ByteView sector(buffer.data(), buffer.size());
+  // A scan that collects I-frames goes through every sector.
+  ScannedSectors scanned_sectors(reader_, collecting);
 
   for (;;) {
-    const SectorKind kind = reader_.ReadSector(buffer.data());
+    const ScannedSector& scanned = scanned_sectors.Next();
+    const SectorKind kind = scanned.kind;
     if (kind == SectorKind::End) break;
     ++sectors;
     if (progress) {
@@ -112,7 +46,7 @@ void MpegScanner::Scan(VideoScanProgress* progress, bool full) {
       if (progress->IsAborted()) return;
     }
     if (kind != SectorKind::Video && kind != SectorKind::Audio) continue;
-    const SectorHeaders headers = ParseSectorHeaders(sector);
+    const SectorHeaders& headers = scanned.headers;
     if (headers.pack && headers.pack->mpeg2) info_.mpeg2 = true;
 
     if (kind == SectorKind::Video && collecting) {
@@ -160,7 +94,7 @@ void MpegScanner::Scan(VideoScanProgress* progress, bool full) {
       sequence_known = true;
     }
     if (kind == SectorKind::Audio && !headers.system && !audio_known) {
-      if (const auto audio = FindAudioFrameHeader(sector, headers)) {
+      if (const std::optional<mpeg::AudioFrameHeader>& audio = scanned.audio) {
         info_.sample_rate = audio->SampleRate();
         info_.channel_mode = audio->channel_mode;
         info_.layer = audio->layer;

@@ -1,14 +1,16 @@
 // Turning an MPEG file into the 2324-byte sectors of a Video CD track.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "audiovideo/vcd/mpeg_stream_info.h"
+#include "foundation/bytes/byte_view.h"
+#include "foundation/files/pfile.h"
 
 namespace vorx {
-
-class PFile;
 
 // The user data of a Mode 2 Form 2 sector, which holds one MPEG pack.
 inline constexpr uint32_t kVideoSectorDataSize = 2324;
@@ -40,6 +42,25 @@ class MpegSectorReader {
   virtual bool Attach(PFile* file) = 0;
   // Fills `sector` with kVideoSectorDataSize bytes.
   virtual SectorKind ReadSector(uint8_t* sector) = 0;
+  // The next sector as ReadSector() gives it, in `buffer` (kVideoSectorDataSize bytes) or, where
+  // the reader holds the sector's bytes already, in its own memory. `*sector` stays valid until
+  // the reader's next call.
+  virtual SectorKind ViewSector(uint8_t* buffer, ByteView* sector) {
+    *sector = ByteView(buffer, kVideoSectorDataSize);
+    return ReadSector(buffer);
+  }
+  // A reader that knows where each sector lies may let other threads read runs of them, each
+  // thread with a file object of its own: OpenAnotherFile() answers one, or null where the reader
+  // cannot. ReadRun() then reads sectors from `first` on with `file`, one after the other into
+  // `sectors`, as ReadSector() would give them; from one that cannot be read on, each kind is
+  // End. It notes the streams that they show in `streams`, and the reader learns of them only
+  // from NoteStreams(). Neither moves the current sector.
+  virtual std::unique_ptr<PFile> OpenAnotherFile() const { return nullptr; }
+  virtual void ReadRun(PFile& /*file*/, uint32_t /*first*/, uint32_t count, uint8_t* /*sectors*/,
+                       SectorKind* kinds, StreamsSeen& /*streams*/) const {
+    std::fill(kinds, kinds + count, SectorKind::End);
+  }
+  virtual void NoteStreams(const StreamsSeen& /*streams*/) {}
   virtual bool WasRepaired() const = 0;
   virtual bool HasStream(MpegStream stream) const = 0;
   virtual bool GetSystemHeaderFlag() const = 0;

@@ -30,7 +30,7 @@ constexpr uint8_t kStuffing = 0xFF;
 // The longest header that a packet of a Video CD track has: MPEG-2's nine bytes and 255 more.
 constexpr uint32_t kLongestPacketHeader = 9 + 255;
 // Sectors are read in order while a track is scanned and burned: a read fetches the next ones too.
-constexpr uint32_t kReadAhead = 256 * 1024;
+constexpr uint32_t kReadAhead = 1024 * 1024;
 
 bool IsAborted(VideoScanProgress* progress) { return progress && progress->IsAborted(); }
 
@@ -67,7 +67,7 @@ bool MpegSimpleReader::Attach(PFile* file) {
   return true;
 }
 
-bool MpegSimpleReader::ReadBytes(uint64_t start, uint32_t length, uint8_t* out) {
+const uint8_t* MpegSimpleReader::BytesAhead(uint64_t start, uint32_t length) {
   if (start < ahead_start_ || start + length > ahead_start_ + ahead_size_) {
     ahead_.resize(kReadAhead);
     ahead_size_ = 0;
@@ -77,13 +77,12 @@ bool MpegSimpleReader::ReadBytes(uint64_t start, uint32_t length, uint8_t* out) 
     uint32_t read = 0;
     if (file_->Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
         file_->Read(ahead_.data(), std::max(wanted, length), &read) != kFileOk) {
-      return false;
+      return nullptr;
     }
     ahead_size_ = read;
-    if (read < length) return false;
+    if (read < length) return nullptr;
   }
-  std::memcpy(out, ahead_.data() + (start - ahead_start_), length);
-  return true;
+  return ahead_.data() + (start - ahead_start_);
 }
 
 bool MpegSimpleReader::ScanPacks(std::optional<uint32_t> limit, VideoScanProgress* progress) {
@@ -288,24 +287,103 @@ SectorKind MpegSimpleReader::ReadSector(uint8_t* sector) {
   return ReadSectorAt(current_++, sector);
 }
 
+MpegSimpleReader::Span MpegSimpleReader::SpanOf(uint32_t index) const {
+  if (index < first_stride_) return {positions_[index], positions_[index + 1] - positions_[index]};
+  return {positions_[first_stride_] + uint64_t{index - first_stride_} * (data_length_ + gap_),
+          data_length_};
+}
+
 SectorKind MpegSimpleReader::ReadSectorAt(uint32_t index, uint8_t* sector) {
   if (!file_ || !count_ || index >= *count_) return SectorKind::End;
-  uint64_t start = 0;
-  uint64_t length = data_length_;
-  if (index < first_stride_) {
-    start = positions_[index];
-    length = positions_[index + 1] - positions_[index];
-  } else {
-    start = positions_[first_stride_] + uint64_t{index - first_stride_} * (data_length_ + gap_);
-  }
-  if (length > kVideoSectorDataSize || !ReadBytes(start, static_cast<uint32_t>(length), sector)) {
-    return SectorKind::End;
-  }
-  std::memset(sector + length, 0, kVideoSectorDataSize - length);
+  const Span span = SpanOf(index);
+  if (span.length > kVideoSectorDataSize) return SectorKind::End;
+  const uint8_t* bytes = BytesAhead(span.start, static_cast<uint32_t>(span.length));
+  if (!bytes) return SectorKind::End;
+  std::memcpy(sector, bytes, span.length);
+  std::memset(sector + span.length, 0, kVideoSectorDataSize - span.length);
   return KindOf(sector);
 }
 
-SectorKind MpegSimpleReader::KindOf(const uint8_t* sector) {
+SectorKind MpegSimpleReader::ViewSector(uint8_t* buffer, ByteView* sector) {
+  const uint8_t* bytes = nullptr;
+  if (file_ && count_ && current_ < *count_) {
+    const Span span = SpanOf(current_);
+    // A shorter sector is filled up with zeros, which needs a copy.
+    if (span.length == kVideoSectorDataSize) bytes = BytesAhead(span.start, kVideoSectorDataSize);
+  }
+  if (!bytes) return MpegSectorReader::ViewSector(buffer, sector);
+  ++current_;
+  *sector = ByteView(bytes, kVideoSectorDataSize);
+  return KindOf(bytes);
+}
+
+void MpegSimpleReader::ReadSectors(uint8_t* slots, uint32_t count, size_t slot_size, size_t offset,
+                                   SectorKind* kinds) {
+  uint32_t done = gap_ == 0 ? ReadAdjacentSectors(slots, count, slot_size, offset, kinds) : 0;
+  for (; done < count; ++done) {
+    kinds[done] = ReadSector(slots + done * slot_size + offset);
+    if (kinds[done] == SectorKind::End) break;
+  }
+  std::fill(kinds + std::min(done, count), kinds + count, SectorKind::End);
+}
+
+uint32_t MpegSimpleReader::ReadAdjacentSectors(uint8_t* slots, uint32_t count, size_t slot_size,
+                                               size_t offset, SectorKind* kinds) {
+  if (!file_ || current_ >= count_.value_or(0)) return 0;
+  const uint32_t done =
+      ReadRunOf(*file_, current_, count, slots, slot_size, offset, kinds, streams_);
+  current_ += done;
+  return done;
+}
+
+uint32_t MpegSimpleReader::ReadRunOf(PFile& file, uint32_t first, uint32_t count, uint8_t* slots,
+                                     size_t slot_size, size_t offset, SectorKind* kinds,
+                                     StreamsSeen& streams) const {
+  // Each sector of the run is whole and no longer than a sector, so the run fits behind the
+  // slots' first bytes and every sector moves to the front, never onto one still to move.
+  uint32_t run = 0;
+  const uint32_t limit = std::min(count, *count_ - first);
+  while (run < limit && SpanOf(first + run).length <= kVideoSectorDataSize) ++run;
+  if (run == 0) return 0;
+  const uint64_t start = SpanOf(first).start;
+  const Span last = SpanOf(first + run - 1);
+  const auto bytes = static_cast<uint32_t>(last.start + last.length - start);
+  uint8_t* const piece = slots + run * slot_size - bytes;
+  uint32_t read = 0;
+  if (file.Seek(SeekOrigin::Start, static_cast<int64_t>(start)) != kFileOk ||
+      file.Read(piece, bytes, &read) != kFileOk) {
+    read = 0;
+  }
+  uint32_t done = 0;
+  for (; done < run; ++done) {
+    const Span span = SpanOf(first + done);
+    const uint64_t from = span.start - start;
+    if (from + span.length > read) break;
+    uint8_t* const sector = slots + done * slot_size + offset;
+    std::memmove(sector, piece + from, span.length);
+    std::memset(sector + span.length, 0, kVideoSectorDataSize - span.length);
+    kinds[done] = Classify(sector, streams);
+  }
+  return done;
+}
+
+void MpegSimpleReader::NoteStreams(const StreamsSeen& streams) { streams_.Add(streams); }
+
+std::unique_ptr<PFile> MpegSimpleReader::OpenAnotherFile() const {
+  // With gaps between them, sectors are read one at a time through the read-ahead buffer.
+  return file_ && count_ && gap_ == 0 ? file_->Clone() : nullptr;
+}
+
+void MpegSimpleReader::ReadRun(PFile& file, uint32_t first, uint32_t count, uint8_t* sectors,
+                               SectorKind* kinds, StreamsSeen& streams) const {
+  const uint32_t done =
+      first < count_.value_or(0)
+          ? ReadRunOf(file, first, count, sectors, kVideoSectorDataSize, 0, kinds, streams)
+          : 0;
+  std::fill(kinds + done, kinds + count, SectorKind::End);
+}
+
+SectorKind MpegSimpleReader::Classify(const uint8_t* sector, StreamsSeen& streams) {
   const ByteView view(sector, kVideoSectorDataSize);
   const auto pack = mpeg::PackHeader::Parse(view);
   if (!pack) return SectorKind::None;
@@ -328,17 +406,17 @@ SectorKind MpegSimpleReader::KindOf(const uint8_t* sector) {
     case mpeg::kFirstAudioStream:
     case mpeg::kFirstAudioStream + 1:
     case mpeg::kFirstAudioStream + 2:
-      streams_.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::Audio) + code -
-                                           mpeg::kFirstAudioStream));
+      streams.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::Audio) + code -
+                                          mpeg::kFirstAudioStream));
       return SectorKind::Audio;
-    case mpeg::kFirstVideoStream: streams_.Set(MpegStream::Video); return SectorKind::Video;
+    case mpeg::kFirstVideoStream: streams.Set(MpegStream::Video); return SectorKind::Video;
     case mpeg::kPrivateStream1: {
       const auto packet = mpeg::PacketHeader::Parse(rest, pack->mpeg2);
       if (!packet || !rest.Contains(packet->payload_offset, 1)) return SectorKind::None;
       const uint8_t sub_stream = rest.U8(packet->payload_offset);
       if (sub_stream >= mpeg::kFirstAudioStream && sub_stream <= mpeg::kFirstAudioStream + 2) {
-        streams_.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::PrivateAudio) +
-                                             sub_stream - mpeg::kFirstAudioStream));
+        streams.Set(static_cast<MpegStream>(static_cast<uint32_t>(MpegStream::PrivateAudio) +
+                                            sub_stream - mpeg::kFirstAudioStream));
       }
       return SectorKind::None;
     }

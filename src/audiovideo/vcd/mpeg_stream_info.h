@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace vorx {
@@ -39,6 +40,9 @@ struct StreamsSeen {
 
   bool Has(MpegStream stream) const { return seen[static_cast<size_t>(stream)]; }
   void Set(MpegStream stream) { seen[static_cast<size_t>(stream)] = true; }
+  void Add(const StreamsSeen& other) {
+    for (size_t i = 0; i < std::size(seen); ++i) seen[i] = seen[i] || other.seen[i];
+  }
 };
 
 inline constexpr uint32_t kUnknownChannelMode = 4;

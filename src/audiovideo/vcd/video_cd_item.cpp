@@ -102,6 +102,10 @@ CVCDFileItem::CVCDFileItem(std::u16string_view path, NoFile) : path_(path) {
 CVCDFileItem::CVCDFileItem(std::u16string_view path, int32_t options)
     : CVCDFileItem(path, NoFile{}) {
   options_ = options;
+}
+
+CVCDFileItem::CVCDFileItem(std::u16string_view path, int32_t options, ProbedByEncoder)
+    : CVCDFileItem(path, options) {
   // Without an encoder plug-in every file fails the probe; that is no error of the item.
   ScopedErrorRollback probe_errors;
   std::optional<VideoProbe> probe = ProbeVideo(path_);
@@ -267,22 +271,29 @@ bool CVCDFileItem::Read(void* buffer, uint32_t size, uint32_t* read) {
   *read = 0;
   if (!file_ || !reader_) return false;
   const uint32_t blocks = SizeInBlocks();
+  const uint32_t mpeg_end = blocks > kRearMargin ? blocks - kRearMargin : 0;
   auto* out = static_cast<uint8_t*>(buffer);
-  for (uint32_t n = size / kSectorSize; n > 0 && sector_index_ < blocks; --n) {
-    uint8_t* data = out + kSubHeadersSize;
+  uint32_t left = std::min(size / kSectorSize, blocks - std::min(sector_index_, blocks));
+  while (left > 0) {
     const uint32_t index = sector_index_;
-    SectorKind kind = SectorKind::Undecided;
-    if (index < kFrontMargin || index + kRearMargin >= blocks) {
-      std::memset(data, 0, kVideoSectorDataSize);
+    const bool margin = index < kFrontMargin || index >= mpeg_end;
+    // The MPEG sectors between the margins come straight into the caller's memory.
+    const uint32_t run = margin ? 1 : std::min(left, mpeg_end - index);
+    kinds_.assign(run, SectorKind::Undecided);
+    if (margin) {
+      std::memset(out + kSubHeadersSize, 0, kVideoSectorDataSize);
     } else {
-      kind = reader_->ReadSector(data);
-      if (kind == SectorKind::End) return false;
+      reader_->ReadSectors(out, run, kSectorSize, kSubHeadersSize, kinds_.data());
     }
-    WriteSubHeader(out, index, blocks, kind);
-    std::memset(data + kVideoSectorDataSize, 0, kSectorTailSize);
-    ++sector_index_;
-    out += kSectorSize;
-    *read += kSectorSize;
+    for (const SectorKind kind : kinds_) {
+      if (kind == SectorKind::End) return false;
+      WriteSubHeader(out, sector_index_, blocks, kind);
+      std::memset(out + kSubHeadersSize + kVideoSectorDataSize, 0, kSectorTailSize);
+      ++sector_index_;
+      out += kSectorSize;
+      *read += kSectorSize;
+    }
+    left -= run;
   }
   return true;
 }

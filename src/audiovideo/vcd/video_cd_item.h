@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audiovideo/vcd/mpeg_sector_reader.h"
 #include "audiovideo/vcd/mpeg_stream_info.h"
@@ -161,6 +162,11 @@ class CVCDFileItem : public CVCDItem {
   // For the placeholder, which has no file.
   struct NoFile {};
   CVCDFileItem(std::u16string_view path, NoFile);
+  // For video that an encoder plug-in reads: the plug-in opens the file at once and tells its
+  // frame count; where it cannot open the path but can open its short form, the item takes that.
+  // A file that is read as it lies is never given to a plug-in, so it is not probed.
+  struct ProbedByEncoder {};
+  CVCDFileItem(std::u16string_view path, int32_t options, ProbedByEncoder);
 
   uint32_t SizeInBlocks() const override { return info_.sector_count + kFrontMargin + kRearMargin; }
   void SetTrackDescription();
@@ -182,6 +188,7 @@ class CVCDFileItem : public CVCDItem {
   std::unique_ptr<MpegSimpleReader> reader_;
   std::vector<CRational> entry_points_;
   uint32_t sector_index_ = 0;
+  std::vector<SectorKind> kinds_;  // of the sectors that one Read() delivers
   uint16_t track_number_ = 0;
   CRational pause_ = CRational::FromFrames(kDefaultPause);
   CRational last_pause_ = CRational::FromFrames(kDefaultPause);

@@ -1,5 +1,11 @@
 #include "formats/mpeg/program_stream.h"
 
+#include <bit>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "formats/mpeg/bit_reader.h"
 
 namespace vorx::mpeg {
@@ -24,6 +30,28 @@ constexpr uint8_t kPtsAndDts = 0b11;
 constexpr uint32_t kBufferSizeRestBits = 14;
 constexpr uint32_t kNoTimeStampsRestBits = 4;
 constexpr uint32_t kTimeStampPrefixBits = 4;
+
+// Which of the 16 places from `bytes` on begin a start-code prefix, as the bits of a mask from the
+// lowest; the 18 bytes from `bytes` on are read.
+constexpr size_t kPlacesAtOnce = 16;
+#if defined(__SSE2__)
+uint32_t PrefixPlaces(const uint8_t* bytes) {
+  const auto load = [bytes](size_t at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  };
+  const __m128i zeros = _mm_cmpeq_epi8(_mm_or_si128(load(0), load(1)), _mm_setzero_si128());
+  const __m128i ones = _mm_cmpeq_epi8(load(2), _mm_set1_epi8(1));
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(zeros, ones)));
+}
+#else
+uint32_t PrefixPlaces(const uint8_t* bytes) {
+  uint32_t places = 0;
+  for (size_t i = 0; i < kPlacesAtOnce; ++i) {
+    if ((bytes[i] | bytes[i + 1]) == 0 && bytes[i + 2] == 1) places |= 1u << i;
+  }
+  return places;
+}
+#endif
 
 bool StartsWithCode(ByteView bytes, uint8_t code) {
   return IsStartCodePrefix(bytes, 0) && bytes.U8(3) == code;
@@ -83,6 +111,21 @@ bool ReadMpeg2Times(BitReader& bits, PacketHeader& header) {
 bool IsStartCodePrefix(ByteView bytes, uint64_t at) {
   return bytes.Contains(at, kStartCodePrefixSize) && bytes.U8(at) == 0 && bytes.U8(at + 1) == 0 &&
          bytes.U8(at + 2) == 1;
+}
+
+std::optional<uint64_t> FindStartCodePrefix(ByteView bytes, uint64_t from) {
+  const uint8_t* const data = bytes.data();
+  const uint64_t size = bytes.size();
+  uint64_t at = from;
+  // Many places at a time, each compared with the three bytes of the prefix: compressed data
+  // holds 00 and 01 bytes too often for a search of one byte to pass over much.
+  for (; at + kPlacesAtOnce + kStartCodePrefixSize - 1 <= size; at += kPlacesAtOnce) {
+    if (const uint32_t places = PrefixPlaces(data + at)) return at + std::countr_zero(places);
+  }
+  for (; at + kStartCodePrefixSize <= size; ++at) {
+    if (data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 1) return at;
+  }
+  return std::nullopt;
 }
 
 std::optional<uint64_t> FindStartCode(ByteView bytes, uint8_t code) {

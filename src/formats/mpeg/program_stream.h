@@ -34,6 +34,8 @@ enum StartCode : uint8_t {
 
 // Whether the bytes at `at` are 00 00 01.
 bool IsStartCodePrefix(ByteView bytes, uint64_t at);
+// Where the first 00 00 01 at or after `from` begins.
+std::optional<uint64_t> FindStartCodePrefix(ByteView bytes, uint64_t from);
 // The position just after the first 00 00 01 `code` that lies wholly inside `bytes`.
 std::optional<uint64_t> FindStartCode(ByteView bytes, uint8_t code);
 

@@ -121,6 +121,10 @@ TEST_F(EncodingJudged, TheItemBecomesAConformingTrackOfItsDisc) {
     EXPECT_TRUE(item->Read(sectors.data(), static_cast<uint32_t>(sectors.size()), &read));
     EXPECT_EQ(read, sectors.size());
     item->Close();
+    // The plug-in reads the video that it encodes; an MPEG file that is burned as it lies is no
+    // business of it, so an item of one is made without asking it.
+    const auto& encoded = static_cast<const CAVIVCDFileItem&>(*item);
+    EXPECT_FALSE(CVCDFileItem(encoded.GetOutputFile(), 0).GetProbedFrameCount());
     item->DeleteTemporaryFile();
     EXPECT_TRUE(IsEmptyFolder(temp_.Path()));
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "audiovideo/vcd/avi_vcd_file_item.h"
 #include "audiovideo/vcd/avi_vcd_file_item_error.h"
 #include "audiovideo/vcd/encoder_modules.h"
 #include "audiovideo/vcd/source_encoding.h"
@@ -137,10 +138,12 @@ TEST_F(Plugins, TheModuleStaysWhileAnObjectLivesAndAFileItemsLookLeavesNoEntry) 
   second.Reset();
   EXPECT_EQ(GetLoadedEncoderVersion(), 0);
 
-  // Every MPEG file item looks at its file through a plug-in; none being installed is no error.
+  // An item of video to encode looks at its file through a plug-in at once; none being installed
+  // is no error of the item's.
   SetEncoderModuleNames({kMissing, kMissing, kMissing});
   TempFolder folder;
-  const CVCDFileItem item(folder.Write("clip.mpg", "not looked at"), 0);
+  const CAVIVCDFileItem item(folder.Write("clip.avi", "not looked at"), 0,
+                             {.temporary_folder = folder.Path()});
   EXPECT_FALSE(item.GetProbedFrameCount());
   EXPECT_TRUE(ERRMyList().IsEmpty());
 }

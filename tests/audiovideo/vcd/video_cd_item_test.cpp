@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <tuple>
 
 #include "audiovideo/vcd/mpeg_byte_reader.h"
 #include "audiovideo/vcd/mpeg_filter.h"
 #include "audiovideo/vcd/mpeg_scanner.h"
 #include "audiovideo/vcd/mpeg_simple_reader.h"
+#include "audiovideo/vcd/scanned_sectors.h"
 #include "audiovideo/vcd/video_cd_item.h"
 #include "audiovideo/vcd/video_encoding.h"
 #include "foundation/files/mem_pfile.h"
@@ -73,6 +76,89 @@ TEST_F(ReaderTest, FindsTheSectorsOfEachLayoutAndLeavesTrailingZerosOut) {
     EXPECT_TRUE(reader.HasStream(MpegStream::Video)) << c.name;
     EXPECT_TRUE(reader.HasStream(MpegStream::Audio)) << c.name;
   }
+}
+
+// A burn reads runs of sectors into the slots of whole CD sectors: the same bytes and kinds as
+// one sector at a time, whatever the run's length, and the end where the track ends.
+TEST_F(ReaderTest, RunsOfSectorsComeIntoTheirSlotsAsSingleOnesDo) {
+  MpegFixture short_packs = MpegFixture::Clip(20, 2048);
+  const struct {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"packs of a sector each", MpegFixture::Clip(20).Text()},
+      {"RIFF/CDXA", MpegFixture::Clip(20).AsRiffCdxa()},
+      {"2048-byte packs", (short_packs.AddEndCode(), short_packs.Text())},
+  };
+  constexpr size_t kSlot = kSectorSize;
+  constexpr size_t kOffset = 8;
+  for (const auto& c : cases) {
+    CPortableFile file(Write(c.content), OpenMode::Read);
+    MpegSimpleReader reader(&file);
+    ASSERT_TRUE(reader.Prepare(nullptr)) << c.name;
+    const uint32_t count = *reader.GetSectorCount();
+    std::vector<std::string> sectors;
+    std::vector<SectorKind> kinds;
+    std::array<uint8_t, kVideoSectorDataSize> sector{};
+    reader.Attach(&file);
+    for (SectorKind kind; (kind = reader.ReadSector(sector.data())) != SectorKind::End;) {
+      sectors.emplace_back(sector.begin(), sector.end());
+      kinds.push_back(kind);
+    }
+    ASSERT_EQ(sectors.size(), count) << c.name;
+    for (const uint32_t run : {1u, 7u, count + 3}) {
+      SCOPED_TRACE(std::string(c.name) + ", runs of " + std::to_string(run));
+      reader.Attach(&file);
+      std::vector<uint8_t> slots(run * kSlot);
+      std::vector<SectorKind> got(run);
+      for (uint32_t first = 0; first < count; first += run) {
+        std::fill(slots.begin(), slots.end(), 0xEE);
+        reader.ReadSectors(slots.data(), run, kSlot, kOffset, got.data());
+        for (uint32_t i = 0; i < run; ++i) {
+          if (first + i >= count) {
+            EXPECT_EQ(got[i], SectorKind::End) << first + i;
+            continue;
+          }
+          ASSERT_EQ(got[i], kinds[first + i]) << first + i;
+          const char* data = reinterpret_cast<const char*>(slots.data()) + i * kSlot + kOffset;
+          ASSERT_EQ(std::string(data, kVideoSectorDataSize), sectors[first + i]) << first + i;
+        }
+      }
+    }
+  }
+}
+
+// A scan of every sector has them read and looked into ahead on threads of its own: it sees what
+// a scan that reads each one as it comes sees, window after window, up to a sector that cannot
+// be read.
+TEST_F(ReaderTest, SectorsReadAheadAreThoseReadInTurn) {
+  const std::u16string path = Write(MpegFixture::Clip(700).Text());  // a few windows
+  CPortableFile file(path, OpenMode::Read);
+  MpegSimpleReader reader(&file);
+  ASSERT_TRUE(reader.Prepare(nullptr));
+  auto outline = [](const ScannedSector& sector) {
+    const SectorHeaders& h = sector.headers;
+    return std::tuple(sector.kind, h.pack.has_value(), h.system.has_value(), h.sequence.has_value(),
+                      h.pictures, h.pictures_in_group, h.group_of_pictures, h.video_pts,
+                      h.first_packet, sector.audio.has_value());
+  };
+  auto scan = [&](bool to_the_end) {
+    reader.Attach(&file);
+    ScannedSectors sectors(reader, to_the_end);
+    std::vector<decltype(outline(ScannedSector()))> seen;
+    do seen.push_back(outline(sectors.Next()));
+    while (std::get<0>(seen.back()) != SectorKind::End);
+    return seen;
+  };
+  const auto in_turn = scan(false);
+  ASSERT_EQ(in_turn.size(), 1401u);
+  EXPECT_EQ(scan(true), in_turn);
+  // Cut inside the third window, the file ends both at the same sector.
+  file.Close();
+  std::filesystem::resize_file(std::filesystem::path(path), 1000 * 2324 + 100);
+  const auto cut = scan(false);
+  ASSERT_EQ(cut.size(), 1001u);
+  EXPECT_EQ(scan(true), cut);
 }
 
 TEST_F(ReaderTest, FallsBackAndSaysSoForFilesThatAreNoTrack) {
@@ -446,13 +532,13 @@ TEST_F(ItemTest, VideoThatIsNoProgramStreamGoesToTheEncoder) {
   std::unique_ptr<CVCDFileItem> item = MakeVideoItem(mpeg, false, target);
   ASSERT_TRUE(item);
   EXPECT_FALSE(item->IsKindOf(ItemKind::AviFileItem));
-  EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
   item = MakeVideoItem(mpeg, true, target);
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
   item = MakeVideoItem(folder_.Write("clip.avi", "RIFF\0\0\0\0AVI LIST"), false, target);
   ASSERT_TRUE(item);
   EXPECT_TRUE(item->IsKindOf(ItemKind::AviFileItem));
+  EXPECT_FALSE(mark.HasNewEntries()) << "the encoder's probe leaves nothing behind";
   EXPECT_FALSE(item->ScanSource()) << "the encoder cannot read it";
   EXPECT_TRUE(mark.HasNewEntries());
 }
