@@ -53,7 +53,7 @@ void CloseTray(DriveState& drive);
 
 // disc_stack.cpp: with blank discs waiting, the disc in the open tray is put aside and the next
 // one loaded.
-void LoadFromStack(DriveState& drive, const SectorFile& sectors);
+void LoadFromStack(DriveState& drive, const DiscFiles& files);
 // The file, beside the disc's, of the disc that was put aside `n`th, from 1.
 std::string StackedDiscName(const std::string& disc_name, uint32_t n);
 

@@ -6,13 +6,14 @@
 
 namespace vorx::test {
 
-void LoadFromStack(DriveState& drive, const SectorFile& sectors) {
+void LoadFromStack(DriveState& drive, const DiscFiles& files) {
   DiscStack& stack = drive.stack;
   if (stack.media.empty()) return;
   const std::array<char, DiscStack::kLongestMedium> next = stack.media[0];
   stack.media.erase(stack.media.begin());
+  const SectorFile& sectors = files.sectors;
   const std::filesystem::path& file = sectors.path();
-  sectors.Close();
+  files.Close();  // an open file would follow the disc that is put aside
   const std::filesystem::path stacked =
       file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded);
   std::filesystem::rename(file, stacked);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "formats/cd/sub_channel.h"
+#include "platform/file_system.h"
 #include "platform/unicode.h"
 
 namespace vorx::test {
@@ -100,6 +101,13 @@ void SectorFile::Close() const {
   stream_.reset();
 }
 
+void SectorFile::Settle() const {
+  try {
+    Flush();
+  } catch (const Refusal&) {
+  }
+}
+
 void SectorFile::Extend(uint32_t blocks) const {
   static constexpr uint8_t kZero[1] = {};
   if (block_count() < blocks) Write(uint64_t{blocks} * block_size_ - 1, kZero);
@@ -138,6 +146,12 @@ void DiscFiles::Close() const {
   rw.Close();
 }
 
+void DiscFiles::Settle() const {
+  sectors.Settle();
+  raw.Settle();
+  rw.Settle();
+}
+
 std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,
                                            const char* extension) {
   std::filesystem::path companion = image;
@@ -151,10 +165,11 @@ Store::Store(platform::SimulatedDriveSpec spec)
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
 
-bool Store::Load() {
+bool Store::Load(bool& read_anew) {
   const std::string generation =
       file_->ReadAt(offsetof(Stored, generation), sizeof Stored::generation);
-  if (known_ && generation == BytesOf(known_->generation)) return true;
+  read_anew = !known_ || generation != BytesOf(known_->generation);
+  if (!read_anew) return true;
   known_.reset();
   const std::string stored = file_->Read(sizeof(Stored) + 1);  // one more shows a longer file
   if (stored.size() != sizeof(Stored)) return false;
@@ -199,19 +214,24 @@ void Store::Save(const DriveState& drive) {
 void Store::Update(const std::function<void(DriveState&)>& change) {
   using Kind = platform::DriveEvent::Kind;
   std::unique_lock lock(*file_);
-  DriveState state;
-  if (Load()) {
-    state = known_->drive;
-  } else {
+  bool read_anew = true;
+  const bool loaded = Load(read_anew);
+  // Another store may have moved or replaced the files.
+  if (read_anew) files_.Close();
+  DriveState state = loaded ? known_->drive : DriveState();
+  if (!loaded) {
     state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
     state.attention = Sense::PowerOnOrReset;
   }
   const bool was_plugged = state.plugged;
   const bool had_medium = HasMedium(state);
   {
-    // Others may move or replace the files once the lock is gone.
-    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> closing(
-        &files_, [](const DiscFiles* files) { files->Close(); });
+    // Others may move or replace the files once the lock is gone; where an open file blocks
+    // that, it is closed, and elsewhere others see every byte once the lock is gone.
+    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> settling(
+        &files_, [](const DiscFiles* files) {
+          platform::kOpenFilesMayMove ? files->Settle() : files->Close();
+        });
     change(state);
   }
   Save(state);

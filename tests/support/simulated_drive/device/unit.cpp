@@ -160,7 +160,7 @@ Reply StartStopUnit(const Request& request) {
     Require(!drive.removal_prevented, Sense::RemovalPrevented);
     Require(!drive.cache_dirty, Sense::CommandSequenceError);
     OpenTray(drive);
-    LoadFromStack(drive, request.sectors);
+    LoadFromStack(drive, request.files);
   } else if (command.start) {
     drive.spun_down = false;
   }
