@@ -189,9 +189,13 @@ void Store::Save(const DriveState& drive) {
     known_ = std::make_unique<Stored>(Stored{.drive = drive});
     return write(0, BytesOf(*known_), /*whole=*/true);
   }
-  // Runs of changed bytes, joined across short stretches that stayed, to spare system calls.
+  // Runs of changed bytes, joined across short stretches that stayed, to spare system calls. What
+  // is known takes each changed unit as it is found. A command changes a few units, so stretches of
+  // a sixteen are passed over at once where they stayed.
   constexpr size_t kUnit = 64;
+  constexpr size_t kStretch = 16 * kUnit;
   constexpr size_t kLongestKept = 4 * kUnit;
+  auto* known = reinterpret_cast<char*>(&known_->drive);
   const std::string_view before = BytesOf(known_->drive), after = BytesOf(drive);
   const auto write_run = [&](size_t start, size_t end) {
     write(offsetof(Stored, drive) + start, after.substr(start, end - start), /*whole=*/false);
@@ -199,13 +203,18 @@ void Store::Save(const DriveState& drive) {
   std::optional<size_t> run_start;
   size_t run_end = 0;
   for (size_t at = 0; at < after.size(); at += kUnit) {
-    if (before.substr(at, kUnit) == after.substr(at, kUnit)) continue;
+    if (at % kStretch == 0 && before.substr(at, kStretch) == after.substr(at, kStretch)) {
+      at += kStretch - kUnit;
+      continue;
+    }
+    const std::string_view unit = after.substr(at, kUnit);
+    if (before.substr(at, kUnit) == unit) continue;
+    std::ranges::copy(unit, known + at);
     if (run_start && at - run_end > kLongestKept) write_run(*std::exchange(run_start, {}), run_end);
     if (!run_start) run_start = at;
     run_end = std::min(at + kUnit, after.size());
   }
   if (run_start) write_run(*run_start, run_end);
-  known_->drive = drive;
   // Last: a store that fails on the way leaves the state that the others know.
   ++known_->generation;
   write(offsetof(Stored, generation), BytesOf(known_->generation), /*whole=*/false);
