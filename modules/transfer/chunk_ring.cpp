@@ -4,17 +4,10 @@
 
 namespace vorx::transfer {
 
-namespace {
-
-// Of the ring's slots, the part that a full ring must free before its producer goes on.
-constexpr size_t kWakeFraction = 8;
-
-}  // namespace
-
-ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count)
+ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count, size_t refill_slots)
     : slots_(slot_count),
       consumers_(consumer_count),
-      wake_level_(std::max<size_t>(slot_count / kWakeFraction, 1)) {}
+      wake_level_(std::clamp<size_t>(refill_slots, 1, slot_count)) {}
 
 Chunk* ChunkRing::WaitForFreeSlot(Milliseconds timeout) {
   std::unique_lock lock(mutex_);

@@ -11,11 +11,11 @@
 namespace vorx::transfer {
 
 // One producer; every consumer sees every chunk. A slot is reused when all have moved past it.
-// A producer that found the ring full is woken only once a number of slots are free again, so that
-// it fills them at one go rather than being woken for every chunk.
+// A producer that found the ring full is woken only once `refill_slots` are free again, so that it
+// fills them at one go rather than being woken for every chunk.
 class ChunkRing {
  public:
-  ChunkRing(size_t slot_count, size_t consumer_count);
+  ChunkRing(size_t slot_count, size_t consumer_count, size_t refill_slots);
 
   // For the producer.
   // The slot to fill next; null when none became free in time.

@@ -19,7 +19,7 @@ Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const
       block_count_(block_count),
       progress_(progress),
       options_(options),
-      ring_(options.slot_count, sinks.size()),
+      ring_(options.slot_count, sinks.size(), options.refill_slots),
       workers_(sinks.size()),
       last_tick_(RealClock().Now()) {
   for (size_t i = 0; i < sinks.size(); ++i) {

@@ -15,6 +15,8 @@ struct PassOptions {
   // Chunks read before the sinks start: a recorder then begins with a reserve, and a source that
   // fails at once spoils no disc.
   size_t prefill_slots = 0;
+  // The free slots that wake a reader that found the buffer full.
+  size_t refill_slots = 1;
   CProgress* ticker = nullptr;  // gets Update() a few times a second
 };
 

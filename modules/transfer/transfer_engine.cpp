@@ -16,6 +16,11 @@ namespace {
 constexpr uint32_t kImageChunkSize = 256 * 1024;
 constexpr size_t kImageSlotCount = 8;
 constexpr size_t kFewestSlots = 2;
+// Of the buffer, the part that a full one frees before its reader goes on. A drive's buffer stays
+// nearly full, for the drive to have its reserve; an image's writer has none to keep, and its
+// small buffer refills in halves, which spares the threads a wake-up for every chunk.
+constexpr size_t kDriveRefillFraction = 8;
+constexpr size_t kImageRefillFraction = 2;
 // What a drive's writer has in hand when it starts; the rest of the buffer fills as it writes.
 constexpr uint32_t kPrefillBytes = 4 * 1024 * 1024;
 
@@ -329,7 +334,8 @@ bool TransferEngine::RunPass(std::deque<Sink>& sinks, bool prefill) {
   const size_t slot_count = std::max(slots, kFewestSlots);
   const size_t prefill_slots =
       prefill ? std::min<size_t>(slot_count, std::max(kPrefillBytes / chunk_size, 1u)) : 0;
-  const PassOptions options{slot_count, prefill_slots, settings_.progress};
+  const size_t refill_slots = slot_count / (to_file ? kImageRefillFraction : kDriveRefillFraction);
+  const PassOptions options{slot_count, prefill_slots, refill_slots, settings_.progress};
   return Pass(source, CountBlocks(tracks_), pointers, *progress_, options).Run();
 }
 

@@ -33,10 +33,13 @@ namespace vorx::platform {
 inline constexpr char16_t kPathSeparator = u'\\';
 inline constexpr bool kHasDriveLetters = true;
 inline constexpr std::u16string_view kLineEnd = u"\r\n";
+// Whether a file that a program holds open can still be renamed or removed by others.
+inline constexpr bool kOpenFilesMayMove = false;
 #else
 inline constexpr char16_t kPathSeparator = u'/';
 inline constexpr bool kHasDriveLetters = false;
 inline constexpr std::u16string_view kLineEnd = u"\n";
+inline constexpr bool kOpenFilesMayMove = true;
 #endif
 
 // Whether the system itself takes the character for a separator.

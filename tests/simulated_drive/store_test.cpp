@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "tests/support/simulated_drive/device/store.h"
 #include "tests/support/temp_folder.h"
@@ -60,6 +62,36 @@ TEST(Store, AnEmptiedStateIsAFreshDriveAlsoForAStoreThatKnewTheOldOne) {
   EXPECT_EQ(state.write_speed, 0u);
   EXPECT_EQ(state.attention, Sense::PowerOnOrReset);
   EXPECT_TRUE(state.disc.is_dvd_plus_r());
+}
+
+std::string Contents(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A store may keep the disc's files open between commands: what it wrote is in the file once the
+// lock is gone, and a disc that another store has moved away keeps what it held.
+TEST(Store, WritesReachTheFileAndFollowNoDiscThatAnotherMovedAway) {
+  const TempFolder folder;
+  const std::filesystem::path disc = folder.Path("disc.img"), moved = folder.Path("moved.img");
+  Store writer(Spec(folder));
+  Store mover(Spec(folder));
+  const std::string first(kSectorSize, 'a'), second(kSectorSize, 'b');
+  const auto write_block = [&](uint32_t block, const std::string& bytes) {
+    writer.Update([&](DriveState&) {
+      writer.sectors().Write(uint64_t{block} * kSectorSize,
+                             {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    });
+  };
+  write_block(0, first);
+  EXPECT_EQ(Contents(disc), first);
+  mover.Update([&](DriveState&) {
+    std::filesystem::rename(disc, moved);
+    std::ofstream(disc, std::ios::binary).close();
+  });
+  write_block(1, second);
+  EXPECT_EQ(Contents(moved), first);
+  EXPECT_EQ(Contents(disc), std::string(kSectorSize, '\0') + second);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ void LoadFromStack(DriveState& drive, const DiscFiles& files) {
   const std::array<char, DiscStack::kLongestMedium> next = stack.media[0];
   stack.media.erase(stack.media.begin());
   const std::filesystem::path& file = files.image;
-  files.Close();
+  files.Close();  // an open file would follow the disc that is put aside
   const std::filesystem::path stacked =
       file.parent_path() / StackedDiscName(file.filename().string(), ++stack.unloaded);
   std::filesystem::rename(file, stacked);

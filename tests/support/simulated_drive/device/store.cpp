@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "formats/cd/sub_channel.h"
+#include "platform/file_system.h"
 #include "platform/unicode.h"
 
 namespace vorx::test {
@@ -100,6 +101,13 @@ void SectorFile::Close() const {
   stream_.reset();
 }
 
+void SectorFile::Settle() const {
+  try {
+    Flush();
+  } catch (const Refusal&) {
+  }
+}
+
 void SectorFile::Extend(uint32_t blocks) const {
   static constexpr uint8_t kZero[1] = {};
   if (block_count() < blocks) Write(uint64_t{blocks} * block_size_ - 1, kZero);
@@ -138,6 +146,12 @@ void DiscFiles::Close() const {
   rw.Close();
 }
 
+void DiscFiles::Settle() const {
+  sectors.Settle();
+  raw.Settle();
+  rw.Settle();
+}
+
 std::filesystem::path DiscFiles::Companion(const std::filesystem::path& image,
                                            const char* extension) {
   std::filesystem::path companion = image;
@@ -159,10 +173,11 @@ Store::Store(platform::SimulatedDriveSpec spec)
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
 
-bool Store::Load() {
+bool Store::Load(bool& read_anew) {
   const std::string generation =
       file_->ReadAt(offsetof(Stored, generation), sizeof Stored::generation);
-  if (known_ && generation == BytesOf(known_->generation)) return true;
+  read_anew = !known_ || generation != BytesOf(known_->generation);
+  if (!read_anew) return true;
   known_.reset();
   const std::string stored = file_->Read(sizeof(Stored) + 1);  // one more shows a longer file
   if (stored.size() != sizeof(Stored)) return false;
@@ -182,9 +197,13 @@ void Store::Save(const DriveState& drive) {
     known_ = std::make_unique<Stored>(Stored{.drive = drive});
     return write(0, BytesOf(*known_), /*whole=*/true);
   }
-  // Runs of changed bytes, joined across short stretches that stayed, to spare system calls.
+  // Runs of changed bytes, joined across short stretches that stayed, to spare system calls. What
+  // is known takes each changed unit as it is found. A command changes a few units, so stretches of
+  // a sixteen are passed over at once where they stayed.
   constexpr size_t kUnit = 64;
+  constexpr size_t kStretch = 16 * kUnit;
   constexpr size_t kLongestKept = 4 * kUnit;
+  auto* known = reinterpret_cast<char*>(&known_->drive);
   const std::string_view before = BytesOf(known_->drive), after = BytesOf(drive);
   const auto write_run = [&](size_t start, size_t end) {
     write(offsetof(Stored, drive) + start, after.substr(start, end - start), /*whole=*/false);
@@ -192,13 +211,18 @@ void Store::Save(const DriveState& drive) {
   std::optional<size_t> run_start;
   size_t run_end = 0;
   for (size_t at = 0; at < after.size(); at += kUnit) {
-    if (before.substr(at, kUnit) == after.substr(at, kUnit)) continue;
+    if (at % kStretch == 0 && before.substr(at, kStretch) == after.substr(at, kStretch)) {
+      at += kStretch - kUnit;
+      continue;
+    }
+    const std::string_view unit = after.substr(at, kUnit);
+    if (before.substr(at, kUnit) == unit) continue;
+    std::ranges::copy(unit, known + at);
     if (run_start && at - run_end > kLongestKept) write_run(*std::exchange(run_start, {}), run_end);
     if (!run_start) run_start = at;
     run_end = std::min(at + kUnit, after.size());
   }
   if (run_start) write_run(*run_start, run_end);
-  known_->drive = drive;
   // Last: a store that fails on the way leaves the state that the others know.
   ++known_->generation;
   write(offsetof(Stored, generation), BytesOf(known_->generation), /*whole=*/false);
@@ -207,19 +231,24 @@ void Store::Save(const DriveState& drive) {
 void Store::Update(const std::function<void(DriveState&)>& change) {
   using Kind = platform::DriveEvent::Kind;
   std::unique_lock lock(*file_);
-  DriveState state;
-  if (Load()) {
-    state = known_->drive;
-  } else {
+  bool read_anew = true;
+  const bool loaded = Load(read_anew);
+  // Another store may have moved or replaced the files.
+  if (read_anew) files_.Close();
+  DriveState state = loaded ? known_->drive : DriveState();
+  if (!loaded) {
     state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
     state.attention = Sense::PowerOnOrReset;
   }
   const bool was_plugged = state.plugged;
   const bool had_medium = HasMedium(state);
   {
-    // Others may move or replace the files once the lock is gone.
-    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> closing(
-        &files_, [](const DiscFiles* files) { files->Close(); });
+    // Others may move or replace the files once the lock is gone; where an open file blocks
+    // that, it is closed, and elsewhere others see every byte once the lock is gone.
+    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> settling(
+        &files_, [](const DiscFiles* files) {
+          platform::kOpenFilesMayMove ? files->Settle() : files->Close();
+        });
     change(state);
   }
   Save(state);

@@ -40,6 +40,8 @@ class SectorFile {
   void Flush() const;
   // Stores what was gathered as well as it can.
   void Close() const;
+  // The same, leaving the file open for the next command.
+  void Settle() const;
 
  private:
   // Null when the file is missing and `create` is false.
@@ -74,11 +76,14 @@ struct DiscFiles {
   static void MoveCompanions(const std::filesystem::path& from, const std::filesystem::path& to);
   void Flush() const;
   void Close() const;
+  void Settle() const;
 };
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
 // Each keeps the state that it stored last, and reads it anew only when another has stored one
-// since; it writes only the bytes that changed.
+// since; it writes only the bytes that changed. Where open files may be moved, it also keeps the
+// disc's files open from one command to the next until another store has stored a state, which
+// is how the files come to be moved or replaced.
 class Store {
  public:
   // Throws std::runtime_error when the state file cannot be opened.
@@ -100,8 +105,9 @@ class Store {
   };
   static_assert(std::is_trivially_copyable_v<Stored> && offsetof(Stored, drive) == 4);
 
-  // Fills `known_`; false, and none, when the file holds no state.
-  bool Load();
+  // Fills `known_`; false, and none, when the file holds no state. `read_anew` tells whether
+  // another store has stored a state since this one last read or stored one.
+  bool Load(bool& read_anew);
   // Stores the state, and knows it.
   void Save(const DriveState& drive);
   void Announce(platform::DriveEvent::Kind kind) const;
