@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -14,12 +15,6 @@
 #include <vector>
 
 #include "example_support.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 #include "progress_display.h"
 #include "vorx/file_system_content.h"
 
@@ -76,53 +71,11 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-// A view of a part of a file, read-only.
-class FileView {
- public:
-  FileView(const fs::path& path, uint64_t offset, size_t length) : length_(length) {
-#ifdef _WIN32
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + ToUtf8(path));
-    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    CloseHandle(file);
-    if (mapping) {
-      data_ = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ,
-                                                     static_cast<DWORD>(offset >> 32),
-                                                     static_cast<DWORD>(offset), length));
-      CloseHandle(mapping);  // the view keeps it
-    }
-#else
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) throw std::runtime_error("cannot open " + ToUtf8(path));
-    void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED, file, static_cast<off_t>(offset));
-    close(file);  // the view keeps it
-    if (view != MAP_FAILED) data_ = static_cast<const char*>(view);
-#endif
-    if (!data_) throw std::runtime_error("cannot read " + ToUtf8(path));
-  }
-  ~FileView() {
-#ifdef _WIN32
-    UnmapViewOfFile(data_);
-#else
-    munmap(const_cast<char*>(data_), length_);
-#endif
-  }
-  FileView(const FileView&) = delete;
-
-  std::string_view bytes() const { return {data_, length_}; }
-
- private:
-  const char* data_ = nullptr;
-  const size_t length_;
-};
-
-// Hands a file over in pieces straight from the system's cache of it, as a program hands over
-// the video that it has made: a thread of its own maps the parts ahead and brings their pages in,
-// so that writing a piece copies it once and waits for nothing.
+// Reads a file a few pieces ahead on a thread of its own, as a program makes the next part of its
+// video while the last is burned.
 class ReadAhead {
  public:
-  explicit ReadAhead(const fs::path& path) : path_(path), size_(fs::file_size(path)) {}
+  explicit ReadAhead(const fs::path& path) : stream_(path, std::ios::binary) {}
   ~ReadAhead() {
     {
       const std::lock_guard lock(mutex_);
@@ -134,69 +87,50 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
 
   // The next piece, empty at the end of the file; it stays as it is until the next call.
-  std::string_view Next() {
-    if (at_ == size_) return {};
-    if (at_ % kPart == 0) {
-      std::unique_lock lock(mutex_);
-      if (std::exchange(current_, nullptr)) {
-        ready_.pop_front();
-        changed_.notify_all();
-      }
-      changed_.wait(lock, [this] { return !ready_.empty() || failed_; });
-      if (ready_.empty()) throw std::runtime_error("cannot read " + ToUtf8(path_));
-      current_ = ready_.front().get();
+  const std::vector<char>& Next() {
+    std::unique_lock lock(mutex_);
+    if (current_) {
+      free_.push_back(std::move(*current_));
+      changed_.notify_all();
     }
-    const size_t within = static_cast<size_t>(at_ % kPart);
-    const std::string_view piece = current_->bytes().substr(within, kPiece);
-    at_ += piece.size();
-    return piece;
+    changed_.wait(lock, [this] { return !filled_.empty(); });
+    current_ = std::move(filled_.front());
+    filled_.pop_front();
+    return *current_;
   }
 
  private:
-  // Parts are whole multiples of the systems' granularity of views; what is mapped stays small.
-  static constexpr uint64_t kPart = 2 * kPiece;
-  static constexpr size_t kPartsAhead = 2;  // besides the one being written
-  static constexpr size_t kPage = 4096;
+  static constexpr size_t kPieces = 3;  // the one being written, and two ahead
 
   void Read() {
-    for (uint64_t offset = 0; offset < size_; offset += kPart) {
+    for (bool at_end = false; !at_end;) {
+      std::vector<char> piece;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ready_.size() <= kPartsAhead; });
+        changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
         if (stopping_) return;
+        piece = std::move(free_.back());
+        free_.pop_back();
       }
-      std::unique_ptr<FileView> part;
-      try {
-        part = std::make_unique<FileView>(path_, offset, std::min(kPart, size_ - offset));
-      } catch (const std::exception&) {
-        const std::lock_guard lock(mutex_);
-        failed_ = true;
-        changed_.notify_all();
-        return;
-      }
-      // One byte of each page brings the page in.
-      const std::string_view bytes = part->bytes();
-      char sum = 0;
-      for (size_t page = 0; page < bytes.size(); page += kPage) sum += bytes[page];
-      touched_ = sum;
+      piece.resize(kPiece);
+      stream_.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+      piece.resize(static_cast<size_t>(stream_.gcount()));
+      at_end = piece.empty();
       {
         const std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(part));
+        filled_.push_back(std::move(piece));
       }
       changed_.notify_all();
     }
   }
 
-  const fs::path path_;
-  const uint64_t size_;
-  uint64_t at_ = 0;
+  std::ifstream stream_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<FileView>> ready_;  // the front one is being written
-  const FileView* current_ = nullptr;
-  bool failed_ = false;
+  std::vector<std::vector<char>> free_ = std::vector<std::vector<char>>(kPieces);
+  std::deque<std::vector<char>> filled_;
+  std::optional<std::vector<char>> current_;
   bool stopping_ = false;
-  volatile char touched_ = 0;
   std::thread reader_{[this] { Read(); }};  // last, so that it starts when all else is there
 };
 
@@ -298,8 +232,8 @@ class Delivery {
     if (!fs::exists(path)) return false;
     Open(name);
     ReadAhead pieces(path);
-    for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
-      Write(piece);
+    for (const std::vector<char>* piece = &pieces.Next(); !piece->empty(); piece = &pieces.Next()) {
+      Write(std::string_view(piece->data(), piece->size()));
     }
     return true;
   }
