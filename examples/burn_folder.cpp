@@ -165,6 +165,7 @@ class ItemTree {
   // `image` is left out, should it lie in the folder.
   void Add(const fs::path& folder, const fs::path& image) {
     image_ = image;
+    image_name_ = image.filename().native();
     const fs::path top = fs::absolute(folder);
     root_ = &nodes_.emplace_back(FolderNode{.name = KeepName(top.native()), .is_folder = true});
     AddFolder(top, *root_, std::exchange(imported_, nullptr));
@@ -247,7 +248,8 @@ class ItemTree {
   ISO_ITEM_RECORD* KeepRecordOf(const FolderEntry& entry) {
     Items item(VorxCreateIsoItem());
     if (!item) throw std::bad_alloc();
-    DescribeEntry(*item, entry.path, entry.is_folder, entry.folder_time, texts_.emplace_back());
+    DescribeEntry(*item, entry.path.native(), entry.is_folder, entry.folder_time,
+                  texts_.emplace_back());
     return kept_.emplace_back(std::move(item)).get();
   }
 
@@ -257,9 +259,11 @@ class ItemTree {
     return id && std::ranges::find(walked_, id) != walked_.end();
   }
 
+  // The name is compared first, as it is cheap.
   bool IsImage(const fs::path& path) const {
     std::error_code missing;
-    return path.filename() == image_.filename() && fs::equivalent(path, image_, missing);
+    return path.native().ends_with(image_name_) && path.filename() == image_.filename() &&
+           fs::equivalent(path, image_, missing);
   }
 
   ISO_ITEM_RECORD* imported_ = nullptr;  // until it is merged with the folder
@@ -271,6 +275,7 @@ class ItemTree {
   std::vector<Items> kept_;        // the records that the nodes hold
   std::deque<RecordTexts> texts_;  // what those point to
   fs::path image_;
+  fs::path::string_type image_name_;
   std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
 };
 

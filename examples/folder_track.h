@@ -40,16 +40,18 @@ struct FolderNode {
   std::filesystem::path Path() const {
     return parent ? parent->Path() / name : std::filesystem::path(name);
   }
-  // The same as Path().native(), appended: each name after its folder's path and a separator,
-  // unless that path ends in one.
+  // The same as Path().native(), appended.
   void AppendPath(std::filesystem::path::string_type& path) const {
-    if (parent) {
-      parent->AppendPath(path);
-      if (!path.empty() && path.back() != std::filesystem::path::preferred_separator &&
-          path.back() != '/')
-        path += std::filesystem::path::preferred_separator;
-    }
-    path += name;
+    if (parent) parent->AppendPath(path);
+    AppendTo(path);
+  }
+  // Appends the name to its folder's path, with a separator unless that path ends in one.
+  void AppendTo(std::filesystem::path::string_type& folder_path) const {
+    if (parent && !folder_path.empty() &&
+        folder_path.back() != std::filesystem::path::preferred_separator &&
+        folder_path.back() != '/')
+      folder_path += std::filesystem::path::preferred_separator;
+    folder_path += name;
   }
 };
 
@@ -75,25 +77,25 @@ inline VORX_CALENDAR_TIME ToLocalTime(std::time_t time) {
           t->tm_year, t->tm_wday, t->tm_yday, t->tm_isdst};
 }
 
-// Fills a zeroed record for a new file or folder.
-inline void DescribeEntry(ISO_ITEM_RECORD& item, const std::filesystem::path& source,
+// Fills a zeroed record for a new file or folder, whose path is `source` in the system's form.
+inline void DescribeEntry(ISO_ITEM_RECORD& item, const std::filesystem::path::string_type& source,
                           bool is_folder, std::time_t folder_time, RecordTexts& texts) {
+  constexpr auto kSeparator = std::filesystem::path::preferred_separator;
+  const auto narrow = [](FolderNode::Char c) { return static_cast<char>(c); };
   // The record's own fields cost no memory, but only ASCII is safe in every code page.
-  const std::string narrow = ToUtf8(source);
-  if (narrow.size() < sizeof item.sourcePath &&
-      std::ranges::all_of(narrow, [](unsigned char c) { return c < 0x80; })) {
-    narrow.copy(item.sourcePath, narrow.size());
-    narrow.copy(item.name, narrow.size(),
-                narrow.rfind(std::filesystem::path::preferred_separator) + 1);
+  if (source.size() < sizeof item.sourcePath && std::ranges::all_of(source, IsAscii)) {
+    std::ranges::transform(source, item.sourcePath, narrow);
+    std::transform(source.begin() + static_cast<ptrdiff_t>(source.rfind(kSeparator) + 1),
+                   source.end(), item.name, narrow);
   } else if (std::optional<Text> wide = ToTextIfValid(source)) {
     texts.wide = std::move(*wide);
     item.sourcePathWide = texts.wide.c_str();
-    item.nameWide = &texts.wide[texts.wide.rfind(std::filesystem::path::preferred_separator) + 1];
+    item.nameWide = &texts.wide[texts.wide.rfind(kSeparator) + 1];
   } else {
     // A name that is no text in the system's encoding goes as it is, which the engine keeps.
-    texts.bytes = source.string();
+    texts.bytes = std::filesystem::path(source).string();
     item.sourcePathLong = texts.bytes.c_str();
-    item.longName = &texts.bytes[texts.bytes.rfind(std::filesystem::path::preferred_separator) + 1];
+    item.longName = &texts.bytes[texts.bytes.rfind(kSeparator) + 1];
   }
   item.isDirectory = is_folder;
   // A file takes its source's time by itself.
@@ -187,7 +189,9 @@ class NodeEntry final : public CVorxIsoEntry {
 class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
  public:
   NodeIterator(const FolderNode& folder, uint32_t track_flags)
-      : current_(folder.first_child), folder_path_(folder.Path()), track_flags_(track_flags) {}
+      : current_(folder.first_child), track_flags_(track_flags) {
+    folder.AppendPath(folder_path_);
+  }
 
   CVorxIsoEntry* GetCurrent() override {
     if (!current_) return nullptr;
@@ -214,8 +218,9 @@ class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
       const uint32_t size = scratch_->recordSize;
       std::memset(scratch_.get(), 0, sizeof *scratch_);
       scratch_->recordSize = size;
-      DescribeEntry(*scratch_, folder_path_ / current_->name, current_->is_folder,
-                    current_->folder_time, texts_);
+      path_ = folder_path_;
+      current_->AppendTo(path_);
+      DescribeEntry(*scratch_, path_, current_->is_folder, current_->folder_time, texts_);
       records_.reset(track.CreateIterator());
     }
     entry_.emplace(*records_->GetCurrent(), *current_, track_flags_);
@@ -233,7 +238,8 @@ class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
   }
 
   const FolderNode* current_;
-  const std::filesystem::path folder_path_;
+  std::filesystem::path::string_type folder_path_;  // as FolderNode::AppendPath() makes it
+  std::filesystem::path::string_type path_;         // of the current entry
   const uint32_t track_flags_;
   Owned<ISO_ITEM_RECORD, VorxFreeIsoItem> scratch_;
   RecordTexts texts_;  // of the scratch record
