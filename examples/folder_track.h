@@ -7,14 +7,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "example_support.h"
 #include "vorx/helpers.h"
@@ -37,10 +35,7 @@ struct FolderNode {
   bool is_folder = false;
 
   bool IsImported() const { return record && record->isImported; }
-  std::filesystem::path Path() const {
-    return parent ? parent->Path() / name : std::filesystem::path(name);
-  }
-  // The same as Path().native(), appended.
+  // Appends the path in the system's form, as `folder / name` of std::filesystem makes it.
   void AppendPath(std::filesystem::path::string_type& path) const {
     if (parent) parent->AppendPath(path);
     AppendTo(path);
