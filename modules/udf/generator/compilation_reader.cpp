@@ -109,6 +109,7 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
                     .hidden = node.IsHidden()},
                    node.parent ? ReadName(node) : "");
   }
+  tree.Seal();
   return tree;
 }
 

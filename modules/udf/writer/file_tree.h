@@ -88,6 +88,8 @@ class FileTree {
     names_ += name;
     nodes_.push_back(std::move(node));
   }
+  // Gives back the room that the names grew into beyond their size.
+  void Seal() { names_.shrink_to_fit(); }
 
  private:
   std::vector<TreeNode> nodes_;
