@@ -14,6 +14,7 @@
 
 #include "example_support.h"
 #include "folder_listing.h"
+#include "folder_track.h"
 #include "progress_display.h"
 
 namespace {
@@ -137,14 +138,15 @@ Options ParseOptions(const std::vector<std::string>& arguments) {
 using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 using Session = Owned<CAPISessionVolumeInfo, VorxFreeCDStamp>;
 
-// The items of a folder and of all below it, over those of an earlier session. Links are followed.
+// The entries of a folder and of all below it, over those of an earlier session. Links are
+// followed.
 class ItemTree {
  public:
   ItemTree() = default;
   ItemTree(const ItemTree&) = delete;
-  ~ItemTree() { VorxFreeIsoItemTree(first_); }
+  ~ItemTree() { VorxFreeIsoItemTree(imported_); }
 
-  ISO_ITEM_RECORD* first() const { return first_; }
+  const FolderNode& root() const { return *root_; }
 
   // Begins with what the disc's last session holds. Null for a blank disc.
   Session Import(VORX_DEVICE_HANDLE device, bool udf) {
@@ -152,7 +154,7 @@ class ItemTree {
     if (tracks < 0) throw std::runtime_error("the drive has no disc that can be read");
     CAPISessionVolumeInfo* session = nullptr;
     if (tracks != 0) {
-      first_ = VorxImportIsoTrackEx(device, tracks - 1, &session, udf ? VORX_IMPORT_UDF : 0);
+      imported_ = VorxImportIsoTrackEx(device, tracks - 1, &session, udf ? VORX_IMPORT_UDF : 0);
       if (!session)
         throw Failure(std::string("the disc's last session cannot be read as ") +
                       (udf ? "UDF" : "ISO 9660"));
@@ -163,13 +165,17 @@ class ItemTree {
   // `image` is left out, should it lie in the folder.
   void Add(const fs::path& folder, const fs::path& image) {
     image_ = image;
-    AddFolder(fs::absolute(folder), &first_);
+    image_name_ = image.filename().native();
+    const fs::path top = fs::absolute(folder);
+    root_ = &nodes_.emplace_back(FolderNode{.name = KeepName(top.native()), .is_folder = true});
+    AddFolder(top, *root_, std::exchange(imported_, nullptr));
   }
 
  private:
   using ItemsByName = std::multimap<Text, Items>;
+  using NodeLink = const FolderNode**;
 
-  static ItemsByName TakeApart(ISO_ITEM_RECORD*& chain) {
+  static ItemsByName TakeApart(ISO_ITEM_RECORD* chain) {
     ItemsByName items;
     while (ISO_ITEM_RECORD* item = chain) {
       chain = std::exchange(item->nextSibling, nullptr);
@@ -184,9 +190,10 @@ class ItemTree {
     return found ? std::move(found.mapped()) : nullptr;
   }
 
-  // A new item replaces the imported one of its name, but a folder keeps what that one holds.
-  void AddFolder(const fs::path& folder, ISO_ITEM_RECORD** link) {
-    ItemsByName imported = TakeApart(*link);
+  // A new entry replaces the imported one of its name, but a folder keeps what that one holds.
+  void AddFolder(const fs::path& folder, FolderNode& parent, ISO_ITEM_RECORD* imported_chain) {
+    ItemsByName imported = TakeApart(imported_chain);
+    NodeLink link = &parent.first_child;
     walked_.push_back(IdentifyFolder(folder));
     ListFolder(folder, [&](const FolderEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
@@ -196,18 +203,54 @@ class ItemTree {
         std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
                      ToUtf8(entry.path).c_str());
       } else if (!IsImage(entry.path)) {
-        ISO_ITEM_RECORD* item = *link = MakeItem(entry);
-        link = &item->nextSibling;
+        FolderNode& node = Append(link, parent);
+        node.name = KeepName(entry.path.filename().native());
+        node.is_folder = entry.is_folder;
+        node.folder_time = entry.folder_time;
+        if (!IsText(entry.path)) node.record = KeepRecordOf(entry);
         const Items old = TakeNamesake(imported, entry.path);
-        if (old && entry.is_folder) item->firstChild = std::exchange(old->firstChild, nullptr);
-        if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
+        ISO_ITEM_RECORD* held =
+            old && entry.is_folder ? std::exchange(old->firstChild, nullptr) : nullptr;
+        if (entry.is_folder) AddFolder(entry.path, node, held);
       }
     });
     walked_.pop_back();
     for (auto& [name, item] : imported) {
-      *link = item.release();
-      link = &(*link)->nextSibling;
+      FolderNode& node = Append(link, parent);
+      node.is_folder = item->isDirectory;
+      node.record = kept_.emplace_back(std::move(item)).get();
     }
+  }
+
+  FolderNode& Append(NodeLink& link, const FolderNode& parent) {
+    FolderNode& node = nodes_.emplace_back(FolderNode{.parent = &parent});
+    *link = &node;
+    link = &node.next_sibling;
+    return node;
+  }
+
+  // Names are kept one after another in large blocks.
+  FolderNode::Name KeepName(FolderNode::Name name) {
+    constexpr size_t kBlockSize = 64 * 1024;
+    if (name_room_ < name.size()) {
+      name_room_ = std::max(kBlockSize, name.size());
+      name_blocks_.push_back(std::make_unique<fs::path::value_type[]>(name_room_));
+      name_end_ = name_blocks_.back().get();
+    }
+    const FolderNode::Name kept(std::copy(name.begin(), name.end(), name_end_) - name.size(),
+                                name.size());
+    name_end_ += name.size();
+    name_room_ -= name.size();
+    return kept;
+  }
+
+  // A path that is no text is handed over in a record of its own, which the engine reads.
+  ISO_ITEM_RECORD* KeepRecordOf(const FolderEntry& entry) {
+    Items item(VorxCreateIsoItem());
+    if (!item) throw std::bad_alloc();
+    DescribeEntry(*item, entry.path.native(), entry.is_folder, entry.folder_time,
+                  texts_.emplace_back());
+    return kept_.emplace_back(std::move(item)).get();
   }
 
   // Whether the folder is one of those that are being listed, which would never end.
@@ -216,53 +259,24 @@ class ItemTree {
     return id && std::ranges::find(walked_, id) != walked_.end();
   }
 
+  // The name is compared first, as it is cheap.
   bool IsImage(const fs::path& path) const {
     std::error_code missing;
-    return path.filename() == image_.filename() && fs::equivalent(path, image_, missing);
+    return path.native().ends_with(image_name_) && path.filename() == image_.filename() &&
+           fs::equivalent(path, image_, missing);
   }
 
-  ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
-    Items item(VorxCreateIsoItem());
-    if (!item) throw std::bad_alloc();
-    SetSourceAndName(*item, entry.path);
-    item->isDirectory = entry.is_folder;
-    // A file takes its source's time by itself.
-    if (entry.is_folder) item->timeStamp = ToLocalTime(entry.folder_time);
-    return item.release();
-  }
-
-  void SetSourceAndName(ISO_ITEM_RECORD& item, const fs::path& source) {
-    // The record's own fields cost no memory, but only ASCII is safe in every code page.
-    const std::string narrow = ToUtf8(source);
-    if (narrow.size() < sizeof item.sourcePath &&
-        std::ranges::all_of(narrow, [](unsigned char c) { return c < 0x80; })) {
-      narrow.copy(item.sourcePath, narrow.size());
-      narrow.copy(item.name, narrow.size(), narrow.rfind(fs::path::preferred_separator) + 1);
-    } else if (std::optional<Text> wide = ToTextIfValid(source)) {
-      Text& path = paths_.emplace_back(std::move(*wide));
-      path.shrink_to_fit();
-      item.sourcePathWide = path.c_str();
-      item.nameWide = &path[path.rfind(fs::path::preferred_separator) + 1];
-    } else {
-      // A name that is no text in the system's encoding goes as it is, which the engine keeps.
-      std::string& path = byte_paths_.emplace_back(source.string());
-      item.sourcePathLong = path.c_str();
-      item.longName = &path[path.rfind(fs::path::preferred_separator) + 1];
-    }
-  }
-
-  static VORX_CALENDAR_TIME ToLocalTime(std::time_t time) {
-    const std::tm* t = std::localtime(&time);
-    if (!t) return {};
-    return {t->tm_sec,  t->tm_min,  t->tm_hour, t->tm_mday, t->tm_mon,
-            t->tm_year, t->tm_wday, t->tm_yday, t->tm_isdst};
-  }
-
-  ISO_ITEM_RECORD* first_ = nullptr;
+  ISO_ITEM_RECORD* imported_ = nullptr;  // until it is merged with the folder
+  FolderNode* root_ = nullptr;
+  std::deque<FolderNode> nodes_;
+  std::vector<std::unique_ptr<fs::path::value_type[]>> name_blocks_;
+  fs::path::value_type* name_end_ = nullptr;
+  size_t name_room_ = 0;
+  std::vector<Items> kept_;        // the records that the nodes hold
+  std::deque<RecordTexts> texts_;  // what those point to
   fs::path image_;
+  fs::path::string_type image_name_;
   std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
-  std::deque<Text> paths_;                       // the items point into them
-  std::deque<std::string> byte_paths_;
 };
 
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
@@ -276,22 +290,22 @@ Text ToLabel(const fs::path& name) {
   return ToText(bytes);
 }
 
-Track MakeTrack(const ItemTree& items, const Options& options) {
+std::unique_ptr<FolderTrack> MakeTrack(const ItemTree& items, const Options& options) {
   const fs::path label = options.label.empty() ? fs::canonical(ToPath(options.folder)).filename()
                                                : ToPath(options.label);
   const uint32_t flags = options.file_system | (options.multisession ? 0 : VORX_ISO_SINGLE_SESSION);
-  Track track(VorxCreateIsoTrackEx(items.first(), ToLabel(label).c_str(), flags));
-  if (!track) throw Failure("cannot make the track");
-  VorxSetDesiredUDFRevision(track.get(), options.udf_revision);
-  VorxSetDesiredUDFPartitionType(track.get(), options.udf_partition);
+  Track settings(VorxCreateIsoTrackEx(nullptr, ToLabel(label).c_str(), flags));
+  if (!settings) throw Failure("cannot make the track");
+  VorxSetDesiredUDFRevision(settings.get(), options.udf_revision);
+  VorxSetDesiredUDFPartitionType(settings.get(), options.udf_partition);
   if (!options.boot_file.empty()) {
     constexpr uint16_t kLoadedSectors = 4;  // one block of the disc; the loader reads its own rest
     constexpr uint16_t kLoadSegment = 0x7C0;
-    VorxIsoTrackSetBootOptions(track.get(), VORX_BOOT_NO_EMULATION, VORX_BOOT_PLATFORM_X86,
+    VorxIsoTrackSetBootOptions(settings.get(), VORX_BOOT_NO_EMULATION, VORX_BOOT_PLATFORM_X86,
                                Text().c_str(), ToText(ToPath(options.boot_file)).c_str(),
                                kLoadedSectors, kLoadSegment);
   }
-  return track;
+  return std::make_unique<FolderTrack>(std::move(settings), items.root(), flags);
 }
 
 // What the user sees of a burn. Only on a terminal is there a bar, and only there is the user
@@ -380,7 +394,7 @@ void Burn(const Options& options) {
   const Session session =
       options.multisession ? items.Import(device, options.file_system & VORX_ISO_UDF) : nullptr;
   items.Add(ToPath(options.folder), ToPath(options.target));
-  const Track track = MakeTrack(items, options);
+  const std::unique_ptr<FolderTrack> track = MakeTrack(items, options);
 
   const VORX_WRITE_DISC disc = {.iso_track = track.get(),
                                 .imported_session = session.get(),

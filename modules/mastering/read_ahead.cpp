@@ -1,5 +1,6 @@
 #include "modules/mastering/read_ahead.h"
 
+#include <new>
 #include <utility>
 
 #include "platform/file.h"
@@ -43,25 +44,50 @@ std::optional<std::vector<uint8_t>> ReadAhead::Take(size_t index) {
 }
 
 void ReadAhead::Schedule() {
+  // The window is refilled once it has fallen to half, so that the readers are woken for a batch
+  // of files rather than for each one, and each job costs the lock once here.
+  if (!IsLow()) return;
   const auto& runs = plan_.runs();
-  while (next_run_ < runs.size() && HasRoom()) {
+  std::vector<Job> batch;
+  uint64_t batch_bytes = 0;
+  while (next_run_ < runs.size() && HasRoom(batch.size(), batch_bytes)) {
     const ImagePlan::Run& run = runs[next_run_++];
     if (!run.content || run.size == 0 || run.size > kLargestFile) continue;
     std::u16string path = run.content->PlainFilePath();
     if (path.empty()) continue;
-    {
-      const std::lock_guard lock(mutex_);
-      jobs_.push_back({.run = next_run_ - 1, .path = std::move(path), .size = run.size});
-      window_bytes_ += run.size;
+    Job& job =
+        batch.emplace_back(Job{.run = next_run_ - 1, .path = std::move(path), .size = run.size});
+    // Made on this thread, which also frees it: a block that another thread's arena gave would
+    // take that arena's lock to be freed, while the reader allocates from it.
+    try {
+      job.bytes.resize(static_cast<size_t>(run.size));
+    } catch (const std::bad_alloc&) {
+      batch.pop_back();  // the stream reads it itself
+      continue;
     }
-    if (readers_.empty()) StartReaders();
+    batch_bytes += run.size;
+  }
+  if (batch.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    for (Job& job : batch) jobs_.push_back(std::move(job));
+    window_bytes_ += batch_bytes;
+  }
+  if (readers_.empty()) StartReaders();
+  if (batch.size() == 1) {
     wake_readers_.notify_one();
+  } else {
+    wake_readers_.notify_all();
   }
 }
 
-bool ReadAhead::HasRoom() const {
-  // Only the stream's thread changes the jobs and the window, so it may look without the lock.
-  return jobs_.size() < kWindowFiles && window_bytes_ < kWindowBytes;
+// Only the stream's thread changes the jobs and the window, so it may look without the lock.
+bool ReadAhead::HasRoom(size_t more_files, uint64_t more_bytes) const {
+  return jobs_.size() + more_files < kWindowFiles && window_bytes_ + more_bytes < kWindowBytes;
+}
+
+bool ReadAhead::IsLow() const {
+  return jobs_.size() <= kWindowFiles / 2 && window_bytes_ <= kWindowBytes / 2;
 }
 
 void ReadAhead::StartReaders() {
@@ -90,7 +116,6 @@ bool ReadAhead::ReadWhole(Job& job) {
     platform::File file;
     const platform::FileOptions options{.pattern = platform::AccessPattern::Sequential};
     if (file.Open(job.path, options) != platform::kSuccess) return false;
-    job.bytes.resize(static_cast<size_t>(job.size));
     size_t done = 0;
     while (done < job.bytes.size()) {
       size_t count = 0;

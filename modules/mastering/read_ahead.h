@@ -43,7 +43,10 @@ class ReadAhead {
 
   // Hands further runs to the readers while the window has room.
   void Schedule();
-  bool HasRoom() const;
+  // Whether the window has room beyond that many more files and bytes.
+  bool HasRoom(size_t more_files, uint64_t more_bytes) const;
+  // Whether the window has room enough to be refilled.
+  bool IsLow() const;
   void StartReaders();
   void Work();
   static bool ReadWhole(Job& job);

@@ -109,7 +109,9 @@ class Encoder {
         directory_.path_length + entry.identifier.size() > kLongestPath) {
       node.Refuse("has a longer path than the 255 characters of ISO 9660.");
     }
-    const std::string entries = options_.rock_ridge ? RockRidgeEntriesOf(entry) : "";
+    std::string& entries = rock_ridge_entries_;
+    entries.clear();
+    if (options_.rock_ridge) AppendRockRidgeEntriesOf(entry);
     DirectoryRecord record;
     if (entry.directory && entry.role != Entry::Role::ChildLink) {
       record = DescribeDirectory(*entry.directory);
@@ -128,13 +130,16 @@ class Encoder {
     });
   }
 
-  static std::string RockRidgeEntriesOf(const ListedEntry& entry) {
+  // Into rock_ridge_entries_. Both that and the name's buffer serve every entry of the directory.
+  void AppendRockRidgeEntriesOf(const ListedEntry& entry) {
     RockRidge values =
         entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
-    values.name = entry.rock_ridge_name;
+    values.name.swap(rock_ridge_name_);
+    values.name.assign(entry.rock_ridge_name);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
-    return MakeRockRidgeEntries(values);
+    AppendRockRidgeEntries(rock_ridge_entries_, values);
+    values.name.swap(rock_ridge_name_);
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
@@ -172,6 +177,8 @@ class Encoder {
   size_t size_ = 0;
   std::vector<uint8_t> records_;
   std::string system_use_;
+  std::string rock_ridge_entries_;
+  std::string rock_ridge_name_;
   ContinuationWriter continuation_;
 };
 

@@ -98,27 +98,30 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
   FileTree tree;
   tree.reserve(sources.nodes().size());
   for (const SourceNode& node : sources.nodes()) {
-    tree.push_back({.name = node.parent ? ReadName(node) : "",
-                    .type = ReadType(node),
-                    .hidden = node.IsHidden(),
-                    .created = node.item->GetCreationTimeForWriting(),
+    tree.push_back({.created = node.item->GetCreationTimeForWriting(),
                     .modified = node.item->GetModificationTimeForWriting(),
                     .accessed = node.item->GetAccessTimeForWriting(),
+                    .runs = ReadRuns(node),
                     .parent = node.parent ? node.parent->index : 0,
                     .first_child = node.children.empty() ? 0 : node.children.front()->index,
                     .child_count = static_cast<uint32_t>(node.children.size()),
-                    .runs = ReadRuns(node)});
+                    .type = ReadType(node),
+                    .hidden = node.IsHidden()},
+                   node.parent ? ReadName(node) : "");
   }
+  tree.Seal();
   return tree;
 }
 
-std::vector<DataRun> ReadRuns(const SourceNode& file) {
-  std::vector<DataRun> runs;
+DataRuns ReadRuns(const SourceNode& file) {
+  DataRuns runs;
   for (const mastering::Extent& fragment : file.Pieces()) {
     if (!runs.empty() && runs.back().bytes % kBlockSize != 0) {
       file.Refuse("was imported in pieces that are not whole blocks.");
     }
-    runs.push_back({fragment.block, fragment.size, fragment.form == mastering::Extent::Form::Hole});
+    runs.push_back({.bytes = fragment.size,
+                    .block = fragment.block,
+                    .is_hole = fragment.form == mastering::Extent::Form::Hole});
   }
   return runs;
 }

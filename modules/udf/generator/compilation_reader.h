@@ -13,7 +13,7 @@ VolumeOptions ReadOptions(CUDFCompilation& compilation);
 // The nodes have the indexes of the sources, which must hold one tree only.
 FileTree ReadFileTree(const mastering::SourceTree& sources);
 // Where the file's data lie by now. Placing the file changes the blocks, and nothing else.
-std::vector<DataRun> ReadRuns(const mastering::SourceNode& file);
+DataRuns ReadRuns(const mastering::SourceNode& file);
 
 // A small imported file may lie inside its old entry, where no new entry can point. This makes it
 // one that the session writes again.

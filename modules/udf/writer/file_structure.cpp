@@ -135,7 +135,7 @@ EntryFields FileStructure::GetEntryFields(uint32_t node) const {
     fields.size += run.bytes;
     if (!run.is_hole) fields.recorded_blocks += BlocksFor(run.bytes);
   }
-  const auto children = std::span(tree_).subspan(item.first_child, item.child_count);
+  const auto children = tree_.nodes().subspan(item.first_child, item.child_count);
   const int64_t links = 1 + std::ranges::count_if(children, &TreeNode::is_folder);
   fields.link_count = static_cast<uint16_t>(std::min<int64_t>(links, UINT16_MAX));
   return fields;
@@ -187,8 +187,9 @@ void FileStructure::FillContents(uint32_t folder, uint32_t part, Block block) {
 
 uint64_t FileStructure::MeasureContents(const TreeNode& folder) const {
   uint64_t size = file_identifier::Size(0, 0);
-  for (const TreeNode& child : std::span(tree_).subspan(folder.first_child, folder.child_count)) {
-    size += file_identifier::Size(IdentifierUseLength(size, child.name.size()), child.name.size());
+  for (const TreeNode& child : tree_.nodes().subspan(folder.first_child, folder.child_count)) {
+    const size_t name_size = child.name_size;
+    size += file_identifier::Size(IdentifierUseLength(size, name_size), name_size);
   }
   return size;
 }
@@ -208,7 +209,7 @@ size_t FileStructure::WriteIdentifier(uint32_t folder, size_t offset, uint32_t n
                                       bool as_parent) {
   using namespace file_identifier;
   const TreeNode& item = tree_[node];
-  const std::string_view name = as_parent ? std::string_view() : item.name;
+  const std::string_view name = as_parent ? std::string_view() : tree_.NameOf(item);
   const size_t use_length = IdentifierUseLength(offset, name.size());
   const std::span<uint8_t> record(&contents_[offset], Size(use_length, name.size()));
 

@@ -68,10 +68,15 @@ void AppendTimes(std::string& out, const RockRidge& values) {
 }
 
 void AppendName(std::string& out, std::string_view name) {
+  constexpr size_t kFlagsSize = 1;
   while (!name.empty()) {
-    const std::string_view part = name.substr(0, kLargestBody - 1);
+    const std::string_view part = name.substr(0, kLargestBody - kFlagsSize);
     name.remove_prefix(part.size());
-    AppendEntry(out, "NM", (name.empty() ? '\0' : kContinues) + std::string(part));
+    out += "NM";
+    out += static_cast<char>(kHeaderSize + kFlagsSize + part.size());
+    out += kEntryVersion;
+    out += name.empty() ? '\0' : kContinues;
+    out += part;
   }
 }
 
@@ -162,6 +167,11 @@ std::string MakeRockRidgeEntries(const RockRidge& values) {
   constexpr size_t kUsualSizeWithoutName = 96;
   std::string out;
   out.reserve(kUsualSizeWithoutName + values.name.size());
+  AppendRockRidgeEntries(out, values);
+  return out;
+}
+
+void AppendRockRidgeEntries(std::string& out, const RockRidge& values) {
   if (const auto& a = values.attributes) {
     AppendNumbers(out, "PX", {a->mode, a->links, a->user, a->group});
   }
@@ -172,7 +182,6 @@ std::string MakeRockRidgeEntries(const RockRidge& values) {
   AppendTimes(out, values);
   AppendName(out, values.name);
   if (!values.link_target.empty()) AppendLink(out, values.link_target);
-  return out;
 }
 
 std::string ContinuationWriter::Fit(std::string_view entries, size_t room) {

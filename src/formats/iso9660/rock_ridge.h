@@ -66,6 +66,8 @@ std::string MakeExtensionEntry();
 std::optional<uint8_t> ParseProtocolEntry(ByteView entries);
 
 std::string MakeRockRidgeEntries(const RockRidge& values);
+// The same, after what `out` holds: a caller that reuses `out` makes them without allocating.
+void AppendRockRidgeEntries(std::string& out, const RockRidge& values);
 
 // Collects the continuation areas of one directory, which are recorded from `first_block` on.
 class ContinuationWriter {
