@@ -4,10 +4,10 @@
 
 namespace vorx::transfer {
 
-ChunkRing::ChunkRing(size_t slot_count, size_t consumer_count, size_t refill_slots)
-    : slots_(slot_count),
+ChunkRing::ChunkRing(std::span<Chunk> slots, size_t consumer_count, size_t refill_slots)
+    : slots_(slots),
       consumers_(consumer_count),
-      wake_level_(std::clamp<size_t>(refill_slots, 1, slot_count)) {}
+      wake_level_(std::clamp<size_t>(refill_slots, 1, slots.size())) {}
 
 Chunk* ChunkRing::WaitForFreeSlot(Milliseconds timeout) {
   std::unique_lock lock(mutex_);

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "modules/transfer/track_source.h"
@@ -12,10 +13,11 @@ namespace vorx::transfer {
 
 // One producer; every consumer sees every chunk. A slot is reused when all have moved past it.
 // A producer that found the ring full is woken only once `refill_slots` are free again, so that it
-// fills them at one go rather than being woken for every chunk.
+// fills them at one go rather than being woken for every chunk. The slots are the owner's, who may
+// hand the same ones, with their memory, to the next ring.
 class ChunkRing {
  public:
-  ChunkRing(size_t slot_count, size_t consumer_count, size_t refill_slots);
+  ChunkRing(std::span<Chunk> slots, size_t consumer_count, size_t refill_slots);
 
   // For the producer.
   // The slot to fill next; null when none became free in time.
@@ -50,7 +52,7 @@ class ChunkRing {
   std::mutex mutex_;
   std::condition_variable slot_freed_;
   std::condition_variable chunk_published_;
-  std::vector<Chunk> slots_;
+  const std::span<Chunk> slots_;
   std::vector<Consumer> consumers_;
   const size_t wake_level_;  // free slots
   uint64_t published_ = 0;

@@ -14,12 +14,12 @@ constexpr uint64_t kProgressSteps = 1000;
 }  // namespace
 
 Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks,
-           CProgress& progress, PassOptions options)
+           std::span<Chunk> slots, CProgress& progress, PassOptions options)
     : source_(source),
       block_count_(block_count),
       progress_(progress),
       options_(options),
-      ring_(options.slot_count, sinks.size(), options.refill_slots),
+      ring_(slots, sinks.size(), options.refill_slots),
       workers_(sinks.size()),
       last_tick_(RealClock().Now()) {
   for (size_t i = 0; i < sinks.size(); ++i) {

@@ -11,7 +11,6 @@
 namespace vorx::transfer {
 
 struct PassOptions {
-  size_t slot_count = 2;
   // Chunks read before the sinks start: a recorder then begins with a reserve, and a source that
   // fails at once spoils no disc.
   size_t prefill_slots = 0;
@@ -24,8 +23,9 @@ struct PassOptions {
 // on it, and reports the progress of the slowest sink. A sink that fails does not stop the others.
 class Pass {
  public:
+  // At least two `slots` make the buffer between the reading thread and the sinks.
   Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks,
-       CProgress& progress, PassOptions options);
+       std::span<Chunk> slots, CProgress& progress, PassOptions options);
   ~Pass();
 
   // True when every sink has completed.

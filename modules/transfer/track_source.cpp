@@ -85,7 +85,10 @@ TrackSource::TrackSource(const Tracks& tracks, PFile* cache, uint32_t chunk_size
 
 bool TrackSource::Read(Chunk& chunk) {
   const Track& track = tracks_[track_];
-  if (!chunk.data) chunk.data = std::make_unique_for_overwrite<uint8_t[]>(chunk_size_);
+  if (chunk.capacity < chunk_size_) {
+    chunk.data = std::make_unique_for_overwrite<uint8_t[]>(chunk_size_);
+    chunk.capacity = chunk_size_;
+  }
   chunk.track = track_;
   chunk.first_block = block_;
   chunk.block_count = std::min(chunk_size_ / track.block_size, track.delivered_blocks() - block_);

@@ -39,7 +39,8 @@ struct Chunk {
   size_t track = 0;
   uint32_t first_block = 0;  // from the track's start
   uint32_t block_count = 0;
-  uint32_t size = 0;  // bytes
+  uint32_t size = 0;      // bytes
+  uint32_t capacity = 0;  // of `data`
   std::unique_ptr<uint8_t[]> data;
 };
 
@@ -54,7 +55,7 @@ class TrackSource {
   bool AtEnd() const { return track_ == tracks_.size(); }
   uint64_t blocks_read() const { return blocks_read_; }
 
-  // Fills the chunk, giving it memory when it has none. False after an error entry.
+  // Fills the chunk, giving it memory when it has too little. False after an error entry.
   bool Read(Chunk& chunk);
 
  private:

@@ -94,6 +94,8 @@ class TransferEngine final : public CAbstractTransfer {
   TargetDisc target_;
   std::map<CDRDriver*, Disc> discs_;
   std::vector<ToldLayerBreak> told_layer_breaks_;
+  // The passes' buffer, kept from one pass to the next so that its memory is taken only once.
+  std::vector<Chunk> slots_;
   bool cached_ = false;
   bool verify_notice_ = false;
   int32_t source_rate_ = 0;
@@ -212,6 +214,7 @@ void TransferEngine::Finish() {
   told_layer_breaks_.clear();
   tracks_.clear();
   discs_.clear();
+  slots_ = std::vector<Chunk>();
   target_ = {};
   cached_ = false;
   progress_ = nullptr;
@@ -332,11 +335,13 @@ bool TransferEngine::RunPass(std::deque<Sink>& sinks, bool prefill) {
   const size_t slots = to_file ? kImageSlotCount : settings_.buffer_size / chunk_size;
   TrackSource source(tracks_, cached_ ? settings_.cache_file : nullptr, chunk_size);
   const size_t slot_count = std::max(slots, kFewestSlots);
+  if (slots_.size() < slot_count) slots_.resize(slot_count);
   const size_t prefill_slots =
       prefill ? std::min<size_t>(slot_count, std::max(kPrefillBytes / chunk_size, 1u)) : 0;
   const size_t refill_slots = slot_count / (to_file ? kImageRefillFraction : kDriveRefillFraction);
-  const PassOptions options{slot_count, prefill_slots, refill_slots, settings_.progress};
-  return Pass(source, CountBlocks(tracks_), pointers, *progress_, options).Run();
+  const PassOptions options{prefill_slots, refill_slots, settings_.progress};
+  const std::span ring(slots_.data(), slot_count);
+  return Pass(source, CountBlocks(tracks_), pointers, ring, *progress_, options).Run();
 }
 
 }  // namespace
