@@ -376,7 +376,9 @@ class FileWriter {
 
   // Writes the bytes into a new file of the folder, and gives it the time.
   void Add(std::shared_ptr<const Folder> folder, fs::path name, Bytes bytes, Time time) {
+    std::vector<std::deque<Job>> written;  // goes after the lock
     std::unique_lock lock(mutex_);
+    written.swap(written_);
     has_room_.wait(lock, [&] { return queued_bytes_ < kMostQueuedBytes; });
     queued_bytes_ += bytes.size;
     jobs_.push_back({std::move(folder), std::move(name), std::move(bytes), time});
@@ -415,12 +417,14 @@ class FileWriter {
       std::deque<Job> taken = std::exchange(jobs_, {});
       lock.unlock();
       size_t written = 0;
-      for (Job& job : taken) {
+      for (const Job& job : taken) {
         Write(job);
         written += job.bytes.size;
-        job.bytes = {};
       }
       lock.lock();
+      // The reading thread made them, and it frees them too: threads that free each other's
+      // memory wait for each other at the allocator.
+      written_.push_back(std::move(taken));
       queued_bytes_ -= written;
       has_room_.notify_one();
     }
@@ -465,6 +469,7 @@ class FileWriter {
   std::condition_variable has_job_;
   std::condition_variable has_room_;
   std::deque<Job> jobs_;
+  std::vector<std::deque<Job>> written_;
   size_t queued_bytes_ = 0;
   bool finishing_ = false;
   std::thread writer_;  // last, so that it starts when all else is there
