@@ -442,7 +442,7 @@ class FileWriter {
   }
 
   // The folder of the last file stays open, as the files of a folder come one after another.
-  int OpenFolder(const std::shared_ptr<const Folder>& folder) {
+  int OpenFolder([[maybe_unused]] const std::shared_ptr<const Folder>& folder) {
 #ifdef _WIN32
     return NewFile::kNoFolder;
 #else
@@ -568,7 +568,8 @@ class Reader {
   // more than its size said still comes whole.
   Bytes ReadWhole(Entry& entry) {
     const auto source = Open(entry);
-    Bytes bytes{std::unique_ptr<char[]>(new char[entry.GetSize()]), entry.GetSize()};
+    const auto size = static_cast<size_t>(entry.GetSize());  // small, as its caller saw
+    Bytes bytes{std::unique_ptr<char[]>(new char[size]), size};
     size_t filled = 0;
     while (true) {
       const bool has_room = filled < bytes.size;
