@@ -603,7 +603,7 @@ class Reader {
   }
 
   static constexpr uint64_t kLargestWrittenApart = 1 << 20;
-  // More mostly wait for the system's locks of the file system.
+  // Enough to keep up with the thread that reads the disc.
   static constexpr size_t kMostWriters = 3;
 
   const bool extracts_;
