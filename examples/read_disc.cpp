@@ -11,9 +11,12 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -81,21 +84,39 @@ bool IsAudio(const std::vector<AudioTrack>& tracks, int32_t index) {
   return std::ranges::any_of(tracks, [&](const AudioTrack& track) { return track.index == index; });
 }
 
-// The file systems of the last track that has any.
-VorxPtr<vorx::IVorxMediumDriver> OpenLastSession(vorx::IVorxFileSystemBlockAccess& access,
-                                                 const std::vector<AudioTrack>& audio) {
+// The file systems of the last track that has any, and that track.
+std::pair<VorxPtr<vorx::IVorxMediumDriver>, int32_t> OpenLastSession(
+    vorx::IVorxFileSystemBlockAccess& access, const std::vector<AudioTrack>& audio) {
   VorxPtr<vorx::IVorxMediumDriver> driver;
-  for (int32_t track = access.GetTrackCount() - 1; track >= 0 && !driver; --track) {
+  int32_t track = access.GetTrackCount() - 1;
+  for (; track >= 0; --track) {
     if (IsAudio(audio, track)) continue;
     driver.reset(VorxCreateFileSystemDriverFromBlockAccess(
         &access, track, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr));
+    if (driver) break;
     // It may be a damaged session, and then the files are those of an older one.
-    if (!driver && track > 0 &&
-        access.GetTrackInfo(track)->read_state == vorx::TrackReadState::Normal) {
+    if (track > 0 && access.GetTrackInfo(track)->read_state == vorx::TrackReadState::Normal) {
       std::fprintf(stderr, "Left out, as no file system can be read there: track %d\n", track + 1);
     }
   }
-  return driver;
+  return {std::move(driver), track};
+}
+
+// The file systems of one track of an image, read apart from any other reading of it.
+struct Session {
+  VorxPtr<vorx::IVorxFileSystemBlockAccess> access;  // first, so that it outlives the driver
+  VorxPtr<vorx::IVorxMediumDriver> driver;
+};
+
+Session OpenSession(const fs::path& image, int32_t track) {
+  Session session{VorxPtr<vorx::IVorxFileSystemBlockAccess>(
+                      VorxCreateBlockAccessFromImage(ToText(image).c_str(), VORX_BLOCKS_READ_ONLY)),
+                  nullptr};
+  if (session.access) {
+    session.driver.reset(VorxCreateFileSystemDriverFromBlockAccess(
+        session.access.get(), track, VORX_DRIVER_CALLER_KEEPS_ACCESS, nullptr));
+  }
+  return session;
 }
 
 // How much of its files' names a volume keeps: names that a file system cut are shorter, and '_'
@@ -105,32 +126,71 @@ int64_t NamesKept(Entry& folder, int depth = 0) {
   int64_t kept = 0;
   Entry* child = nullptr;
   for (folder.GetFirstChild(&child); child; folder.GetNextChild(&child)) {
-    const Text name = child->GetName() ? child->GetName() : Text();
+    const std::basic_string_view<VORX_WCHAR> name =
+        child->GetName() ? child->GetName() : std::basic_string_view<VORX_WCHAR>();
     kept += static_cast<int64_t>(name.size()) - 2 * std::ranges::count(name, u'_');
     if (child->IsDirectory() && depth < kDeepestFolder) kept += NamesKept(*child, depth + 1);
   }
   return kept;
 }
 
-// The root of the volume that keeps the most names whole; of equals, Rock Ridge, whose names are
-// the bytes that the source had, and then the one whose file system holds the most.
-VorxPtr<Entry> OpenBestRoot(vorx::IVorxMediumDriver& driver) {
-  VorxPtr<Entry> root;
-  std::tuple<int64_t, bool, uint32_t> best;
-  for (int32_t i = 0; i < driver.GetVolumeCount(); ++i) {
-    const VorxPtr<vorx::IVorxFileSystemVolume> volume(driver.GetVolume(i));
-    if (!volume) continue;
-    VorxPtr<Entry> candidate(volume->GetRootEntry());
-    if (!candidate) continue;
-    const auto* properties = FindExtension<vorx::IVorxFSVolumeExtProperties>(*volume);
-    const std::tuple merit{NamesKept(*candidate),
-                           volume->GetType() == vorx::VorxFSVolumeType::RockRidge,
-                           properties ? properties->GetVolumeRank() : 0};
-    if (root && merit <= best) continue;
-    root = std::move(candidate);
-    best = merit;
+// Of equals, Rock Ridge wins, whose names are the bytes that the source had, and then the volume
+// whose file system holds the most.
+using Merit = std::tuple<int64_t, bool, uint32_t>;
+
+// None for a volume without a root.
+std::optional<Merit> MeritOf(vorx::IVorxMediumDriver& driver, int32_t index) {
+  const VorxPtr<vorx::IVorxFileSystemVolume> volume(driver.GetVolume(index));
+  if (!volume) return std::nullopt;
+  const VorxPtr<Entry> root(volume->GetRootEntry());
+  if (!root) return std::nullopt;
+  const auto* properties = FindExtension<vorx::IVorxFSVolumeExtProperties>(*volume);
+  return Merit{NamesKept(*root), volume->GetType() == vorx::VorxFSVolumeType::RockRidge,
+               properties ? properties->GetVolumeRank() : 0};
+}
+
+// Each volume's names are all read, so an image's volumes are weighed at once, each but the first
+// on a thread of its own with its own view of the image; a drive's volumes one after another.
+std::vector<std::optional<Merit>> WeighVolumes(vorx::IVorxMediumDriver& driver,
+                                               std::vector<Session> others) {
+  const int32_t count = driver.GetVolumeCount();
+  std::vector<std::optional<Merit>> merits(count);
+  std::vector<char> weighed(count, false);
+  std::vector<std::exception_ptr> failures(count);
+  std::vector<std::thread> threads;
+  for (int32_t i = 1; i < count && i <= static_cast<int32_t>(others.size()); ++i) {
+    vorx::IVorxMediumDriver* other = others[i - 1].driver.get();
+    if (!other || other->GetVolumeCount() != count) continue;
+    weighed[i] = true;
+    threads.emplace_back([&, other, i] {
+      try {
+        merits[i] = MeritOf(*other, i);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
   }
-  return root;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!weighed[i]) merits[i] = MeritOf(driver, i);
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return merits;
+}
+
+// The root of the volume that keeps the most names whole. `others` are views of the same session
+// for weighing its volumes at once; there may be none.
+VorxPtr<Entry> OpenBestRoot(vorx::IVorxMediumDriver& driver, std::vector<Session> others) {
+  const std::vector<std::optional<Merit>> merits = WeighVolumes(driver, std::move(others));
+  std::optional<int32_t> best;
+  for (int32_t i = 0; i < static_cast<int32_t>(merits.size()); ++i) {
+    if (merits[i] && (!best || *merits[i] > *merits[*best])) best = i;
+  }
+  if (!best) return nullptr;
+  const VorxPtr<vorx::IVorxFileSystemVolume> volume(driver.GetVolume(*best));
+  return VorxPtr<Entry>(volume ? volume->GetRootEntry() : nullptr);
 }
 
 std::optional<std::chrono::sys_seconds> TimeOf(Entry& entry) {
@@ -141,10 +201,16 @@ std::optional<std::chrono::sys_seconds> TimeOf(Entry& entry) {
          hours(t.hour - t.zone_hours - t.daylight_hours) + minutes(t.minute) + seconds(t.second);
 }
 
-// Not every file system takes every time, and the clocks' nanoseconds overflow outside these years.
+// The clocks' nanoseconds overflow outside these years.
+bool IsClockTime(std::chrono::sys_seconds time) {
+  using namespace std::chrono;
+  return time >= sys_days(1900y / 1 / 1) && time <= sys_days(2262y / 1 / 1);
+}
+
+// Not every file system takes every time.
 void TrySetTime(const fs::path& path, std::chrono::sys_seconds time) {
   using namespace std::chrono;
-  if (time < sys_days(1900y / 1 / 1) || time > sys_days(2262y / 1 / 1)) return;
+  if (!IsClockTime(time)) return;
   std::error_code ignored;
   fs::last_write_time(path, file_clock::from_sys(time), ignored);
 }
@@ -204,22 +270,36 @@ std::string Printable(const fs::path& path) {
 }
 
 // A file that did not exist before; so it is no link either. Unless it is completed, it is removed.
+// Where the system allows, it is made in a folder that is already open, so that its path is looked
+// up once per folder, and it gets its time before it is closed.
 class NewFile {
  public:
-  explicit NewFile(const fs::path& path) : path_(path) {
+  explicit NewFile(const fs::path& path, int folder = kNoFolder, const fs::path& name = {})
+      : path_(path), folder_(folder), name_(name) {
 #ifdef _WIN32
     file_ = _wopen(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, S_IREAD | S_IWRITE);
 #else
-    file_ = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    file_ = folder == kNoFolder ? open(path.c_str(), kFlags, 0666)
+                                : openat(folder, name.c_str(), kFlags, 0666);
 #endif
     if (file_ < 0) throw std::runtime_error(std::strerror(errno));
   }
   NewFile(const NewFile&) = delete;
   ~NewFile() {
     if (file_ >= 0) close(file_);
+    if (complete_) return;
+#ifndef _WIN32
+    if (folder_ != kNoFolder) {
+      unlinkat(folder_, name_.c_str(), 0);
+      return;
+    }
+#endif
     std::error_code ignored;
-    if (!complete_) fs::remove(path_, ignored);
+    fs::remove(path_, ignored);
   }
+
+  static constexpr int kNoFolder = -1;
 
   void Write(const char* bytes, size_t count) {
     while (count > 0) {
@@ -230,23 +310,61 @@ class NewFile {
     }
   }
 
-  void Complete() {
+  // Gives the file its time, where the file system takes it, and closes it.
+  void Complete(const std::optional<std::chrono::sys_seconds>& time) {
+#ifndef _WIN32
+    if (time) SetTime(*time);
+#endif
     if (close(std::exchange(file_, -1)) != 0) throw std::runtime_error(std::strerror(errno));
     complete_ = true;
+#ifdef _WIN32
+    if (time) TrySetTime(path_, *time);
+#endif
   }
 
  private:
+#ifndef _WIN32
+  void SetTime(std::chrono::sys_seconds time) {
+    if (!IsClockTime(time)) return;
+    const timespec times[] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                              {.tv_sec = time.time_since_epoch().count(), .tv_nsec = 0}};
+    futimens(file_, times);
+  }
+#endif
+
   const fs::path& path_;
+  const int folder_;
+  const fs::path& name_;
   int file_;
   bool complete_ = false;
 };
 
 using Time = std::optional<std::chrono::sys_seconds>;
 
+// The contents of a small file.
+struct Bytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+
+  void Append(const char* more, size_t count) {
+    auto longer = std::unique_ptr<char[]>(new char[size + count]);
+    std::copy_n(data.get(), size, longer.get());
+    std::copy_n(more, count, longer.get() + size);
+    data = std::move(longer);
+    size += count;
+  }
+};
+
+// A folder that files are extracted into.
+struct Folder {
+  fs::path path;
+  size_t writer;  // the one thread that writes into it
+};
+
 // Creating, filling and closing a file costs the system more than reading it from the disc, so
-// small files are written on a thread of its own while the disc is read on. One such thread does
-// best: more of them mostly wait for each other at the folder that they write into. What waits to
-// be written is bounded.
+// small files are written on threads of their own while the disc is read on. Each folder has one
+// writer, so that they do not wait for each other at the folder that they write into. What waits
+// to be written is bounded.
 class FileWriter {
  public:
   using Complaint = std::function<void(const fs::path&, const char*)>;
@@ -256,13 +374,16 @@ class FileWriter {
   FileWriter(const FileWriter&) = delete;
   ~FileWriter() { Finish(); }
 
-  // Writes the bytes into a new file, and then gives it the time.
-  void Add(fs::path path, std::vector<char> bytes, Time time) {
+  // Writes the bytes into a new file of the folder, and gives it the time.
+  void Add(std::shared_ptr<const Folder> folder, fs::path name, Bytes bytes, Time time) {
+    std::vector<std::deque<Job>> written;  // goes after the lock
     std::unique_lock lock(mutex_);
+    written.swap(written_);
     has_room_.wait(lock, [&] { return queued_bytes_ < kMostQueuedBytes; });
-    queued_bytes_ += bytes.size();
-    jobs_.push_back({std::move(path), std::move(bytes), time});
-    has_job_.notify_one();
+    queued_bytes_ += bytes.size;
+    jobs_.push_back({std::move(folder), std::move(name), std::move(bytes), time});
+    // Waking the writer costs the system a call, so it is woken for a batch of files.
+    if (jobs_.size() >= kJobsPerWake || queued_bytes_ >= kMostQueuedBytes) has_job_.notify_one();
   }
 
   // Returns once every file is written.
@@ -273,14 +394,17 @@ class FileWriter {
     }
     has_job_.notify_one();
     if (writer_.joinable()) writer_.join();
+    CloseFolder();
   }
 
  private:
-  static constexpr size_t kMostQueuedBytes = 4 << 20;
+  static constexpr size_t kMostQueuedBytes = 2 << 20;
+  static constexpr size_t kJobsPerWake = 64;
 
   struct Job {
-    fs::path path;
-    std::vector<char> bytes;
+    std::shared_ptr<const Folder> folder;
+    fs::path name;
+    Bytes bytes;
     Time time;
   };
 
@@ -289,36 +413,63 @@ class FileWriter {
     while (true) {
       has_job_.wait(lock, [&] { return finishing_ || !jobs_.empty(); });
       if (jobs_.empty()) return;
-      // All that waits at once, so that the two threads seldom meet at the lock.
-      const std::deque<Job> taken = std::exchange(jobs_, {});
+      // All that waits at once, so that the threads seldom meet at the lock.
+      std::deque<Job> taken = std::exchange(jobs_, {});
       lock.unlock();
       size_t written = 0;
       for (const Job& job : taken) {
         Write(job);
-        written += job.bytes.size();
+        written += job.bytes.size;
       }
       lock.lock();
+      // The reading thread made them, and it frees them too: threads that free each other's
+      // memory wait for each other at the allocator.
+      written_.push_back(std::move(taken));
       queued_bytes_ -= written;
       has_room_.notify_one();
     }
   }
 
   void Write(const Job& job) {
+    const fs::path path = job.folder->path / job.name;
     try {
-      NewFile target(job.path);
-      target.Write(job.bytes.data(), job.bytes.size());
-      target.Complete();
-      if (job.time) TrySetTime(job.path, *job.time);
+      NewFile target(path, OpenFolder(job.folder), job.name);
+      target.Write(job.bytes.data.get(), job.bytes.size);
+      target.Complete(job.time);
     } catch (const std::exception& error) {
-      complain_(job.path, error.what());
+      complain_(path, error.what());
     }
   }
 
+  // The folder of the last file stays open, as the files of a folder come one after another.
+  int OpenFolder([[maybe_unused]] const std::shared_ptr<const Folder>& folder) {
+#ifdef _WIN32
+    return NewFile::kNoFolder;
+#else
+    if (folder == open_folder_) return folder_file_;
+    CloseFolder();
+    // Made by this program just before, so it is no link; without it the file's path serves.
+    folder_file_ = open(folder->path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder_file_ < 0) folder_file_ = NewFile::kNoFolder;
+    open_folder_ = folder;
+    return folder_file_;
+#endif
+  }
+
+  void CloseFolder() {
+    if (folder_file_ != NewFile::kNoFolder) close(folder_file_);
+    folder_file_ = NewFile::kNoFolder;
+    open_folder_.reset();
+  }
+
   const Complaint complain_;
+  std::shared_ptr<const Folder> open_folder_;
+  int folder_file_ = NewFile::kNoFolder;
   std::mutex mutex_;
   std::condition_variable has_job_;
   std::condition_variable has_room_;
   std::deque<Job> jobs_;
+  std::vector<std::deque<Job>> written_;
   size_t queued_bytes_ = 0;
   bool finishing_ = false;
   std::thread writer_;  // last, so that it starts when all else is there
@@ -327,38 +478,59 @@ class FileWriter {
 // Goes on after a failure, so that all that can be read is.
 class Reader {
  public:
-  explicit Reader(bool extracts) : extracts_(extracts) {}
+  explicit Reader(bool extracts) : extracts_(extracts) {
+    if (!extracts) return;
+    const auto complain = [this](const fs::path& path, const char* problem) {
+      Complain(path, problem);
+    };
+    const size_t cores = std::thread::hardware_concurrency();
+    const size_t count = std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMostWriters);
+    for (size_t i = 0; i < count; ++i) writers_.push_back(std::make_unique<FileWriter>(complain));
+  }
 
   // False when anything failed.
   bool Run(Entry& root, const fs::path& path) {
     ReadFolder(root, path);
-    writer_.Finish();
+    for (const auto& writer : writers_) writer->Finish();
     // Writing into a folder changes its time, so the folders get theirs last, the deepest first.
     for (const auto& [folder, time] : folder_times_) TrySetTime(folder, time);
     return succeeded_;
   }
 
  private:
-  void ReadFolder(Entry& folder, const fs::path& path) {
+  void ReadFolder(Entry& entry, const fs::path& path) {
+    // The folders take turns at the writers.
+    const auto folder = std::make_shared<const Folder>(
+        Folder{path, writers_.empty() ? 0 : folder_count_++ % writers_.size()});
     Entry* child = nullptr;
-    FSResult result = folder.GetFirstChild(&child);
-    for (; child; result = folder.GetNextChild(&child)) ReadEntry(*child, path);
+    FSResult result = entry.GetFirstChild(&child);
+    for (; child; result = entry.GetNextChild(&child)) ReadEntry(*child, folder);
     if (result != FSResult::Ok) Complain(path / "", "the folder cannot be read");
   }
 
-  void ReadEntry(Entry& entry, const fs::path& parent) {
-    fs::path path = parent;
+  void ReadEntry(Entry& entry, const std::shared_ptr<const Folder>& folder) {
+    fs::path name;
     try {
-      const fs::path name = WithoutHalfPairs(entry.GetName() ? entry.GetName() : Text());
-      if (!IsPlainName(name)) throw std::runtime_error("unusable name " + Printable(name));
-      path /= name;
-      if (extracts_) {
-        Extract(entry, path);
+      name = WithoutHalfPairs(entry.GetName() ? entry.GetName() : Text());
+      if (!IsPlainName(name)) {
+        const std::string problem = "unusable name " + Printable(name);
+        name.clear();
+        throw std::runtime_error(problem);
+      }
+      if (!extracts_) {
+        List(entry, folder->path / name);
+      } else if (!IsFileOrFolder(entry)) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n",
+                     Printable(folder->path / name).c_str());
+      } else if (!entry.IsDirectory() && entry.GetSize() <= kLargestWrittenApart) {
+        // Its path is only made where it is written.
+        auto bytes = ReadWhole(entry);
+        writers_[folder->writer]->Add(folder, std::move(name), std::move(bytes), TimeOf(entry));
       } else {
-        List(entry, path);
+        Extract(entry, folder->path / name);
       }
     } catch (const std::exception& error) {
-      Complain(path, error.what());
+      Complain(folder->path / name, error.what());
     }
   }
 
@@ -373,21 +545,15 @@ class Reader {
     if (entry.IsDirectory()) ReadFolder(entry, path);
   }
 
+  // A folder, or a file too large to wait for a writer.
   void Extract(Entry& entry, const fs::path& path) {
-    if (!IsFileOrFolder(entry)) {
-      std::fprintf(stderr, "Left out, as it is no file: %s\n", Printable(path).c_str());
-      return;
-    }
     if (entry.IsDirectory()) {
       // One that is there already might be a link to anywhere.
       if (!fs::create_directory(path)) throw std::runtime_error("it exists already");
       ReadFolder(entry, path);
       if (const auto time = TimeOf(entry)) folder_times_.emplace_back(path, *time);
-    } else if (entry.GetSize() <= kLargestWrittenApart) {
-      writer_.Add(path, ReadWhole(entry), TimeOf(entry));
     } else {
       CopyData(entry, path);
-      if (const auto time = TimeOf(entry)) TrySetTime(path, *time);
     }
   }
 
@@ -398,13 +564,24 @@ class Reader {
     return VorxPtr<vorx::IVorxFileSystemFileHandle>(opened);
   }
 
-  std::vector<char> ReadWhole(Entry& entry) {
+  // Read straight into the bytes that are written, which need no clearing first; a file that holds
+  // more than its size said still comes whole.
+  Bytes ReadWhole(Entry& entry) {
     const auto source = Open(entry);
-    std::vector<char> bytes;
-    while (const int64_t count = source->Read(buffer_.data(), buffer_.size())) {
+    const auto size = static_cast<size_t>(entry.GetSize());  // small, as its caller saw
+    Bytes bytes{std::unique_ptr<char[]>(new char[size]), size};
+    size_t filled = 0;
+    while (true) {
+      const bool has_room = filled < bytes.size;
+      char* into = has_room ? bytes.data.get() + filled : buffer_.data();
+      const size_t room = has_room ? bytes.size - filled : buffer_.size();
+      const int64_t count = source->Read(into, room);
       if (count < 0) throw std::runtime_error("the file cannot be read");
-      bytes.insert(bytes.end(), buffer_.data(), buffer_.data() + count);
+      if (count == 0) break;
+      if (!has_room) bytes.Append(into, static_cast<size_t>(count));
+      filled += static_cast<size_t>(count);
     }
+    bytes.size = filled;
     return bytes;
   }
 
@@ -415,7 +592,7 @@ class Reader {
       if (count < 0) throw std::runtime_error("the file cannot be read");
       target.Write(buffer_.data(), static_cast<size_t>(count));
     }
-    target.Complete();
+    target.Complete(TimeOf(entry));
   }
 
   // Any thread may complain.
@@ -426,14 +603,16 @@ class Reader {
   }
 
   static constexpr uint64_t kLargestWrittenApart = 1 << 20;
+  // Enough to keep up with the thread that reads the disc.
+  static constexpr size_t kMostWriters = 3;
 
   const bool extracts_;
   std::vector<char> buffer_ = std::vector<char>(256 << 10);
   std::mutex complaints_;
   bool succeeded_ = true;
   std::vector<std::pair<fs::path, std::chrono::sys_seconds>> folder_times_;
-  FileWriter writer_{
-      [this](const fs::path& path, const char* problem) { Complain(path, problem); }};
+  size_t folder_count_ = 0;
+  std::vector<std::unique_ptr<FileWriter>> writers_;  // last, so that they finish first
 };
 
 // Blocks as minutes, seconds and frames, as CD players count them.
@@ -498,8 +677,12 @@ bool ReadDisc(const std::string& source, const std::optional<fs::path>& folder) 
           : VorxCreateBlockAccessFromImage(ToText(ToPath(source)).c_str(), VORX_BLOCKS_READ_ONLY));
   const std::vector<AudioTrack> audio =
       device ? ReadAudioTracks(device) : std::vector<AudioTrack>{};
-  const auto driver = access ? OpenLastSession(*access, audio) : nullptr;
-  const auto root = driver ? OpenBestRoot(*driver) : nullptr;
+  auto [driver, track] = access ? OpenLastSession(*access, audio)
+                                : std::pair<VorxPtr<vorx::IVorxMediumDriver>, int32_t>();
+  std::vector<Session> others;
+  for (int32_t i = 1; driver && !device && i < driver->GetVolumeCount(); ++i)
+    others.push_back(OpenSession(ToPath(source), track));
+  const auto root = driver ? OpenBestRoot(*driver, std::move(others)) : nullptr;
   if (!root && audio.empty()) throw Failure("no file system can be read from " + source);
   if (folder) fs::create_directories(*folder);
   const bool files = !root || Reader(folder.has_value()).Run(*root, folder.value_or(""));
