@@ -6,6 +6,7 @@
 
 #include "imagecopy/copy/cd_copy_compilation.h"
 #include "support/errors/disc_copy_error.h"
+#include "tests/support/empty_tracks.h"
 
 namespace vorx::test {
 namespace {
@@ -63,20 +64,10 @@ class FixedSource final : public CopySource {
   std::vector<std::pair<int32_t, uint32_t>> reads;
 
  private:
-  class Disc final : public CTrackInfo {
+  class Disc final : public EmptyTracks {
    public:
     explicit Disc(DISC_MEDIA_TYPE medium) : medium_(medium) {}
     DISC_MEDIA_TYPE GetMediumType() const override { return medium_; }
-    int32_t GetTrackCount() const override { return 0; }
-    int32_t GetFirstTrackNumber() const override { return 0; }
-    int32_t GetLastTrackNumber() const override { return 0; }
-    int32_t GetTrackNumber(int32_t) const override { return 0; }
-    int32_t GetTrackStart(int32_t) const override { return 0; }
-    int32_t GetTrackLength(int32_t) const override { return 0; }
-    void SetTrackLength(int32_t, int32_t) override {}
-    TRACKMODE GetTrackMode(int32_t) const override { return TRM_DATA_MODE1; }
-    uint8_t GetTrackControl(int32_t) const override { return 0; }
-    uint8_t GetTrackInfoFlags(int32_t) const override { return 0; }
 
    private:
     const DISC_MEDIA_TYPE medium_;

@@ -17,6 +17,7 @@
 #include "foundation/files/portable_file.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/audiovideo/vcd/scan_expectations.h"
 #include "tests/support/temp_folder.h"
 
 namespace vorx::test {
@@ -180,15 +181,11 @@ TEST_F(ReaderTest, ScanLearnsTheStreamsAndTimesTheGroupsOfPictures) {
   MpegScanner scanner(reader);
   scanner.Scan(nullptr, true);
   const MpegStreamInfo& info = scanner.info();
-  EXPECT_EQ(info.width, 352u);
-  EXPECT_EQ(info.height, 288u);
-  EXPECT_EQ(info.frame_rate, 25.0f);
+  ExpectPalVideoCdStream(info);
   EXPECT_EQ(info.bit_rate, 2875u * 400);
-  EXPECT_EQ(info.sample_rate, 44100u);
-  EXPECT_EQ(info.layer, 2u);
   EXPECT_EQ(info.channel_mode, 0u);
   EXPECT_TRUE(info.audio_listed && info.video_listed);
-  EXPECT_FALSE(info.mpeg2 || info.error || info.system_header_flag);
+  EXPECT_FALSE(info.error || info.system_header_flag);
   EXPECT_EQ(info.sector_count, 20u);
   // A group every other sector, half a second (37 CD frames, truncated: 37.5) apart, and the
   // last group's 12 pictures after it.
@@ -344,15 +341,8 @@ TEST_F(ReaderTest, FilterEndsEachStreamInASectorOfItsKind) {
 }
 
 TEST_F(ReaderTest, ScanThroughTheFilterTimesTheGroupsOfPictures) {
-  CPortableFile file(Write(MpegFixture::Clip(10, 3000).Text()), OpenMode::Read);
-  MpegFilter filter(file);
-  ASSERT_TRUE(filter.Prepare(nullptr));
-  MpegScanner scanner(filter);
-  scanner.Scan(nullptr, true);
-  const MpegStreamInfo& info = scanner.info();
-  EXPECT_EQ(info.width, 352u);
-  EXPECT_EQ(info.frame_rate, 25.0f);
-  EXPECT_EQ(info.sample_rate, 44100u);
+  const MpegStreamInfo info = ScanThroughFilter(Write(MpegFixture::Clip(10, 3000).Text()));
+  ExpectPalVideoCdStream(info);
   EXPECT_TRUE(info.audio_listed && info.video_listed);
   EXPECT_TRUE(info.error) << "repaired";
   EXPECT_EQ(info.sector_count, 22u);

@@ -118,23 +118,9 @@ TEST_F(VideoCdBurn, TheFilesOfTheTracksPointAtThemInEitherWriteMode) {
 // Two clips each, as ffmpeg makes them for either kind of disc, and again from a RIFF/CDXA copy;
 // then a video of another format, which the engine encodes.
 TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
-  EncodeVideoCdClip(folder_.Host("a.mpg"), "pal-vcd", 4);
-  EncodeVideoCdClip(folder_.Host("b.mpg"), "pal-vcd", 6);
-  EncodeVideoCdClip(folder_.Host("c.mpg"), "ntsc-svcd", 4);
-  EncodeVideoCdClip(folder_.Host("d.mpg"), "ntsc-svcd", 6);
-  folder_.Write("b.dat", RiffCdxaOf(folder_.Read("b.mpg")));
+  std::vector<VideoCdDiscCase> cases = MakeClipDiscs(folder_);
   MakeClipToEncode(folder_.Host("e.avi"));
-  const struct {
-    bool super_video_cd;
-    std::vector<std::string> files;
-    std::vector<std::string> sources;
-    const char* detected;
-  } cases[] = {
-      {false, {"a.mpg", "b.mpg"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
-      {true, {"c.mpg", "d.mpg"}, {"c.mpg", "d.mpg"}, "SVCD detected"},
-      {false, {"a.mpg", "b.dat"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
-      {false, {"e.avi"}, {}, "VCD 2.0 detected"},
-  };
+  cases.push_back({false, {"e.avi"}, {}, "VCD 2.0 detected"});
   SimulatedDrive drive("cd-r");
   for (const auto& c : cases) {
     drive.Insert("cd-r");
@@ -145,21 +131,10 @@ TEST_F(VideoCdBurn, DiscsWrittenAtOnceGiveBackTheFramesOfTheirSources) {
         << log_;
     EXPECT_EQ(drive.Refused(), "");
     const std::string cue = drive.HostCueFile();
-    const std::string info = MustRun("vcd-info --no-banner --cue-file " + Quote(cue) + " 2>&1");
-    EXPECT_NE(info.find(c.detected), std::string::npos) << info;
-    EXPECT_EQ(info.find("WARN"), std::string::npos) << info;
     // One point for each half second of the clips' 4 and 6 seconds.
     if (c.super_video_cd) ExpectScanPointsOnPictures(cue, 8 + 12);
-    const std::string rip = folder_.Host("rip" + std::to_string(&c - cases));
-    const std::string ripped = MustRun("mkdir " + Quote(rip) + " && cd " + Quote(rip) +
-                                       " && vcdxrip --cue-file " + Quote(cue) + " 2>&1");
-    EXPECT_EQ(ripped.find("WARN"), std::string::npos) << ripped;
-    for (size_t i = 0; i < c.sources.size(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/avseq%02zu.mpg", i + 1);
-      EXPECT_EQ(CountVideoFrames(rip + name), CountVideoFrames(folder_.Host(c.sources[i])))
-          << c.files[i];
-    }
+    const std::string rip = folder_.Host("rip" + std::to_string(&c - cases.data()));
+    ExpectClipsReadBack(cue, c, folder_, rip);
     if (c.sources.empty()) {
       EXPECT_EQ(MustRun("ffprobe -v error -show_entries stream=codec_name,width,height -of "
                         "csv=p=0 " +

@@ -14,6 +14,7 @@
 #include "support/errors/error_list.h"
 #include "tests/burn/relay_driver.h"
 #include "tests/endtoend/burn/burn_fixture.h"
+#include "tests/support/empty_tracks.h"
 #include "tests/support/simulated_drive/simulated_drive.h"
 #include "vorx/devices.h"
 
@@ -123,25 +124,6 @@ TEST_F(ExtendedData, ADiscIsContinuedWithItsFilesWhereTheyAre) {
           Quote(folder_.Host("data.bin")));
 }
 
-// A disc of that many tracks and nothing else.
-class Tracks final : public CTrackInfo {
- public:
-  explicit Tracks(int32_t count) : count_(count) {}
-  int32_t GetTrackCount() const override { return count_; }
-  int32_t GetFirstTrackNumber() const override { return 1; }
-  int32_t GetLastTrackNumber() const override { return count_; }
-  int32_t GetTrackNumber(int32_t index) const override { return index + 1; }
-  int32_t GetTrackStart(int32_t) const override { return 0; }
-  int32_t GetTrackLength(int32_t) const override { return 0; }
-  void SetTrackLength(int32_t, int32_t) override {}
-  TRACKMODE GetTrackMode(int32_t) const override { return TRM_DATA_MODE1; }
-  uint8_t GetTrackControl(int32_t) const override { return 0; }
-  uint8_t GetTrackInfoFlags(int32_t) const override { return 0; }
-
- private:
-  int32_t count_;
-};
-
 // Only there is the file system of the first track continued when the track is left to the import.
 TEST_F(ExtendedData, ABdRLaidOutForPseudoOverwriteGrowsItsFirstTrack) {
   using enum DISC_MEDIA_TYPE;
@@ -165,7 +147,7 @@ TEST_F(ExtendedData, ABdRLaidOutForPseudoOverwriteGrowsItsFirstTrack) {
     } else {
       relay.refused = {DriveProperty::ReservedFreeBlocks};
     }
-    EXPECT_EQ(KeepsOneGrowingFileSystem(relay, Tracks(test.tracks), test.medium), test.grows)
+    EXPECT_EQ(KeepsOneGrowingFileSystem(relay, EmptyTracks(test.tracks), test.medium), test.grows)
         << ToNumber(test.medium) << " " << test.tracks << " tracks";
   }
 }

@@ -51,6 +51,18 @@ class AudioPlugins : public ::testing::Test {
     return pcm;
   }
 
+  // A WAV file of CD audio that sox makes: `sox_options` come before the file, `effects` after it.
+  void MakeCdWave(std::string_view name, const std::string& effects,
+                  const std::string& sox_options = "") {
+    MustRun("sox " + sox_options + " -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host(name)) + " " +
+            effects);
+  }
+  // The MP3 that lame makes of a WAV file.
+  void MakeMp3(std::string_view wave, std::string_view mp3, const std::string& lame_options = "") {
+    MustRun("lame --quiet " + lame_options + " " + Quote(folder_.Host(wave)) + " " +
+            Quote(folder_.Host(mp3)));
+  }
+
   // The samples of a file as a judge decodes them, raw 16-bit stereo little-endian.
   std::string Judged(const std::string& command) {
     MustRun(command);
@@ -136,10 +148,8 @@ uint64_t DigestOf(const std::string& bytes) {
 // mpg123 as Debian builds it lets the compiler regroup the sums of its synthesis, so that now and
 // then a sample of it is one step off; the plug-in's own build computes them as written.
 TEST_F(AudioPlugins, DecodesMp3AsMpg123DoesAndReadsItsTags) {
-  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("source.wav")) +
-          " synth 3 sine 440 sine 550 gain -6");
-  MustRun("lame --quiet --tt 'Névé' --ta 'Performer' " + Quote(folder_.Host("source.wav")) + " " +
-          Quote(folder_.Host("song.mp3")));
+  MakeCdWave("source.wav", "synth 3 sine 440 sine 550 gain -6");
+  MakeMp3("source.wav", "song.mp3", "--tt 'Névé' --ta 'Performer'");
   ComPtr<IUnknownBase> decoder = Open("song.mp3");
   ASSERT_TRUE(decoder);
   // The synthesis the plug-in uses.
@@ -163,10 +173,8 @@ TEST_F(AudioPlugins, DecodesMp3AsMpg123DoesAndReadsItsTags) {
 // on where it was made. The digest is of Linux's decoding of what this machine's sox and lame
 // make; when they change, the digest is made anew on Linux.
 TEST_F(AudioPlugins, DecodesMp3ToTheSameSamplesOnEveryTarget) {
-  MustRun("sox -R -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("noise.wav")) +
-          " synth 2 pinknoise synth 2 sine mix 300-3000 gain -4");
-  MustRun("lame --quiet " + Quote(folder_.Host("noise.wav")) + " " +
-          Quote(folder_.Host("noise.mp3")));
+  MakeCdWave("noise.wav", "synth 2 pinknoise synth 2 sine mix 300-3000 gain -4", "-R");
+  MakeMp3("noise.wav", "noise.mp3");
   ComPtr<IUnknownBase> decoder = Open("noise.mp3");
   ASSERT_TRUE(decoder);
   const std::string pcm = DecodeAll(decoder.get());
@@ -179,10 +187,8 @@ TEST_F(AudioPlugins, DecodesMp3ToTheSameSamplesOnEveryTarget) {
 // decoder reading the file from start to end, and a seek to a piece's edge or into a later piece
 // gives the rest of what it read.
 TEST_F(AudioPlugins, DecodesALongMp3AheadToTheSamplesOfOneDecoder) {
-  MustRun("sox -R -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("long.wav")) +
-          " synth 25 pinknoise synth 25 sine mix 200-5000 gain -4");
-  MustRun("lame --quiet --resample 44.1 -b 48 " + Quote(folder_.Host("long.wav")) + " " +
-          Quote(folder_.Host("long.mp3")));
+  MakeCdWave("long.wav", "synth 25 pinknoise synth 25 sine mix 200-5000 gain -4", "-R");
+  MakeMp3("long.wav", "long.mp3", "--resample 44.1 -b 48");
   ComPtr<IUnknownBase> decoder = Open("long.mp3");
   ASSERT_TRUE(decoder);
   const std::string whole = DecodeAll(decoder.get(), 6000);
@@ -197,13 +203,10 @@ TEST_F(AudioPlugins, DecodesALongMp3AheadToTheSamplesOfOneDecoder) {
 }
 
 TEST_F(AudioPlugins, SeeksToTheSampleFrame) {
-  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("seek.wav")) +
-          " synth 2 whitenoise gain -6");
-  MustRun("lame --quiet " + Quote(folder_.Host("seek.wav")) + " " +
-          Quote(folder_.Host("seek.mp3")));
+  MakeCdWave("seek.wav", "synth 2 whitenoise gain -6");
+  MakeMp3("seek.wav", "seek.mp3");
   // At a low bit rate a frame's data reaches far back into the frames before it.
-  MustRun("lame --quiet --resample 44.1 -b 48 " + Quote(folder_.Host("seek.wav")) + " " +
-          Quote(folder_.Host("seek-low.mp3")));
+  MakeMp3("seek.wav", "seek-low.mp3", "--resample 44.1 -b 48");
   for (const char* name : {"seek.wav", "seek.mp3", "seek-low.mp3"}) {
     SCOPED_TRACE(name);
     ComPtr<IUnknownBase> decoder = Open(name);
@@ -220,7 +223,7 @@ TEST_F(AudioPlugins, SeeksToTheSampleFrame) {
 TEST_F(AudioPlugins, RefusesMissingEmptyAndUndecodableFiles) {
   folder_.Write("text.mp3", std::string(20000, 'x'));
   folder_.Write("broken.wav", "RIFF\x10\0\0\0WAVEfmt ");
-  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("empty.wav")) + " trim 0 0");
+  MakeCdWave("empty.wav", "trim 0 0");
   for (const char* name : {"missing.wav", "text.mp3", "broken.wav"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(Open(name));
@@ -233,7 +236,7 @@ TEST_F(AudioPlugins, RefusesMissingEmptyAndUndecodableFiles) {
 
 TEST_F(AudioPlugins, ReportsTheCuePointsOfAWavFile) {
   // A cue chunk with points at frames 44100 and 22050, after one second and a half of silence.
-  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("plain.wav")) + " trim 0 1.5");
+  MakeCdWave("plain.wav", "trim 0 1.5");
   std::string wav = folder_.Read("plain.wav");
   auto put32 = [](std::string& to, uint32_t value) {
     for (int i = 0; i < 4; ++i) to += static_cast<char>(value >> (8 * i));
@@ -265,7 +268,7 @@ TEST_F(AudioPlugins, ReportsTheCuePointsOfAWavFile) {
 }
 
 TEST_F(AudioPlugins, OffersNoDecoderExtension) {
-  MustRun("sox -n -r 44100 -c 2 -b 16 " + Quote(folder_.Host("a.wav")) + " synth 0.1 sine 440");
+  MakeCdWave("a.wav", "synth 0.1 sine 440");
   ComPtr<IUnknownBase> decoder = Open("a.wav");
   ASSERT_TRUE(decoder);
   EXPECT_FALSE(QueryPtr<IDecoderExtension>(decoder.get(), kIidDecoderExtension));

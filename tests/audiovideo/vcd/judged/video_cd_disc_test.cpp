@@ -103,39 +103,13 @@ class VideoCdDisc : public ::testing::Test {
 };
 
 TEST_F(VideoCdDisc, BothKindsOfDiscAreReadBackByTheirOwnTools) {
-  EncodeVideoCdClip(folder_.Host("a.mpg"), "pal-vcd", 4);
-  EncodeVideoCdClip(folder_.Host("b.mpg"), "pal-vcd", 6);
-  EncodeVideoCdClip(folder_.Host("c.mpg"), "ntsc-svcd", 4);
-  EncodeVideoCdClip(folder_.Host("d.mpg"), "ntsc-svcd", 6);
-  folder_.Write("b.dat", RiffCdxaOf(folder_.Read("b.mpg")));
-  const struct {
-    bool super_video_cd;
-    std::vector<std::string> files;
-    std::vector<std::string> sources;
-    const char* detected;
-  } cases[] = {
-      {false, {"a.mpg", "b.mpg"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
-      {true, {"c.mpg", "d.mpg"}, {"c.mpg", "d.mpg"}, "SVCD detected"},
-      {false, {"a.mpg", "b.dat"}, {"a.mpg", "b.mpg"}, "VCD 2.0 detected"},
-  };
+  const std::vector<VideoCdDiscCase> cases = MakeClipDiscs(folder_);
   for (const auto& c : cases) {
     CVCDCompilation disc(c.super_video_cd, nullptr);
     for (const std::string& file : c.files) AddVideo(disc, file);
     ASSERT_TRUE(disc.BuildContent());
     const std::string cue = WriteDisc(disc);
-    const std::string info = MustRun("vcd-info --no-banner --cue-file " + Quote(cue) + " 2>&1");
-    EXPECT_NE(info.find(c.detected), std::string::npos) << info;
-    EXPECT_EQ(info.find("WARN"), std::string::npos) << info;
-    const std::string rip = folder_.Host("rip" + std::to_string(&c - cases));
-    const std::string ripped = MustRun("mkdir -p " + Quote(rip) + " && cd " + Quote(rip) +
-                                       " && vcdxrip --cue-file " + Quote(cue) + " 2>&1");
-    EXPECT_EQ(ripped.find("WARN"), std::string::npos) << ripped;
-    for (size_t i = 0; i < c.sources.size(); ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/avseq%02zu.mpg", i + 1);
-      EXPECT_EQ(CountVideoFrames(rip + name), CountVideoFrames(folder_.Host(c.sources[i])))
-          << c.files[i];
-    }
+    ExpectClipsReadBack(cue, c, folder_, folder_.Host("rip" + std::to_string(&c - cases.data())));
   }
 }
 

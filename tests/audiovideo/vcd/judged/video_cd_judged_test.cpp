@@ -13,6 +13,7 @@
 #include "foundation/files/portable_file.h"
 #include "support/errors/error_list.h"
 #include "tests/audiovideo/vcd/mpeg_fixture.h"
+#include "tests/audiovideo/vcd/scan_expectations.h"
 #include "tests/audiovideo/vcd/video_cd_clips.h"
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
@@ -110,18 +111,8 @@ TEST_F(VideoCdJudged, TracksOfBothKindsAndOfACdxaCopyDeliverTheFramesOfTheirFile
 // sector holds, and the scan through it learns the stream and its groups of pictures.
 TEST_F(VideoCdJudged, TheFilterRebuildsLongPacksForTheScan) {
   Mux(4096, "long.mpg");
-  CPortableFile file(folder_.Path("long.mpg"), OpenMode::Read);
-  MpegFilter filter(file);
-  ASSERT_TRUE(filter.Prepare(nullptr));
-  MpegScanner scanner(filter);
-  scanner.Scan(nullptr, true);
-  const MpegStreamInfo& info = scanner.info();
-  EXPECT_EQ(info.width, 352u);
-  EXPECT_EQ(info.height, 288u);
-  EXPECT_EQ(info.frame_rate, 25.0f);
-  EXPECT_EQ(info.sample_rate, 44100u);
-  EXPECT_EQ(info.layer, 2u);
-  EXPECT_FALSE(info.mpeg2);
+  const MpegStreamInfo info = ScanThroughFilter(folder_.Path("long.mpg"));
+  ExpectPalVideoCdStream(info);
   EXPECT_TRUE(info.error) << "packets were cut";
   // Every group of pictures that the kept part of its packet shows is a key frame of its own.
   // Its time is that of its packet, whose first pictures may be the last before the key frame.
