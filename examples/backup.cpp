@@ -8,13 +8,15 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "example_support.h"
-#include "folder_items.h"
+#include "folder_listing.h"
+#include "folder_track.h"
 #include "progress_display.h"
 #include "vorx/block_access_extensions.h"
 #include "vorx/block_devices.h"
@@ -318,7 +320,57 @@ class Disk final : public vorx::IVorxFileSystemBlockAccess {
 
 // ---- A folder, file by file
 
-using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
+// The files and folders of a folder and of all below it, for a FolderTrack, which hands them to
+// the engine one record at a time as a data burn does. Links are followed, but not back into a
+// folder that holds them; what is neither file nor folder is left out, and said so.
+class FolderTree {
+ public:
+  explicit FolderTree(const fs::path& folder) {
+    const fs::path top = fs::absolute(folder);
+    root_ = &nodes_.emplace_back(FolderNode{.name = Keep(top.native()), .is_folder = true});
+    AddFolder(top, *root_);
+  }
+  FolderTree(const FolderTree&) = delete;
+
+  const FolderNode& root() const { return *root_; }
+
+ private:
+  void AddFolder(const fs::path& folder, FolderNode& parent) {
+    const FolderNode** link = &parent.first_child;
+    walked_.push_back(IdentifyFolder(folder));
+    ListFolder(folder, [&](const FolderEntry& entry) {
+      if (interrupted) throw std::runtime_error("interrupted");
+      if (!entry.is_folder && !entry.is_file) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
+        return;
+      }
+      if (entry.is_folder &&
+          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
+        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
+                     ToUtf8(entry.path).c_str());
+        return;
+      }
+      if (!IsText(entry.path)) {
+        throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
+      }
+      FolderNode& node = nodes_.emplace_back(FolderNode{.parent = &parent});
+      *link = &node;
+      link = &node.next_sibling;
+      node.name = Keep(entry.path.filename().native());
+      node.is_folder = entry.is_folder;
+      node.folder_time = entry.folder_time;
+      if (entry.is_folder) AddFolder(entry.path, node);
+    });
+    walked_.pop_back();
+  }
+
+  FolderNode::Name Keep(const fs::path::string_type& name) { return names_.emplace_back(name); }
+
+  FolderNode* root_ = nullptr;
+  std::deque<FolderNode> nodes_;
+  std::deque<fs::path::string_type> names_;      // the nodes' names point into them
+  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+};
 
 // The engine backs up the files of a FAT volume, so the folder becomes one first: a file beside
 // the system's other temporary files, which goes with this object.
@@ -326,9 +378,11 @@ class FatVolume {
  public:
   explicit FatVolume(const std::string& folder)
       : path_(fs::temp_directory_path() / ("vorx-backup-" + std::to_string(getpid()) + ".iso")) {
-    const FolderItems items(ToPath(folder));
-    const Track track(VorxCreateIsoTrackEx(items.first(), Text().c_str(), VORX_ISO_FAT));
-    if (!track) throw Failure("cannot describe the folder " + folder);
+    const FolderTree tree(ToPath(folder));
+    folder_track::Track settings(VorxCreateIsoTrackEx(nullptr, Text().c_str(), VORX_ISO_FAT));
+    if (!settings) throw Failure("cannot describe the folder " + folder);
+    const auto track =
+        std::make_unique<FolderTrack>(std::move(settings), tree.root(), VORX_ISO_FAT);
     const VORX_DEVICE_HANDLE recorder = OpenDevice("");
     if (VorxInitImageRecorder(recorder, ToText(path_).c_str(), 0, VORX_MEDIA_BD) != 0) {
       throw Failure("cannot write " + ToUtf8(path_));

@@ -7,6 +7,7 @@
 #include "formats/iso9660/el_torito.h"
 #include "formats/iso9660/volume_descriptor.h"
 #include "modules/mastering/fat/fat_writer.h"
+#include "modules/mastering/fat/planned_image.h"
 #include "modules/mastering/mastering_error.h"
 
 namespace vorx::iso9660 {
@@ -45,14 +46,8 @@ std::vector<uint8_t> FirstSectorOf(const ImagePlan& image) {
   return {};
 }
 
-// The same items and options always give the same FAT layout, so it can be worked out again here.
-// Answers the image's first sector, which the image itself would only give by being read.
-std::vector<uint8_t> PointIntoImage(CISO9660Compilation& compilation, SourceNode& root,
-                                    uint32_t image_block, uint64_t image_size) {
-  const ImagePlan image = fat::PlanImage(root, fat::BootImageOptions(compilation));
-  if (uint64_t{image.block_count()} * image.block_size() != image_size) {
-    throw MasteringError("The boot image does not hold the compilation's files.");
-  }
+// The files of the image are read from it, so the disc's other file system points into it.
+void PointIntoImage(SourceNode& root, uint32_t image_block) {
   for (std::vector<SourceNode*> pending = {&root}; !pending.empty();) {
     SourceNode& node = *pending.back();
     pending.pop_back();
@@ -61,7 +56,6 @@ std::vector<uint8_t> PointIntoImage(CISO9660Compilation& compilation, SourceNode
     node.placement = mastering::Placement::Elsewhere;
     node.start_block += image_block;
   }
-  return FirstSectorOf(image);
 }
 
 // Only an emulated hard disk or an image without emulation needs to be looked into; the content
@@ -104,7 +98,16 @@ uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree&
                         const SourceNode& root, ImagePlan& plan) {
   const std::optional<BootEntry> entries = compilation.GetBootEntry();
   PFile* image = compilation.GetBootImageFile();
-  const int64_t size = entries && image ? image->GetLength() : -1;
+  // A shared FAT image holds the same items with the same options as this disc, so it is planned
+  // here, which places its files, and streamed from that plan rather than laid out once more.
+  std::unique_ptr<fat::PlannedImage> shared;
+  if (entries && image && compilation.UsesSharedFatBootImage()) {
+    shared = std::make_unique<fat::PlannedImage>(
+        fat::PlanImage(tree.nodes()[root.index], fat::BootImageOptions(compilation)));
+  }
+  const int64_t size = !entries || !image ? -1
+                       : shared           ? static_cast<int64_t>(shared->size())
+                                          : image->GetLength();
   if (size <= 0) throw MasteringError("The boot image is missing or empty.");
 
   const uint32_t catalog_block = plan.Allocate(1);
@@ -114,14 +117,17 @@ uint32_t PlaceBootImage(CISO9660Compilation& compilation, mastering::SourceTree&
     throw MasteringError("The boot loader cannot be told its place on the disc.");
   }
   std::optional<std::vector<uint8_t>> planned_first_sector;
-  if (compilation.UsesSharedFatBootImage()) {
-    planned_first_sector = PointIntoImage(compilation, tree.nodes()[root.index], image_block, size);
+  if (shared) {
+    PointIntoImage(tree.nodes()[root.index], image_block);
+    planned_first_sector = FirstSectorOf(shared->plan());
   }
   const std::vector<uint8_t> first_sector =
       FirstSectorFor(*entries, *image, std::move(planned_first_sector));
   plan.PutBytes(catalog_block, CoverFatImage(MakeBootCatalog(*entries, image_block, first_sector),
                                              first_sector, size));
-  plan.PutContent(image_block, size, plan.Keep(std::make_unique<BootImage>(*image)));
+  plan.PutContent(
+      image_block, size,
+      shared ? plan.Keep(std::move(shared)) : plan.Keep(std::make_unique<BootImage>(*image)));
   return catalog_block;
 }
 
