@@ -13,7 +13,7 @@ namespace vorx {
 //
 // The names lie one after another in one text, and an open table of their hashes finds them: a
 // directory of many thousand names costs a few blocks, and looking one up touches one slot of the
-// table and, only when the hashes agree, the name itself.
+// table, which is small enough to stay in the cache, and only when the hashes agree the name.
 class CBinarySearchTree {
  public:
   CBinarySearchTree() = default;
@@ -34,23 +34,28 @@ class CBinarySearchTree {
  private:
   friend class CNameAssignerBase;
 
-  struct Slot {
-    uint32_t hash;
-    uint32_t count;  // 0 while the slot is free
+  // Where the table of hashes points to: one for each key, in the order of their coming.
+  struct Entry {
     uint32_t key_start;
     uint32_t key_length;
+    uint32_t count;  // 0 while a new key has not been counted yet
+  };
+  struct Slot {
+    uint32_t hash;
+    uint32_t entry;  // 1 more than the entry's place, so that 0 marks a free slot
   };
 
-  // The slot of the name's key; a free one, to be filled, when the key is new.
-  Slot& Find(std::u16string_view name);
+  // The entry of the name's key, made and placed when the key is new.
+  Entry& Find(std::u16string_view name);
+  Entry& Add(std::u16string_view key, uint32_t hash, Slot& slot);
   std::u16string_view MakeKey(std::u16string_view name);
   void Grow(size_t names);
 
   bool ignores_case_ = false;
-  std::u16string keys_;      // every key once, one after another
-  std::vector<Slot> slots_;  // a power of two of them, at most half in use
-  size_t used_ = 0;
-  std::u16string key_;  // the key of the name being looked up
+  std::u16string keys_;  // every key once, one after another
+  std::vector<Entry> entries_;
+  std::vector<Slot> slots_;  // a power of two of them, at most two thirds in use
+  std::u16string key_;       // the key of the name being looked up
   // For each run of numbered names, known by its first member: how many of them are surely taken.
   std::unordered_map<std::u16string, uint32_t> taken_numbers_;
   // How many more guesses at a free number may fail; see CNameAssignerBase::MakeUniqueName().
