@@ -42,6 +42,11 @@ VorxPtr<IVorxFileSystemExtension> CloneExtension(const IVorxFileSystemExtension*
   return CloneFileSystemExtension(extension);
 }
 
+// Null when the item's Rock Ridge attributes are not the engine's own.
+CEditableRockRidgeInfo* EditableRockRidgeOf(CBaseIsoItemInfo& item) {
+  return dynamic_cast<CEditableRockRidgeInfo*>(FindExtensionOf<IVorxFSExtPosix>(item));
+}
+
 }  // namespace
 
 CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner) : owner_(owner) {
@@ -119,6 +124,11 @@ template <typename Source>
 void CBaseIsoItemInfo::CloneExtensionsOf(Source& source) {
   for (int32_t i = 0, count = source.GetExtensionCount(); i < count; ++i) {
     AddExtension(CloneExtension(source.GetExtension(i)));
+  }
+  // A file's Rock Ridge name is mostly its own name, which is then kept once. The item never
+  // removes that extension, and takes the name back before it changes its own.
+  if (CEditableRockRidgeInfo* posix = EditableRockRidgeOf(*this)) {
+    posix->BorrowName(own_name_.view());
   }
 }
 
@@ -203,6 +213,9 @@ std::u16string_view CBaseIsoItemInfo::GetOrMakeIsoName() {
 void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
   // The name may be one of this item's own, which the changes below would free.
   CompactText copy(name);
+  if (kind == NameKind::Own) {
+    if (CEditableRockRidgeInfo* posix = EditableRockRidgeOf(*this)) posix->TakeBackName();
+  }
   if (kind == NameKind::Long) {
     long_name_is_own_ = !name.empty() && name == GetName();
     if (long_name_is_own_) copy = CompactText();
