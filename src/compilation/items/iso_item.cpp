@@ -211,14 +211,15 @@ std::u16string_view CBaseIsoItemInfo::GetOrMakeIsoName() {
 }
 
 void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
-  // The name may be one of this item's own, which the changes below would free.
-  CompactText copy(name);
+  // The name may be one of this item's own, which the changes below would free. A long name that
+  // is the own name, as most are, needs no copy.
+  const bool is_own_long_name = kind == NameKind::Long && !name.empty() && name == GetName();
+  CompactText copy(is_own_long_name ? std::u16string_view() : name);
   if (kind == NameKind::Own) {
     if (CEditableRockRidgeInfo* posix = EditableRockRidgeOf(*this)) posix->TakeBackName();
   }
   if (kind == NameKind::Long) {
-    long_name_is_own_ = !name.empty() && name == GetName();
-    if (long_name_is_own_) copy = CompactText();
+    long_name_is_own_ = is_own_long_name;
   } else if (kind == NameKind::Own && long_name_is_own_) {
     EditName(NameKind::Long) = own_name_;
     long_name_is_own_ = false;
