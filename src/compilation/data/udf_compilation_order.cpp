@@ -65,7 +65,8 @@ void CUDFCompilationImpl::HarvestFileItems() {
 
   HarvestedFiles first;
   HarvestedFiles second;
-  std::vector<Item*> directories = {GetRootItem()};
+  std::vector<Item*> directories;
+  if (GetRootItem()->IsDirectory()) directories.push_back(GetRootItem());
   CollectFiles(*GetRootItem(), first, &directories);
   if (second_tree_ && settings_.second_tree == SecondTreeKind::JoinsFirst) {
     CollectFiles(*GetSecondRootItem(), first, nullptr);
