@@ -209,6 +209,11 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
     CBaseIsoItemInfo* ordered = nullptr;
     CBaseIsoItemInfo* fixed = nullptr;
   };
+  // The files of one pair of lists, in the order of the walk.
+  struct HarvestedFiles {
+    std::vector<CBaseIsoItemInfo*> fresh;  // EntryKind::New
+    std::vector<CBaseIsoItemInfo*> fixed;  // EntryKind::Fixed
+  };
 
   void ReadConfiguredDefaults();
   std::unique_ptr<CIsoItemsTree> MakeTree();
@@ -219,7 +224,10 @@ class CUDFCompilationImpl : public CAbstractIsoDocBase, public IsoItemOwner, pub
   void SetRootName(std::u16string_view name);
 
   bool ReportHarvestProgress(uint32_t percent);
-  std::vector<CBaseIsoItemInfo*> CollectFiles(EntryKind kind, bool of_second_list);
+  // One walk of a tree for both kinds of files, and for its directories when they are wanted.
+  void CollectFiles(const CBaseIsoItemInfo& root, HarvestedFiles& files,
+                    std::vector<CBaseIsoItemInfo*>* directories);
+  void MarkCachedFiles(const std::vector<CBaseIsoItemInfo*>& files);
   void SortForWriting(std::vector<CBaseIsoItemInfo*>& files);
 
   CCompilation* const owner_;

@@ -57,31 +57,40 @@ bool HasDvdVideoName(const Item* file) {
 
 }  // namespace
 
+// Each tree is walked once: a large tree's items lie all over the memory, and a walk of it costs
+// more than the lists that it fills.
 void CUDFCompilationImpl::HarvestFileItems() {
   first_lists_ = second_lists_ = {};
   if (!ReportHarvestProgress(0) || UsesSharedFatBootImage()) return;
 
-  Files first = CollectFiles(EntryKind::New, /*of_second_list=*/false);
-  Files second = CollectFiles(EntryKind::New, /*of_second_list=*/true);
+  HarvestedFiles first;
+  HarvestedFiles second;
+  std::vector<Item*> directories;
+  if (GetRootItem()->IsDirectory()) directories.push_back(GetRootItem());
+  CollectFiles(*GetRootItem(), first, &directories);
+  if (second_tree_ && settings_.second_tree == SecondTreeKind::JoinsFirst) {
+    CollectFiles(*GetSecondRootItem(), first, nullptr);
+  } else if (second_tree_ && settings_.second_tree == SecondTreeKind::OwnLists) {
+    CollectFiles(*GetSecondRootItem(), second, nullptr);
+  }
   if (!ReportHarvestProgress(25)) return;
   if (!TrackAbilities().KnowsOtherUdfModes()) settings_.udf_mode = UdfMode::DvdVideo;
-  SortForWriting(first);
-  SortByOrderValue(second);
-  if (chunk_item_) first.push_back(chunk_item_.get());
-  first_lists_.ordered = Link(first);
-  second_lists_.ordered = Link(second);
+  SortForWriting(first.fresh);
+  SortByOrderValue(second.fresh);
+  if (chunk_item_) first.fresh.push_back(chunk_item_.get());
+  first_lists_.ordered = Link(first.fresh);
+  second_lists_.ordered = Link(second.fresh);
 
-  first = CollectFiles(EntryKind::Fixed, /*of_second_list=*/false);
-  second = CollectFiles(EntryKind::Fixed, /*of_second_list=*/true);
+  MarkCachedFiles(first.fixed);
+  MarkCachedFiles(second.fixed);
   if (!ReportHarvestProgress(75)) return;
-  std::ranges::stable_sort(first, {}, &Item::GetStartBlock);
-  std::ranges::stable_sort(second, {}, &Item::GetStartBlock);
-  first_lists_.fixed = Link(first);
-  second_lists_.fixed = Link(second);
+  std::ranges::stable_sort(first.fixed, {}, &Item::GetStartBlock);
+  std::ranges::stable_sort(second.fixed, {}, &Item::GetStartBlock);
+  first_lists_.fixed = Link(first.fixed);
+  second_lists_.fixed = Link(second.fixed);
 
-  for (Item& item : Subtree(*GetRootItem())) {
-    if (item.IsDirectory() && item.GetStartBlock() == 0)
-      item.SetStartBlock(kUnplacedDirectoryBlock);
+  for (Item* directory : directories) {
+    if (directory->GetStartBlock() == 0) directory->SetStartBlock(kUnplacedDirectoryBlock);
   }
   ReportHarvestProgress(100);
 }
@@ -95,19 +104,23 @@ bool CUDFCompilationImpl::ReportHarvestProgress(uint32_t percent) {
   return true;
 }
 
-Files CUDFCompilationImpl::CollectFiles(EntryKind kind, bool of_second_list) {
-  Files files;
-  const auto collect = [&](const Item& root) {
-    for (Item& item : Descendants(root)) {
-      if (item.IsDirectory() || item.GetEntryKind() != kind) continue;
+// New files are marked for the cache as they are found, fixed ones once the new ones are listed.
+void CUDFCompilationImpl::CollectFiles(const Item& root, HarvestedFiles& files,
+                                       std::vector<Item*>* directories) {
+  for (Item& item : Descendants(root)) {
+    if (item.IsDirectory()) {
+      if (directories) directories->push_back(&item);
+    } else if (item.GetEntryKind() == EntryKind::New) {
       item.SetFlags(ItemFlagsA::Cached, NeedsCaching(item));
-      files.push_back(&item);
+      files.fresh.push_back(&item);
+    } else if (item.GetEntryKind() == EntryKind::Fixed) {
+      files.fixed.push_back(&item);
     }
-  };
-  if (!of_second_list) collect(*GetRootItem());
-  const auto wanted = of_second_list ? SecondTreeKind::OwnLists : SecondTreeKind::JoinsFirst;
-  if (second_tree_ && settings_.second_tree == wanted) collect(*GetSecondRootItem());
-  return files;
+  }
+}
+
+void CUDFCompilationImpl::MarkCachedFiles(const Files& files) {
+  for (Item* file : files) file->SetFlags(ItemFlagsA::Cached, NeedsCaching(*file));
 }
 
 void CUDFCompilationImpl::SortForWriting(Files& files) {

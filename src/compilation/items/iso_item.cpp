@@ -42,6 +42,11 @@ VorxPtr<IVorxFileSystemExtension> CloneExtension(const IVorxFileSystemExtension*
   return CloneFileSystemExtension(extension);
 }
 
+// Null when the item's Rock Ridge attributes are not the engine's own.
+CEditableRockRidgeInfo* EditableRockRidgeOf(CBaseIsoItemInfo& item) {
+  return dynamic_cast<CEditableRockRidgeInfo*>(FindExtensionOf<IVorxFSExtPosix>(item));
+}
+
 }  // namespace
 
 CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner) : owner_(owner) {
@@ -119,6 +124,11 @@ template <typename Source>
 void CBaseIsoItemInfo::CloneExtensionsOf(Source& source) {
   for (int32_t i = 0, count = source.GetExtensionCount(); i < count; ++i) {
     AddExtension(CloneExtension(source.GetExtension(i)));
+  }
+  // A file's Rock Ridge name is mostly its own name, which is then kept once. The item never
+  // removes that extension, and takes the name back before it changes its own.
+  if (CEditableRockRidgeInfo* posix = EditableRockRidgeOf(*this)) {
+    posix->BorrowName(own_name_.view());
   }
 }
 
@@ -201,11 +211,15 @@ std::u16string_view CBaseIsoItemInfo::GetOrMakeIsoName() {
 }
 
 void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
-  // The name may be one of this item's own, which the changes below would free.
-  CompactText copy(name);
+  // The name may be one of this item's own, which the changes below would free. A long name that
+  // is the own name, as most are, needs no copy.
+  const bool is_own_long_name = kind == NameKind::Long && !name.empty() && name == GetName();
+  CompactText copy(is_own_long_name ? std::u16string_view() : name);
+  if (kind == NameKind::Own) {
+    if (CEditableRockRidgeInfo* posix = EditableRockRidgeOf(*this)) posix->TakeBackName();
+  }
   if (kind == NameKind::Long) {
-    long_name_is_own_ = !name.empty() && name == GetName();
-    if (long_name_is_own_) copy = CompactText();
+    long_name_is_own_ = is_own_long_name;
   } else if (kind == NameKind::Own && long_name_is_own_) {
     EditName(NameKind::Long) = own_name_;
     long_name_is_own_ = false;

@@ -1,5 +1,6 @@
 #include "compilation/names/item_names.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "compilation/items/item_walk.h"
@@ -59,6 +60,7 @@ class DirectoryNamer {
 
   // A given name wins: the earlier sibling that holds it is named afresh.
   void NameAllChildren(const Item& directory) {
+    registry_.Reserve(directory.CountChildren());
     bool any_given = false;
     for (const Item& child : Children(directory)) any_given |= HasGivenName(child);
 
@@ -80,6 +82,7 @@ class DirectoryNamer {
   void NameLatecomers(Item& item) {
     Item* const first = item.GetParent() ? item.GetParent()->GetFirstChildItem() : nullptr;
     const ItemWalk siblings(first, item.GetParent(), /*descend=*/false);
+    if (first) registry_.Reserve(item.GetParent()->CountChildren());
     for (const Item& sibling : siblings) {
       if (&sibling != &item) registry_.AddName(sibling.GetHeldName(kind_));
     }
@@ -98,21 +101,22 @@ class DirectoryNamer {
   void Assign(Item& item, std::u16string_view source) {
     // Of the two sets without small letters, only this one has letters beyond ASCII.
     const bool dos = kind_ != NameKind::Long && rules_.character_set == CharacterSet::Dos;
-    std::u16string name = dos ? ToUpper(source) : std::u16string(source);
-    if (!name.empty()) {
+    name_.assign(source);
+    if (dos) std::ranges::transform(name_, name_.begin(), [](char16_t c) { return ToUpper(c); });
+    if (!name_.empty()) {
       const NameRole role = !item.GetParent()    ? NameRole::Volume
                             : item.IsDirectory() ? NameRole::Directory
                                                  : NameRole::File;
       SetLimitsFor(item, role);
       if (kind_ == NameKind::IsoLevel1) {
-        assigner_.MakeShortName(name, role);
+        assigner_.MakeShortName(name_, role);
       } else {
-        assigner_.MakeFittedName(name, role);
+        assigner_.MakeFittedName(name_, role);
       }
-      if (kind_ == NameKind::Long) PairSurrogates(name);
-      name = assigner_.MakeUniqueName(registry_, name, item.IsDirectory());
+      if (kind_ == NameKind::Long) PairSurrogates(name_);
+      assigner_.MakeUniqueName(registry_, name_, item.IsDirectory());
     }
-    item.SetNameOfKind(kind_, name);
+    item.SetNameOfKind(kind_, name_);
   }
 
   void SetLimitsFor(const Item& item, NameRole role) {
@@ -133,6 +137,7 @@ class DirectoryNamer {
   const NamingRules rules_;
   CNameAssignerBase assigner_;
   CBinarySearchTree registry_;
+  std::u16string name_;  // the name being made, kept for the room it has grown
 };
 
 }  // namespace

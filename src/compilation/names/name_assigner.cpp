@@ -1,6 +1,7 @@
 #include "compilation/names/name_assigner.h"
 
 #include <algorithm>
+#include <span>
 
 #include "foundation/paths/path_syntax.h"
 #include "platform/code_page.h"
@@ -37,6 +38,7 @@ const Repertoire kAscii = kStrictIso | Range(u'a', u'z') | Characters(u" !#$%&'(
 const Repertoire kDos =
     kStrictIso | Characters(u"!#$%&'()-.@^`{}~\x83") | Range(u'\xA0', kLastLatin1);
 const Repertoire kMultibyte = Range(u'!', kLastLatin1);
+const Repertoire kForbiddenInLong = Characters(kForbiddenInLongNames);
 
 const Repertoire& RepertoireOf(CharacterSet character_set, bool strict) {
   switch (character_set) {
@@ -63,7 +65,7 @@ bool IsUpperCaseOnly(CharacterSet character_set, NameKind kind) {
 
 bool IsAllowedInLongName(char16_t c, bool allow_semicolon) {
   if (c == u';') return allow_semicolon;
-  return c >= kFirstLongNameChar && kForbiddenInLongNames.find(c) == kForbiddenInLongNames.npos;
+  return c >= kFirstLongNameChar && !Contains(kForbiddenInLong, c);
 }
 
 bool IsLeadingSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -75,8 +77,6 @@ std::u16string_view Head(std::u16string_view text, size_t limit) {
   const bool splits_pair = limit > 0 && IsLeadingSurrogate(text[limit - 1]);
   return text.substr(0, splits_pair ? limit - 1 : limit);
 }
-
-void Cut(std::u16string& text, size_t limit) { text.resize(Head(text, limit).size()); }
 
 // Readers take "." and ".." for directories that exist already, and drop further dots.
 void ReplaceIfOnlyDots(std::u16string& name) {
@@ -108,18 +108,30 @@ void CNameAssignerBase::SetLimits(uint32_t directory_limit, uint32_t name_limit)
 }
 
 void CNameAssignerBase::MakeValidName(std::u16string& name, NameKind kind, size_t limit) const {
-  if (!any_characters_) Cut(name, limit);
-  if (IsUpperCaseOnly(character_set_, kind)) name = ToUpperAscii(name);
+  MakeValidPart(name, 0, name.size(), kind, limit);
+}
+
+// In place, since a directory of many items has each of their names made.
+size_t CNameAssignerBase::MakeValidPart(std::u16string& name, size_t from, size_t to, NameKind kind,
+                                        size_t limit) const {
+  const std::u16string_view part = std::u16string_view(name).substr(from, to - from);
+  const size_t kept = any_characters_ ? part.size() : Head(part, limit).size();
+  name.erase(from + kept, part.size() - kept);
+  const std::span<char16_t> valid(name.data() + from, kept);
+  if (IsUpperCaseOnly(character_set_, kind)) {
+    std::ranges::transform(valid, valid.begin(), [](char16_t c) { return ToUpperAscii(c); });
+  }
 
   if (any_characters_ || (kind == NameKind::Long && !restricted_)) {
     std::ranges::replace_if(
-        name, [&](char16_t c) { return !IsAllowedInLongName(c, allow_semicolon_); }, kReplacement);
+        valid, [&](char16_t c) { return !IsAllowedInLongName(c, allow_semicolon_); }, kReplacement);
   } else if (restricted_ || IsIsoLevel(kind)) {
     const Repertoire& allowed = restricted_ ? kRestricted : repertoire_;
     const char16_t last = character_set_ == CharacterSet::Dos ? kLastLatin1 : kLastAscii;
     std::ranges::replace_if(
-        name, [&](char16_t c) { return c > last || !allowed[c]; }, kReplacement);
+        valid, [&](char16_t c) { return c > last || !allowed[c]; }, kReplacement);
   }
+  return from + kept;
 }
 
 void CNameAssignerBase::MakeValidNarrowName(std::string& name, NameKind kind, size_t limit) const {
@@ -142,11 +154,8 @@ void CNameAssignerBase::MakeShortName(std::u16string& name, NameRole role) const
   const size_t dot = name.rfind(u'.');
   if (dot == name.npos) return MakeValidName(name, kind_, name_limit_);
 
-  std::u16string extension = name.substr(dot + 1);
-  MakeValidName(extension, kind_, kExtensionLimit);
-  name.resize(dot);
-  MakeValidName(name, kind_, name_limit_);
-  name.append(1, u'.').append(extension);
+  MakeValidPart(name, dot + 1, name.size(), kind_, kExtensionLimit);
+  MakeValidPart(name, 0, dot, kind_, name_limit_);
 }
 
 void CNameAssignerBase::MakeFittedName(std::u16string& name, NameRole role) const {
@@ -158,16 +167,24 @@ void CNameAssignerBase::MakeFittedName(std::u16string& name, NameRole role) cons
   }
 
   const bool too_long = name.size() > name_limit_;
-  std::u16string extension = name.substr(dot + 1);
-  MakeValidName(extension, kind_, too_long ? kExtensionLimit : kNoLimit);
-  name.resize(dot);
-  MakeValidName(name, kind_, RoomLeft(name_limit_, extension.size() + 1));
-  name.append(1, u'.').append(extension);
+  const size_t extension_end =
+      MakeValidPart(name, dot + 1, name.size(), kind_, too_long ? kExtensionLimit : kNoLimit);
+  MakeValidPart(name, 0, dot, kind_, RoomLeft(name_limit_, extension_end - dot));
 }
 
 std::u16string CNameAssignerBase::InsertNumber(std::u16string_view name, uint32_t number,
                                                bool is_directory) const {
-  if (!IsIsoLevel(kind_) && kind_ != NameKind::Long) return std::u16string(name);
+  std::u16string numbered;
+  InsertNumber(name, number, is_directory, numbered);
+  return numbered;
+}
+
+void CNameAssignerBase::InsertNumber(std::u16string_view name, uint32_t number, bool is_directory,
+                                     std::u16string& numbered) const {
+  if (!IsIsoLevel(kind_) && kind_ != NameKind::Long) {
+    numbered.assign(name);
+    return;
+  }
   const std::string digits = std::to_string(number);
   const bool level1 = kind_ == NameKind::IsoLevel1;
   std::u16string_view extension = level1 || !is_directory ? ExtensionOf(name) : u"";
@@ -179,26 +196,30 @@ std::u16string CNameAssignerBase::InsertNumber(std::u16string_view name, uint32_
     extension = Head(extension, room);
     room -= extension.size();
   }
-  std::u16string numbered(Head(stem, room));
+  numbered.assign(Head(stem, room));
   numbered.append(digits.begin(), digits.end()).append(extension);
-  return numbered;
 }
 
 // The number to try is the count of the name that was tried last. Where many shortened names
 // compete for the same numbers (IMG_00001.JPG to IMG_20000.JPG) such guesses go round in circles,
 // so each name brings only a few of them; a directory that has used them up counts upwards instead.
-std::u16string CNameAssignerBase::MakeUniqueName(CBinarySearchTree& registry,
-                                                 const std::u16string& name,
-                                                 bool is_directory) const {
+void CNameAssignerBase::MakeUniqueName(CBinarySearchTree& registry, std::u16string& name,
+                                       bool is_directory) const {
   constexpr uint32_t kGuessesPerName = 2;
   registry.spare_guesses_ += kGuessesPerName;
 
-  std::u16string candidate = name;
-  for (uint32_t count; (count = registry.AddName(candidate)) != 1; --registry.spare_guesses_) {
-    if (registry.spare_guesses_ == 0) return TakeLowestFreeNumber(registry, name, is_directory);
-    candidate = InsertNumber(name, count, is_directory);
-  }
-  return candidate;
+  uint32_t count = registry.AddName(name);
+  if (count == 1) return;
+  const std::u16string wanted = name;
+  do {
+    if (registry.spare_guesses_ == 0) {
+      name = TakeLowestFreeNumber(registry, wanted, is_directory);
+      return;
+    }
+    InsertNumber(wanted, count, is_directory, name);
+    --registry.spare_guesses_;
+    count = registry.AddName(name);
+  } while (count != 1);
 }
 
 // Numbers of one length cut the name at the same place, so they form a run that all names with the
@@ -206,11 +227,12 @@ std::u16string CNameAssignerBase::MakeUniqueName(CBinarySearchTree& registry,
 std::u16string CNameAssignerBase::TakeLowestFreeNumber(CBinarySearchTree& registry,
                                                        const std::u16string& name,
                                                        bool is_directory) const {
+  std::u16string candidate;
   for (uint32_t first = 2, end = 10;; first = end, end *= 10) {
     uint32_t& taken = registry.taken_numbers_[InsertNumber(name, first, is_directory)];
     while (first + taken < end) {
-      std::u16string candidate = InsertNumber(name, first + taken++, is_directory);
-      if (registry.counts_.try_emplace(registry.KeyOf(candidate), 1).second) return candidate;
+      InsertNumber(name, first + taken++, is_directory, candidate);
+      if (registry.AddNewName(candidate)) return candidate;
     }
   }
 }

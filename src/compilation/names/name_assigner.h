@@ -43,10 +43,13 @@ class CNameAssignerBase {
 
   // The name with the number before its extension, within the limits.
   std::u16string InsertNumber(std::u16string_view name, uint32_t number, bool is_directory) const;
-  // Registers and answers the name itself when it is free, else a numbered form of it: README.TXT,
-  // README2.TXT, README3.TXT. Naming a directory takes time in proportion to its size.
-  std::u16string MakeUniqueName(CBinarySearchTree& registry, const std::u16string& name,
-                                bool is_directory) const;
+  // The same into `numbered`, which must not hold `name`.
+  void InsertNumber(std::u16string_view name, uint32_t number, bool is_directory,
+                    std::u16string& numbered) const;
+  // Registers the name and leaves it as it is when it is free, else makes it a numbered form of
+  // itself: README.TXT, README2.TXT, README3.TXT. Naming a directory takes time in proportion to
+  // its size.
+  void MakeUniqueName(CBinarySearchTree& registry, std::u16string& name, bool is_directory) const;
 
   // Single names, without a compilation.
   static void MakeDosName(std::u16string& name, NameRole role, bool restricted);
@@ -54,6 +57,9 @@ class CNameAssignerBase {
 
  private:
   bool HasExtension(NameRole role) const;
+  // MakeValidName() of name[from, to), which it may shorten; answers where that part ends now.
+  size_t MakeValidPart(std::u16string& name, size_t from, size_t to, NameKind kind,
+                       size_t limit) const;
   std::u16string TakeLowestFreeNumber(CBinarySearchTree& registry, const std::u16string& name,
                                       bool is_directory) const;
 

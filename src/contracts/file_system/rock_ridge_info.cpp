@@ -131,7 +131,7 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRid
       time_flags_(plain.time_flags_),
       time_codes_(plain.time_codes_),
       kept_times_(plain.kept_times_) {
-  KeepName(plain.plain_name_ ? plain.plain_name_.get() : u"");
+  KeepName(plain.PlainName() ? plain.PlainName() : u"");
 }
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
@@ -163,6 +163,19 @@ bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTim
   return true;
 }
 
+bool CEditableRockRidgeInfo::BorrowName(std::u16string_view name) {
+  if (rarities_ || !plain_name_ || name != plain_name_.get()) return false;
+  lent_name_ = name.data();
+  plain_name_.reset();
+  return true;
+}
+
+void CEditableRockRidgeInfo::TakeBackName() {
+  if (!lent_name_) return;
+  KeepName(lent_name_);
+  lent_name_ = nullptr;
+}
+
 CPortableTime CEditableRockRidgeInfo::time(size_t index) const {
   if (has_rare_times_) return rarities_->attributes.times[index];
   const uint16_t code = time_codes_ >> (index * kTimeCodeBits) & ((1 << kTimeCodeBits) - 1);
@@ -184,7 +197,7 @@ const char16_t* CEditableRockRidgeInfo::GetNameComponents(const PosixNameKind** 
     return nullptr;
   }
   *kinds = rarities_ ? rarities_->attributes.name_kinds.c_str() : kPlainName;
-  return rarities_ ? rarities_->attributes.name_texts.c_str() : plain_name_.get();
+  return rarities_ ? rarities_->attributes.name_texts.c_str() : PlainName();
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const {

@@ -49,6 +49,14 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   // CPortableTime() for one that was not given.
   CPortableTime time(size_t index) const;
 
+  // Lets a holder whose own name is this extension's plain name keep the only copy of it: from now
+  // on the name is read from `name`, a terminated text that the holder leaves as it is until it
+  // calls TakeBackName() or ends this extension. False, changing nothing, for a name that is not
+  // plain or that differs.
+  bool BorrowName(std::u16string_view name);
+  // Keeps a copy of a borrowed name again, before the holder changes its own.
+  void TakeBackName();
+
   uint32_t GetMode() const override { return mode_; }
   uint32_t GetPosixValue1() const override { return owner_; }
   uint32_t GetPosixValue2() const override { return group_; }
@@ -76,6 +84,7 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain);
 
   void KeepName(std::u16string_view name);
+  const char16_t* PlainName() const { return lent_name_ ? lent_name_ : plain_name_.get(); }
   bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
 
   uint32_t mode_;
@@ -86,6 +95,7 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   uint16_t time_codes_ = 0;  // for each time, kTimeCodeBits: its place in kept_times_, or kNoTime
   std::array<CPortableTime, kKeptTimes> kept_times_{};
   std::unique_ptr<char16_t[]> plain_name_;    // the text of a plain name, with its terminator
+  const char16_t* lent_name_ = nullptr;       // the holder's, in place of plain_name_
   std::unique_ptr<const Rarities> rarities_;  // null for a plain file with a plain name
 };
 

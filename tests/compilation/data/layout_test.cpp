@@ -26,6 +26,44 @@ TEST_F(DataLayoutTest, FilesKeepTheTreeOrderUnlessTheyAskForAnother) {
   EXPECT_EQ(Listed(compilation_.GetFirstOrderedFile()), "b c a ");
 }
 
+// Only the first tree's folders are marked as not placed yet.
+TEST_F(DataLayoutTest, ASecondTreeJoinsTheFirstListsOrHasItsOwn) {
+  Add(u"folder/new");
+  Add(u"fixed").SetEntryKind(EntryKind::Fixed);
+  Add(u"fixed").SetStartBlock(30);
+  compilation_.GetRootItem()->SetStartBlock(20);
+  compilation_.InstallSecondTree();
+  CIsoItemsTree& second = *compilation_.GetSecondTree();
+  for (const auto& [name, kind] :
+       {std::pair{u"other new", EntryKind::New}, {u"other fixed", EntryKind::Fixed}}) {
+    auto item = compilation_.MakeItemFromFile(nullptr);
+    item->SetName(name);
+    item->SetEntryKind(kind);
+    item->SetStartBlock(10);
+    second.InsertItem(std::move(item), second.GetRoot(), second.GetRoot()->GetLastChild());
+  }
+  CBaseIsoItemInfo& other_folder = *second.InsertItem(
+      compilation_.MakeItemFromFile(nullptr), second.GetRoot(), second.GetRoot()->GetLastChild());
+  other_folder.AddAttributes(kFileAttributeDirectory);
+
+  compilation_.settings().second_tree = SecondTreeKind::JoinsFirst;
+  compilation_.HarvestFileItems();
+  EXPECT_EQ(Listed(compilation_.GetFirstOrderedFile()), "new other new ");
+  EXPECT_EQ(Listed(compilation_.GetFirstFixedFile()), "other fixed fixed ");
+  EXPECT_EQ(compilation_.GetSecondOrderedFile(), nullptr);
+
+  compilation_.settings().second_tree = SecondTreeKind::OwnLists;
+  compilation_.HarvestFileItems();
+  EXPECT_EQ(Listed(compilation_.GetFirstOrderedFile()), "new ");
+  EXPECT_EQ(Listed(compilation_.GetSecondOrderedFile()), "other new ");
+  EXPECT_EQ(Listed(compilation_.GetSecondFixedFile()), "other fixed ");
+
+  const CBaseIsoItemInfo& folder = *compilation_.GetRootItem()->GetFirstChildItem();
+  EXPECT_EQ(folder.GetStartBlock(), UINT32_MAX);
+  EXPECT_EQ(compilation_.GetRootItem()->GetStartBlock(), 20u);
+  EXPECT_EQ(other_folder.GetStartBlock(), 0u);
+}
+
 TEST_F(DataLayoutTest, DvdVideoFilesComeFirstAndInThePlayersOrder) {
   for (const auto* path :
        {u"x/VIDEO_TS/VTS_09_0.IFO", u"VIDEO_TS/VTS_01_1.VOB", u"VIDEO_TS/VIDEO_TS.BUP",

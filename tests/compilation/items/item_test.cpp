@@ -247,6 +247,27 @@ TEST(RockRidge, DerivesTheModeFromTheWindowsAttributes) {
   }
 }
 
+// A copy keeps one text for its own name and its Rock Ridge name, which must outlast a new name.
+TEST(RockRidge, KeepsItsNameWhenTheItemIsRenamed) {
+  const auto rock_ridge_name = [](Item& item) {
+    const PosixAttributes posix = PosixAttributes::Of(*FindExtensionOf<IVorxFSExtPosix>(item));
+    return std::u16string(UpToTerminator(posix.name_texts));
+  };
+  Item source(nullptr);
+  source.SetName(u"photo.jpeg");
+  source.AddExtension(MakeVorxPtr<CPortableRockRidgeInfo>(
+      FileInfoRecord(u"photo.jpeg", {.write_time = 1600000000}), u"photo.jpeg"));
+  auto copy = std::make_unique<Item>(nullptr, static_cast<CFileSystemItem&>(source));
+  Item copy_of_copy(nullptr, static_cast<CFileSystemItem&>(*copy));
+  copy->SetName(u"renamed.jpeg");
+  EXPECT_EQ(rock_ridge_name(*copy), u"photo.jpeg");
+  copy.reset();
+  EXPECT_EQ(rock_ridge_name(copy_of_copy), u"photo.jpeg");
+  copy_of_copy.CopyPropertiesFrom(source);
+  source.SetName(u"renamed.jpeg");
+  EXPECT_EQ(rock_ridge_name(copy_of_copy), u"photo.jpeg");
+}
+
 TEST(ItemImport, CopiesATreeInFrontOrderWithItsNamesWhole) {
   TestOwner source, target;
   source.Add("FILE.TXT;1");
