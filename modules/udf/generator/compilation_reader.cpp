@@ -36,21 +36,29 @@ bool IsVideoRecording(ContentType type) {
          type == ContentType::BluRayVideo;
 }
 
-std::u16string ReadLongName(CFileSystemItem& item) {
+// The long name, encoded, appended to `out`.
+void AppendLongName(CFileSystemItem& item, std::string* out) {
   const CFileSystemNameBuffer* buffer = item.GetFileSystemName(FileSystemNameKind::Joliet);
-  if (!buffer) return std::u16string(item.GetName());
+  if (!buffer) {
+    *out += EncodeText(item.GetName());
+    return;
+  }
   const ByteView bytes(static_cast<const uint8_t*>(buffer->GetBuffer()), buffer->GetLength());
-  std::u16string name =
-      buffer->IsUnicode() ? DecodeBigEndianText(bytes) : std::u16string(bytes.begin(), bytes.end());
+  if (buffer->IsUnicode()) {
+    AppendBigEndianText(out, bytes);
+  } else {
+    *out += EncodeText(std::u16string(bytes.begin(), bytes.end()));
+  }
   item.ReleaseFileSystemName(FileSystemNameKind::Joliet);
-  return name;
 }
 
-std::string ReadName(const SourceNode& node) {
-  std::string name = EncodeText(ReadLongName(*node.item));
-  if (name.size() == 1) node.Refuse("has no name.");
-  if (name.size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
-  return name;
+// `name` is room that is used again for every node.
+std::string_view ReadName(const SourceNode& node, std::string* name) {
+  name->clear();
+  AppendLongName(*node.item, name);
+  if (name->size() == 1) node.Refuse("has no name.");
+  if (name->size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
+  return *name;
 }
 
 // The entry that a file has in the earlier session. The item keeps its bytes.
@@ -95,19 +103,22 @@ VolumeOptions ReadOptions(CUDFCompilation& compilation) {
 }
 
 FileTree ReadFileTree(const mastering::SourceTree& sources) {
-  FileTree tree;
+  FileTree tree([&sources](uint32_t node) {
+    CFileSystemItem& item = *sources.nodes()[node].item;
+    return NodeTimes{.created = item.GetCreationTimeForWriting(),
+                     .modified = item.GetModificationTimeForWriting(),
+                     .accessed = item.GetAccessTimeForWriting()};
+  });
   tree.reserve(sources.nodes().size());
+  std::string name;
   for (const SourceNode& node : sources.nodes()) {
-    tree.push_back({.created = node.item->GetCreationTimeForWriting(),
-                    .modified = node.item->GetModificationTimeForWriting(),
-                    .accessed = node.item->GetAccessTimeForWriting(),
-                    .runs = ReadRuns(node),
+    tree.push_back({.runs = ReadRuns(node),
                     .parent = node.parent ? node.parent->index : 0,
                     .first_child = node.children.empty() ? 0 : node.children.front()->index,
                     .child_count = static_cast<uint32_t>(node.children.size()),
                     .type = ReadType(node),
                     .hidden = node.IsHidden()},
-                   node.parent ? ReadName(node) : "");
+                   node.parent ? ReadName(node, &name) : "");
   }
   tree.Seal();
   return tree;

@@ -123,13 +123,14 @@ uint32_t FileStructure::CountContinuations(uint32_t node) {
 
 EntryFields FileStructure::GetEntryFields(uint32_t node) const {
   const TreeNode& item = tree_[node];
+  const NodeTimes times = tree_.TimesOf(node);
   EntryFields fields{.type = item.type,
                      .size = places_[node].contents_bytes,
                      .recorded_blocks = BlocksFor(places_[node].contents_bytes),
                      .unique_id = UniqueId(node),
-                     .created = item.created,
-                     .modified = item.modified,
-                     .accessed = item.accessed,
+                     .created = times.created,
+                     .modified = times.modified,
+                     .accessed = times.accessed,
                      .form = FormOf(node)};
   for (const DataRun& run : item.runs) {
     fields.size += run.bytes;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,10 +49,13 @@ class DataRuns {
   std::unique_ptr<std::vector<DataRun>> several_;  // all of them, when there is more than one
 };
 
-struct TreeNode {
+struct NodeTimes {
   CPortableTime created;
   CPortableTime modified;
   CPortableTime accessed;
+};
+
+struct TreeNode {
   DataRuns runs;
 
   uint32_t name_start = 0;  // in FileTree's names
@@ -66,9 +70,16 @@ struct TreeNode {
 };
 
 // Node 0 is the root, and the children of a folder are neighbours. The names, as EncodeText()
-// makes them, lie one after another in one text; the root's is empty.
+// makes them, lie one after another in one text; the root's is empty. The times are not kept:
+// the tree asks its source for a node's times whenever its entry is written.
 class FileTree {
  public:
+  // `times` is called on the thread that fills the blocks, and must last as long as the tree.
+  using TimesSource = std::function<NodeTimes(uint32_t node)>;
+
+  FileTree() = default;
+  explicit FileTree(TimesSource times) : times_(std::move(times)) {}
+
   size_t size() const { return nodes_.size(); }
   const TreeNode& operator[](size_t index) const { return nodes_[index]; }
   TreeNode& operator[](size_t index) { return nodes_[index]; }
@@ -79,6 +90,7 @@ class FileTree {
   std::string_view NameOf(const TreeNode& node) const {
     return std::string_view(names_).substr(node.name_start, node.name_size);
   }
+  NodeTimes TimesOf(uint32_t node) const { return times_ ? times_(node) : NodeTimes(); }
 
   void reserve(size_t count) { nodes_.reserve(count); }
   // `node` gets `name`.
@@ -94,6 +106,7 @@ class FileTree {
  private:
   std::vector<TreeNode> nodes_;
   std::string names_;
+  TimesSource times_;
 };
 
 }  // namespace vorx::udf

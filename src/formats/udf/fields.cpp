@@ -74,6 +74,18 @@ std::string EncodeText(std::u16string_view text) {
   return bytes;
 }
 
+void AppendBigEndianText(std::string* out, ByteView bytes) {
+  const size_t units = bytes.size() / 2;
+  bool wide = false;
+  for (size_t i = 0; i < units && !wide; ++i) wide = bytes.U8(2 * i) != 0;
+  out->reserve(out->size() + 1 + units * (wide ? 2 : 1));
+  *out += static_cast<char>(wide ? kTwoByteText : kOneByteText);
+  for (size_t i = 0; i < units; ++i) {
+    if (wide) *out += static_cast<char>(bytes.U8(2 * i));
+    *out += static_cast<char>(bytes.U8(2 * i + 1));
+  }
+}
+
 std::optional<std::u16string> DecodeText(ByteView bytes) {
   if (bytes.U8(0) == kOneByteText) return std::u16string(bytes.begin() + 1, bytes.end());
   if (bytes.U8(0) == kTwoByteText) return DecodeBigEndianText(bytes.Sub(1));
