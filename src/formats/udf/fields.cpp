@@ -78,12 +78,15 @@ void AppendBigEndianText(std::string* out, ByteView bytes) {
   const size_t units = bytes.size() / 2;
   bool wide = false;
   for (size_t i = 0; i < units && !wide; ++i) wide = bytes.U8(2 * i) != 0;
-  out->reserve(out->size() + 1 + units * (wide ? 2 : 1));
-  *out += static_cast<char>(wide ? kTwoByteText : kOneByteText);
-  for (size_t i = 0; i < units; ++i) {
-    if (wide) *out += static_cast<char>(bytes.U8(2 * i));
-    *out += static_cast<char>(bytes.U8(2 * i + 1));
+  const size_t start = out->size();
+  out->resize(start + 1 + units * (wide ? 2 : 1));
+  char* at = out->data() + start;
+  *at++ = static_cast<char>(wide ? kTwoByteText : kOneByteText);
+  if (wide) {
+    std::copy_n(bytes.data(), 2 * units, at);
+    return;
   }
+  for (size_t i = 0; i < units; ++i) at[i] = static_cast<char>(bytes.U8(2 * i + 1));
 }
 
 std::optional<std::u16string> DecodeText(ByteView bytes) {
