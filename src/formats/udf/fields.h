@@ -37,6 +37,7 @@ std::string_view ReadEntity(ByteView field);
 
 // 1/7.3. Times are written in UTC, to the microsecond; one that names no zone is read as local
 // time.
+inline constexpr size_t kTimestampSize = 12;
 void WriteTimestamp(uint8_t* field, CPortableTime time);
 std::optional<CPortableTime> ReadTimestamp(ByteView field);
 
