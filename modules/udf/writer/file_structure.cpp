@@ -257,7 +257,9 @@ void FileStructure::NextContentsBlock() {
 size_t FileStructure::WriteIdentifier(uint64_t offset, uint32_t node, bool as_parent) {
   using namespace file_identifier;
   const TreeNode& item = tree_[node];
-  const std::string_view name = as_parent ? std::string_view() : tree_.NameOf(item);
+  name_.clear();
+  if (!as_parent) tree_.AppendName(node, &name_);
+  const std::string_view name = name_;
   const size_t use_length = IdentifierUseLength(offset, name.size());
   const auto in_room = static_cast<size_t>(offset - uint64_t{contents_part_} * kBlockSize);
   const std::span<uint8_t> record(&contents_[in_room], Size(use_length, name.size()));

@@ -82,6 +82,7 @@ class FileStructure {
   uint32_t contents_part_ = 0;    // the block, from the start of the contents
   uint32_t next_identifier_ = 0;  // 0 is the parent's, then the children's in order
   uint64_t next_offset_ = 0;      // where it goes, from the start of the contents
+  std::string name_;              // room that is used again for every identifier
   uint32_t last_node_ = 0;        // that of the block filled last
 };
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,30 +54,35 @@ struct NodeTimes {
   CPortableTime accessed;
 };
 
+// What the tree does not keep of its nodes, since their items hold it until the image is written.
+// It is asked on the thread that fills the blocks, and answers the same for a node each time.
+class NodeSource {
+ public:
+  virtual ~NodeSource() = default;
+  virtual NodeTimes TimesOf(uint32_t node) const = 0;
+  // Appends the name, as EncodeText() makes it, to `out`; the root's is empty.
+  virtual void AppendName(uint32_t node, std::string* out) const = 0;
+};
+
 struct TreeNode {
   DataRuns runs;
 
-  uint32_t name_start = 0;  // in FileTree's names
-  uint32_t name_size = 0;
   uint32_t parent = 0;
   uint32_t first_child = 0;
   uint32_t child_count = 0;
+  uint8_t name_size = 0;  // bytes, encoded
   FileType type = FileType::File;
   bool hidden = false;
 
   bool is_folder() const { return type == FileType::Folder; }
 };
 
-// Node 0 is the root, and the children of a folder are neighbours. The names, as EncodeText()
-// makes them, lie one after another in one text; the root's is empty. The times are not kept:
-// the tree asks its source for a node's times whenever its entry is written.
+// Node 0 is the root, and the children of a folder are neighbours. The source must outlive the
+// tree.
 class FileTree {
  public:
-  // `times` is called on the thread that fills the blocks, and must last as long as the tree.
-  using TimesSource = std::function<NodeTimes(uint32_t node)>;
-
-  FileTree() = default;
-  explicit FileTree(TimesSource times) : times_(std::move(times)) {}
+  explicit FileTree(std::unique_ptr<const NodeSource> source = nullptr)
+      : source_(std::move(source)) {}
 
   size_t size() const { return nodes_.size(); }
   const TreeNode& operator[](size_t index) const { return nodes_[index]; }
@@ -87,26 +91,20 @@ class FileTree {
   auto begin() const { return nodes_.begin(); }
   auto end() const { return nodes_.end(); }
 
-  std::string_view NameOf(const TreeNode& node) const {
-    return std::string_view(names_).substr(node.name_start, node.name_size);
+  NodeTimes TimesOf(uint32_t node) const { return source_ ? source_->TimesOf(node) : NodeTimes(); }
+  // Exactly the node's name_size bytes.
+  void AppendName(uint32_t node, std::string* out) const {
+    const size_t start = out->size();
+    if (source_) source_->AppendName(node, out);
+    out->resize(start + nodes_[node].name_size);
   }
-  NodeTimes TimesOf(uint32_t node) const { return times_ ? times_(node) : NodeTimes(); }
 
   void reserve(size_t count) { nodes_.reserve(count); }
-  // `node` gets `name`.
-  void push_back(TreeNode node, std::string_view name) {
-    node.name_start = static_cast<uint32_t>(names_.size());
-    node.name_size = static_cast<uint32_t>(name.size());
-    names_ += name;
-    nodes_.push_back(std::move(node));
-  }
-  // Gives back the room that the names grew into beyond their size.
-  void Seal() { names_.shrink_to_fit(); }
+  void push_back(TreeNode node) { nodes_.push_back(std::move(node)); }
 
  private:
   std::vector<TreeNode> nodes_;
-  std::string names_;
-  TimesSource times_;
+  std::unique_ptr<const NodeSource> source_;
 };
 
 }  // namespace vorx::udf
