@@ -75,18 +75,19 @@ std::string EncodeText(std::u16string_view text) {
 }
 
 void AppendBigEndianText(std::string* out, ByteView bytes) {
-  const size_t units = bytes.size() / 2;
+  const uint8_t* const units = bytes.data();
+  const size_t count = bytes.size() / 2;
   bool wide = false;
-  for (size_t i = 0; i < units && !wide; ++i) wide = bytes.U8(2 * i) != 0;
+  for (size_t i = 0; i < count; ++i) wide |= units[2 * i] != 0;
   const size_t start = out->size();
-  out->resize(start + 1 + units * (wide ? 2 : 1));
+  out->resize(start + 1 + count * (wide ? 2 : 1));
   char* at = out->data() + start;
   *at++ = static_cast<char>(wide ? kTwoByteText : kOneByteText);
   if (wide) {
-    std::copy_n(bytes.data(), 2 * units, at);
+    std::copy_n(units, 2 * count, at);
     return;
   }
-  for (size_t i = 0; i < units; ++i) at[i] = static_cast<char>(bytes.U8(2 * i + 1));
+  for (size_t i = 0; i < count; ++i) at[i] = static_cast<char>(units[2 * i + 1]);
 }
 
 std::optional<std::u16string> DecodeText(ByteView bytes) {
