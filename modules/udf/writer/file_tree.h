@@ -20,7 +20,8 @@ struct DataRun {
   bool is_hole = false;
 };
 
-// A file's runs. Most files have one at most, which is kept in place.
+// A file's runs. Most files have one at most, which is kept in place. A run of no bytes needs no
+// descriptor, and is left out.
 class DataRuns {
  public:
   DataRuns() = default;
@@ -28,23 +29,24 @@ class DataRuns {
   DataRuns& operator=(DataRuns&&) = default;
 
   const DataRun* begin() const { return several_ ? several_->data() : &first_; }
-  const DataRun* end() const { return begin() + count_; }
-  bool empty() const { return count_ == 0; }
-  const DataRun& back() const { return begin()[count_ - 1]; }
+  const DataRun* end() const {
+    return several_ ? several_->data() + several_->size() : &first_ + (first_.bytes > 0);
+  }
+  bool empty() const { return begin() == end(); }
+  const DataRun& back() const { return end()[-1]; }
 
   void push_back(const DataRun& run) {
-    if (count_ == 0) {
+    if (run.bytes == 0) return;
+    if (empty()) {
       first_ = run;
-    } else {
-      if (!several_) several_ = std::make_unique<std::vector<DataRun>>(1, first_);
-      several_->push_back(run);
+      return;
     }
-    ++count_;
+    if (!several_) several_ = std::make_unique<std::vector<DataRun>>(1, first_);
+    several_->push_back(run);
   }
 
  private:
-  DataRun first_;
-  uint32_t count_ = 0;
+  DataRun first_;                                  // the only one, unless it has no bytes
   std::unique_ptr<std::vector<DataRun>> several_;  // all of them, when there is more than one
 };
 
