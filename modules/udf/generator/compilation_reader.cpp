@@ -128,11 +128,11 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
   for (const SourceNode& node : sources.nodes()) {
     tree.push_back({.runs = ReadRuns(node),
                     .parent = node.parent ? node.parent->index : 0,
-                    .first_child = node.children.empty() ? 0 : node.children.front()->index,
-                    .child_count = static_cast<uint32_t>(node.children.size()),
                     .name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
                     .type = ReadType(node),
-                    .hidden = node.IsHidden()});
+                    .hidden = node.IsHidden()},
+                   {.first = node.children.empty() ? 0 : node.children.front()->index,
+                    .count = static_cast<uint32_t>(node.children.size())});
   }
   return tree;
 }

@@ -35,7 +35,7 @@ FileStructure::FileStructure(const DescriptorWriter& writer, const FileTree& tre
     entries_.push_back(static_cast<uint32_t>(block_count_));
     if (is_folder) {
       ++folder_count_;
-      contents_places_.push_back({.folder = node, .bytes = MeasureContents(tree[node])});
+      contents_places_.push_back({.folder = node, .bytes = MeasureContents(node)});
     }
     // The continuations depend on how many descriptors the contents take, not on their place.
     block_count_ += 1 + CountContinuations(node);
@@ -166,7 +166,7 @@ EntryFields FileStructure::GetEntryFields(uint32_t node) const {
     fields.size += run.bytes;
     if (!run.is_hole) fields.recorded_blocks += BlocksFor(run.bytes);
   }
-  const auto children = tree_.nodes().subspan(item.first_child, item.child_count);
+  const std::span<const TreeNode> children = tree_.Children(node);
   const int64_t links = 1 + std::ranges::count_if(children, &TreeNode::is_folder);
   fields.link_count = static_cast<uint16_t>(std::min<int64_t>(links, UINT16_MAX));
   return fields;
@@ -219,9 +219,9 @@ void FileStructure::FillContents(uint32_t folder, uint32_t part, Block block) {
   std::copy_n(contents_.begin(), kBlockSize, block.begin());
 }
 
-uint64_t FileStructure::MeasureContents(const TreeNode& folder) const {
+uint64_t FileStructure::MeasureContents(uint32_t folder) const {
   uint64_t size = file_identifier::Size(0, 0);
-  for (const TreeNode& child : tree_.nodes().subspan(folder.first_child, folder.child_count)) {
+  for (const TreeNode& child : tree_.Children(folder)) {
     const size_t name_size = child.name_size;
     size += file_identifier::Size(IdentifierUseLength(size, name_size), name_size);
   }
@@ -238,11 +238,12 @@ void FileStructure::StartContents(uint32_t folder) {
 
 // Writes the identifiers that begin in the block at the start of the room.
 void FileStructure::WriteContentsBlock() {
-  const TreeNode& folder = tree_[contents_place_.folder];
+  const uint32_t folder = contents_place_.folder;
+  const ChildRange children = tree_.ChildrenOf(folder);
   const uint64_t end = (uint64_t{contents_part_} + 1) * kBlockSize;
-  for (; next_identifier_ <= folder.child_count && next_offset_ < end; ++next_identifier_) {
+  for (; next_identifier_ <= children.count && next_offset_ < end; ++next_identifier_) {
     const bool is_parent = next_identifier_ == 0;
-    const uint32_t node = is_parent ? folder.parent : folder.first_child + next_identifier_ - 1;
+    const uint32_t node = is_parent ? tree_[folder].parent : children.first + next_identifier_ - 1;
     next_offset_ += WriteIdentifier(next_offset_, node, is_parent);
   }
 }

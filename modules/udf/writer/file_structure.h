@@ -58,7 +58,7 @@ class FileStructure {
   void FillEntry(uint32_t node, uint32_t part, Block block);
   void FillContents(uint32_t folder, uint32_t part, Block block);
 
-  uint64_t MeasureContents(const TreeNode& folder) const;
+  uint64_t MeasureContents(uint32_t folder) const;
   void StartContents(uint32_t folder);
   void WriteContentsBlock();
   void NextContentsBlock();

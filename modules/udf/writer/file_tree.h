@@ -1,6 +1,7 @@
 // The files and folders of a volume, as the writer needs them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -70,8 +71,6 @@ struct TreeNode {
   DataRuns runs;
 
   uint32_t parent = 0;
-  uint32_t first_child = 0;
-  uint32_t child_count = 0;
   uint8_t name_size = 0;  // bytes, encoded
   FileType type = FileType::File;
   bool hidden = false;
@@ -79,8 +78,13 @@ struct TreeNode {
   bool is_folder() const { return type == FileType::Folder; }
 };
 
-// Node 0 is the root, and the children of a folder are neighbours. The source must outlive the
-// tree.
+// The nodes of a folder's children, which are neighbours.
+struct ChildRange {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// Node 0 is the root. The source must outlive the tree.
 class FileTree {
  public:
   explicit FileTree(std::unique_ptr<const NodeSource> source = nullptr)
@@ -93,6 +97,16 @@ class FileTree {
   auto begin() const { return nodes_.begin(); }
   auto end() const { return nodes_.end(); }
 
+  // None for a file.
+  ChildRange ChildrenOf(uint32_t node) const {
+    if (!nodes_[node].is_folder()) return {};
+    return std::ranges::lower_bound(folders_, node, {}, &Folder::node)->children;
+  }
+  std::span<const TreeNode> Children(uint32_t node) const {
+    const ChildRange children = ChildrenOf(node);
+    return nodes().subspan(children.first, children.count);
+  }
+
   NodeTimes TimesOf(uint32_t node) const { return source_ ? source_->TimesOf(node) : NodeTimes(); }
   // Exactly the node's name_size bytes.
   void AppendName(uint32_t node, std::string* out) const {
@@ -102,10 +116,22 @@ class FileTree {
   }
 
   void reserve(size_t count) { nodes_.reserve(count); }
-  void push_back(TreeNode node) { nodes_.push_back(std::move(node)); }
+  // A folder gives its children, which follow it.
+  void push_back(TreeNode node, ChildRange children = {}) {
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    if (node.is_folder()) folders_.push_back({index, children});
+    nodes_.push_back(std::move(node));
+  }
 
  private:
+  // Kept apart, since most nodes are files.
+  struct Folder {
+    uint32_t node = 0;
+    ChildRange children;
+  };
+
   std::vector<TreeNode> nodes_;
+  std::vector<Folder> folders_;  // in the order of their nodes
   std::unique_ptr<const NodeSource> source_;
 };
 
