@@ -64,6 +64,38 @@ TEST(Snapshots, ChangedExtentsLeaveTheSourceAlone) {
   EXPECT_EQ(source.GetExtentCount(), 2u);
 }
 
+TEST(Snapshots, ExtentsGrowFromOneToSeveralAndBack) {
+  CCloneVorxFSExtUDFFileDataExtents extents;
+  const VorxUDFDataExtent first{100, 4096, 0}, second{300, 1, VorxUDFDataExtent::kHole};
+  const auto block_at = [&extents](uint32_t index) {
+    VorxUDFDataExtent extent{};
+    return extents.GetExtent(index, &extent) == FSResult::Ok ? extent.first_block : UINT64_MAX;
+  };
+
+  EXPECT_EQ(extents.RemoveExtent(0), FSResult::WriteFailed);
+  extents.AddExtent(&first);
+  EXPECT_EQ(CCloneVorxFSExtUDFFileDataExtents(extents).GetExtentCount(), 1u);
+  extents.AddExtent(&second);
+  EXPECT_EQ(extents.GetExtentCount(), 2u);
+  EXPECT_EQ(block_at(0), 100u);
+  EXPECT_EQ(block_at(1), 300u);
+  EXPECT_EQ(extents.RemoveExtent(0), FSResult::Ok);
+  EXPECT_EQ(block_at(0), 300u);
+  EXPECT_EQ(extents.SetExtent(0, &first), FSResult::Ok);
+  EXPECT_EQ(extents.RemoveExtent(0), FSResult::Ok);
+  EXPECT_EQ(extents.GetExtentCount(), 0u);
+  EXPECT_EQ(block_at(0), UINT64_MAX);
+  extents.AddExtent(&second);
+  EXPECT_EQ(block_at(0), 300u);
+
+  const CCloneVorxFSExtUDFFileDataExtents given({first, second, first}, 17);
+  const CCloneVorxFSExtUDFFileDataExtents copy(given);
+  EXPECT_EQ(copy.GetExtentCount(), 3u);
+  uint64_t entry = 0;
+  copy.GetFileEntryBlock(&entry);
+  EXPECT_EQ(entry, 17u);
+}
+
 TEST(Snapshots, UdfVolumeKeepsItsPartitions) {
   UdfVolumeFacts facts{.partition_start = 257};
   facts.partitions.push_back({.space = {.extents = {{260, 2}}, .bytes = {1, 2, 3}}});

@@ -36,22 +36,49 @@ bool IsVideoRecording(ContentType type) {
          type == ContentType::BluRayVideo;
 }
 
-std::u16string ReadLongName(CFileSystemItem& item) {
+// The long name, encoded, appended to `out`.
+void AppendLongName(CFileSystemItem& item, std::string* out) {
   const CFileSystemNameBuffer* buffer = item.GetFileSystemName(FileSystemNameKind::Joliet);
-  if (!buffer) return std::u16string(item.GetName());
+  if (!buffer) {
+    *out += EncodeText(item.GetName());
+    return;
+  }
   const ByteView bytes(static_cast<const uint8_t*>(buffer->GetBuffer()), buffer->GetLength());
-  std::u16string name =
-      buffer->IsUnicode() ? DecodeBigEndianText(bytes) : std::u16string(bytes.begin(), bytes.end());
+  if (buffer->IsUnicode()) {
+    AppendBigEndianText(out, bytes);
+  } else {
+    *out += EncodeText(std::u16string(bytes.begin(), bytes.end()));
+  }
   item.ReleaseFileSystemName(FileSystemNameKind::Joliet);
-  return name;
 }
 
-std::string ReadName(const SourceNode& node) {
-  std::string name = EncodeText(ReadLongName(*node.item));
-  if (name.size() == 1) node.Refuse("has no name.");
-  if (name.size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
-  return name;
+// `name` is room that is used again for every node.
+uint8_t ReadNameSize(const SourceNode& node, std::string* name) {
+  name->clear();
+  AppendLongName(*node.item, name);
+  if (name->size() == 1) node.Refuse("has no name.");
+  if (name->size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
+  return static_cast<uint8_t>(name->size());
 }
+
+// The items keep their names and times until the image is written.
+class ItemFacts final : public NodeSource {
+ public:
+  explicit ItemFacts(const mastering::SourceTree& sources) : sources_(sources) {}
+
+  NodeTimes TimesOf(uint32_t node) const override {
+    CFileSystemItem& item = *sources_.nodes()[node].item;
+    return {.created = item.GetCreationTimeForWriting(),
+            .modified = item.GetModificationTimeForWriting(),
+            .accessed = item.GetAccessTimeForWriting()};
+  }
+  void AppendName(uint32_t node, std::string* out) const override {
+    if (node != 0) AppendLongName(*sources_.nodes()[node].item, out);
+  }
+
+ private:
+  const mastering::SourceTree& sources_;
+};
 
 // The entry that a file has in the earlier session. The item keeps its bytes.
 std::optional<FileEntryView> FindImportedEntry(const SourceNode& file) {
@@ -95,27 +122,29 @@ VolumeOptions ReadOptions(CUDFCompilation& compilation) {
 }
 
 FileTree ReadFileTree(const mastering::SourceTree& sources) {
-  FileTree tree;
+  FileTree tree(std::make_unique<ItemFacts>(sources));
   tree.reserve(sources.nodes().size());
+  std::string name;
   for (const SourceNode& node : sources.nodes()) {
-    tree.push_back({.created = node.item->GetCreationTimeForWriting(),
-                    .modified = node.item->GetModificationTimeForWriting(),
-                    .accessed = node.item->GetAccessTimeForWriting(),
-                    .runs = ReadRuns(node),
+    tree.push_back({.runs = ReadRuns(node),
                     .parent = node.parent ? node.parent->index : 0,
-                    .first_child = node.children.empty() ? 0 : node.children.front()->index,
-                    .child_count = static_cast<uint32_t>(node.children.size()),
+                    .name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
                     .type = ReadType(node),
                     .hidden = node.IsHidden()},
-                   node.parent ? ReadName(node) : "");
+                   {.first = node.children.empty() ? 0 : node.children.front()->index,
+                    .count = static_cast<uint32_t>(node.children.size())});
   }
-  tree.Seal();
   return tree;
 }
 
 DataRuns ReadRuns(const SourceNode& file) {
   DataRuns runs;
-  for (const mastering::Extent& fragment : file.Pieces()) {
+  // The same as the one piece that Pieces() would make, without a list for it.
+  if (file.size > 0 && file.fragments().empty()) {
+    runs.push_back({.bytes = file.size, .block = file.start_block});
+    return runs;
+  }
+  for (const mastering::Extent& fragment : file.fragments()) {
     if (!runs.empty() && runs.back().bytes % kBlockSize != 0) {
       file.Refuse("was imported in pieces that are not whole blocks.");
     }

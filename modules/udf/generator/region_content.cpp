@@ -6,7 +6,7 @@
 namespace vorx::udf {
 namespace {
 
-// Reads a region once, from its start.
+// Reads a region once, from its start. Whole blocks are made straight in the reader's buffer.
 class RegionFile final : public PFile {
  public:
   explicit RegionFile(const Region& region) : region_(region) {}
@@ -15,6 +15,14 @@ class RegionFile final : public PFile {
     *read = static_cast<uint32_t>(std::min<uint64_t>(count, size() - position_));
     for (std::span rest(static_cast<uint8_t*>(buffer), *read); !rest.empty();) {
       const auto offset = static_cast<size_t>(position_ % kBlockSize);
+      if (offset == 0 && rest.size() >= kBlockSize) {
+        const Block whole = rest.first<kBlockSize>();
+        std::ranges::fill(whole, 0);
+        region_.fill(static_cast<uint32_t>(position_ / kBlockSize), whole);
+        rest = rest.subspan(kBlockSize);
+        position_ += kBlockSize;
+        continue;
+      }
       if (offset == 0) {
         block_.fill(0);
         region_.fill(static_cast<uint32_t>(position_ / kBlockSize), block_);

@@ -24,8 +24,10 @@ struct Volume {
   std::optional<VolumeWriter> writer;
 };
 
+// Such a file's data lie elsewhere, which spares asking the items of all others.
 bool IsLinked(const SourceNode& node) {
-  return node.file && node.file->GetEntryKind() == EntryKind::Linked;
+  return node.placement == Placement::Elsewhere && node.file &&
+         node.file->GetEntryKind() == EntryKind::Linked;
 }
 
 class Session {

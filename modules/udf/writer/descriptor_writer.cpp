@@ -84,10 +84,15 @@ void DescriptorWriter::WriteEntry(Block block, uint32_t location, const EntryFie
   WriteLittleEndian64(entry + kSize, fields.size);
   if (layout.object_size) WriteLittleEndian64(entry + layout.object_size, fields.size);
   WriteLittleEndian64(entry + layout.recorded_blocks, fields.recorded_blocks);
-  WriteTimestamp(entry + layout.accessed, fields.accessed);
   WriteTimestamp(entry + layout.modified, fields.modified);
-  if (layout.created) WriteTimestamp(entry + layout.created, fields.created);
-  WriteTimestamp(entry + layout.attributes_changed, fields.modified);
+  // Where the modification time recurs, its bytes are copied.
+  const auto write_time = [&](size_t field, CPortableTime time) {
+    if (time != fields.modified) return WriteTimestamp(entry + field, time);
+    std::copy_n(entry + layout.modified, kTimestampSize, entry + field);
+  };
+  write_time(layout.accessed, fields.accessed);
+  if (layout.created) write_time(layout.created, fields.created);
+  write_time(layout.attributes_changed, fields.modified);
   WriteLittleEndian32(entry + layout.checkpoint, 1);
   WriteImplementation(entry + layout.implementation);
   WriteLittleEndian64(entry + layout.unique_id, fields.unique_id);

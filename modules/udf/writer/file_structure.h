@@ -31,15 +31,21 @@ class FileStructure {
   void Fill(uint32_t index, Block block);
 
  private:
-  // A node's blocks: its entry, those that continue the entry, and for a folder its contents.
-  struct Place {
-    uint32_t entry = 0;
-    uint32_t contents = 0;
-    uint64_t contents_bytes = 0;
+  // The blocks of a folder's contents, which follow its entry and the blocks that continue it.
+  struct Contents {
+    uint32_t folder = 0;
+    uint32_t first = 0;
+    uint64_t bytes = 0;
   };
 
   static uint64_t UniqueId(uint32_t node);
   uint32_t NodeAt(uint32_t index) const;
+  uint32_t NodeOfBlock(uint32_t index);
+  bool Holds(uint32_t node, uint32_t index) const;
+  // Those of a folder; nothing for a file.
+  Contents ContentsOf(uint32_t node) const;
+  // The block behind a node's entry and the blocks that continue it.
+  uint32_t EntryEnd(uint32_t node) const;
   Address EntryAddress(uint32_t index) const;
   Address ContentsAddress(uint32_t index) const;
 
@@ -52,21 +58,32 @@ class FileStructure {
   void FillEntry(uint32_t node, uint32_t part, Block block);
   void FillContents(uint32_t folder, uint32_t part, Block block);
 
-  uint64_t MeasureContents(const TreeNode& folder) const;
-  void BuildContents(uint32_t folder);
-  size_t WriteIdentifier(uint32_t folder, size_t offset, uint32_t node, bool as_parent);
+  uint64_t MeasureContents(uint32_t folder) const;
+  void StartContents(uint32_t folder);
+  void WriteContentsBlock();
+  void NextContentsBlock();
+  // At `offset` in the contents that are being made; answers its size.
+  size_t WriteIdentifier(uint64_t offset, uint32_t node, bool as_parent);
 
   const DescriptorWriter& writer_;
   const FileTree& tree_;
-  std::vector<Place> places_;
+  std::vector<uint32_t> entries_;          // each node's first block
+  std::vector<Contents> contents_places_;  // in the order of the folders
   uint64_t block_count_ = 0;
   uint32_t folder_count_ = 0;
   uint32_t partition_start_ = 0;
   uint32_t first_block_ = 0;  // in the physical partition
 
   std::vector<Allocation> allocations_;  // room that is used again for every entry
+  // The block of a folder's contents that is being made, and what its last identifier writes
+  // beyond it.
   std::vector<uint8_t> contents_;
-  uint32_t contents_folder_ = 0;
+  Contents contents_place_;       // of that folder
+  uint32_t contents_part_ = 0;    // the block, from the start of the contents
+  uint32_t next_identifier_ = 0;  // 0 is the parent's, then the children's in order
+  uint64_t next_offset_ = 0;      // where it goes, from the start of the contents
+  std::string name_;              // room that is used again for every identifier
+  uint32_t last_node_ = 0;        // that of the block filled last
 };
 
 }  // namespace vorx::udf

@@ -1,6 +1,7 @@
 // The files and folders of a volume, as the writer needs them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -20,7 +21,8 @@ struct DataRun {
   bool is_hole = false;
 };
 
-// A file's runs. Most files have one at most, which is kept in place.
+// A file's runs. Most files have one at most, which is kept in place. A run of no bytes needs no
+// descriptor, and is left out.
 class DataRuns {
  public:
   DataRuns() = default;
@@ -28,47 +30,66 @@ class DataRuns {
   DataRuns& operator=(DataRuns&&) = default;
 
   const DataRun* begin() const { return several_ ? several_->data() : &first_; }
-  const DataRun* end() const { return begin() + count_; }
-  bool empty() const { return count_ == 0; }
-  const DataRun& back() const { return begin()[count_ - 1]; }
+  const DataRun* end() const {
+    return several_ ? several_->data() + several_->size() : &first_ + (first_.bytes > 0);
+  }
+  bool empty() const { return begin() == end(); }
+  const DataRun& back() const { return end()[-1]; }
 
   void push_back(const DataRun& run) {
-    if (count_ == 0) {
+    if (run.bytes == 0) return;
+    if (empty()) {
       first_ = run;
-    } else {
-      if (!several_) several_ = std::make_unique<std::vector<DataRun>>(1, first_);
-      several_->push_back(run);
+      return;
     }
-    ++count_;
+    if (!several_) several_ = std::make_unique<std::vector<DataRun>>(1, first_);
+    several_->push_back(run);
   }
 
  private:
-  DataRun first_;
-  uint32_t count_ = 0;
+  DataRun first_;                                  // the only one, unless it has no bytes
   std::unique_ptr<std::vector<DataRun>> several_;  // all of them, when there is more than one
 };
 
-struct TreeNode {
+struct NodeTimes {
   CPortableTime created;
   CPortableTime modified;
   CPortableTime accessed;
+};
+
+// What the tree does not keep of its nodes, since their items hold it until the image is written.
+// It is asked on the thread that fills the blocks, and answers the same for a node each time.
+class NodeSource {
+ public:
+  virtual ~NodeSource() = default;
+  virtual NodeTimes TimesOf(uint32_t node) const = 0;
+  // Appends the name, as EncodeText() makes it, to `out`; the root's is empty.
+  virtual void AppendName(uint32_t node, std::string* out) const = 0;
+};
+
+struct TreeNode {
   DataRuns runs;
 
-  uint32_t name_start = 0;  // in FileTree's names
-  uint32_t name_size = 0;
   uint32_t parent = 0;
-  uint32_t first_child = 0;
-  uint32_t child_count = 0;
+  uint8_t name_size = 0;  // bytes, encoded
   FileType type = FileType::File;
   bool hidden = false;
 
   bool is_folder() const { return type == FileType::Folder; }
 };
 
-// Node 0 is the root, and the children of a folder are neighbours. The names, as EncodeText()
-// makes them, lie one after another in one text; the root's is empty.
+// The nodes of a folder's children, which are neighbours.
+struct ChildRange {
+  uint32_t first = 0;
+  uint32_t count = 0;
+};
+
+// Node 0 is the root. The source must outlive the tree.
 class FileTree {
  public:
+  explicit FileTree(std::unique_ptr<const NodeSource> source = nullptr)
+      : source_(std::move(source)) {}
+
   size_t size() const { return nodes_.size(); }
   const TreeNode& operator[](size_t index) const { return nodes_[index]; }
   TreeNode& operator[](size_t index) { return nodes_[index]; }
@@ -76,24 +97,42 @@ class FileTree {
   auto begin() const { return nodes_.begin(); }
   auto end() const { return nodes_.end(); }
 
-  std::string_view NameOf(const TreeNode& node) const {
-    return std::string_view(names_).substr(node.name_start, node.name_size);
+  // None for a file.
+  ChildRange ChildrenOf(uint32_t node) const {
+    if (!nodes_[node].is_folder()) return {};
+    return std::ranges::lower_bound(folders_, node, {}, &Folder::node)->children;
+  }
+  std::span<const TreeNode> Children(uint32_t node) const {
+    const ChildRange children = ChildrenOf(node);
+    return nodes().subspan(children.first, children.count);
+  }
+
+  NodeTimes TimesOf(uint32_t node) const { return source_ ? source_->TimesOf(node) : NodeTimes(); }
+  // Exactly the node's name_size bytes.
+  void AppendName(uint32_t node, std::string* out) const {
+    const size_t start = out->size();
+    if (source_) source_->AppendName(node, out);
+    out->resize(start + nodes_[node].name_size);
   }
 
   void reserve(size_t count) { nodes_.reserve(count); }
-  // `node` gets `name`.
-  void push_back(TreeNode node, std::string_view name) {
-    node.name_start = static_cast<uint32_t>(names_.size());
-    node.name_size = static_cast<uint32_t>(name.size());
-    names_ += name;
+  // A folder gives its children, which follow it.
+  void push_back(TreeNode node, ChildRange children = {}) {
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    if (node.is_folder()) folders_.push_back({index, children});
     nodes_.push_back(std::move(node));
   }
-  // Gives back the room that the names grew into beyond their size.
-  void Seal() { names_.shrink_to_fit(); }
 
  private:
+  // Kept apart, since most nodes are files.
+  struct Folder {
+    uint32_t node = 0;
+    ChildRange children;
+  };
+
   std::vector<TreeNode> nodes_;
-  std::string names_;
+  std::vector<Folder> folders_;  // in the order of their nodes
+  std::unique_ptr<const NodeSource> source_;
 };
 
 }  // namespace vorx::udf

@@ -41,36 +41,54 @@ CCloneVorxFSExtUDF::CCloneVorxFSExtUDF(const IVorxFileSystemExtensionUDF& source
 }
 
 CCloneVorxFSExtUDFFileDataExtents::CCloneVorxFSExtUDFFileDataExtents(
+    std::vector<VorxUDFDataExtent> extents, uint64_t file_entry_block)
+    : file_entry_block_(file_entry_block), count_(static_cast<uint32_t>(extents.size())) {
+  if (count_ == 1) first_ = extents.front();
+  if (count_ > 1) several_ = std::make_unique<std::vector<VorxUDFDataExtent>>(std::move(extents));
+}
+
+CCloneVorxFSExtUDFFileDataExtents::CCloneVorxFSExtUDFFileDataExtents(
     const IVorxFSExtUDFFileDataExtents& source) {
   for (uint32_t i = 0, count = source.GetExtentCount(); i < count; ++i) {
     VorxUDFDataExtent extent{};
-    if (source.GetExtent(i, &extent) == FSResult::Ok) extents_.push_back(extent);
+    if (source.GetExtent(i, &extent) == FSResult::Ok) AddExtent(&extent);
   }
   source.GetFileEntryBlock(&file_entry_block_);
 }
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::GetExtent(uint32_t index,
                                                       VorxUDFDataExtent* extent) const {
-  if (index >= extents_.size()) return FSResult::ReadFailed;
-  *extent = extents_[index];
+  if (index >= count_) return FSResult::ReadFailed;
+  *extent = extents()[index];
   return FSResult::Ok;
 }
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::SetExtent(uint32_t index,
                                                       const VorxUDFDataExtent* extent) {
-  if (index >= extents_.size()) return FSResult::WriteFailed;
-  extents_[index] = *extent;
+  if (index >= count_) return FSResult::WriteFailed;
+  extents()[index] = *extent;
   return FSResult::Ok;
 }
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::AddExtent(const VorxUDFDataExtent* extent) {
-  extents_.push_back(*extent);
+  if (count_ == 0 && !several_) {
+    first_ = *extent;
+  } else {
+    if (!several_) several_ = std::make_unique<std::vector<VorxUDFDataExtent>>(1, first_);
+    several_->push_back(*extent);
+  }
+  ++count_;
   return FSResult::Ok;
 }
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::RemoveExtent(uint32_t index) {
-  if (index >= extents_.size()) return FSResult::WriteFailed;
-  extents_.erase(extents_.begin() + index);
+  if (index >= count_) return FSResult::WriteFailed;
+  if (several_) {
+    several_->erase(several_->begin() + index);
+  } else {
+    first_ = {};
+  }
+  --count_;
   return FSResult::Ok;
 }
 

@@ -2,6 +2,7 @@
 // copies them, so that they outlive the driver.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,14 +91,18 @@ class CCloneVorxFSExtUDF final : public ExtensionImpl<IVorxFileSystemExtensionUD
   uint16_t icb_flags_;
 };
 
+// A generator gives every file that it writes one of these, so most hold a single extent, which is
+// kept in place.
 class CCloneVorxFSExtUDFFileDataExtents final : public ExtensionImpl<IVorxFSExtUDFFileDataExtents> {
  public:
   explicit CCloneVorxFSExtUDFFileDataExtents(std::vector<VorxUDFDataExtent> extents = {},
-                                             uint64_t file_entry_block = 0)
-      : extents_(std::move(extents)), file_entry_block_(file_entry_block) {}
+                                             uint64_t file_entry_block = 0);
   explicit CCloneVorxFSExtUDFFileDataExtents(const IVorxFSExtUDFFileDataExtents& source);
+  CCloneVorxFSExtUDFFileDataExtents(const CCloneVorxFSExtUDFFileDataExtents& source)
+      : CCloneVorxFSExtUDFFileDataExtents(
+            static_cast<const IVorxFSExtUDFFileDataExtents&>(source)) {}
 
-  uint32_t GetExtentCount() const override { return static_cast<uint32_t>(extents_.size()); }
+  uint32_t GetExtentCount() const override { return count_; }
   FSResult GetExtent(uint32_t index, VorxUDFDataExtent* extent) const override;
   FSResult SetExtent(uint32_t index, const VorxUDFDataExtent* extent) override;
   FSResult AddExtent(const VorxUDFDataExtent* extent) override;
@@ -106,8 +111,13 @@ class CCloneVorxFSExtUDFFileDataExtents final : public ExtensionImpl<IVorxFSExtU
   FSResult SetFileEntryBlock(uint64_t block) override;
 
  private:
-  std::vector<VorxUDFDataExtent> extents_;
+  VorxUDFDataExtent* extents() { return several_ ? several_->data() : &first_; }
+  const VorxUDFDataExtent* extents() const { return several_ ? several_->data() : &first_; }
+
+  VorxUDFDataExtent first_{};
+  std::unique_ptr<std::vector<VorxUDFDataExtent>> several_;  // all of them, once one is added
   uint64_t file_entry_block_ = 0;
+  uint32_t count_ = 0;
 };
 
 class ExtUDFFileEntryClone final : public ExtensionImpl<IVorxFSExtUDFFileEntry> {

@@ -74,6 +74,22 @@ std::string EncodeText(std::u16string_view text) {
   return bytes;
 }
 
+void AppendBigEndianText(std::string* out, ByteView bytes) {
+  const uint8_t* const units = bytes.data();
+  const size_t count = bytes.size() / 2;
+  bool wide = false;
+  for (size_t i = 0; i < count; ++i) wide |= units[2 * i] != 0;
+  const size_t start = out->size();
+  out->resize(start + 1 + count * (wide ? 2 : 1));
+  char* at = out->data() + start;
+  *at++ = static_cast<char>(wide ? kTwoByteText : kOneByteText);
+  if (wide) {
+    std::copy_n(units, 2 * count, at);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) at[i] = static_cast<char>(units[2 * i + 1]);
+}
+
 std::optional<std::u16string> DecodeText(ByteView bytes) {
   if (bytes.U8(0) == kOneByteText) return std::u16string(bytes.begin() + 1, bytes.end());
   if (bytes.U8(0) == kTwoByteText) return DecodeBigEndianText(bytes.Sub(1));

@@ -17,6 +17,8 @@ bool IsDescriptor(ByteView descriptor, TagId id, uint32_t location);
 
 // OSTA compressed Unicode (UDF 2.1.1): one byte a character where all allow it, else two.
 std::string EncodeText(std::u16string_view text);
+// The same as EncodeText(DecodeBigEndianText(bytes)), appended to `out`.
+void AppendBigEndianText(std::string* out, ByteView bytes);
 // Nothing for an unknown compression.
 std::optional<std::u16string> DecodeText(ByteView bytes);
 std::u16string DecodeBigEndianText(ByteView bytes);
@@ -35,6 +37,7 @@ std::string_view ReadEntity(ByteView field);
 
 // 1/7.3. Times are written in UTC, to the microsecond; one that names no zone is read as local
 // time.
+inline constexpr size_t kTimestampSize = 12;
 void WriteTimestamp(uint8_t* field, CPortableTime time);
 std::optional<CPortableTime> ReadTimestamp(ByteView field);
 

@@ -17,6 +17,10 @@ int ParseInput(ByteView input) {
   const ByteView field = input.Sub(1);
   switch (input.U8(0) % 4) {
     case 0: {
+      // Big-endian names are encoded without being decoded first, to the same bytes.
+      std::string appended = "x";
+      udf::AppendBigEndianText(&appended, field);
+      if (appended.substr(1) != udf::EncodeText(udf::DecodeBigEndianText(field))) __builtin_trap();
       const auto text = udf::DecodeText(field);
       if (!text) return 0;
       // What was read must be written and read again to the same.
