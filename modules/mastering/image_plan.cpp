@@ -52,12 +52,34 @@ void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content
   runs_.push_back({block, size, nullptr, &content});
 }
 
+// By block, and runs of the same block in the order they were put: nearly all come in order
+// already, and small keys sort much faster than the runs themselves.
+void ImagePlan::SortRuns() {
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // block and position
+  keys.reserve(runs_.size());
+  for (const Run& run : runs_) keys.emplace_back(run.block, static_cast<uint32_t>(keys.size()));
+  if (std::ranges::is_sorted(keys)) return;
+  std::ranges::sort(keys);
+  // Moved along the cycles of the order, so that the runs are not copied whole.
+  for (size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].second == start) continue;
+    const Run first = runs_[start];
+    size_t at = start;
+    for (size_t from = keys[at].second; from != start; at = from, from = keys[at].second) {
+      runs_[at] = runs_[from];
+      keys[at].second = static_cast<uint32_t>(at);
+    }
+    runs_[at] = first;
+    keys[at].second = static_cast<uint32_t>(at);
+  }
+}
+
 const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {
   return *kept_.emplace_back(std::move(content));
 }
 
 void ImagePlan::Seal() {
-  std::ranges::sort(runs_, {}, &Run::block);
+  SortRuns();
   uint64_t free_from = first_block_;
   for (const Run& run : runs_) {
     if (run.size == 0) continue;

@@ -78,6 +78,7 @@ class ImagePlan {
 
  private:
   uint32_t Extend(uint64_t end);
+  void SortRuns();
 
   uint32_t block_size_;
   uint32_t first_block_;
