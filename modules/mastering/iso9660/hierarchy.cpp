@@ -148,29 +148,37 @@ void Hierarchy::ListDirectories() {
 
 Listing::Listing(const std::vector<Entry>& entries) {
   rows_.reserve(entries.size());
-  roles_.reserve(entries.size());
   size_t size = 0;
   for (const Entry& entry : entries) size += entry.identifier.size() + entry.rock_ridge_name.size();
+  if (size >= kHasExtra) entries.front().node->Refuse("holds more names than a directory can.");
   texts_.reserve(size);
   for (const Entry& entry : entries) {
     texts_ += entry.identifier;
-    const auto identifier_end = static_cast<uint32_t>(texts_.size());
+    auto identifier_end = static_cast<uint32_t>(texts_.size());
     texts_ += entry.rock_ridge_name;
-    rows_.push_back(
-        {entry.node, entry.directory, identifier_end, static_cast<uint32_t>(texts_.size())});
-    roles_.push_back(entry.role);
+    if (entry.directory || entry.role != Entry::Role::Plain) {
+      extras_.push_back({static_cast<uint32_t>(rows_.size()), entry.role, entry.directory});
+      identifier_end |= kHasExtra;
+    }
+    rows_.push_back({entry.node, identifier_end, static_cast<uint32_t>(texts_.size())});
   }
+  extras_.shrink_to_fit();
 }
 
 ListedEntry Listing::operator[](size_t index) const {
   const Row& row = rows_[index];
   const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end;
+  const uint32_t identifier_end = row.identifier_end & ~kHasExtra;
   const std::string_view texts = texts_;
-  return {.node = row.node,
-          .identifier = texts.substr(start, row.identifier_end - start),
-          .rock_ridge_name = texts.substr(row.identifier_end, row.name_end - row.identifier_end),
-          .directory = row.directory,
-          .role = roles_[index]};
+  ListedEntry entry{.node = row.node,
+                    .identifier = texts.substr(start, identifier_end - start),
+                    .rock_ridge_name = texts.substr(identifier_end, row.name_end - identifier_end)};
+  if (row.identifier_end & kHasExtra) {
+    const Extra& extra = *std::ranges::lower_bound(extras_, index, {}, &Extra::row);
+    entry.directory = extra.directory;
+    entry.role = extra.role;
+  }
+  return entry;
 }
 
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {

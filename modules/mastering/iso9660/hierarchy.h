@@ -49,10 +49,12 @@ struct ListedEntry {
 };
 
 // A directory's entries in their recorded order, as the layout named and sorted them, kept for the
-// writing. The texts of all lie in one block, so that a large tree costs little memory.
+// writing. The texts of all lie in one block, and only the few entries that have a directory or a
+// role say so, so that a large tree costs little memory.
 class Listing {
  public:
   Listing() = default;
+  // Throws mastering::MasteringError when the texts are too long for one directory.
   explicit Listing(const std::vector<Entry>& entries);
 
   size_t size() const { return rows_.size(); }
@@ -61,13 +63,19 @@ class Listing {
  private:
   struct Row {
     const mastering::SourceNode* node;
-    Directory* directory;
-    uint32_t identifier_end;  // in texts_; the identifier begins where the row before ends
+    uint32_t identifier_end;  // in texts_, with kHasExtra; the identifier begins where the row
+                              // before ends
     uint32_t name_end;        // of the Rock Ridge name, which follows the identifier
   };
+  struct Extra {
+    uint32_t row;
+    Entry::Role role;
+    Directory* directory;
+  };
+  static constexpr uint32_t kHasExtra = uint32_t{1} << 31;
 
   std::vector<Row> rows_;
-  std::vector<Entry::Role> roles_;
+  std::vector<Extra> extras_;  // in the order of the rows
   std::string texts_;
 };
 
