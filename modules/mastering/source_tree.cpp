@@ -144,7 +144,12 @@ SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {
   node.parent = parent;
   node.index = static_cast<uint32_t>(nodes_.size() - 1);
   if (node.file) DescribeFile(node);
-  if (parent) parent->children.push_back(&node);
+  if (parent) {
+    // A folder's children are added one after the other.
+    SourceChildren& children = parent->children;
+    if (children.empty()) children.nodes_ = &nodes_, children.first_ = node.index;
+    ++children.count_;
+  }
   return node;
 }
 
