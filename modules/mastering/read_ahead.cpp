@@ -71,8 +71,8 @@ void ReadAhead::Schedule() {
   uint64_t batch_bytes = 0;
   while (next_run_ < runs.size() && HasRoom(jobs - scheduled_jobs_, batch_bytes)) {
     const ImagePlan::Run& run = runs[next_run_++];
-    if (!run.content || run.size == 0 || run.size > kLargestFile) continue;
-    std::u16string path = run.content->PlainFilePath();
+    if (!run.content() || run.size == 0 || run.size > kLargestFile) continue;
+    std::u16string path = run.content()->PlainFilePath();
     if (path.empty()) continue;
     const auto size = static_cast<size_t>(run.size);
     if (!Prepare(SlotOf(jobs), next_run_ - 1, std::move(path), size)) continue;

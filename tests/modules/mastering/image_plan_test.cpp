@@ -21,7 +21,7 @@ class EmptyContent final : public Content {
 std::string Order(const ImagePlan& plan) {
   std::string order;
   for (const ImagePlan::Run& run : plan.runs()) {
-    order += std::to_string(run.block) + (run.bytes ? std::string(1, run.bytes[0]) : "") + " ";
+    order += std::to_string(run.block) + (run.bytes() ? std::string(1, run.bytes()[0]) : "") + " ";
   }
   return order;
 }
