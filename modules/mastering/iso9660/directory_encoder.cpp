@@ -72,7 +72,7 @@ class Encoder {
     if (writes_) records_.reserve(size_t{directory_.size} + directory_.continuation_size);
     AddSelf();
     AddParent();
-    for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries.At(i, identifier_));
     FinishSector();
     return {std::move(records_), continuation_.TakeBytes()};
   }
@@ -188,6 +188,7 @@ class Encoder {
   std::string system_use_;
   std::string rock_ridge_entries_;
   std::string rock_ridge_name_;
+  std::string identifier_;  // of the present entry, when the listing keeps it narrowed
   ContinuationWriter continuation_;
 };
 

@@ -146,6 +146,28 @@ void Hierarchy::ListDirectories() {
   }
 }
 
+namespace {
+
+// Big-endian UTF-16 whose high bytes are all zero; no other identifier has zero bytes.
+bool IsNarrowable(std::string_view identifier) {
+  if (identifier.empty() || identifier.size() % 2 != 0) return false;
+  for (size_t i = 0; i < identifier.size(); i += 2) {
+    if (identifier[i] != '\0') return false;
+  }
+  return true;
+}
+
+void AppendNarrowed(std::string& out, std::string_view identifier) {
+  for (size_t i = 1; i < identifier.size(); i += 2) out += identifier[i];
+}
+
+void Widen(std::string_view narrow, std::string& wide) {
+  wide.clear();
+  for (const char c : narrow) wide += {'\0', c};
+}
+
+}  // namespace
+
 Listing::Listing(const std::vector<Entry>& entries) {
   rows_.reserve(entries.size());
   size_t size = 0;
@@ -153,26 +175,38 @@ Listing::Listing(const std::vector<Entry>& entries) {
   if (size >= kHasExtra) entries.front().node->Refuse("holds more names than a directory can.");
   texts_.reserve(size);
   for (const Entry& entry : entries) {
-    texts_ += entry.identifier;
+    const bool is_narrow = IsNarrowable(entry.identifier);
+    if (is_narrow) {
+      AppendNarrowed(texts_, entry.identifier);
+    } else {
+      texts_ += entry.identifier;
+    }
     auto identifier_end = static_cast<uint32_t>(texts_.size());
     texts_ += entry.rock_ridge_name;
     if (entry.directory || entry.role != Entry::Role::Plain) {
       extras_.push_back({static_cast<uint32_t>(rows_.size()), entry.role, entry.directory});
       identifier_end |= kHasExtra;
     }
-    rows_.push_back({entry.node, identifier_end, static_cast<uint32_t>(texts_.size())});
+    const auto name_end = static_cast<uint32_t>(texts_.size());
+    rows_.push_back({entry.node, identifier_end, is_narrow ? name_end | kIsNarrow : name_end});
   }
+  texts_.shrink_to_fit();
   extras_.shrink_to_fit();
 }
 
-ListedEntry Listing::operator[](size_t index) const {
+ListedEntry Listing::At(size_t index, std::string& wide) const {
   const Row& row = rows_[index];
-  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end;
+  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end & ~kIsNarrow;
   const uint32_t identifier_end = row.identifier_end & ~kHasExtra;
+  const uint32_t name_end = row.name_end & ~kIsNarrow;
   const std::string_view texts = texts_;
   ListedEntry entry{.node = row.node,
                     .identifier = texts.substr(start, identifier_end - start),
-                    .rock_ridge_name = texts.substr(identifier_end, row.name_end - identifier_end)};
+                    .rock_ridge_name = texts.substr(identifier_end, name_end - identifier_end)};
+  if (row.name_end & kIsNarrow) {
+    Widen(entry.identifier, wide);
+    entry.identifier = wide;
+  }
   if (row.identifier_end & kHasExtra) {
     const Extra& extra = *std::ranges::lower_bound(extras_, index, {}, &Extra::row);
     entry.directory = extra.directory;

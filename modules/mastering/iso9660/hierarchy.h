@@ -49,8 +49,9 @@ struct ListedEntry {
 };
 
 // A directory's entries in their recorded order, as the layout named and sorted them, kept for the
-// writing. The texts of all lie in one block, and only the few entries that have a directory or a
-// role say so, so that a large tree costs little memory.
+// writing. The texts of all lie in one block, a Joliet identifier of characters below U+0100 with
+// one byte for each, and only the few entries that have a directory or a role say so, so that a
+// large tree costs little memory.
 class Listing {
  public:
   Listing() = default;
@@ -58,14 +59,15 @@ class Listing {
   explicit Listing(const std::vector<Entry>& entries);
 
   size_t size() const { return rows_.size(); }
-  ListedEntry operator[](size_t index) const;
+  // The identifier lies in the listing or in `wide`, which the caller keeps for the next calls.
+  ListedEntry At(size_t index, std::string& wide) const;
 
  private:
   struct Row {
     const mastering::SourceNode* node;
     uint32_t identifier_end;  // in texts_, with kHasExtra; the identifier begins where the row
                               // before ends
-    uint32_t name_end;        // of the Rock Ridge name, which follows the identifier
+    uint32_t name_end;  // of the Rock Ridge name, which follows the identifier; with kIsNarrow
   };
   struct Extra {
     uint32_t row;
@@ -73,6 +75,8 @@ class Listing {
     Directory* directory;
   };
   static constexpr uint32_t kHasExtra = uint32_t{1} << 31;
+  // The identifier is kept without the high bytes of its UTF-16 units, which are all zero.
+  static constexpr uint32_t kIsNarrow = uint32_t{1} << 31;
 
   std::vector<Row> rows_;
   std::vector<Extra> extras_;  // in the order of the rows
