@@ -32,7 +32,9 @@ const SourceNode& DeepestFolderBelow(const SourceNode& folder) {
 
 }  // namespace
 
-Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : options_(options) {
+Hierarchy::Hierarchy(const mastering::SourceTree& tree, const SourceNode& root,
+                     const HierarchyOptions& options)
+    : options_(options), nodes_(tree.nodes()) {
   std::vector<Pending> pending = {{&AddDirectory(root, nullptr), 1}};
   while (!pending.empty()) {
     const Pending next = pending.back();
@@ -136,13 +138,13 @@ std::vector<Entry> Hierarchy::Gather(const Directory& directory) const {
 void Hierarchy::ListDirectories() {
   for (Directory& directory : directories_) {
     if (&directory == relocation_directory_) {
-      directory.listing = Listing(directory.subdirectories);
+      directory.listing = Listing(directory.subdirectories, nodes_);
       continue;
     }
     std::vector<Entry> entries = Gather(directory);
     named_files_.erase(&directory);
     SortEntries(entries, options_.kind);
-    directory.listing = Listing(entries);
+    directory.listing = Listing(entries, nodes_);
   }
 }
 
@@ -168,7 +170,8 @@ void Widen(std::string_view narrow, std::string& wide) {
 
 }  // namespace
 
-Listing::Listing(const std::vector<Entry>& entries) {
+Listing::Listing(const std::vector<Entry>& entries, const std::deque<SourceNode>& nodes)
+    : nodes_(&nodes) {
   rows_.reserve(entries.size());
   size_t size = 0;
   for (const Entry& entry : entries) size += entry.identifier.size() + entry.rock_ridge_name.size();
@@ -188,7 +191,8 @@ Listing::Listing(const std::vector<Entry>& entries) {
       identifier_end |= kHasExtra;
     }
     const auto name_end = static_cast<uint32_t>(texts_.size());
-    rows_.push_back({entry.node, identifier_end, is_narrow ? name_end | kIsNarrow : name_end});
+    rows_.push_back(
+        {entry.node->index, identifier_end, is_narrow ? name_end | kIsNarrow : name_end});
   }
   texts_.shrink_to_fit();
   extras_.shrink_to_fit();
@@ -200,7 +204,7 @@ ListedEntry Listing::At(size_t index, std::string& wide) const {
   const uint32_t identifier_end = row.identifier_end & ~kHasExtra;
   const uint32_t name_end = row.name_end & ~kIsNarrow;
   const std::string_view texts = texts_;
-  ListedEntry entry{.node = row.node,
+  ListedEntry entry{.node = &(*nodes_)[row.node],
                     .identifier = texts.substr(start, identifier_end - start),
                     .rock_ridge_name = texts.substr(identifier_end, name_end - identifier_end)};
   if (row.name_end & kIsNarrow) {

@@ -55,8 +55,9 @@ struct ListedEntry {
 class Listing {
  public:
   Listing() = default;
-  // Throws mastering::MasteringError when the texts are too long for one directory.
-  explicit Listing(const std::vector<Entry>& entries);
+  // The entries' nodes are those of `nodes`, which outlive the listing. Throws
+  // mastering::MasteringError when the texts are too long for one directory.
+  Listing(const std::vector<Entry>& entries, const std::deque<mastering::SourceNode>& nodes);
 
   size_t size() const { return rows_.size(); }
   // The identifier lies in the listing or in `wide`, which the caller keeps for the next calls.
@@ -64,7 +65,7 @@ class Listing {
 
  private:
   struct Row {
-    const mastering::SourceNode* node;
+    uint32_t node;            // its index
     uint32_t identifier_end;  // in texts_, with kHasExtra; the identifier begins where the row
                               // before ends
     uint32_t name_end;  // of the Rock Ridge name, which follows the identifier; with kIsNarrow
@@ -78,6 +79,7 @@ class Listing {
   // The identifier is kept without the high bytes of its UTF-16 units, which are all zero.
   static constexpr uint32_t kIsNarrow = uint32_t{1} << 31;
 
+  const std::deque<mastering::SourceNode>* nodes_ = nullptr;
   std::vector<Row> rows_;
   std::vector<Extra> extras_;  // in the order of the rows
   std::string texts_;
@@ -101,8 +103,10 @@ struct Directory {
 // directory is listed, named and sorted once, when the hierarchy is made.
 class Hierarchy {
  public:
-  // Throws mastering::MasteringError for a tree that breaks the limits.
-  Hierarchy(const mastering::SourceNode& root, const HierarchyOptions& options);
+  // `root` is a node of `tree`, which outlives the hierarchy. Throws mastering::MasteringError for
+  // a tree that breaks the limits.
+  Hierarchy(const mastering::SourceTree& tree, const mastering::SourceNode& root,
+            const HierarchyOptions& options);
   Hierarchy(const Hierarchy&) = delete;
 
   const HierarchyOptions& options() const { return options_; }
@@ -133,6 +137,7 @@ class Hierarchy {
   void ListDirectories();
 
   HierarchyOptions options_;
+  const std::deque<mastering::SourceNode>& nodes_;
   std::deque<Directory> directories_;
   Directory* relocation_directory_ = nullptr;
   std::vector<PathTableRow> path_table_;
