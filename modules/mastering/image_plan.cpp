@@ -45,11 +45,33 @@ void ImagePlan::Align(uint32_t blocks) { SkipTo(BlocksFor(cursor_, blocks) * blo
 void ImagePlan::PutBytes(uint32_t block, std::vector<uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::vector<uint8_t>& kept = kept_bytes_.emplace_back(std::move(bytes));
-  runs_.push_back({block, kept.size(), kept.data(), nullptr});
+  runs_.push_back({.size = kept.size(), .block = block, .source = kept.data()});
 }
 
 void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content) {
-  runs_.push_back({block, size, nullptr, &content});
+  runs_.push_back({.size = size, .block = block, .is_content = true, .source = &content});
+}
+
+// By block, and runs of the same block in the order they were put: nearly all come in order
+// already, and small keys sort much faster than the runs themselves.
+void ImagePlan::SortRuns() {
+  std::vector<std::pair<uint32_t, uint32_t>> keys;  // block and position
+  keys.reserve(runs_.size());
+  for (const Run& run : runs_) keys.emplace_back(run.block, static_cast<uint32_t>(keys.size()));
+  if (std::ranges::is_sorted(keys)) return;
+  std::ranges::sort(keys);
+  // Moved along the cycles of the order, so that the runs are not copied whole.
+  for (size_t start = 0; start < keys.size(); ++start) {
+    if (keys[start].second == start) continue;
+    const Run first = runs_[start];
+    size_t at = start;
+    for (size_t from = keys[at].second; from != start; at = from, from = keys[at].second) {
+      runs_[at] = runs_[from];
+      keys[at].second = static_cast<uint32_t>(at);
+    }
+    runs_[at] = first;
+    keys[at].second = static_cast<uint32_t>(at);
+  }
 }
 
 const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {
@@ -57,7 +79,7 @@ const Content& ImagePlan::Keep(std::unique_ptr<Content> content) {
 }
 
 void ImagePlan::Seal() {
-  std::ranges::sort(runs_, {}, &Run::block);
+  SortRuns();
   uint64_t free_from = first_block_;
   for (const Run& run : runs_) {
     if (run.size == 0) continue;

@@ -39,12 +39,21 @@ class Content {
 // would end beyond 32-bit block numbers.
 class ImagePlan {
  public:
+  // There is one for each file, so it is kept small.
   struct Run {
-    uint32_t block = 0;
     uint64_t size = 0;  // in bytes; zeros fill the rest of the last block
-    const uint8_t* bytes =
-        nullptr;  // `size` of them, when there is no content; the plan keeps them
-    const Content* content = nullptr;  // not owned
+    uint32_t block = 0;
+    bool is_content = false;
+    const void* source = nullptr;  // the bytes or the content
+
+    // `size` of them, when there is no content; the plan keeps them.
+    const uint8_t* bytes() const {
+      return is_content ? nullptr : static_cast<const uint8_t*>(source);
+    }
+    // Not owned.
+    const Content* content() const {
+      return is_content ? static_cast<const Content*>(source) : nullptr;
+    }
   };
 
   explicit ImagePlan(uint32_t first_block = 0, uint32_t block_size = kBlockSize);
@@ -78,6 +87,7 @@ class ImagePlan {
 
  private:
   uint32_t Extend(uint64_t end);
+  void SortRuns();
 
   uint32_t block_size_;
   uint32_t first_block_;

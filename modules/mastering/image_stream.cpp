@@ -76,7 +76,7 @@ size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
   if (next_run_ == plan_.runs().size()) return FillWithZeros(buffer);
   const ImagePlan::Run& run = plan_.runs()[next_run_];
   if (run.size == 0) {
-    CheckEmptySource(*run.content);
+    CheckEmptySource(*run.content());
     ++next_run_;
     return 0;
   }
@@ -86,13 +86,13 @@ size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
   const uint64_t done = position_ - start;
   buffer = AtMost(buffer, run.size - done);
   size_t count = buffer.size();
-  if (run.content && done == 0 && !source_) read_bytes_ = read_ahead_.Take(next_run_);
+  if (run.content() && done == 0 && !source_) read_bytes_ = read_ahead_.Take(next_run_);
   if (read_bytes_) {
     std::copy_n(read_bytes_->data() + done, count, buffer.data());
-  } else if (run.content) {
+  } else if (run.content()) {
     count = ReadSource(run, AtMost(buffer, kLargestRead));
   } else {
-    std::copy_n(run.bytes + done, count, buffer.data());
+    std::copy_n(run.bytes() + done, count, buffer.data());
   }
   if (done + count == run.size) {
     source_.reset();
@@ -103,13 +103,13 @@ size_t ImageStream::ReadSome(std::span<uint8_t> buffer) {
 }
 
 size_t ImageStream::ReadSource(const ImagePlan::Run& run, std::span<uint8_t> buffer) {
-  if (!source_) source_ = OpenSource(*run.content);
+  if (!source_) source_ = OpenSource(*run.content());
   uint32_t count = 0;
   const FileError error =
       source_->Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &count);
-  if (error != kFileOk) Fail(*run.content, source_.get(), WithCode("cannot be read", error));
+  if (error != kFileOk) Fail(*run.content(), source_.get(), WithCode("cannot be read", error));
   if (count == 0) {
-    Fail(*run.content, source_.get(),
+    Fail(*run.content(), source_.get(),
          "is shorter than the " + std::to_string(run.size) + " bytes announced");
   }
   return std::min<size_t>(count, buffer.size());

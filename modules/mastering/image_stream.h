@@ -30,7 +30,8 @@ class ImageStream {
   size_t next_run_ = 0;
   std::shared_ptr<PFile> source_;
   ReadAhead read_ahead_;
-  std::optional<std::vector<uint8_t>> read_bytes_;  // of the present run, when they were read ahead
+  // Of the present run, when they were read ahead.
+  std::optional<std::span<const uint8_t>> read_bytes_;
 };
 
 }  // namespace vorx::mastering

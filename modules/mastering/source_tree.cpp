@@ -1,7 +1,6 @@
 #include "modules/mastering/source_tree.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "contracts/compilation/data_compilation.h"
 #include "foundation/files/mem_pfile.h"
@@ -144,7 +143,12 @@ SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {
   node.parent = parent;
   node.index = static_cast<uint32_t>(nodes_.size() - 1);
   if (node.file) DescribeFile(node);
-  if (parent) parent->children.push_back(&node);
+  if (parent) {
+    // A folder's children are added one after the other.
+    SourceChildren& children = parent->children;
+    if (children.empty()) children.nodes_ = &nodes_, children.first_ = node.index;
+    ++children.count_;
+  }
   return node;
 }
 
@@ -172,16 +176,25 @@ void SourceTree::ReserveFixedFiles(ImagePlan& plan) {
 }
 
 std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
-  std::unordered_map<const CFileItem*, SourceNode*> unlisted(nodes_.size());
+  // The nodes of files by their items, to be looked up by halves: one block rather than a table
+  // that allocates for every file.
+  std::vector<std::pair<const CFileItem*, SourceNode*>> by_item;
   for (SourceNode& node : nodes_) {
-    if (node.file) unlisted.emplace(node.file, &node);
+    if (node.file) by_item.emplace_back(node.file, &node);
   }
+  std::ranges::sort(by_item, {}, &std::pair<const CFileItem*, SourceNode*>::first);
+  std::vector<bool> is_placed(nodes_.size());
   std::vector<SourceNode*> files;
+  files.reserve(by_item.size());
   for (CFileItem* file = compilation.GetFirstOrderedFile(); file; file = file->GetNextListed()) {
-    if (const auto listed = unlisted.extract(file)) files.push_back(listed.mapped());
+    const auto found = std::ranges::lower_bound(by_item, file, {},
+                                                &std::pair<const CFileItem*, SourceNode*>::first);
+    if (found == by_item.end() || found->first != file || is_placed[found->second->index]) continue;
+    is_placed[found->second->index] = true;
+    files.push_back(found->second);
   }
   for (SourceNode& node : nodes_) {
-    if (!unlisted.empty() && unlisted.contains(node.file)) files.push_back(&node);
+    if (node.file && !is_placed[node.index]) files.push_back(&node);
   }
   return files;
 }

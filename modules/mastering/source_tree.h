@@ -1,8 +1,10 @@
 // A compilation's items as the file-system writers see them, and where their data go.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,10 +29,63 @@ struct Extent {
   Form form = Form::Blocks;
 };
 
-enum class Placement {
+enum class Placement : uint8_t {
   Free,      // this image holds the data, wherever their turn comes
   Fixed,     // this image holds the data, at a block that the item dictates
   Elsewhere  // an earlier session, a later track or the boot image holds the data
+};
+
+class SourceNode;
+
+// The children of a folder, which are neighbours in the tree's nodes: a view of them as a sequence
+// of pointers.
+class SourceChildren {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = SourceNode*;
+    using difference_type = std::ptrdiff_t;
+    using pointer = SourceNode* const*;
+    using reference = SourceNode*;
+
+    Iterator() = default;
+    Iterator(std::deque<SourceNode>* nodes, size_t index) : nodes_(nodes), index_(index) {}
+    SourceNode* operator*() const { return &(*nodes_)[index_]; }
+    SourceNode* operator[](difference_type offset) const { return *(*this + offset); }
+    Iterator& operator++() { return ++index_, *this; }
+    Iterator operator++(int) { return {nodes_, index_++}; }
+    Iterator& operator--() { return --index_, *this; }
+    Iterator operator--(int) { return {nodes_, index_--}; }
+    Iterator& operator+=(difference_type offset) { return index_ += offset, *this; }
+    Iterator& operator-=(difference_type offset) { return index_ -= offset, *this; }
+    friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
+    friend Iterator operator+(difference_type offset, Iterator at) { return at += offset; }
+    friend Iterator operator-(Iterator at, difference_type offset) { return at -= offset; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.index_ == b.index_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
+
+   private:
+    std::deque<SourceNode>* nodes_ = nullptr;
+    size_t index_ = 0;
+  };
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Iterator begin() const { return {nodes_, first_}; }
+  Iterator end() const { return {nodes_, size_t{first_} + count_}; }
+  SourceNode* operator[](size_t i) const { return begin()[static_cast<std::ptrdiff_t>(i)]; }
+  SourceNode* front() const { return *begin(); }
+
+ private:
+  friend class SourceTree;
+
+  std::deque<SourceNode>* nodes_ = nullptr;
+  uint32_t first_ = 0;
+  uint32_t count_ = 0;
 };
 
 // One item. What costs time to ask an item (its size) is asked once and kept here.
@@ -39,11 +94,11 @@ class SourceNode final : public Content {
   CFileSystemItem* item = nullptr;
   CFileItem* file = nullptr;  // null for a folder
   SourceNode* parent = nullptr;
-  std::vector<SourceNode*> children;  // in the compilation's order
-  uint32_t index = 0;                 // position in SourceTree::nodes(), for side tables
-  Placement placement = Placement::Free;
+  SourceChildren children;  // in the compilation's order
   uint64_t size = 0;
+  uint32_t index = 0;        // position in SourceTree::nodes(), for side tables
   uint32_t start_block = 0;  // of a Free file: valid after PlaceFiles()
+  Placement placement = Placement::Free;
 
   // Only for imported data that are not one run of blocks.
   const std::vector<Extent>& fragments() const;
@@ -83,6 +138,11 @@ class SourceNode final : public Content {
 // PlaceFiles() where the file data shall begin. All three throw MasteringError.
 class SourceTree {
  public:
+  SourceTree() = default;
+  // The nodes' children refer to the tree.
+  SourceTree(const SourceTree&) = delete;
+  SourceTree& operator=(const SourceTree&) = delete;
+
   // Adds the items at and below `root` and answers the root's node.
   SourceNode& AddTree(CFileSystemItem* root);
 

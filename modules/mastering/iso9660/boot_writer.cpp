@@ -39,8 +39,8 @@ constexpr uint8_t kNoEmulation = 0;
 // The first sector of a planned image, which its boot sector fills.
 std::vector<uint8_t> FirstSectorOf(const ImagePlan& image) {
   for (const ImagePlan::Run& run : image.runs()) {
-    if (run.block == image.first_block() && run.bytes) {
-      return {run.bytes, run.bytes + std::min<uint64_t>(run.size, kFirstSectorSize)};
+    if (run.block == image.first_block() && run.bytes()) {
+      return {run.bytes(), run.bytes() + std::min<uint64_t>(run.size, kFirstSectorSize)};
     }
   }
   return {};

@@ -72,7 +72,7 @@ class Encoder {
     if (writes_) records_.reserve(size_t{directory_.size} + directory_.continuation_size);
     AddSelf();
     AddParent();
-    for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries[i]);
+    for (size_t i = 0; i < entries.size(); ++i) AddEntry(entries.At(i, identifier_));
     FinishSector();
     return {std::move(records_), continuation_.TakeBytes()};
   }
@@ -115,10 +115,10 @@ class Encoder {
     DirectoryRecord record;
     if (entry.directory && entry.role != Entry::Role::ChildLink) {
       record = DescribeDirectory(*entry.directory);
-    } else {
+    } else if (writes_) {
       record.time = GetRecordedTime(node);
     }
-    if (node.IsHidden()) record.flags |= DirectoryRecord::kHidden;
+    if (writes_ && node.IsHidden()) record.flags |= DirectoryRecord::kHidden;
     if (entry.directory) return Add(record, entry.identifier, node, entries);
 
     ForEachSection(node, [&](const Extent& section, bool is_last) {
@@ -138,8 +138,17 @@ class Encoder {
     values.name.assign(entry.rock_ridge_name);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
+    if (!writes_) TakeAnyTimes(values);
     AppendRockRidgeEntries(rock_ridge_entries_, values);
     values.name.swap(rock_ridge_name_);
+  }
+
+  // The sizes of the entries do not depend on the times, and equal ones are put into the calendar
+  // once.
+  static void TakeAnyTimes(RockRidge& values) {
+    for (std::optional<CPortableTime>& time : values.times) {
+      if (time) time = CPortableTime();
+    }
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
@@ -147,7 +156,7 @@ class Encoder {
     // One buffer serves every record of the directory.
     std::string& system_use = system_use_;
     system_use.clear();
-    if (options_.is_xa) system_use = GetXaField(node);
+    if (options_.is_xa) system_use = writes_ ? GetXaField(node) : std::string(kXaFieldSize, '\0');
     const size_t used = DirectoryRecord::SizeUpToSystemUse(identifier.size()) + system_use.size();
     const size_t room = kLargestRecord - used;
     if (rock_ridge_entries.size() <= room) {
@@ -179,6 +188,7 @@ class Encoder {
   std::string system_use_;
   std::string rock_ridge_entries_;
   std::string rock_ridge_name_;
+  std::string identifier_;  // of the present entry, when the listing keeps it narrowed
   ContinuationWriter continuation_;
 };
 

@@ -32,7 +32,9 @@ const SourceNode& DeepestFolderBelow(const SourceNode& folder) {
 
 }  // namespace
 
-Hierarchy::Hierarchy(const SourceNode& root, const HierarchyOptions& options) : options_(options) {
+Hierarchy::Hierarchy(const mastering::SourceTree& tree, const SourceNode& root,
+                     const HierarchyOptions& options)
+    : options_(options), nodes_(tree.nodes()) {
   std::vector<Pending> pending = {{&AddDirectory(root, nullptr), 1}};
   while (!pending.empty()) {
     const Pending next = pending.back();
@@ -136,41 +138,85 @@ std::vector<Entry> Hierarchy::Gather(const Directory& directory) const {
 void Hierarchy::ListDirectories() {
   for (Directory& directory : directories_) {
     if (&directory == relocation_directory_) {
-      directory.listing = Listing(directory.subdirectories);
+      directory.listing = Listing(directory.subdirectories, nodes_);
       continue;
     }
     std::vector<Entry> entries = Gather(directory);
     named_files_.erase(&directory);
     SortEntries(entries, options_.kind);
-    directory.listing = Listing(entries);
+    directory.listing = Listing(entries, nodes_);
   }
 }
 
-Listing::Listing(const std::vector<Entry>& entries) {
+namespace {
+
+// Big-endian UTF-16 whose high bytes are all zero; no other identifier has zero bytes.
+bool IsNarrowable(std::string_view identifier) {
+  if (identifier.empty() || identifier.size() % 2 != 0) return false;
+  for (size_t i = 0; i < identifier.size(); i += 2) {
+    if (identifier[i] != '\0') return false;
+  }
+  return true;
+}
+
+void AppendNarrowed(std::string& out, std::string_view identifier) {
+  for (size_t i = 1; i < identifier.size(); i += 2) out += identifier[i];
+}
+
+void Widen(std::string_view narrow, std::string& wide) {
+  wide.clear();
+  for (const char c : narrow) wide += {'\0', c};
+}
+
+}  // namespace
+
+Listing::Listing(const std::vector<Entry>& entries, const std::deque<SourceNode>& nodes)
+    : nodes_(&nodes) {
   rows_.reserve(entries.size());
-  roles_.reserve(entries.size());
   size_t size = 0;
   for (const Entry& entry : entries) size += entry.identifier.size() + entry.rock_ridge_name.size();
+  if (size >= kHasExtra) entries.front().node->Refuse("holds more names than a directory can.");
   texts_.reserve(size);
   for (const Entry& entry : entries) {
-    texts_ += entry.identifier;
-    const auto identifier_end = static_cast<uint32_t>(texts_.size());
+    const bool is_narrow = IsNarrowable(entry.identifier);
+    if (is_narrow) {
+      AppendNarrowed(texts_, entry.identifier);
+    } else {
+      texts_ += entry.identifier;
+    }
+    auto identifier_end = static_cast<uint32_t>(texts_.size());
     texts_ += entry.rock_ridge_name;
+    if (entry.directory || entry.role != Entry::Role::Plain) {
+      extras_.push_back({static_cast<uint32_t>(rows_.size()), entry.role, entry.directory});
+      identifier_end |= kHasExtra;
+    }
+    const auto name_end = static_cast<uint32_t>(texts_.size());
     rows_.push_back(
-        {entry.node, entry.directory, identifier_end, static_cast<uint32_t>(texts_.size())});
-    roles_.push_back(entry.role);
+        {entry.node->index, identifier_end, is_narrow ? name_end | kIsNarrow : name_end});
   }
+  texts_.shrink_to_fit();
+  extras_.shrink_to_fit();
 }
 
-ListedEntry Listing::operator[](size_t index) const {
+ListedEntry Listing::At(size_t index, std::string& wide) const {
   const Row& row = rows_[index];
-  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end;
+  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end & ~kIsNarrow;
+  const uint32_t identifier_end = row.identifier_end & ~kHasExtra;
+  const uint32_t name_end = row.name_end & ~kIsNarrow;
   const std::string_view texts = texts_;
-  return {.node = row.node,
-          .identifier = texts.substr(start, row.identifier_end - start),
-          .rock_ridge_name = texts.substr(row.identifier_end, row.name_end - row.identifier_end),
-          .directory = row.directory,
-          .role = roles_[index]};
+  ListedEntry entry{.node = &(*nodes_)[row.node],
+                    .identifier = texts.substr(start, identifier_end - start),
+                    .rock_ridge_name = texts.substr(identifier_end, name_end - identifier_end)};
+  if (row.name_end & kIsNarrow) {
+    Widen(entry.identifier, wide);
+    entry.identifier = wide;
+  }
+  if (row.identifier_end & kHasExtra) {
+    const Extra& extra = *std::ranges::lower_bound(extras_, index, {}, &Extra::row);
+    entry.directory = extra.directory;
+    entry.role = extra.role;
+  }
+  return entry;
 }
 
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {

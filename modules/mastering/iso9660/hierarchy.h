@@ -49,25 +49,39 @@ struct ListedEntry {
 };
 
 // A directory's entries in their recorded order, as the layout named and sorted them, kept for the
-// writing. The texts of all lie in one block, so that a large tree costs little memory.
+// writing. The texts of all lie in one block, a Joliet identifier of characters below U+0100 with
+// one byte for each, and only the few entries that have a directory or a role say so, so that a
+// large tree costs little memory.
 class Listing {
  public:
   Listing() = default;
-  explicit Listing(const std::vector<Entry>& entries);
+  // The entries' nodes are those of `nodes`, which outlive the listing. Throws
+  // mastering::MasteringError when the texts are too long for one directory.
+  Listing(const std::vector<Entry>& entries, const std::deque<mastering::SourceNode>& nodes);
 
   size_t size() const { return rows_.size(); }
-  ListedEntry operator[](size_t index) const;
+  // The identifier lies in the listing or in `wide`, which the caller keeps for the next calls.
+  ListedEntry At(size_t index, std::string& wide) const;
 
  private:
   struct Row {
-    const mastering::SourceNode* node;
-    Directory* directory;
-    uint32_t identifier_end;  // in texts_; the identifier begins where the row before ends
-    uint32_t name_end;        // of the Rock Ridge name, which follows the identifier
+    uint32_t node;            // its index
+    uint32_t identifier_end;  // in texts_, with kHasExtra; the identifier begins where the row
+                              // before ends
+    uint32_t name_end;  // of the Rock Ridge name, which follows the identifier; with kIsNarrow
   };
+  struct Extra {
+    uint32_t row;
+    Entry::Role role;
+    Directory* directory;
+  };
+  static constexpr uint32_t kHasExtra = uint32_t{1} << 31;
+  // The identifier is kept without the high bytes of its UTF-16 units, which are all zero.
+  static constexpr uint32_t kIsNarrow = uint32_t{1} << 31;
 
+  const std::deque<mastering::SourceNode>* nodes_ = nullptr;
   std::vector<Row> rows_;
-  std::vector<Entry::Role> roles_;
+  std::vector<Extra> extras_;  // in the order of the rows
   std::string texts_;
 };
 
@@ -89,8 +103,10 @@ struct Directory {
 // directory is listed, named and sorted once, when the hierarchy is made.
 class Hierarchy {
  public:
-  // Throws mastering::MasteringError for a tree that breaks the limits.
-  Hierarchy(const mastering::SourceNode& root, const HierarchyOptions& options);
+  // `root` is a node of `tree`, which outlives the hierarchy. Throws mastering::MasteringError for
+  // a tree that breaks the limits.
+  Hierarchy(const mastering::SourceTree& tree, const mastering::SourceNode& root,
+            const HierarchyOptions& options);
   Hierarchy(const Hierarchy&) = delete;
 
   const HierarchyOptions& options() const { return options_; }
@@ -121,6 +137,7 @@ class Hierarchy {
   void ListDirectories();
 
   HierarchyOptions options_;
+  const std::deque<mastering::SourceNode>& nodes_;
   std::deque<Directory> directories_;
   Directory* relocation_directory_ = nullptr;
   std::vector<PathTableRow> path_table_;

@@ -29,8 +29,10 @@ std::array<std::string, VolumeDescriptor::kTextCount> Recorded(const VolumeTexts
 // One hierarchy with its descriptor and its path tables.
 class Volume {
  public:
-  Volume(const SourceNode& root, const HierarchyOptions& options, VolumeDescriptor descriptor)
-      : hierarchy_(std::make_shared<Hierarchy>(root, options)), descriptor_(std::move(descriptor)) {
+  Volume(const SourceTree& tree, const SourceNode& root, const HierarchyOptions& options,
+         VolumeDescriptor descriptor)
+      : hierarchy_(std::make_shared<Hierarchy>(tree, root, options)),
+        descriptor_(std::move(descriptor)) {
     descriptor_.kind = options.kind;
   }
 
@@ -83,7 +85,7 @@ class IsoWriter::Session {
     descriptor.texts = Recorded(info.texts, std::identity());
     descriptor.dates = {info.creation, info.modification, info.expiration, info.effective};
     descriptor.is_xa = compilation.IsMode2();
-    volumes_.emplace_back(root,
+    volumes_.emplace_back(tree, root,
                           HierarchyOptions{
                               .is_xa = descriptor.is_xa,
                               .rock_ridge = compilation.IsRockRidge(),
@@ -124,7 +126,7 @@ class IsoWriter::Session {
     if (!info.joliet && !info.enhanced) return;
     const HierarchyKind kind = info.enhanced ? HierarchyKind::Enhanced : HierarchyKind::Joliet;
     descriptor.texts = Recorded(info.texts, info.enhanced ? ToUtf8 : ToBigEndianText);
-    volumes_.emplace_back(root_, HierarchyOptions{.kind = kind, .is_xa = descriptor.is_xa},
+    volumes_.emplace_back(tree_, root_, HierarchyOptions{.kind = kind, .is_xa = descriptor.is_xa},
                           descriptor);
   }
 

@@ -36,9 +36,9 @@ void RepeatDescriptors(ImagePlan& plan) {
   const uint32_t first = plan.first_block() + kSystemAreaBlocks;
   for (size_t i = 0, count = plan.runs().size(); i < count; ++i) {
     const ImagePlan::Run& run = plan.runs()[i];
-    if (run.bytes && run.block >= first && run.block < first + kSpareDescriptorsDistance) {
+    if (run.bytes() && run.block >= first && run.block < first + kSpareDescriptorsDistance) {
       plan.PutBytes(run.block + kSpareDescriptorsDistance,
-                    std::vector<uint8_t>(run.bytes, run.bytes + run.size));
+                    std::vector<uint8_t>(run.bytes(), run.bytes() + run.size));
     }
   }
 }
