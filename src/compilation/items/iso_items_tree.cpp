@@ -4,6 +4,8 @@
 #include <ranges>
 
 #include "compilation/items/child_index.h"
+#include "compilation/items/dvd_video_order.h"
+#include "compilation/items/iso_item_owner.h"
 #include "compilation/items/item_walk.h"
 #include "platform/text_case.h"
 #include "support/text/text.h"
@@ -32,6 +34,42 @@ void WalkWithPaths(Item* root, std::u16string_view prefix, NameOf name_of, Visit
     visit(item, path, static_cast<uint32_t>(ancestors.size()));
     ancestors.push_back({&item, path.size()});
   }
+}
+
+// Whether CompareTo() puts these siblings in DVD-Video order, which each of them decides by its
+// owner.
+bool UseDvdVideoOrder(const std::vector<Item*>& children) {
+  IsoItemOwner* const owner = children.front()->GetOwner();
+  return (!owner || owner->SortsInDvdVideoOrder()) &&
+         std::ranges::all_of(children,
+                             [owner](const Item* item) { return item->GetOwner() == owner; });
+}
+
+// The order that CompareTo() gives in DVD-Video order, with each name classified once rather than
+// at every comparison: the files of a title set first, in the players' order, and every other
+// entry after them in the order it had.
+void SortInDvdVideoOrder(std::vector<Item*>& children) {
+  struct File {
+    Item* item;
+    DvdVideoFileKind kind;
+  };
+  std::vector<File> files;
+  std::vector<Item*> others;
+  for (Item* child : children) {
+    const DvdVideoFileKind kind = GetDVDVideoFileKind(*child, /*check_location=*/false);
+    if (kind == DvdVideoFileKind::None) {
+      others.push_back(child);
+    } else {
+      files.push_back({child, kind});
+    }
+  }
+  if (files.empty()) return;
+  std::ranges::stable_sort(files, [](const File& a, const File& b) {
+    return DVDVideoOrderBefore(*a.item, *b.item, a.kind, b.kind);
+  });
+  children.clear();
+  for (const File& file : files) children.push_back(file.item);
+  children.insert(children.end(), others.begin(), others.end());
 }
 
 }  // namespace
@@ -165,8 +203,12 @@ void CIsoItemsTree::Sort(SortKind kind, Item* start) {
   for (Item& directory : SubtreesFrom(start ? start : GetRoot())) {
     children.clear();
     for (Item& child : Children(directory)) children.push_back(&child);
-    std::ranges::stable_sort(
-        children, [kind](const Item* a, const Item* b) { return a->CompareTo(*b, kind) < 0; });
+    if (!children.empty() && UseDvdVideoOrder(children)) {
+      SortInDvdVideoOrder(children);
+    } else {
+      std::ranges::stable_sort(
+          children, [kind](const Item* a, const Item* b) { return a->CompareTo(*b, kind) < 0; });
+    }
 
     directory.child_index_.reset();
     for (Item* child : children) {

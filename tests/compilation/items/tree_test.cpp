@@ -123,11 +123,15 @@ TEST(ItemTree, SortsDirectoriesFirstAndThenByTheKind) {
 TEST(ItemTree, SortsDvdVideoFilesAsPlayersExpectThem) {
   TestOwner owner;
   owner.udf = true;
-  const Names sorted = {"VIDEO_TS.IFO", "video_ts.vob", "VIDEO_TS.BUP",
-                        "VTS_01_0.IFO", "VTS_01_0.VOB", "VTS_01_1.VOB",
-                        "VTS_01_0.BUP", "VTS_02_0.IFO", "a.txt"};
+  // Every other entry, folders too, follows them in the order it had.
+  const Names sorted = {"VIDEO_TS.IFO", "video_ts.vob", "VIDEO_TS.BUP", "VTS_01_0.IFO",
+                        "VTS_01_0.VOB", "VTS_01_1.VOB", "VTS_01_0.BUP", "VTS_02_0.IFO",
+                        "z.txt",        "sub",          "VTS_01_0.TXT", "a.txt"};
+  const Names added = {"z.txt",        "VTS_02_0.IFO", "VTS_01_0.BUP", "sub/",
+                       "VTS_01_1.VOB", "VTS_01_0.VOB", "VTS_01_0.TXT", "VTS_01_0.IFO",
+                       "VIDEO_TS.BUP", "video_ts.vob", "a.txt",        "VIDEO_TS.IFO"};
   Item& folder = owner.Add("VIDEO_TS/");
-  for (auto name = sorted.rbegin(); name != sorted.rend(); ++name) owner.Add(folder, *name);
+  for (const std::string& name : added) owner.Add(folder, name);
   owner.tree.Sort(SortKind::Name);
   EXPECT_EQ(NamesBelow(folder), sorted);
 
