@@ -167,7 +167,9 @@ class ItemTree {
     image_ = image;
     image_name_ = image.filename().native();
     const fs::path top = fs::absolute(folder);
-    root_ = &nodes_.emplace_back(FolderNode{.name = KeepName(top.native()), .is_folder = true});
+    root_ = &nodes_.emplace_back();
+    root_->SetName(KeepName(top.native()));
+    root_->is_folder = true;
     AddFolder(top, *root_, std::exchange(imported_, nullptr), IsText(top.native()));
   }
 
@@ -207,11 +209,11 @@ class ItemTree {
                      ToUtf8(path()).c_str());
       } else if (!IsImage(folder, entry.name)) {
         FolderNode& node = Append(link, parent);
-        node.name = KeepName(entry.name);
+        node.SetName(KeepName(entry.name));
         node.is_folder = entry.is_folder;
-        node.folder_time = entry.folder_time;
+        node.SetFolderTime(entry.folder_time);
         const bool is_text_entry = is_text && IsText(entry.name);
-        if (!is_text_entry) node.record = KeepRecordOf(path(), entry);
+        if (!is_text_entry) node.SetRecord(KeepRecordOf(path(), entry));
         const Items old = TakeNamesake(imported, entry.name);
         ISO_ITEM_RECORD* held =
             old && entry.is_folder ? std::exchange(old->firstChild, nullptr) : nullptr;
@@ -222,12 +224,13 @@ class ItemTree {
     for (auto& [name, item] : imported) {
       FolderNode& node = Append(link, parent);
       node.is_folder = item->isDirectory;
-      node.record = kept_.emplace_back(std::move(item)).get();
+      node.SetRecord(kept_.emplace_back(std::move(item)).get());
     }
   }
 
   FolderNode& Append(NodeLink& link, const FolderNode& parent) {
-    FolderNode& node = nodes_.emplace_back(FolderNode{.parent = &parent});
+    FolderNode& node = nodes_.emplace_back();
+    node.parent = &parent;
     *link = &node;
     link = &node.next_sibling;
     return node;

@@ -29,6 +29,8 @@
 
 namespace example {
 
+// On 64 bits a node costs 48 bytes besides its name: the record and the folder's time share a
+// place.
 struct FolderNode {
   using Char = std::filesystem::path::value_type;
   using Name = std::basic_string_view<Char>;
@@ -36,14 +38,39 @@ struct FolderNode {
   const FolderNode* parent = nullptr;  // null for the folder that is burned
   const FolderNode* first_child = nullptr;
   const FolderNode* next_sibling = nullptr;
-  Name name;  // the whole path, for the folder that is burned
-  // A record that stays for the whole burn: one of an earlier session, with all below it, or one
-  // whose path is no text and is therefore handed over as bytes. Its siblings are not linked.
-  ISO_ITEM_RECORD* record = nullptr;
-  std::time_t folder_time = 0;  // of a folder's last change
+
+ private:
+  const Char* name_start_ = nullptr;
+  union {
+    std::time_t folder_time_ = 0;
+    ISO_ITEM_RECORD* record_;
+  };
+  uint32_t name_size_ = 0;
+  bool has_record_ = false;
+
+ public:
   bool is_folder = false;
 
-  bool IsImported() const { return record && record->isImported; }
+  // The whole path, for the folder that is burned. It must outlive the node.
+  Name name() const { return {name_start_, name_size_}; }
+  void SetName(Name name) {
+    name_start_ = name.data();
+    name_size_ = static_cast<uint32_t>(name.size());
+  }
+  // A record that stays for the whole burn: one of an earlier session, with all below it, or one
+  // whose path is no text and is therefore handed over as bytes. Its siblings are not linked.
+  ISO_ITEM_RECORD* record() const { return has_record_ ? record_ : nullptr; }
+  void SetRecord(ISO_ITEM_RECORD* record) {
+    record_ = record;
+    has_record_ = true;
+  }
+  // Of a folder's last change; a record carries its own.
+  std::time_t folder_time() const { return has_record_ ? 0 : folder_time_; }
+  void SetFolderTime(std::time_t time) {
+    if (!has_record_) folder_time_ = time;
+  }
+
+  bool IsImported() const { return record() && record()->isImported; }
   // Appends the path in the system's form, as `folder / name` of std::filesystem makes it.
   void AppendPath(std::filesystem::path::string_type& path) const {
     if (parent) parent->AppendPath(path);
@@ -55,7 +82,7 @@ struct FolderNode {
         folder_path.back() != std::filesystem::path::preferred_separator &&
         folder_path.back() != '/')
       folder_path += std::filesystem::path::preferred_separator;
-    folder_path += name;
+    folder_path += name();
   }
 };
 
@@ -161,7 +188,7 @@ class NodeEntry final : public CVorxIsoEntry {
   void* Destroy(uint32_t) override { return nullptr; }
   CVorxIsoIterator* CreateIterator() override;
   CVorxIsoHandle* CreateHandle() override {
-    return node_.record ? entry_.CreateHandle() : new NodeHandle(node_);
+    return node_.record() ? entry_.CreateHandle() : new NodeHandle(node_);
   }
 
   const VORX_WCHAR* GetName() override { return entry_.GetName(); }
@@ -214,7 +241,7 @@ class PreparedEntry {
       record_->recordSize = size;
       path_ = folder_path;
       node.AppendTo(path_);
-      DescribeEntry(*record_, path_, node.is_folder, node.folder_time, texts_);
+      DescribeEntry(*record_, path_, node.is_folder, node.folder_time(), texts_);
       // The iterator stands on its only record, and each look at it views the record anew.
       entry_ = records_->GetCurrent();
       if (!entry_) throw std::bad_alloc();
@@ -318,7 +345,7 @@ class Preparer {
   }
 
   const FolderNode* FirstToPrepare(const FolderNode* node) {
-    while (node && node->record) node = Following(node);
+    while (node && node->record()) node = Following(node);
     return node;
   }
 
@@ -466,8 +493,8 @@ class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
 
  private:
   CVorxIsoEntry& Describe() {
-    if (current_->record) {
-      own_track_.reset(VorxCreateIsoTrackEx(current_->record, nullptr, track_flags_));
+    if (current_->record()) {
+      own_track_.reset(VorxCreateIsoTrackEx(current_->record(), nullptr, track_flags_));
       if (!own_track_) throw std::bad_alloc();
       records_.reset(own_track_->CreateIterator());
       return *records_->GetCurrent();
