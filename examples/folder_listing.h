@@ -131,8 +131,8 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
   }
 }
 
-// As ListFolder(), without a path for each entry: the folder is read through its handle, and an
-// entry is looked at, relative to it, only where its type leaves that open or for a folder's time.
+// As ListFolder(), without a path for each entry: an entry is looked at, by its path, only where
+// its type leaves that open or for a folder's time.
 void ListFolderByName(const std::filesystem::path& folder, auto visit) {
   struct Closer {
     void operator()(DIR* listing) const { closedir(listing); }
@@ -150,7 +150,7 @@ void ListFolderByName(const std::filesystem::path& folder, auto visit) {
     bool is_file = found->d_type == DT_REG;
     struct stat facts {};
     if (is_folder || found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
-      if (fstatat(dirfd(listing.get()), found->d_name, &facts, 0) == 0) {
+      if (stat((folder / name).c_str(), &facts) == 0) {
         is_folder = S_ISDIR(facts.st_mode);
         is_file = S_ISREG(facts.st_mode);
       } else if (is_folder) {
