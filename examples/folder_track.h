@@ -29,8 +29,28 @@
 
 namespace example {
 
-// On 64 bits a node costs 48 bytes besides its name: the record and the folder's time share a
-// place.
+struct FolderNode;
+
+// Where a new file's content comes from: its path, made from the tree, which does not change while
+// the engine reads it, on whatever thread. It is part of its node, so that a file costs no handle
+// of its own: the engine's copies of it are the handle itself, and the tree outlives them all.
+class NodeHandle final : public CVorxIsoHandle {
+ public:
+  explicit NodeHandle(const FolderNode& node) : node_(node) {}
+
+  void* Destroy(uint32_t) override { return nullptr; }
+  CVorxIsoHandle* Clone() override { return this; }
+  int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override;
+
+ private:
+  template <typename Chars>
+  static int32_t CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity);
+
+  const FolderNode& node_;
+};
+
+// On 64 bits a node costs 64 bytes besides its name, its handle included: the record and the
+// folder's time share a place.
 struct FolderNode {
   using Char = std::filesystem::path::value_type;
   using Name = std::basic_string_view<Char>;
@@ -39,7 +59,11 @@ struct FolderNode {
   const FolderNode* first_child = nullptr;
   const FolderNode* next_sibling = nullptr;
 
+  FolderNode() = default;
+  FolderNode(const FolderNode&) = delete;
+
  private:
+  mutable NodeHandle handle_{*this};
   const Char* name_start_ = nullptr;
   union {
     std::time_t folder_time_ = 0;
@@ -64,6 +88,8 @@ struct FolderNode {
     record_ = record;
     has_record_ = true;
   }
+  // The handle of a new file's content, which the engine may keep as long as the tree lives.
+  CVorxIsoHandle* handle() const { return &handle_; }
   // Of a folder's last change; a record carries its own.
   std::time_t folder_time() const { return has_record_ ? 0 : folder_time_; }
   void SetFolderTime(std::time_t time) {
@@ -133,46 +159,34 @@ inline void DescribeEntry(ISO_ITEM_RECORD& item, const std::filesystem::path::st
   if (is_folder) item.timeStamp = ToLocalTime(folder_time);
 }
 
+inline int32_t NodeHandle::GetFileName(VORX_WCHAR* buffer, int32_t capacity) {
+  // The engine asks for it as it reads the file, so it is made without a std::filesystem::path,
+  // where the conversion leaves the characters as they are.
+  thread_local std::filesystem::path::string_type path;
+  path.clear();
+  node_.AppendPath(path);
+  const auto is_unchanged = [](FolderNode::Char c) {
+    return sizeof c == sizeof(VORX_WCHAR) || IsAscii(c);
+  };
+  if (std::ranges::all_of(path, is_unchanged)) return CopyOut(path, buffer, capacity);
+  return CopyOut(ToText(std::filesystem::path(path)), buffer, capacity);
+}
+
+// Cut to `capacity` characters with the terminator; answers the whole length.
+template <typename Chars>
+int32_t NodeHandle::CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity) {
+  if (buffer && capacity > 0) {
+    const size_t count = std::min(path.size(), static_cast<size_t>(capacity) - 1);
+    std::transform(path.begin(), path.begin() + count, buffer,
+                   [](auto c) { return static_cast<VORX_WCHAR>(c); });
+    buffer[count] = 0;
+  }
+  return static_cast<int32_t>(path.size());
+}
+
 namespace folder_track {
 
 using Track = Owned<CVorxIsoTrack, VorxFreeIsoTrack>;
-
-// Where a new file's content comes from: its path, made from the tree, which does not change while
-// the engine reads it, on whatever thread.
-class NodeHandle final : public VorxImplements<CVorxIsoHandle> {
- public:
-  explicit NodeHandle(const FolderNode& node) : node_(node) {}
-
-  CVorxIsoHandle* Clone() override { return new NodeHandle(node_); }
-
-  int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override {
-    // The engine asks for it as it reads the file, so it is made without a std::filesystem::path,
-    // where the conversion leaves the characters as they are.
-    thread_local std::filesystem::path::string_type path;
-    path.clear();
-    node_.AppendPath(path);
-    const auto is_unchanged = [](FolderNode::Char c) {
-      return sizeof c == sizeof(VORX_WCHAR) || IsAscii(c);
-    };
-    if (std::ranges::all_of(path, is_unchanged)) return CopyOut(path, buffer, capacity);
-    return CopyOut(ToText(std::filesystem::path(path)), buffer, capacity);
-  }
-
- private:
-  // Cut to `capacity` characters with the terminator; answers the whole length.
-  template <typename Chars>
-  static int32_t CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity) {
-    if (buffer && capacity > 0) {
-      const size_t count = std::min(path.size(), static_cast<size_t>(capacity) - 1);
-      std::transform(path.begin(), path.begin() + count, buffer,
-                     [](auto c) { return static_cast<VORX_WCHAR>(c); });
-      buffer[count] = 0;
-    }
-    return static_cast<int32_t>(path.size());
-  }
-
-  const FolderNode& node_;
-};
 
 class Preparer;
 
@@ -188,7 +202,7 @@ class NodeEntry final : public CVorxIsoEntry {
   void* Destroy(uint32_t) override { return nullptr; }
   CVorxIsoIterator* CreateIterator() override;
   CVorxIsoHandle* CreateHandle() override {
-    return node_.record() ? entry_.CreateHandle() : new NodeHandle(node_);
+    return node_.record() ? entry_.CreateHandle() : node_.handle();
   }
 
   const VORX_WCHAR* GetName() override { return entry_.GetName(); }
@@ -381,11 +395,14 @@ class Preparer {
       }
       waiting_entries_ += batch.count;
       pending_.push_back(&batch);
+      bool was_idle = false;
       {
         const std::lock_guard lock(mutex_);
+        was_idle = queues_[worker].batches.empty();
         queues_[worker].batches.push_back(&batch);
       }
-      queues_[worker].wake.notify_one();
+      // A worker waits only while it has nothing to do.
+      if (was_idle) queues_[worker].wake.notify_one();
     }
   }
 
