@@ -127,8 +127,14 @@ struct RecordTexts {
   std::string bytes;
 };
 
+// Any thread may call it.
 inline VORX_CALENDAR_TIME ToLocalTime(std::time_t time) {
-  const std::tm* t = std::localtime(&time);
+#ifdef _WIN32
+  const std::tm* t = std::localtime(&time);  // the runtime keeps one result for each thread
+#else
+  std::tm fields;
+  const std::tm* t = localtime_r(&time, &fields);
+#endif
   if (!t) return {};
   return {t->tm_sec,  t->tm_min,  t->tm_hour, t->tm_mday, t->tm_mon,
           t->tm_year, t->tm_wday, t->tm_yday, t->tm_isdst};
