@@ -167,8 +167,10 @@ class ItemTree {
     image_ = image;
     image_name_ = image.filename().native();
     const fs::path top = fs::absolute(folder);
-    root_ = &nodes_.emplace_back(FolderNode{.name = KeepName(top.native()), .is_folder = true});
-    AddFolder(top, *root_, std::exchange(imported_, nullptr));
+    root_ = &nodes_.emplace_back();
+    root_->SetName(KeepName(top.native()));
+    root_->is_folder = true;
+    AddFolder(top, *root_, std::exchange(imported_, nullptr), IsText(top.native()));
   }
 
  private:
@@ -184,46 +186,51 @@ class ItemTree {
     return items;
   }
 
-  static Items TakeNamesake(ItemsByName& items, const fs::path& path) {
-    const std::optional<Text> name = items.empty() ? std::nullopt : ToTextIfValid(path.filename());
-    auto found = name ? items.extract(*name) : ItemsByName::node_type();
+  static Items TakeNamesake(ItemsByName& items, FolderNode::Name name) {
+    const std::optional<Text> text = items.empty() ? std::nullopt : ToTextIfValid(fs::path(name));
+    auto found = text ? items.extract(*text) : ItemsByName::node_type();
     return found ? std::move(found.mapped()) : nullptr;
   }
 
   // A new entry replaces the imported one of its name, but a folder keeps what that one holds.
-  void AddFolder(const fs::path& folder, FolderNode& parent, ISO_ITEM_RECORD* imported_chain) {
+  // Below a folder whose path is no text no path is.
+  void AddFolder(const fs::path& folder, FolderNode& parent, ISO_ITEM_RECORD* imported_chain,
+                 bool is_text) {
     ItemsByName imported = TakeApart(imported_chain);
     NodeLink link = &parent.first_child;
     walked_.push_back(IdentifyFolder(folder));
-    ListFolder(folder, [&](const FolderEntry& entry) {
+    ListFolderByName(folder, [&](const NamedEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
+      const auto path = [&] { return folder / entry.name; };
       if (!entry.is_folder && !entry.is_file) {
-        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
-      } else if (entry.is_folder && IsWalked(entry.path)) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(path()).c_str());
+      } else if (entry.is_folder && IsWalked(path())) {
         std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
-                     ToUtf8(entry.path).c_str());
-      } else if (!IsImage(entry.path)) {
+                     ToUtf8(path()).c_str());
+      } else if (!IsImage(folder, entry.name)) {
         FolderNode& node = Append(link, parent);
-        node.name = KeepName(entry.path.filename().native());
+        node.SetName(KeepName(entry.name));
         node.is_folder = entry.is_folder;
-        node.folder_time = entry.folder_time;
-        if (!IsText(entry.path)) node.record = KeepRecordOf(entry);
-        const Items old = TakeNamesake(imported, entry.path);
+        node.SetFolderTime(entry.folder_time);
+        const bool is_text_entry = is_text && IsText(entry.name);
+        if (!is_text_entry) node.SetRecord(KeepRecordOf(path(), entry));
+        const Items old = TakeNamesake(imported, entry.name);
         ISO_ITEM_RECORD* held =
             old && entry.is_folder ? std::exchange(old->firstChild, nullptr) : nullptr;
-        if (entry.is_folder) AddFolder(entry.path, node, held);
+        if (entry.is_folder) AddFolder(path(), node, held, is_text_entry);
       }
     });
     walked_.pop_back();
     for (auto& [name, item] : imported) {
       FolderNode& node = Append(link, parent);
       node.is_folder = item->isDirectory;
-      node.record = kept_.emplace_back(std::move(item)).get();
+      node.SetRecord(kept_.emplace_back(std::move(item)).get());
     }
   }
 
   FolderNode& Append(NodeLink& link, const FolderNode& parent) {
-    FolderNode& node = nodes_.emplace_back(FolderNode{.parent = &parent});
+    FolderNode& node = nodes_.emplace_back();
+    node.parent = &parent;
     *link = &node;
     link = &node.next_sibling;
     return node;
@@ -245,11 +252,10 @@ class ItemTree {
   }
 
   // A path that is no text is handed over in a record of its own, which the engine reads.
-  ISO_ITEM_RECORD* KeepRecordOf(const FolderEntry& entry) {
+  ISO_ITEM_RECORD* KeepRecordOf(const fs::path& path, const NamedEntry& entry) {
     Items item(VorxCreateIsoItem());
     if (!item) throw std::bad_alloc();
-    DescribeEntry(*item, entry.path.native(), entry.is_folder, entry.folder_time,
-                  texts_.emplace_back());
+    DescribeEntry(*item, path.native(), entry.is_folder, entry.folder_time, texts_.emplace_back());
     return kept_.emplace_back(std::move(item)).get();
   }
 
@@ -260,10 +266,9 @@ class ItemTree {
   }
 
   // The name is compared first, as it is cheap.
-  bool IsImage(const fs::path& path) const {
+  bool IsImage(const fs::path& folder, FolderNode::Name name) const {
     std::error_code missing;
-    return path.native().ends_with(image_name_) && path.filename() == image_.filename() &&
-           fs::equivalent(path, image_, missing);
+    return name == image_name_ && fs::equivalent(folder / name, image_, missing);
   }
 
   ISO_ITEM_RECORD* imported_ = nullptr;  // until it is merged with the folder

@@ -9,11 +9,16 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 #endif
 
 namespace example {
@@ -31,6 +36,14 @@ struct FolderEntry {
   bool is_folder;
   bool is_file;
   std::time_t folder_time;  // of a folder's last change
+};
+
+// The same, by the entry's name within its folder.
+struct NamedEntry {
+  std::basic_string_view<std::filesystem::path::value_type> name;
+  bool is_folder;
+  bool is_file;
+  std::time_t folder_time;
 };
 
 inline std::string CannotRead(const std::filesystem::path& folder, const std::string& reason) {
@@ -63,7 +76,7 @@ inline std::optional<FolderId> IdentifyFolder(const std::filesystem::path& folde
 
 // MinGW's std::filesystem takes a folder whose path is longer than MAX_PATH for an empty one.
 // `folder` is absolute. Throws when it cannot be listed to its end.
-void ListFolder(const std::filesystem::path& folder, auto visit) {
+void ListFolderByName(const std::filesystem::path& folder, auto visit) {
   const std::wstring pattern = LongPath(folder / "*");
   WIN32_FIND_DATAW found;
   const std::unique_ptr<void, decltype(&FindClose)> search(FindFirstFileW(pattern.c_str(), &found),
@@ -77,13 +90,19 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
     const int64_t ticks =
         int64_t{found.ftLastWriteTime.dwHighDateTime} << 32 | found.ftLastWriteTime.dwLowDateTime;
     const bool is_folder = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    visit(FolderEntry{folder / name, is_folder, !is_folder,
-                      static_cast<std::time_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970)});
+    visit(NamedEntry{name, is_folder, !is_folder,
+                     static_cast<std::time_t>(ticks / kTicksPerSecond - kSecondsFrom1601To1970)});
   }
   // An empty root folder has not even the two dot entries.
   const int error = static_cast<int>(GetLastError());
   if (error == ERROR_NO_MORE_FILES || error == ERROR_FILE_NOT_FOUND) return;
   throw std::runtime_error(CannotRead(folder, std::system_category().message(error)));
+}
+
+void ListFolder(const std::filesystem::path& folder, auto visit) {
+  ListFolderByName(folder, [&](const NamedEntry& entry) {
+    visit(FolderEntry{folder / entry.name, entry.is_folder, entry.is_file, entry.folder_time});
+  });
 }
 #else
 // Null when the folder cannot be reached.
@@ -110,6 +129,40 @@ void ListFolder(const std::filesystem::path& folder, auto visit) {
     visit(FolderEntry{entry.path(), is_folder, entry.is_regular_file(unresolved),
                       time.time_since_epoch().count()});
   }
+}
+
+// As ListFolder(), without a path for each entry: an entry is looked at, by its path, only where
+// its type leaves that open or for a folder's time.
+void ListFolderByName(const std::filesystem::path& folder, auto visit) {
+  struct Closer {
+    void operator()(DIR* listing) const { closedir(listing); }
+  };
+  const std::unique_ptr<DIR, Closer> listing(opendir(folder.c_str()));
+  if (!listing)
+    throw std::runtime_error(CannotRead(folder, std::generic_category().message(errno)));
+  for (;;) {
+    errno = 0;
+    const dirent* const found = readdir(listing.get());
+    if (!found) break;
+    const std::string_view name = found->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_folder = found->d_type == DT_DIR;
+    bool is_file = found->d_type == DT_REG;
+    struct stat facts {};
+    if (is_folder || found->d_type == DT_LNK || found->d_type == DT_UNKNOWN) {
+      if (stat((folder / name).c_str(), &facts) == 0) {
+        is_folder = S_ISDIR(facts.st_mode);
+        is_file = S_ISREG(facts.st_mode);
+      } else if (is_folder) {
+        throw std::runtime_error(CannotRead(folder / name, std::generic_category().message(errno)));
+      } else {
+        is_file = false;
+      }
+    }
+    visit(NamedEntry{name, is_folder, is_file, is_folder ? facts.st_mtime : 0});
+  }
+  if (errno != 0)
+    throw std::runtime_error(CannotRead(folder, std::generic_category().message(errno)));
 }
 #endif
 

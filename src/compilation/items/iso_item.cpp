@@ -72,7 +72,7 @@ CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, CFileSystemItem& source)
   // Kept whole: the drivers have cut the versions from the names of ISO 9660 and Joliet, and a
   // name of Rock Ridge or UDF may end in ";1" as any other.
   SetName(source.GetName());
-  mac_value_ = source.GetMacValue();
+  SetMacValue(source.GetMacValue());
   start_block_ = source.GetStartBlock();
   attributes_ = kCopiedAttributes;
   if (source.GetAttributeBits() & kHiddenAttribute) attributes_ |= kFileAttributeHidden;
@@ -91,7 +91,7 @@ CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, IVorxFileSystemEntry& en
   SetName(TextOrEmpty(entry.GetName()));
   start_block_ = static_cast<uint32_t>(entry.GetLocation());
   if (const auto* mac = FindExtensionOf<IVorxFSExtMAC>(entry)) {
-    mac_value_ = static_cast<uint32_t>(mac->GetResourceForkBlock());
+    SetMacValue(static_cast<uint32_t>(mac->GetResourceForkBlock()));
   }
   attributes_ = kCopiedAttributes;
   if (IsHiddenEntry(entry)) attributes_ |= kFileAttributeHidden;
@@ -115,8 +115,12 @@ void CBaseIsoItemInfo::CopyContentFrom(CFileItem& source) {
     EditExtras().second_content_handle = std::move(second);
   }
   if (!source.GetSourcePath().empty()) SetSourcePath(source.GetSourcePath());
-  fs_value_a_ = source.GetFsValueA();
-  fs_value_b_ = source.GetFsValueB();
+  const uint32_t fs_value_a = source.GetFsValueA();
+  const uint32_t fs_value_b = source.GetFsValueB();
+  if (fs_value_a != 0 || fs_value_b != 0) {
+    EditExtras().fs_value_a = fs_value_a;
+    EditExtras().fs_value_b = fs_value_b;
+  }
   file_order_value_ = source.GetFileOrderValue();
 }
 
@@ -157,7 +161,7 @@ void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
   file_order_value_ = other.file_order_value_;
   list_order_value_ = other.list_order_value_;
   multisession_state_ = other.multisession_state_;
-  mac_value_ = other.mac_value_;
+  SetMacValue(other.GetMacValue());
   start_block_ = other.start_block_;
 }
 
@@ -179,6 +183,22 @@ CBaseIsoItemInfo::Extras& CBaseIsoItemInfo::EditExtras() {
 }
 
 const ItemAnnotations& CBaseIsoItemInfo::GetAnnotations() const { return extras().annotations; }
+
+uint32_t CBaseIsoItemInfo::GetMacValue() const { return extras().mac_value; }
+
+void CBaseIsoItemInfo::SetMacValue(uint32_t value) {
+  if (value != GetMacValue()) EditExtras().mac_value = value;
+}
+
+uint32_t CBaseIsoItemInfo::GetFsValueA() const { return extras().fs_value_a; }
+
+uint32_t CBaseIsoItemInfo::GetFsValueB() const { return extras().fs_value_b; }
+
+int32_t CBaseIsoItemInfo::GetState() const { return extras().state; }
+
+void CBaseIsoItemInfo::SetState(int32_t state) {
+  if (state != GetState()) EditExtras().state = state;
+}
 
 ItemAnnotations& CBaseIsoItemInfo::EditAnnotations() { return EditExtras().annotations; }
 
@@ -235,22 +255,26 @@ void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
 
 const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameKind kind) {
   switch (kind) {
-    case FileSystemNameKind::Iso9660:
-      iso_name_buffer_ = std::make_unique<CIsoFileSystemNameBuffer>(GetOrMakeIsoName());
-      return iso_name_buffer_.get();
+    case FileSystemNameKind::Iso9660: {
+      const std::u16string_view name = GetOrMakeIsoName();
+      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
+      return &name_buffers_->iso.emplace(name);
+    }
     case FileSystemNameKind::Joliet: {
       const std::u16string_view name = GetOrMakeName(NameKind::Long);
       if (name.empty()) return nullptr;
-      joliet_name_buffer_ = std::make_unique<CJolietFileSystemNameBuffer>(name);
-      return joliet_name_buffer_.get();
+      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
+      return &name_buffers_->joliet.emplace(name);
     }
   }
   return nullptr;
 }
 
 void CBaseIsoItemInfo::ReleaseFileSystemName(FileSystemNameKind kind) {
-  if (kind == FileSystemNameKind::Iso9660) iso_name_buffer_.reset();
-  if (kind == FileSystemNameKind::Joliet) joliet_name_buffer_.reset();
+  if (!name_buffers_) return;
+  if (kind == FileSystemNameKind::Iso9660) name_buffers_->iso.reset();
+  if (kind == FileSystemNameKind::Joliet) name_buffers_->joliet.reset();
+  if (!name_buffers_->iso && !name_buffers_->joliet) name_buffers_.reset();
 }
 
 CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {

@@ -188,9 +188,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void SetFileOrderValue(int32_t value) { file_order_value_ = value; }
   int32_t GetListOrderValue() const override { return list_order_value_; }
   void SetListOrderValue(int32_t value) { list_order_value_ = value; }
-  uint32_t GetMacValue() const override { return mac_value_; }
-  uint32_t GetFsValueA() const override { return fs_value_a_; }
-  uint32_t GetFsValueB() const override { return fs_value_b_; }
+  uint32_t GetMacValue() const override;
+  uint32_t GetFsValueA() const override;
+  uint32_t GetFsValueB() const override;
   const ItemAnnotations& GetAnnotations() const;
   ItemAnnotations& EditAnnotations();
 
@@ -198,8 +198,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // A directory hands Checked and Unchecked down, and takes Partial as the request to look at its
   // children. The directories above follow.
   void SetCheckState(CheckState state);
-  int32_t GetState() const { return state_; }
-  void SetState(int32_t state) { state_ = state; }
+  int32_t GetState() const;
+  void SetState(int32_t state);
   // SetState() on every PDF file in or below this item.
   void SetStateOfPdfFiles(int32_t state);
 
@@ -257,11 +257,16 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
     CompactText level2_name;
     CompactText long_name;
   };
+  struct NameBuffers {
+    std::optional<CIsoFileSystemNameBuffer> iso;
+    std::optional<CJolietFileSystemNameBuffer> joliet;
+  };
   // The times besides the modification time, which most items share with it.
   enum class ItemTime { Creation, Access, Added, Count };
   using OtherTimes = std::array<CPortableTime, static_cast<size_t>(ItemTime::Count)>;
 
   CompactText& EditName(NameKind kind);
+  void SetMacValue(uint32_t value);
   CPortableTime GetTime(ItemTime which) const;
   void SetTime(ItemTime which, CPortableTime time);
   const Extras& extras() const;
@@ -290,8 +295,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CompactText own_name_;
   CompactText level1_name_;
   std::unique_ptr<RareNames> rare_names_;
-  std::unique_ptr<CIsoFileSystemNameBuffer> iso_name_buffer_;
-  std::unique_ptr<CJolietFileSystemNameBuffer> joliet_name_buffer_;
+  std::unique_ptr<NameBuffers> name_buffers_;  // while a generator reads a name
   VorxPtr<CVorxIsoHandle> content_handle_;
   std::unique_ptr<Extras> extras_;  // what few items have
 
@@ -305,10 +309,6 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   uint32_t attributes_ = 0;
   int32_t file_order_value_ = 0;
   int32_t list_order_value_ = 0;
-  uint32_t mac_value_ = 0;
-  uint32_t fs_value_a_ = 0;
-  uint32_t fs_value_b_ = 0;
-  int32_t state_ = 0;
   MultisessionState multisession_state_ = MultisessionState::New;
   ItemFlagsB flags_b_ = ItemFlagsB::Flag2000 | ItemFlagsB::Flag4000;
   ItemFlagsA flags_a_ = ItemFlagsA::Initial;

@@ -22,6 +22,11 @@ struct CBaseIsoItemInfo::Extras {
   std::unique_ptr<ICodingPFileFactoryInterface, Releaser> factory;
   std::optional<uint64_t> coded_size;  // of what the factory delivers, once it has been asked
   ItemAnnotations annotations;
+  // Carried from item to item for the file systems that know them, and kept for the caller.
+  uint32_t mac_value = 0;
+  uint32_t fs_value_a = 0;
+  uint32_t fs_value_b = 0;
+  int32_t state = 0;
 };
 
 }  // namespace vorx

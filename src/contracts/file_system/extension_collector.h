@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "vorx/helpers.h"
 #include "vorx/object.h"
@@ -33,19 +35,19 @@ class CExtensionCollector : public Base {
   using ExtensionType = decltype(std::declval<Extension>().GetType());
 
   int32_t GetExtensionCount() override {
-    return first_ ? static_cast<int32_t>(1 + more_.size()) : 0;
+    return first_ ? static_cast<int32_t>(1 + more_count_) : 0;
   }
 
   Extension* GetExtension(int32_t index) override {
     if (index == 0) return first_.get();
     const auto later = static_cast<size_t>(index) - 1;
-    return later < more_.size() ? more_[later].get() : nullptr;
+    return later < more_count_ ? more_[later].get() : nullptr;
   }
 
   Extension* FindExtension(ExtensionType type) override {
     if (!first_) return nullptr;
     if (first_->GetType() == type) return first_.get();
-    for (const VorxPtr<Extension>& extension : more_) {
+    for (const VorxPtr<Extension>& extension : More()) {
       if (extension->GetType() == type) return extension.get();
     }
     return nullptr;
@@ -54,11 +56,17 @@ class CExtensionCollector : public Base {
   // Ignores null.
   void AddExtension(VorxPtr<Extension> extension) {
     if (!extension) return;
-    if (first_) {
-      more_.push_back(std::move(extension));
-    } else {
+    if (!first_) {
       first_ = std::move(extension);
+      return;
     }
+    // The room is the next power of two: it grows where the count is one.
+    if (std::has_single_bit(more_count_) || more_count_ == 0) {
+      auto room = std::make_unique<VorxPtr<Extension>[]>(std::max<size_t>(1, 2 * more_count_));
+      std::ranges::move(More(), room.get());
+      more_ = std::move(room);
+    }
+    more_[more_count_++] = std::move(extension);
   }
 
   // Hands the extension back; null when it is not in the list.
@@ -66,23 +74,28 @@ class CExtensionCollector : public Base {
     if (!extension) return nullptr;
     if (first_.get() == extension) {
       VorxPtr<Extension> removed = std::move(first_);
-      if (!more_.empty()) {
-        first_ = std::move(more_.front());
-        more_.erase(more_.begin());
-      }
+      if (more_count_ > 0) first_ = TakeMore(0);
       return removed;
     }
-    const auto found = std::ranges::find(more_, extension, &VorxPtr<Extension>::get);
-    if (found == more_.end()) return nullptr;
-    VorxPtr<Extension> removed = std::move(*found);
-    more_.erase(found);
-    return removed;
+    const auto found = std::ranges::find(More(), extension, &VorxPtr<Extension>::get);
+    if (found == More().end()) return nullptr;
+    return TakeMore(static_cast<size_t>(found - More().begin()));
   }
 
  private:
-  // Most holders have one extension, which then costs no block of its own.
+  std::span<VorxPtr<Extension>> More() const { return {more_.get(), more_count_}; }
+
+  VorxPtr<Extension> TakeMore(size_t index) {
+    VorxPtr<Extension> taken = std::move(more_[index]);
+    std::ranges::move(More().subspan(index + 1), more_.get() + index);
+    more_[--more_count_].reset();
+    return taken;
+  }
+
+  // Most holders have one extension, which then costs no block of its own; the others share one.
   VorxPtr<Extension> first_;
-  std::vector<VorxPtr<Extension>> more_;
+  std::unique_ptr<VorxPtr<Extension>[]> more_;
+  uint32_t more_count_ = 0;
 };
 
 }  // namespace vorx

@@ -206,6 +206,29 @@ TEST(IsoItem, KeepsItsExtensionsInTheOrderOfAdding) {
   EXPECT_EQ(item.GetExtensionCount(), 2);
 }
 
+TEST(IsoItem, KeepsTheOrderOfManyExtensionsAsSomeAreRemovedAndMoreAdded) {
+  Item item(nullptr);
+  std::vector<IVorxFileSystemExtension*> expected;
+  const auto add = [&] {
+    item.AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+    expected.push_back(item.GetExtension(item.GetExtensionCount() - 1));
+  };
+  const auto remove = [&](size_t index) {
+    EXPECT_TRUE(item.RemoveExtension(expected[index]));
+    expected.erase(expected.begin() + static_cast<ptrdiff_t>(index));
+  };
+  for (int i = 0; i < 6; ++i) add();
+  remove(3);  // past the first, inside the shared block
+  remove(0);
+  remove(3);  // the last
+  for (int i = 0; i < 4; ++i) add();
+  ASSERT_EQ(item.GetExtensionCount(), static_cast<int32_t>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(item.GetExtension(static_cast<int32_t>(i)), expected[i]) << i;
+  }
+  EXPECT_EQ(item.GetExtension(static_cast<int32_t>(expected.size())), nullptr);
+}
+
 TEST(IsoItem, OffersALayerBreakOnlyWhereNothingNeedsPatching) {
   const struct {
     std::u16string_view name;
