@@ -183,31 +183,33 @@ bool Store::Load(bool& read_anew) {
   if (stored.size() != sizeof(Stored)) return false;
   known_ = std::make_unique<Stored>();
   std::memcpy(known_.get(), stored.data(), sizeof(Stored));
+  *current_ = known_->drive;
   return true;
 }
 
-void Store::Save(const DriveState& drive) {
-  const auto write = [&](size_t offset, std::string_view part, bool whole) {
-    if (!(whole ? file_->Replace(part) : file_->WriteAt(static_cast<uint32_t>(offset), part))) {
+void Store::Save() {
+  const auto write = [&](size_t start, size_t end, bool whole) {
+    const std::string_view part = BytesOf(*known_).substr(start, end - start);
+    if (!(whole ? file_->Replace(part) : file_->WriteAt(static_cast<uint32_t>(start), part))) {
       known_.reset();  // the file may now hold anything
       throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
     }
   };
   if (!known_) {
-    known_ = std::make_unique<Stored>(Stored{.drive = drive});
-    return write(0, BytesOf(*known_), /*whole=*/true);
+    known_ = std::make_unique<Stored>(Stored{.drive = *current_});
+    return write(0, sizeof(Stored), /*whole=*/true);
   }
   // Runs of changed bytes, joined across short stretches that stayed, to spare system calls. What
-  // is known takes each changed unit as it is found. A command changes a few units, so stretches of
-  // a sixteen are passed over at once where they stayed.
+  // is known takes each changed unit as it is found, and runs go out from there. A command changes
+  // a few units, so stretches of a sixteen are passed over at once where they stayed.
   constexpr size_t kUnit = 64;
   constexpr size_t kStretch = 16 * kUnit;
   constexpr size_t kLongestKept = 4 * kUnit;
+  // The count of stores goes out with the last run when it lies so near; the command counts, which
+  // every command changes, end the state.
+  constexpr size_t kLongestKeptBeforeGeneration = 1024;
   auto* known = reinterpret_cast<char*>(&known_->drive);
-  const std::string_view before = BytesOf(known_->drive), after = BytesOf(drive);
-  const auto write_run = [&](size_t start, size_t end) {
-    write(offsetof(Stored, drive) + start, after.substr(start, end - start), /*whole=*/false);
-  };
+  const std::string_view before = BytesOf(known_->drive), after = BytesOf(*current_);
   std::optional<size_t> run_start;
   size_t run_end = 0;
   for (size_t at = 0; at < after.size(); at += kUnit) {
@@ -218,14 +220,20 @@ void Store::Save(const DriveState& drive) {
     const std::string_view unit = after.substr(at, kUnit);
     if (before.substr(at, kUnit) == unit) continue;
     std::ranges::copy(unit, known + at);
-    if (run_start && at - run_end > kLongestKept) write_run(*std::exchange(run_start, {}), run_end);
+    if (run_start && at - run_end > kLongestKept) {
+      write(*std::exchange(run_start, {}), run_end, /*whole=*/false);
+    }
     if (!run_start) run_start = at;
     run_end = std::min(at + kUnit, after.size());
   }
-  if (run_start) write_run(*run_start, run_end);
-  // Last: a store that fails on the way leaves the state that the others know.
+  // Last, and at the end of its write: a store that fails on the way leaves the state that the
+  // others know.
   ++known_->generation;
-  write(offsetof(Stored, generation), BytesOf(known_->generation), /*whole=*/false);
+  if (run_start && offsetof(Stored, generation) - run_end <= kLongestKeptBeforeGeneration) {
+    return write(*run_start, sizeof(Stored), /*whole=*/false);
+  }
+  if (run_start) write(*run_start, run_end, /*whole=*/false);
+  write(offsetof(Stored, generation), sizeof(Stored), /*whole=*/false);
 }
 
 void Store::Update(const std::function<void(DriveState&)>& change) {
@@ -235,14 +243,15 @@ void Store::Update(const std::function<void(DriveState&)>& change) {
   const bool loaded = Load(read_anew);
   // Another store may have moved or replaced the files.
   if (read_anew) files_.Close();
-  DriveState state = loaded ? known_->drive : DriveState();
+  DriveState& state = *current_;
   if (!loaded) {
+    state = DriveState();
     state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
     state.attention = Sense::PowerOnOrReset;
   }
   const bool was_plugged = state.plugged;
   const bool had_medium = HasMedium(state);
-  {
+  try {
     // Others may move or replace the files once the lock is gone; where an open file blocks
     // that, it is closed, and elsewhere others see every byte once the lock is gone.
     const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> settling(
@@ -250,8 +259,11 @@ void Store::Update(const std::function<void(DriveState&)>& change) {
           platform::kOpenFilesMayMove ? files->Settle() : files->Close();
         });
     change(state);
+  } catch (...) {
+    known_.reset();  // what the change left is not stored: the next update reads the file
+    throw;
   }
-  Save(state);
+  Save();
   lock.unlock();
 
   if (state.plugged != was_plugged) {

@@ -81,9 +81,9 @@ struct DiscFiles {
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
 // Each keeps the state that it stored last, and reads it anew only when another has stored one
-// since; it writes only the bytes that changed. Where open files may be moved, it also keeps the
-// disc's files open from one command to the next until another store has stored a state, which
-// is how the files come to be moved or replaced.
+// since; it changes that state in place and writes only the bytes that changed. Where open files
+// may be moved, it also keeps the disc's files open from one command to the next until another
+// store has stored a state, which is how the files come to be moved or replaced.
 class Store {
  public:
   // Throws std::runtime_error when the state file cannot be opened.
@@ -98,18 +98,20 @@ class Store {
   void Update(const std::function<void(DriveState&)>& change);
 
  private:
-  // The state file: how many times the state was stored, then the state.
+  // The state file: the state, then how many times it was stored. The count comes last, so that
+  // it can go out with the command counts at the end of the state, in one write.
   struct Stored {
-    uint32_t generation = 0;
     DriveState drive;
+    uint32_t generation = 0;
   };
-  static_assert(std::is_trivially_copyable_v<Stored> && offsetof(Stored, drive) == 4);
+  static_assert(std::is_trivially_copyable_v<Stored> &&
+                offsetof(Stored, generation) == sizeof(DriveState));
 
-  // Fills `known_`; false, and none, when the file holds no state. `read_anew` tells whether
-  // another store has stored a state since this one last read or stored one.
+  // Fills `known_` and `current_`; false, and none, when the file holds no state. `read_anew`
+  // tells whether another store has stored a state since this one last read or stored one.
   bool Load(bool& read_anew);
-  // Stores the state, and knows it.
-  void Save(const DriveState& drive);
+  // Stores `current_`, and knows it.
+  void Save();
   void Announce(platform::DriveEvent::Kind kind) const;
 
   platform::SimulatedDriveSpec spec_;
@@ -117,6 +119,9 @@ class Store {
   std::unique_ptr<platform::LockFile> file_;
   // What the file holds, as far as this store knows; none until it has read or stored a state.
   std::unique_ptr<Stored> known_;
+  // The state that a change works on. Between updates it equals what is known, so that it need
+  // not be copied for each.
+  std::unique_ptr<DriveState> current_ = std::make_unique<DriveState>();
 };
 
 }  // namespace vorx::test
