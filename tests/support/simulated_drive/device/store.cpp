@@ -173,6 +173,13 @@ Store::Store(platform::SimulatedDriveSpec spec)
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
 
+Store::~Store() {
+  try {
+    Release();
+  } catch (const std::runtime_error&) {
+  }
+}
+
 bool Store::Load(bool& read_anew) {
   const std::string generation =
       file_->ReadAt(offsetof(Stored, generation), sizeof Stored::generation);
@@ -236,39 +243,59 @@ void Store::Save() {
   write(offsetof(Stored, generation), sizeof(Stored), /*whole=*/false);
 }
 
-void Store::Update(const std::function<void(DriveState&)>& change) {
+void Store::Update(const std::function<void(DriveState&)>& change) { Change(change, false); }
+
+void Store::UpdateAndHold(const std::function<void(DriveState&)>& change) { Change(change, true); }
+
+void Store::Release() {
+  if (!holding_) return;
+  const std::unique_ptr<Store, void (*)(Store*)> unlocking(this,
+                                                           [](Store* store) { store->Unlock(); });
+  Save();
+}
+
+void Store::Unlock() {
+  // Others may move or replace the files once the lock is gone; where an open file blocks that,
+  // it is closed, and elsewhere others see every byte once the lock is gone.
+  platform::kOpenFilesMayMove ? files_.Settle() : files_.Close();
+  holding_ = false;
+  file_->unlock();
+}
+
+void Store::Change(const std::function<void(DriveState&)>& change, bool hold) {
   using Kind = platform::DriveEvent::Kind;
-  std::unique_lock lock(*file_);
-  bool read_anew = true;
-  const bool loaded = Load(read_anew);
-  // Another store may have moved or replaced the files.
-  if (read_anew) files_.Close();
   DriveState& state = *current_;
-  if (!loaded) {
-    state = DriveState();
-    state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
-    state.attention = Sense::PowerOnOrReset;
-  }
-  const bool was_plugged = state.plugged;
-  const bool had_medium = HasMedium(state);
+  // While the lock stayed with this store, nobody else can have stored a state.
+  const bool locking = !std::exchange(holding_, true);
+  if (locking) file_->lock();
+  bool was_plugged = false;
+  bool had_medium = false;
   try {
-    // Others may move or replace the files once the lock is gone; where an open file blocks
-    // that, it is closed, and elsewhere others see every byte once the lock is gone.
-    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> settling(
-        &files_, [](const DiscFiles* files) {
-          platform::kOpenFilesMayMove ? files->Settle() : files->Close();
-        });
+    bool read_anew = false;
+    if (locking && !Load(read_anew)) {
+      state = DriveState();
+      state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
+      state.attention = Sense::PowerOnOrReset;
+    }
+    // Another store may have moved or replaced the files.
+    if (read_anew) files_.Close();
+    was_plugged = state.plugged;
+    had_medium = HasMedium(state);
     change(state);
+    files_.Settle();
   } catch (...) {
-    known_.reset();  // what the change left is not stored: the next update reads the file
+    known_.reset();  // what the changes left is not stored: the next update reads the file
+    Unlock();
     throw;
   }
-  Save();
-  lock.unlock();
+  const bool plugging = state.plugged != was_plugged;
+  const bool medium = state.plugged && HasMedium(state) != had_medium;
+  if (hold && !plugging && !medium) return;
+  Release();
 
-  if (state.plugged != was_plugged) {
+  if (plugging) {
     Announce(state.plugged ? Kind::DriveArrived : Kind::DriveRemoved);
-  } else if (state.plugged && HasMedium(state) != had_medium) {
+  } else if (medium) {
     Announce(had_medium ? Kind::MediumRemoved : Kind::MediumArrived);
   }
 }

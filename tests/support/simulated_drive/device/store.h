@@ -88,6 +88,10 @@ class Store {
  public:
   // Throws std::runtime_error when the state file cannot be opened.
   explicit Store(platform::SimulatedDriveSpec spec);
+  // Stores what it holds as well as it can.
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   const platform::SimulatedDriveSpec& spec() const { return spec_; }
   const SectorFile& sectors() const { return files_.sectors; }
@@ -96,6 +100,13 @@ class Store {
   // Runs `change` on the current state with everyone else locked out, stores the result, and then
   // announces a drive or medium that came or went.
   void Update(const std::function<void(DriveState&)>& change);
+  // The same for a command that others are likely to follow at once: the lock and the changed
+  // state stay with this store, for the next update, until Release() stores the state. Meanwhile
+  // no other store can reach the drive, so the caller must release it soon. A change that throws
+  // leaves the state as it was stored last, and releases.
+  void UpdateAndHold(const std::function<void(DriveState&)>& change);
+  void Release();
+  bool holding() const { return holding_; }
 
  private:
   // The state file: the state, then how many times it was stored. The count comes last, so that
@@ -112,6 +123,8 @@ class Store {
   bool Load(bool& read_anew);
   // Stores `current_`, and knows it.
   void Save();
+  void Change(const std::function<void(DriveState&)>& change, bool hold);
+  void Unlock();
   void Announce(platform::DriveEvent::Kind kind) const;
 
   platform::SimulatedDriveSpec spec_;
@@ -122,6 +135,8 @@ class Store {
   // The state that a change works on. Between updates it equals what is known, so that it need
   // not be copied for each.
   std::unique_ptr<DriveState> current_ = std::make_unique<DriveState>();
+  // The lock is this store's between updates, and `current_` may not be stored yet.
+  bool holding_ = false;
 };
 
 }  // namespace vorx::test
