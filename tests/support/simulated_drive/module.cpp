@@ -1,4 +1,5 @@
 // The module that the platform layer loads in place of the system's transport.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -45,10 +46,10 @@ class SimulatedTransport final : public platform::ScsiTransport {
   }
   ~SimulatedTransport() override {
     {
-      const std::lock_guard guard(mutex_);
+      const std::lock_guard guard(watch_mutex_);
       ending_ = true;
     }
-    changed_.notify_all();
+    watch_changed_.notify_all();
     watcher_.join();
   }
 
@@ -68,20 +69,17 @@ class SimulatedTransport final : public platform::ScsiTransport {
     };
     try {
       if (!IsWrite(command)) {
+        running_ = false;
         run_length_ = 0;
-        store_.Update(execute);
+        store_.Update(execute);  // with the run's changes
         return result;
       }
-      const bool running = store_.holding();
       store_.UpdateAndHold(execute);
-      if (!result.ok() || ++run_length_ == kLongestRun) {
-        run_length_ = 0;
-        store_.Release();
-      } else {
-        last_command_ = std::chrono::steady_clock::now();
-        if (!running && idle_) changed_.notify_one();
-      }
+      if (!result.ok() || ++run_length_ == kLongestRun) return EndRun(), result;
+      last_command_.store(Now(), std::memory_order_relaxed);
+      if (!running_.exchange(true)) WakeWatcher();
     } catch (const std::exception&) {
+      running_ = false;
       run_length_ = 0;
       result = {.status = platform::ScsiStatus::NoDevice};
     }
@@ -95,33 +93,60 @@ class SimulatedTransport final : public platform::ScsiTransport {
   bool SuspendPolling(bool) override { return true; }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  static int64_t Now() { return Clock::now().time_since_epoch().count(); }
+
+  // With the drive's mutex.
+  void EndRun() {
+    run_length_ = 0;
+    running_ = false;
+    store_.Release();
+  }
+
+  void WakeWatcher() {
+    const std::lock_guard guard(watch_mutex_);
+    if (idle_) watch_changed_.notify_one();
+  }
+
+  // The watcher takes the drive only for a pause, so that it keeps out of the way of a run.
   void EndRunsAtPauses() {
-    std::unique_lock guard(mutex_);
+    std::unique_lock watching(watch_mutex_);
     while (!ending_) {
-      if (!store_.holding()) {
+      if (!running_) {
         idle_ = true;
-        changed_.wait(guard);
+        watch_changed_.wait(watching);
         idle_ = false;
         continue;
       }
-      if (const auto due = last_command_ + kPause; std::chrono::steady_clock::now() < due) {
-        changed_.wait_until(guard, due);
+      const Clock::time_point due{Clock::duration(last_command_.load(std::memory_order_relaxed))};
+      if (Clock::now() < due + kPause) {
+        watch_changed_.wait_until(watching, due + kPause);
         continue;
       }
-      run_length_ = 0;
-      try {
-        store_.Release();
-      } catch (const std::exception&) {
-        // The next command reads the state from the file again.
+      watching.unlock();  // the drive's mutex comes first
+      {
+        const std::lock_guard guard(mutex_);
+        const Clock::time_point last{Clock::duration(last_command_.load())};
+        try {
+          if (running_ && Clock::now() >= last + kPause) EndRun();
+        } catch (const std::exception&) {
+          // The next command reads the state from the file again.
+        }
       }
+      watching.lock();
     }
   }
 
   Store store_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  std::mutex mutex_;  // of the drive: one command at a time
   uint32_t run_length_ = 0;
-  std::chrono::steady_clock::time_point last_command_;
+  // The run goes on, and when its latest command came. A run's commands change them without the
+  // watcher's mutex, which the watcher holds while it waits.
+  std::atomic<bool> running_ = false;
+  std::atomic<int64_t> last_command_ = 0;
+  std::mutex watch_mutex_;
+  std::condition_variable watch_changed_;
   bool idle_ = false;  // the watcher waits for a run, with no pause due
   bool ending_ = false;
   std::thread watcher_;
