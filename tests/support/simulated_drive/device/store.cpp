@@ -54,6 +54,7 @@ std::fstream* SectorFile::Stream(bool create) const {
 
 void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
   Flush();
+  position_.reset();
   std::fstream* file = Stream(false);
   size_t done = 0;
   if (file) {
@@ -78,8 +79,12 @@ void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
 
 void SectorFile::WriteNow(uint64_t offset, std::span<const uint8_t> bytes) const {
   std::fstream& file = *Stream(true);
-  file.seekp(offset).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Writes that follow each other need no seek between them.
+  if (position_ != offset) file.seekp(offset);
+  position_.reset();
+  file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Require(file.good(), Sense::InternalFailure);
+  position_ = offset + bytes.size();
 }
 
 void SectorFile::Flush() const {
@@ -99,6 +104,7 @@ void SectorFile::Close() const {
   } catch (const Refusal&) {
   }
   stream_.reset();
+  position_.reset();
 }
 
 void SectorFile::Settle() const {

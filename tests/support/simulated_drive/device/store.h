@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,7 @@ class SectorFile {
   std::filesystem::path path_;
   uint32_t block_size_;
   mutable std::unique_ptr<std::fstream> stream_;
+  mutable std::optional<uint64_t> position_;  // where the stream stands after the latest write
   mutable uint64_t gathered_at_ = 0;
   mutable std::vector<uint8_t> gathered_;
 };
