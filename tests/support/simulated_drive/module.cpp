@@ -75,9 +75,12 @@ class SimulatedTransport final : public platform::ScsiTransport {
         return result;
       }
       store_.UpdateAndHold(execute);
-      if (!result.ok() || ++run_length_ == kLongestRun) return EndRun(), result;
-      last_command_.store(Now(), std::memory_order_relaxed);
-      if (!running_.exchange(true)) WakeWatcher();
+      if (!result.ok() || ++run_length_ == kLongestRun) {
+        EndRun();
+      } else {
+        last_command_.store(Now(), std::memory_order_relaxed);
+        if (!running_.exchange(true)) WakeWatcher();
+      }
     } catch (const std::exception&) {
       running_ = false;
       run_length_ = 0;
@@ -142,7 +145,7 @@ class SimulatedTransport final : public platform::ScsiTransport {
   std::mutex mutex_;  // of the drive: one command at a time
   uint32_t run_length_ = 0;
   // The run goes on, and when its latest command came. A run's commands change them without the
-  // watcher's mutex, which the watcher holds while it waits.
+  // watcher's mutex, so that no command waits for the watcher.
   std::atomic<bool> running_ = false;
   std::atomic<int64_t> last_command_ = 0;
   std::mutex watch_mutex_;
