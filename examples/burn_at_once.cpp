@@ -1,12 +1,16 @@
 // Writes a DVD-Video folder at once, file by file, through the burn-at-once handle: the example
 // delivers each file itself and fills in the addresses of the IFO files from where the engine
 // places the files, as a program does that makes the video while it is burned.
+#include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -17,16 +21,6 @@
 
 #include "progress_display.h"
 #include "vorx/file_system_content.h"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <array>
-#include <atomic>
-#endif
 
 namespace {
 
@@ -81,118 +75,19 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
 }
 
-#ifndef _WIN32
-// A file that another program cuts short while a view of it is open: reading past its new end
-// would end the process with a bus error. Such a page reads as zeros instead, and the cut is
-// noted, so that the burn is given up with a message. (Windows does not let a mapped file shrink.)
-namespace cut_short {
-
-struct Range {
-  std::atomic<const char*> begin{nullptr};
-  std::atomic<const char*> end{nullptr};
-};
-
-constexpr size_t kMostViews = 8;  // the reader keeps at most four open
-std::array<Range, kMostViews> ranges;
-std::atomic<bool> noticed{false};
-const uintptr_t page_size = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-
-void OnBusError(int, siginfo_t* info, void*) {
-  const auto* address = static_cast<const char*>(info->si_addr);
-  for (const Range& range : ranges) {
-    if (address >= range.begin && address < range.end) {
-      const uintptr_t page = reinterpret_cast<uintptr_t>(address) & ~(page_size - 1);
-      if (mmap(reinterpret_cast<void*>(page), page_size, PROT_READ,
-               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-        noticed = true;
-        return;  // the read is made again, of the zeros
-      }
-    }
-  }
-  signal(SIGBUS, SIG_DFL);  // any other bus error ends the process as it would have
-}
-
-void Watch() {
-  struct sigaction action = {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, nullptr);
-}
-
-void Add(const char* begin, size_t length) {
-  for (Range& range : ranges) {
-    const char* expected = nullptr;
-    if (range.begin.compare_exchange_strong(expected, begin)) {
-      range.end = begin + length;
-      return;
-    }
-  }
-}
-
-void Remove(const char* begin) {
-  for (Range& range : ranges) {
-    if (range.begin == begin) {
-      range.end = nullptr;
-      range.begin = nullptr;
-    }
-  }
-}
-
-}  // namespace cut_short
-#endif
-
-// A view of a part of a file, read-only.
-class FileView {
- public:
-  FileView(const fs::path& path, uint64_t offset, size_t length) : length_(length) {
-#ifdef _WIN32
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + ToUtf8(path));
-    const HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-    CloseHandle(file);
-    if (mapping) {
-      data_ = static_cast<const char*>(MapViewOfFile(mapping, FILE_MAP_READ,
-                                                     static_cast<DWORD>(offset >> 32),
-                                                     static_cast<DWORD>(offset), length));
-      CloseHandle(mapping);  // the view keeps it
-    }
-#else
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) throw std::runtime_error("cannot open " + ToUtf8(path));
-    void* view = mmap(nullptr, length, PROT_READ, MAP_SHARED, file, static_cast<off_t>(offset));
-    close(file);  // the view keeps it
-    if (view != MAP_FAILED) {
-      data_ = static_cast<const char*>(view);
-      cut_short::Add(data_, length_);
-    }
-#endif
-    if (!data_) throw std::runtime_error("cannot read " + ToUtf8(path));
-  }
-  ~FileView() {
-#ifdef _WIN32
-    UnmapViewOfFile(data_);
-#else
-    cut_short::Remove(data_);
-    munmap(const_cast<char*>(data_), length_);
-#endif
-  }
-  FileView(const FileView&) = delete;
-
-  std::string_view bytes() const { return {data_, length_}; }
-
- private:
-  const char* data_ = nullptr;
-  const size_t length_;
-};
-
-// Hands a file over in pieces straight from the system's cache of it, as a program hands over
-// the video that it has made: a thread of its own maps the parts ahead and brings their pages in,
-// so that writing a piece copies it once and waits for nothing.
+// Hands a file over in pieces, as a program hands over the video that it has made: a thread of its
+// own reads the pieces ahead into a few buffers that it fills again once they are written, so that
+// writing a piece waits for nothing and the buffers stay in the processor's cache.
 class ReadAhead {
  public:
-  explicit ReadAhead(const fs::path& path) : path_(path), size_(fs::file_size(path)) {}
+  explicit ReadAhead(const fs::path& path) : path_(path), size_(fs::file_size(path)) {
+    stream_.rdbuf()->pubsetbuf(nullptr, 0);  // the pieces go straight into the buffers
+    stream_.open(path, std::ios::binary);
+    if (!stream_) throw std::runtime_error("cannot open " + ToUtf8(path));
+    for (auto& buffer : buffers_) buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (size_t index = 0; index < kBuffers; ++index) free_.push_back(index);
+    reader_ = std::thread([this] { Read(); });
+  }
   ~ReadAhead() {
     {
       const std::lock_guard lock(mutex_);
@@ -203,71 +98,74 @@ class ReadAhead {
   }
   ReadAhead(const ReadAhead&) = delete;
 
-  // The next piece, empty at the end of the file; it stays as it is until the next call.
+  // The next piece, empty at the end of the file; it stays as it is until the next call. Throws
+  // when the file cannot be read, or became shorter than it was at the start.
   std::string_view Next() {
-    if (at_ == size_) return {};
-    if (at_ % kPart == 0) {
-      std::unique_lock lock(mutex_);
-      if (std::exchange(current_, nullptr)) {
-        ready_.pop_front();
-        changed_.notify_all();
-      }
-      changed_.wait(lock, [this] { return !ready_.empty() || failed_; });
-      if (ready_.empty()) throw std::runtime_error("cannot read " + ToUtf8(path_));
-      current_ = ready_.front().get();
+    std::unique_lock lock(mutex_);
+    if (current_) {
+      free_.push_back(*std::exchange(current_, std::nullopt));
+      changed_.notify_all();
     }
-    const size_t within = static_cast<size_t>(at_ % kPart);
-    const std::string_view piece = current_->bytes().substr(within, kPiece);
-    at_ += piece.size();
-    return piece;
+    changed_.wait(lock, [this] { return !filled_.empty() || failure_ || read_ == size_; });
+    if (!filled_.empty()) {
+      const Piece piece = filled_.front();
+      filled_.pop_front();
+      current_ = piece.buffer;
+      return {buffers_[piece.buffer].get(), piece.size};
+    }
+    if (failure_) throw std::runtime_error(ToUtf8(path_) + *failure_);
+    return {};
   }
 
  private:
-  // Parts are whole multiples of the systems' granularity of views; what is mapped stays small.
-  static constexpr uint64_t kPart = 2 * kPiece;
-  static constexpr size_t kPartsAhead = 2;  // besides the one being written
-  static constexpr size_t kPage = 4096;
+  static constexpr size_t kBuffers = 4;  // the one being written, and three ahead
+
+  struct Piece {
+    size_t buffer;
+    size_t size;
+  };
 
   void Read() {
-    for (uint64_t offset = 0; offset < size_; offset += kPart) {
+    for (uint64_t at = 0; at < size_;) {
+      size_t buffer = 0;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stopping_ || ready_.size() <= kPartsAhead; });
+        changed_.wait(lock, [this] { return stopping_ || !free_.empty(); });
         if (stopping_) return;
+        buffer = free_.front();
+        free_.pop_front();
       }
-      std::unique_ptr<FileView> part;
-      try {
-        part = std::make_unique<FileView>(path_, offset, std::min(kPart, size_ - offset));
-      } catch (const std::exception&) {
-        const std::lock_guard lock(mutex_);
-        failed_ = true;
-        changed_.notify_all();
-        return;
-      }
-      // One byte of each page brings the page in.
-      const std::string_view bytes = part->bytes();
-      char sum = 0;
-      for (size_t page = 0; page < bytes.size(); page += kPage) sum += bytes[page];
-      touched_ = sum;
+      const auto wanted = static_cast<size_t>(std::min<uint64_t>(kPiece, size_ - at));
+      stream_.read(buffers_[buffer].get(), static_cast<std::streamsize>(wanted));
+      const auto got = static_cast<size_t>(std::max<std::streamsize>(stream_.gcount(), 0));
       {
         const std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(part));
+        if (got < wanted) {
+          failure_ = stream_.eof() ? " became shorter while it was written" : ": cannot read";
+        } else {
+          filled_.push_back({buffer, got});
+          at += got;
+          read_ = at;
+        }
       }
       changed_.notify_all();
+      if (got < wanted) return;
     }
   }
 
   const fs::path path_;
   const uint64_t size_;
-  uint64_t at_ = 0;
+  std::ifstream stream_;
+  std::array<std::unique_ptr<char[]>, kBuffers> buffers_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<FileView>> ready_;  // the front one is being written
-  const FileView* current_ = nullptr;
-  bool failed_ = false;
+  std::deque<size_t> free_;
+  std::deque<Piece> filled_;
+  std::optional<size_t> current_;
+  uint64_t read_ = 0;  // of the reader; the end once it equals the size
+  std::optional<std::string> failure_;
   bool stopping_ = false;
-  volatile char touched_ = 0;
-  std::thread reader_{[this] { Read(); }};  // last, so that it starts when all else is there
+  std::thread reader_;
 };
 
 // The disc described: VIDEO_TS with every file's size, which the example delivers, and the other
@@ -371,11 +269,6 @@ class Delivery {
     for (std::string_view piece = pieces.Next(); !piece.empty(); piece = pieces.Next()) {
       Write(piece);
     }
-#ifndef _WIN32
-    if (cut_short::noticed) {
-      throw std::runtime_error(ToUtf8(path) + " became shorter while it was written");
-    }
-#endif
     return true;
   }
 
@@ -439,9 +332,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   InterruptOnEndingSignals();
-#ifndef _WIN32
-  cut_short::Watch();
-#endif
   try {
     Burn(ToPath(arguments[0]), arguments[1]);
     std::fprintf(stderr, "burn_at_once: %s is written\n", arguments[1].c_str());

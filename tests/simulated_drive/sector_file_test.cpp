@@ -30,12 +30,17 @@ TEST(SectorFile, WhatIsGatheredReadsBackAndReachesTheFile) {
     EXPECT_EQ(read[3 * kSectorSize], 0);
     EXPECT_EQ(read[4 * kSectorSize], 5);
     file.Write(5 * kSectorSize, Block(6));
-    file.Write(0, Block(9, 32 * kSectorSize));  // a command's worth goes out at once
+    file.Write(0, Block(9, 32 * kSectorSize));                 // a command's worth goes out at once
+    file.Write(32 * kSectorSize, Block(3, 32 * kSectorSize));  // the next right behind it
+    file.Read(0, read);
+    file.Write(64 * kSectorSize, Block(4, 32 * kSectorSize));  // and one behind a read
   }
   const std::string stored = folder.Read("disc.img");
-  ASSERT_EQ(stored.size(), 32 * kSectorSize);
+  ASSERT_EQ(stored.size(), 96 * kSectorSize);
   EXPECT_EQ(stored[5 * kSectorSize], 9);  // the later write wins
-  EXPECT_EQ(stored.find_first_not_of('\x09'), std::string::npos);
+  EXPECT_EQ(stored.find_first_not_of('\x09'), 32 * kSectorSize);
+  EXPECT_EQ(stored.find_first_not_of('\x03', 32 * kSectorSize), 64 * kSectorSize);
+  EXPECT_EQ(stored.find_first_not_of('\x04', 64 * kSectorSize), std::string::npos);
 }
 
 TEST(SectorFile, ClosingStoresAndClearingEmpties) {

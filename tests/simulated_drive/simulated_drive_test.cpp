@@ -103,6 +103,29 @@ TEST(SimulatedDrive, RefusesWhatTheStandardForbids) {
   }
 }
 
+// The drive keeps a run of writes to itself, and others see the run once the host pauses or sends
+// another command.
+TEST(SimulatedDrive, OthersSeeARunOfWritesOnceTheHostPausesOrGoesOn) {
+  SimulatedDrive drive("dvd+r");
+  const auto transport = platform::OpenOpticalDrive(0);
+  ASSERT_TRUE(transport);
+  EXPECT_EQ(Send(*transport, kReady), 0x062900u);
+  EXPECT_EQ(Send(*transport, Write(0, 16)), 0u);
+  EXPECT_EQ(Send(*transport, Write(16, 16)), 0u);
+  DriveState state = drive.State();
+  EXPECT_EQ(state.disc.tracks[0].recorded, 32u);
+  EXPECT_TRUE(state.cache_dirty);
+  EXPECT_EQ(drive.ReadBlocks(31, 1), std::string(kSectorSize, 0x5A));
+
+  EXPECT_EQ(Send(*transport, Write(32, 16)), 0u);
+  EXPECT_EQ(Send(*transport, kSync), 0u);
+  state = drive.State();
+  EXPECT_EQ(state.disc.tracks[0].recorded, 48u);
+  EXPECT_FALSE(state.cache_dirty);
+  EXPECT_EQ(state.command_counts[0x2A], 3u);
+  EXPECT_EQ(drive.Refused(), "");
+}
+
 TEST(SimulatedDrive, IsListedNamedAndAnnounced) {
   using enum platform::DriveEvent::Kind;
   SimulatedDrive first("cd-r"), second("empty");

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "tests/support/simulated_drive/device/store.h"
@@ -62,6 +63,21 @@ TEST(Store, AnEmptiedStateIsAFreshDriveAlsoForAStoreThatKnewTheOldOne) {
   EXPECT_EQ(state.write_speed, 0u);
   EXPECT_EQ(state.attention, Sense::PowerOnOrReset);
   EXPECT_TRUE(state.disc.is_dvd_plus_r());
+}
+
+// A command that is refused halfway, or a change that fails, leaves nothing of itself behind.
+TEST(Store, AChangeThatThrowsIsNotStored) {
+  const TempFolder folder;
+  Store store(Spec(folder));
+  store.Update([](DriveState& drive) { drive.write_speed = 5540; });
+  EXPECT_THROW(store.Update([](DriveState& drive) {
+    drive.write_speed = 11080;
+    throw std::runtime_error("refused");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(StateOf(store).write_speed, 5540u);
+  Store other(Spec(folder));
+  EXPECT_EQ(StateOf(other).write_speed, 5540u);
 }
 
 std::string Contents(const std::filesystem::path& path) {

@@ -54,6 +54,7 @@ std::fstream* SectorFile::Stream(bool create) const {
 
 void SectorFile::Read(uint64_t offset, std::span<uint8_t> bytes) const {
   Flush();
+  position_.reset();
   std::fstream* file = Stream(false);
   size_t done = 0;
   if (file) {
@@ -78,8 +79,12 @@ void SectorFile::Write(uint64_t offset, std::span<const uint8_t> bytes) const {
 
 void SectorFile::WriteNow(uint64_t offset, std::span<const uint8_t> bytes) const {
   std::fstream& file = *Stream(true);
-  file.seekp(offset).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Writes that follow each other need no seek between them.
+  if (position_ != offset) file.seekp(offset);
+  position_.reset();
+  file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   Require(file.good(), Sense::InternalFailure);
+  position_ = offset + bytes.size();
 }
 
 void SectorFile::Flush() const {
@@ -99,6 +104,7 @@ void SectorFile::Close() const {
   } catch (const Refusal&) {
   }
   stream_.reset();
+  position_.reset();
 }
 
 void SectorFile::Settle() const {
@@ -173,6 +179,13 @@ Store::Store(platform::SimulatedDriveSpec spec)
   if (!file_) throw std::runtime_error("cannot open the state of " + ToUtf8(spec_.file));
 }
 
+Store::~Store() {
+  try {
+    Release();
+  } catch (const std::runtime_error&) {
+  }
+}
+
 bool Store::Load(bool& read_anew) {
   const std::string generation =
       file_->ReadAt(offsetof(Stored, generation), sizeof Stored::generation);
@@ -183,31 +196,33 @@ bool Store::Load(bool& read_anew) {
   if (stored.size() != sizeof(Stored)) return false;
   known_ = std::make_unique<Stored>();
   std::memcpy(known_.get(), stored.data(), sizeof(Stored));
+  *current_ = known_->drive;
   return true;
 }
 
-void Store::Save(const DriveState& drive) {
-  const auto write = [&](size_t offset, std::string_view part, bool whole) {
-    if (!(whole ? file_->Replace(part) : file_->WriteAt(static_cast<uint32_t>(offset), part))) {
+void Store::Save() {
+  const auto write = [&](size_t start, size_t end, bool whole) {
+    const std::string_view part = BytesOf(*known_).substr(start, end - start);
+    if (!(whole ? file_->Replace(part) : file_->WriteAt(static_cast<uint32_t>(start), part))) {
       known_.reset();  // the file may now hold anything
       throw std::runtime_error("cannot store the state of " + ToUtf8(spec_.file));
     }
   };
   if (!known_) {
-    known_ = std::make_unique<Stored>(Stored{.drive = drive});
-    return write(0, BytesOf(*known_), /*whole=*/true);
+    known_ = std::make_unique<Stored>(Stored{.drive = *current_});
+    return write(0, sizeof(Stored), /*whole=*/true);
   }
   // Runs of changed bytes, joined across short stretches that stayed, to spare system calls. What
-  // is known takes each changed unit as it is found. A command changes a few units, so stretches of
-  // a sixteen are passed over at once where they stayed.
+  // is known takes each changed unit as it is found, and runs go out from there. A command changes
+  // a few units, so stretches of a sixteen are passed over at once where they stayed.
   constexpr size_t kUnit = 64;
   constexpr size_t kStretch = 16 * kUnit;
   constexpr size_t kLongestKept = 4 * kUnit;
+  // The count of stores goes out with the last run when it lies so near; the command counts, which
+  // every command changes, end the state.
+  constexpr size_t kLongestKeptBeforeGeneration = 1024;
   auto* known = reinterpret_cast<char*>(&known_->drive);
-  const std::string_view before = BytesOf(known_->drive), after = BytesOf(drive);
-  const auto write_run = [&](size_t start, size_t end) {
-    write(offsetof(Stored, drive) + start, after.substr(start, end - start), /*whole=*/false);
-  };
+  const std::string_view before = BytesOf(known_->drive), after = BytesOf(*current_);
   std::optional<size_t> run_start;
   size_t run_end = 0;
   for (size_t at = 0; at < after.size(); at += kUnit) {
@@ -218,45 +233,75 @@ void Store::Save(const DriveState& drive) {
     const std::string_view unit = after.substr(at, kUnit);
     if (before.substr(at, kUnit) == unit) continue;
     std::ranges::copy(unit, known + at);
-    if (run_start && at - run_end > kLongestKept) write_run(*std::exchange(run_start, {}), run_end);
+    if (run_start && at - run_end > kLongestKept) {
+      write(*std::exchange(run_start, {}), run_end, /*whole=*/false);
+    }
     if (!run_start) run_start = at;
     run_end = std::min(at + kUnit, after.size());
   }
-  if (run_start) write_run(*run_start, run_end);
-  // Last: a store that fails on the way leaves the state that the others know.
+  // Last, and at the end of its write: a store that fails on the way leaves the state that the
+  // others know.
   ++known_->generation;
-  write(offsetof(Stored, generation), BytesOf(known_->generation), /*whole=*/false);
+  if (run_start && offsetof(Stored, generation) - run_end <= kLongestKeptBeforeGeneration) {
+    return write(*run_start, sizeof(Stored), /*whole=*/false);
+  }
+  if (run_start) write(*run_start, run_end, /*whole=*/false);
+  write(offsetof(Stored, generation), sizeof(Stored), /*whole=*/false);
 }
 
-void Store::Update(const std::function<void(DriveState&)>& change) {
-  using Kind = platform::DriveEvent::Kind;
-  std::unique_lock lock(*file_);
-  bool read_anew = true;
-  const bool loaded = Load(read_anew);
-  // Another store may have moved or replaced the files.
-  if (read_anew) files_.Close();
-  DriveState state = loaded ? known_->drive : DriveState();
-  if (!loaded) {
-    state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
-    state.attention = Sense::PowerOnOrReset;
-  }
-  const bool was_plugged = state.plugged;
-  const bool had_medium = HasMedium(state);
-  {
-    // Others may move or replace the files once the lock is gone; where an open file blocks
-    // that, it is closed, and elsewhere others see every byte once the lock is gone.
-    const std::unique_ptr<const DiscFiles, void (*)(const DiscFiles*)> settling(
-        &files_, [](const DiscFiles* files) {
-          platform::kOpenFilesMayMove ? files->Settle() : files->Close();
-        });
-    change(state);
-  }
-  Save(state);
-  lock.unlock();
+void Store::Update(const std::function<void(DriveState&)>& change) { Change(change, false); }
 
-  if (state.plugged != was_plugged) {
+void Store::UpdateAndHold(const std::function<void(DriveState&)>& change) { Change(change, true); }
+
+void Store::Release() {
+  if (!holding_) return;
+  const std::unique_ptr<Store, void (*)(Store*)> unlocking(this,
+                                                           [](Store* store) { store->Unlock(); });
+  Save();
+}
+
+void Store::Unlock() {
+  // Others may move or replace the files once the lock is gone; where an open file blocks that,
+  // it is closed, and elsewhere others see every byte once the lock is gone.
+  platform::kOpenFilesMayMove ? files_.Settle() : files_.Close();
+  holding_ = false;
+  file_->unlock();
+}
+
+void Store::Change(const std::function<void(DriveState&)>& change, bool hold) {
+  using Kind = platform::DriveEvent::Kind;
+  DriveState& state = *current_;
+  // While the lock stayed with this store, nobody else can have stored a state.
+  const bool locking = !std::exchange(holding_, true);
+  if (locking) file_->lock();
+  bool was_plugged = false;
+  bool had_medium = false;
+  try {
+    bool read_anew = false;
+    if (locking && !Load(read_anew)) {
+      state = DriveState();
+      state.disc = MakeDisc(spec_.medium, files_.sectors.block_count());
+      state.attention = Sense::PowerOnOrReset;
+    }
+    // Another store may have moved or replaced the files.
+    if (read_anew) files_.Close();
+    was_plugged = state.plugged;
+    had_medium = HasMedium(state);
+    change(state);
+    files_.Settle();
+  } catch (...) {
+    known_.reset();  // what the changes left is not stored: the next update reads the file
+    Unlock();
+    throw;
+  }
+  const bool plugging = state.plugged != was_plugged;
+  const bool medium = state.plugged && HasMedium(state) != had_medium;
+  if (hold && !plugging && !medium) return;
+  Release();
+
+  if (plugging) {
     Announce(state.plugged ? Kind::DriveArrived : Kind::DriveRemoved);
-  } else if (state.plugged && HasMedium(state) != had_medium) {
+  } else if (medium) {
     Announce(had_medium ? Kind::MediumRemoved : Kind::MediumArrived);
   }
 }

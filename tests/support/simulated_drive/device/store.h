@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -51,6 +52,7 @@ class SectorFile {
   std::filesystem::path path_;
   uint32_t block_size_;
   mutable std::unique_ptr<std::fstream> stream_;
+  mutable std::optional<uint64_t> position_;  // where the stream stands after the latest write
   mutable uint64_t gathered_at_ = 0;
   mutable std::vector<uint8_t> gathered_;
 };
@@ -81,13 +83,17 @@ struct DiscFiles {
 
 // One thread at a time; any number of stores, in any processes, may stand for the same drive.
 // Each keeps the state that it stored last, and reads it anew only when another has stored one
-// since; it writes only the bytes that changed. Where open files may be moved, it also keeps the
-// disc's files open from one command to the next until another store has stored a state, which
-// is how the files come to be moved or replaced.
+// since; it changes that state in place and writes only the bytes that changed. Where open files
+// may be moved, it also keeps the disc's files open from one command to the next until another
+// store has stored a state, which is how the files come to be moved or replaced.
 class Store {
  public:
   // Throws std::runtime_error when the state file cannot be opened.
   explicit Store(platform::SimulatedDriveSpec spec);
+  // Stores what it holds as well as it can.
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
 
   const platform::SimulatedDriveSpec& spec() const { return spec_; }
   const SectorFile& sectors() const { return files_.sectors; }
@@ -96,20 +102,31 @@ class Store {
   // Runs `change` on the current state with everyone else locked out, stores the result, and then
   // announces a drive or medium that came or went.
   void Update(const std::function<void(DriveState&)>& change);
+  // The same for a command that others are likely to follow at once: the lock and the changed
+  // state stay with this store, for the next update, until Release() stores the state. Meanwhile
+  // no other store can reach the drive, so the caller must release it soon. A change that throws
+  // leaves the state as it was stored last, and releases.
+  void UpdateAndHold(const std::function<void(DriveState&)>& change);
+  void Release();
+  bool holding() const { return holding_; }
 
  private:
-  // The state file: how many times the state was stored, then the state.
+  // The state file: the state, then how many times it was stored. The count comes last, so that
+  // it can go out with the command counts at the end of the state, in one write.
   struct Stored {
-    uint32_t generation = 0;
     DriveState drive;
+    uint32_t generation = 0;
   };
-  static_assert(std::is_trivially_copyable_v<Stored> && offsetof(Stored, drive) == 4);
+  static_assert(std::is_trivially_copyable_v<Stored> &&
+                offsetof(Stored, generation) == sizeof(DriveState));
 
-  // Fills `known_`; false, and none, when the file holds no state. `read_anew` tells whether
-  // another store has stored a state since this one last read or stored one.
+  // Fills `known_` and `current_`; false, and none, when the file holds no state. `read_anew`
+  // tells whether another store has stored a state since this one last read or stored one.
   bool Load(bool& read_anew);
-  // Stores the state, and knows it.
-  void Save(const DriveState& drive);
+  // Stores `current_`, and knows it.
+  void Save();
+  void Change(const std::function<void(DriveState&)>& change, bool hold);
+  void Unlock();
   void Announce(platform::DriveEvent::Kind kind) const;
 
   platform::SimulatedDriveSpec spec_;
@@ -117,6 +134,11 @@ class Store {
   std::unique_ptr<platform::LockFile> file_;
   // What the file holds, as far as this store knows; none until it has read or stored a state.
   std::unique_ptr<Stored> known_;
+  // The state that a change works on. Between updates it equals what is known, so that it need
+  // not be copied for each.
+  std::unique_ptr<DriveState> current_ = std::make_unique<DriveState>();
+  // The lock is this store's between updates, and `current_` may not be stored yet.
+  bool holding_ = false;
 };
 
 }  // namespace vorx::test
