@@ -327,7 +327,9 @@ class FolderTree {
  public:
   explicit FolderTree(const fs::path& folder) {
     const fs::path top = fs::absolute(folder);
-    root_ = &nodes_.emplace_back(FolderNode{.name = Keep(top.native()), .is_folder = true});
+    root_ = &nodes_.emplace_back();
+    root_->SetName(Keep(top.native()));
+    root_->is_folder = true;
     AddFolder(top, *root_);
   }
   FolderTree(const FolderTree&) = delete;
@@ -350,15 +352,16 @@ class FolderTree {
                      ToUtf8(entry.path).c_str());
         return;
       }
-      if (!IsText(entry.path)) {
+      if (!IsText(entry.path.native())) {
         throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
       }
-      FolderNode& node = nodes_.emplace_back(FolderNode{.parent = &parent});
+      FolderNode& node = nodes_.emplace_back();
+      node.parent = &parent;
       *link = &node;
       link = &node.next_sibling;
-      node.name = Keep(entry.path.filename().native());
+      node.SetName(Keep(entry.path.filename().native()));
       node.is_folder = entry.is_folder;
-      node.folder_time = entry.folder_time;
+      node.SetFolderTime(entry.folder_time);
       if (entry.is_folder) AddFolder(entry.path, node);
     });
     walked_.pop_back();
