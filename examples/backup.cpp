@@ -1,5 +1,6 @@
 // Backs up a hard disk, or a disk image, block by block onto discs or into files on another disk;
-// or the files of a folder, file by file onto discs or into images of discs on another disk.
+// or the files of a folder, or of a disk's FAT partition, file by file onto discs or into images of
+// discs on another disk.
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,16 +33,18 @@ using vorx::VorxFSBlockTrackInfo;
 
 constexpr char kUsage[] =
     "usage: backup [OPTION]... SOURCE TARGET\n"
-    "       backup --files FOLDER TARGET\n"
+    "       backup --files FOLDER|DISK TARGET\n"
     "SOURCE is a disk image or a block device (/dev/sdb), which is only read.\n"
     "TARGET is a drive (E:), which is asked for one disc after the other, or the path of the\n"
     "backup's files on another disk (/media/usb/Backups/Server); the restore settings go into the\n"
     "root folder of that disk.\n"
     "  --used       only the blocks that hold anything but zeros; restore onto a zeroed disk\n"
     "  --partition N  only the Nth partition, from 0, of the master boot record\n"
-    "  --files      the files of FOLDER, file by file onto discs, each of which holds the whole\n"
-    "               tree and starts an EFI computer; a file too large for a disc is cut. Into\n"
-    "               files, each disc is a CD image: TARGET_001.iso, TARGET_002.iso and so on\n"
+    "  --files      the files of FOLDER, or of the first partition of DISK (a disk image or a\n"
+    "               block device), which holds FAT, file by file onto discs, each of which holds\n"
+    "               the whole tree and starts an EFI computer; a file too large for a disc is\n"
+    "               cut. Into files, each disc is a CD image: TARGET_001.iso, TARGET_002.iso and\n"
+    "               so on\n"
     "  --help       show this and end\n";
 
 struct Options {
@@ -513,7 +516,8 @@ void Backup(const Options& options) {
   std::optional<Disk> disk;
   std::optional<FatVolume> volume;
   vorx::IVorxFileSystemBlockAccess* source = nullptr;
-  if (options.files) {
+  // A folder becomes a FAT volume first; a disk is read where its first partition lies.
+  if (options.files && fs::is_directory(ToPath(options.source))) {
     source = volume.emplace(options.source).access();
   } else {
     source = &disk.emplace(options.source);

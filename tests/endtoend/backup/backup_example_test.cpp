@@ -250,6 +250,20 @@ TEST_F(FolderBackup, AFolderGoesOntoDiscsFileByFile) {
   ExpectTheFolder(FilesOn(temp_, {drive.StackedDiscHostFile(1), drive.HostFile()}));
 }
 
+// The same files, read from the first partition of a disk, on which mtools put them.
+TEST_F(FolderBackup, AFatDiskGoesOntoDiscsFileByFile) {
+  MakeFolder();
+  MustRun("truncate -s 32M " + At("disk.img") +
+          " && printf 'label: dos\\n2048,,6\\n' | sfdisk -q " + At("disk.img") +
+          " && mkfs.fat -F 16 --offset 2048 " + At("disk.img") +
+          " 31744 >/dev/null && mcopy -s -i " + At("disk.img") + "@@1M " + At("folder") + "/* ::");
+  SimulatedDrive drive(kFilesDisc);
+  drive.StackBlanks({kFilesDisc});
+  MustRun(Backup("--files " + At("disk.img") + " " + drive.letter() + ":"));
+  EXPECT_EQ(drive.Refused(), "");
+  ExpectTheFolder(FilesOn(temp_, {drive.StackedDiscHostFile(1), drive.HostFile()}));
+}
+
 // On a hard disk each disc is an image; one that finds no room is not left half written.
 TEST_F(FolderBackup, AFolderGoesIntoImagesOnAHardDisk) {
   MakeFolder();
