@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "example_support.h"
+#include "folder_items.h"
 #include "folder_listing.h"
 #include "folder_track.h"
 #include "progress_display.h"
@@ -342,19 +343,7 @@ class FolderTree {
  private:
   void AddFolder(const fs::path& folder, FolderNode& parent) {
     const FolderNode** link = &parent.first_child;
-    walked_.push_back(IdentifyFolder(folder));
-    ListFolder(folder, [&](const FolderEntry& entry) {
-      if (interrupted) throw std::runtime_error("interrupted");
-      if (!entry.is_folder && !entry.is_file) {
-        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
-        return;
-      }
-      if (entry.is_folder &&
-          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
-        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
-                     ToUtf8(entry.path).c_str());
-        return;
-      }
+    walk_.List(folder, [&](const FolderEntry& entry) {
       if (!IsText(entry.path.native())) {
         throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
       }
@@ -367,15 +356,14 @@ class FolderTree {
       node.SetFolderTime(entry.folder_time);
       if (entry.is_folder) AddFolder(entry.path, node);
     });
-    walked_.pop_back();
   }
 
   FolderNode::Name Keep(const fs::path::string_type& name) { return names_.emplace_back(name); }
 
   FolderNode* root_ = nullptr;
   std::deque<FolderNode> nodes_;
-  std::deque<fs::path::string_type> names_;      // the nodes' names point into them
-  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+  std::deque<fs::path::string_type> names_;  // the nodes' names point into them
+  FolderWalk walk_;
 };
 
 // The engine backs up the files of a FAT volume, so the folder becomes one first: a file beside

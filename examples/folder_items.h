@@ -16,8 +16,34 @@
 
 namespace example {
 
-// The items of a folder and of all below it. Links are followed, but not back into a folder that
-// holds them; what is neither file nor folder is left out, and said so.
+// A walk down a folder's tree. Links are followed, but not back into a folder that holds them;
+// what is neither file nor folder is left out, and said so. Ctrl-C ends it.
+class FolderWalk {
+ public:
+  // Calls visit(entry) for each file and folder in `folder`, which the walk enters.
+  template <typename Visit>
+  void List(const std::filesystem::path& folder, Visit visit) {
+    walked_.push_back(IdentifyFolder(folder));
+    ListFolder(folder, [&](const FolderEntry& entry) {
+      if (interrupted) throw std::runtime_error("interrupted");
+      if (!entry.is_folder && !entry.is_file) {
+        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
+      } else if (entry.is_folder &&
+                 std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
+        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
+                     ToUtf8(entry.path).c_str());
+      } else {
+        visit(entry);
+      }
+    });
+    walked_.pop_back();
+  }
+
+ private:
+  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
+};
+
+// The items of a folder and of all below it, as a FolderWalk finds them.
 class FolderItems {
  public:
   explicit FolderItems(const std::filesystem::path& folder) {
@@ -32,24 +58,11 @@ class FolderItems {
   using Items = Owned<ISO_ITEM_RECORD, VorxFreeIsoItemTree>;
 
   void AddFolder(const std::filesystem::path& folder, ISO_ITEM_RECORD** link) {
-    walked_.push_back(IdentifyFolder(folder));
-    ListFolder(folder, [&](const FolderEntry& entry) {
-      if (interrupted) throw std::runtime_error("interrupted");
-      if (!entry.is_folder && !entry.is_file) {
-        std::fprintf(stderr, "Left out, as it is no file: %s\n", ToUtf8(entry.path).c_str());
-        return;
-      }
-      if (entry.is_folder &&
-          std::ranges::find(walked_, IdentifyFolder(entry.path)) != walked_.end()) {
-        std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
-                     ToUtf8(entry.path).c_str());
-        return;
-      }
+    walk_.List(folder, [&](const FolderEntry& entry) {
       ISO_ITEM_RECORD* item = *link = MakeItem(entry);
       link = &item->nextSibling;
       if (entry.is_folder) AddFolder(entry.path, &item->firstChild);
     });
-    walked_.pop_back();
   }
 
   ISO_ITEM_RECORD* MakeItem(const FolderEntry& entry) {
@@ -65,8 +78,8 @@ class FolderItems {
   }
 
   ISO_ITEM_RECORD* first_ = nullptr;
-  std::vector<std::optional<FolderId>> walked_;  // from the top folder to the one being listed
-  std::deque<Text> paths_;                       // the items point into them
+  FolderWalk walk_;
+  std::deque<Text> paths_;  // the items point into them
 };
 
 }  // namespace example
