@@ -95,7 +95,7 @@ int32_t DataItemGetSessionKind(const CBaseIsoItemInfo* item) {
 int32_t DataItemSetSessionKind(CBaseIsoItemInfo* item, int32_t kind) {
   if (!item) return 0;
   const bool known = kind >= ToNumber(SessionKind::New) && kind <= ToNumber(SessionKind::Rewritten);
-  item->SetMsType(MultisessionState{static_cast<uint32_t>(known ? kind : 0)});
+  item->SetMsType(MultisessionState{static_cast<uint8_t>(known ? kind : 0)});
   return 1;
 }
 

@@ -15,6 +15,12 @@
 #include "vorx/helpers.h"
 
 namespace vorx {
+
+#if defined(__linux__) && defined(__LP64__)
+// There is one for each file: a block of 224 bytes of the allocator.
+static_assert(sizeof(CBaseIsoItemInfo) == 216);
+#endif
+
 namespace {
 
 constexpr uint32_t kCopiedAttributes = kFileAttributeReadOnly | kFileAttributeNormal;
@@ -149,7 +155,7 @@ void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
   level1_name_ = other.level1_name_;
   rare_names_ = other.rare_names_ ? std::make_unique<RareNames>(*other.rare_names_) : nullptr;
   long_name_is_own_ = other.long_name_is_own_;
-  modification_time_ = other.modification_time_;
+  KeepModificationTime(other.modification_time());
   other_times_ = other.other_times_ ? std::make_unique<OtherTimes>(*other.other_times_) : nullptr;
   SetSize(other.size_);
   directory_count_ = other.directory_count_;
@@ -282,29 +288,29 @@ CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {
 }
 
 void CBaseIsoItemInfo::SetAllTimes(CPortableTime time) {
-  modification_time_ = time;
+  KeepModificationTime(time);
   other_times_.reset();
 }
 
 CPortableTime CBaseIsoItemInfo::GetTime(ItemTime which) const {
-  return other_times_ ? (*other_times_)[static_cast<size_t>(which)] : modification_time_;
+  return other_times_ ? (*other_times_)[static_cast<size_t>(which)] : modification_time();
 }
 
 void CBaseIsoItemInfo::SetTime(ItemTime which, CPortableTime time) {
   if (!other_times_) {
-    if (time == modification_time_) return;
+    if (time == modification_time()) return;
     other_times_ = std::make_unique<OtherTimes>();
-    other_times_->fill(modification_time_);
+    other_times_->fill(modification_time());
   }
   (*other_times_)[static_cast<size_t>(which)] = time;
 }
 
 void CBaseIsoItemInfo::SetModificationTime(CPortableTime time) {
-  if (!other_times_ && time != modification_time_) {
+  if (!other_times_ && time != modification_time()) {
     other_times_ = std::make_unique<OtherTimes>();
-    other_times_->fill(modification_time_);
+    other_times_->fill(modification_time());
   }
-  modification_time_ = time;
+  KeepModificationTime(time);
 }
 
 void CBaseIsoItemInfo::SetAttributes(uint32_t attributes) {

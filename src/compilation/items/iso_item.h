@@ -141,12 +141,12 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   CPortableTime GetCreationTime() override { return GetTime(ItemTime::Creation); }
   CPortableTime GetAccessTime() override { return GetTime(ItemTime::Access); }
-  CPortableTime GetModificationTime() override { return modification_time_; }
+  CPortableTime GetModificationTime() override { return modification_time(); }
   CPortableTime GetAddedTime() override { return GetTime(ItemTime::Added); }
-  CPortableTime GetRecordTime() override { return ForWriting(modification_time_); }
+  CPortableTime GetRecordTime() override { return ForWriting(modification_time()); }
   CPortableTime GetCreationTimeForWriting() override { return ForWriting(GetCreationTime()); }
   CPortableTime GetAccessTimeForWriting() override { return ForWriting(GetAccessTime()); }
-  CPortableTime GetModificationTimeForWriting() override { return ForWriting(modification_time_); }
+  CPortableTime GetModificationTimeForWriting() override { return ForWriting(modification_time()); }
   void SetCreationTime(CPortableTime time) { SetTime(ItemTime::Creation, time); }
   void SetAccessTime(CPortableTime time) { SetTime(ItemTime::Access, time); }
   void SetModificationTime(CPortableTime time);
@@ -268,6 +268,13 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CompactText& EditName(NameKind kind);
   void SetMacValue(uint32_t value);
   CPortableTime GetTime(ItemTime which) const;
+  CPortableTime modification_time() const {
+    return CPortableTime(modification_seconds_, modification_nanoseconds_);
+  }
+  void KeepModificationTime(CPortableTime time) {
+    modification_seconds_ = time.GetTime64();
+    modification_nanoseconds_ = time.GetNanoseconds();
+  }
   void SetTime(ItemTime which, CPortableTime time);
   const Extras& extras() const;
   Extras& EditExtras();
@@ -283,6 +290,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void Unlink(CBaseIsoItemInfo& child);
   void DeleteChildren();
 
+  // The members are ordered so that one item takes 216 bytes on 64-bit Linux, the first of them in
+  // the room behind the members of the bases.
+  uint32_t attributes_ = 0;
   IsoItemOwner* owner_;
   CBaseIsoItemInfo* parent_ = nullptr;
   CBaseIsoItemInfo* first_child_ = nullptr;
@@ -299,19 +309,20 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   VorxPtr<CVorxIsoHandle> content_handle_;
   std::unique_ptr<Extras> extras_;  // what few items have
 
-  CPortableTime modification_time_;
+  // The modification time in two parts, which saves the padding of a CPortableTime.
+  int64_t modification_seconds_ = 0;
   std::unique_ptr<OtherTimes> other_times_;  // null while they are the modification time
   uint64_t size_ = 0;
+  uint32_t modification_nanoseconds_ = 0;
   uint32_t directory_count_ = 0;
   uint32_t file_count_ = 0;
   uint32_t child_count_ = 0;
   uint32_t start_block_ = 0;
-  uint32_t attributes_ = 0;
   int32_t file_order_value_ = 0;
   int32_t list_order_value_ = 0;
-  MultisessionState multisession_state_ = MultisessionState::New;
   ItemFlagsB flags_b_ = ItemFlagsB::Flag2000 | ItemFlagsB::Flag4000;
   ItemFlagsA flags_a_ = ItemFlagsA::Initial;
+  MultisessionState multisession_state_ = MultisessionState::New;
   CheckState check_state_ = CheckState::Unchecked;
   uint8_t byte_value_ = 0;
   bool long_name_is_own_ = false;  // as it mostly is, and then it is stored only once

@@ -40,7 +40,7 @@ enum class ItemFlagsB : uint32_t {
 VORX_FLAG_OPERATORS(ItemFlagsB);
 
 // Where an item's data is.
-enum class MultisessionState : uint32_t {
+enum class MultisessionState : uint8_t {
   New = 0,  // this session writes it
   Kept = 1,
   Imported = 2,

@@ -56,6 +56,9 @@ bool HasRarities(const PosixAttributes& attributes) {
 
 }  // namespace
 
+// Without padding it takes the block of 80 bytes that a 64-bit allocator gives it.
+static_assert(sizeof(void*) != 8 || sizeof(CEditableRockRidgeInfo) == 72);
+
 PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
   return {.mode = is_directory ? kReadOnlyDirectoryMode : kReadOnlyFileMode};
 }
@@ -102,7 +105,7 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
       time_flags_(attributes.time_flags) {
   has_rare_times_ = !KeepTimes(attributes.times);
   if (has_rare_times_ || HasRarities(attributes) || attributes.name_kinds != kPlainName) {
-    rarities_ = std::make_unique<Rarities>(std::move(attributes));
+    KeepRarities(std::move(attributes));
     return;
   }
   KeepName(attributes.name_texts);
@@ -121,28 +124,47 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(const PosixAttributes& nameless,
   }
   PosixAttributes attributes = nameless;
   attributes.SetName(name);
-  rarities_ = std::make_unique<Rarities>(std::move(attributes));
+  KeepRarities(std::move(attributes));
 }
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain)
     : mode_(plain.mode_),
       owner_(plain.owner_),
       group_(plain.group_),
+      kept_nanoseconds_(plain.kept_nanoseconds_),
       time_flags_(plain.time_flags_),
       time_codes_(plain.time_codes_),
-      kept_times_(plain.kept_times_) {
+      kept_seconds_(plain.kept_seconds_) {
   KeepName(plain.PlainName() ? plain.PlainName() : u"");
 }
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(const IVorxFSExtPosix& source)
     : CEditableRockRidgeInfo(PosixAttributes::Of(source)) {}
 
-CEditableRockRidgeInfo::~CEditableRockRidgeInfo() = default;
+CEditableRockRidgeInfo::~CEditableRockRidgeInfo() { ReleaseHeld(); }
 
+// Replaces a name that is lent or not yet kept; the name may be the lent one.
 void CEditableRockRidgeInfo::KeepName(std::u16string_view name) {
-  plain_name_ = std::make_unique_for_overwrite<char16_t[]>(name.size() + 1);
-  std::ranges::copy(name, plain_name_.get());
-  plain_name_[name.size()] = u'\0';
+  auto text = std::make_unique_for_overwrite<char16_t[]>(name.size() + 1);
+  std::ranges::copy(name, text.get());
+  text[name.size()] = u'\0';
+  held_.name = text.release();
+  held_kind_ = Held::OwnName;
+}
+
+void CEditableRockRidgeInfo::KeepRarities(PosixAttributes attributes) {
+  held_.rarities = std::make_unique<const Rarities>(std::move(attributes)).release();
+  held_kind_ = Held::Rarities;
+}
+
+void CEditableRockRidgeInfo::ReleaseHeld() {
+  switch (held_kind_) {
+    case Held::OwnName: delete[] held_.name; break;
+    case Held::Rarities: delete held_.rarities; break;
+    case Held::LentName: break;
+  }
+  held_.name = nullptr;
+  held_kind_ = Held::OwnName;
 }
 
 bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times) {
@@ -150,12 +172,12 @@ bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTim
   for (size_t i = 0; i < times.size(); ++i) {
     uint16_t code = kNoTime;
     if (times[i] != CPortableTime()) {
-      const auto end = kept_times_.begin() + kept;
-      code = static_cast<uint16_t>(std::find(kept_times_.begin(), end, times[i]) -
-                                   kept_times_.begin());
+      code = 0;
+      while (code < kept && KeptTime(code) != times[i]) ++code;
       if (code == kept) {
         if (kept == kKeptTimes) return false;
-        kept_times_[kept++] = times[i];
+        kept_seconds_[kept] = times[i].GetTime64();
+        kept_nanoseconds_[kept++] = times[i].GetNanoseconds();
       }
     }
     time_codes_ |= code << (i * kTimeCodeBits);
@@ -164,40 +186,39 @@ bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTim
 }
 
 bool CEditableRockRidgeInfo::BorrowName(std::u16string_view name) {
-  if (rarities_ || !plain_name_ || name != plain_name_.get()) return false;
-  lent_name_ = name.data();
-  plain_name_.reset();
+  if (held_kind_ != Held::OwnName || !held_.name || name != held_.name) return false;
+  ReleaseHeld();
+  held_.name = name.data();
+  held_kind_ = Held::LentName;
   return true;
 }
 
 void CEditableRockRidgeInfo::TakeBackName() {
-  if (!lent_name_) return;
-  KeepName(lent_name_);
-  lent_name_ = nullptr;
+  if (held_kind_ == Held::LentName) KeepName(held_.name);
 }
 
 CPortableTime CEditableRockRidgeInfo::time(size_t index) const {
-  if (has_rare_times_) return rarities_->attributes.times[index];
+  if (has_rare_times_) return rarities()->attributes.times[index];
   const uint16_t code = time_codes_ >> (index * kTimeCodeBits) & ((1 << kTimeCodeBits) - 1);
-  return code == kNoTime ? CPortableTime() : kept_times_[code];
+  return code == kNoTime ? CPortableTime() : KeptTime(code);
 }
 
 uint64_t CEditableRockRidgeInfo::GetPosixValue64() const {
-  return rarities_ ? rarities_->attributes.serial_number : 0;
+  return rarities() ? rarities()->attributes.serial_number : 0;
 }
 
 const VorxPosixRecord* CEditableRockRidgeInfo::GetExtraRecords() const {
-  return rarities_ && !rarities_->records.empty() ? rarities_->records.data() : nullptr;
+  return rarities() && !rarities()->records.empty() ? rarities()->records.data() : nullptr;
 }
 
 const char16_t* CEditableRockRidgeInfo::GetNameComponents(const PosixNameKind** kinds) const {
-  const bool has_name = !rarities_ || !rarities_->attributes.name_kinds.empty();
+  const bool has_name = !rarities() || !rarities()->attributes.name_kinds.empty();
   if (!has_name) {
     *kinds = nullptr;
     return nullptr;
   }
-  *kinds = rarities_ ? rarities_->attributes.name_kinds.c_str() : kPlainName;
-  return rarities_ ? rarities_->attributes.name_texts.c_str() : PlainName();
+  *kinds = rarities() ? rarities()->attributes.name_kinds.c_str() : kPlainName;
+  return rarities() ? rarities()->attributes.name_texts.c_str() : PlainName();
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* time) const {
@@ -208,13 +229,13 @@ VORX_BOOL CEditableRockRidgeInfo::GetTime(PosixTime which, VORX_CALENDAR_TIME* t
 }
 
 VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
-  const std::optional<uint32_t> device = rarities_ ? rarities_->attributes.device : std::nullopt;
+  const std::optional<uint32_t> device = rarities() ? rarities()->attributes.device : std::nullopt;
   *number = device.value_or(0);
   return device.has_value();
 }
 
 IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
-  if (rarities_) return new CEditableRockRidgeInfo(rarities_->attributes);
+  if (rarities()) return new CEditableRockRidgeInfo(rarities()->attributes);
   return new CEditableRockRidgeInfo(PlainCopy{}, *this);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,20 +84,37 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   struct PlainCopy {};
   CEditableRockRidgeInfo(PlainCopy, const CEditableRockRidgeInfo& plain);
 
-  void KeepName(std::u16string_view name);
-  const char16_t* PlainName() const { return lent_name_ ? lent_name_ : plain_name_.get(); }
-  bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
+  // What held_ points to: a plain name is kept or borrowed, and rarities carry their own name.
+  enum class Held : uint8_t { OwnName, LentName, Rarities };
 
+  void KeepName(std::u16string_view name);
+  void KeepRarities(PosixAttributes attributes);
+  void ReleaseHeld();
+  const Rarities* rarities() const {
+    return held_kind_ == Held::Rarities ? held_.rarities : nullptr;
+  }
+  const char16_t* PlainName() const { return held_kind_ == Held::Rarities ? nullptr : held_.name; }
+  bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
+  CPortableTime KeptTime(size_t place) const {
+    return CPortableTime(kept_seconds_[place], kept_nanoseconds_[place]);
+  }
+
+  // The members are ordered so that no padding lies between them.
   uint32_t mode_;
   uint32_t owner_;
   uint32_t group_;
+  // The kept times' seconds and parts of a second apart, which saves the padding of each time.
+  std::array<uint32_t, kKeptTimes> kept_nanoseconds_{};
   uint8_t time_flags_;
   bool has_rare_times_ = false;
-  uint16_t time_codes_ = 0;  // for each time, kTimeCodeBits: its place in kept_times_, or kNoTime
-  std::array<CPortableTime, kKeptTimes> kept_times_{};
-  std::unique_ptr<char16_t[]> plain_name_;    // the text of a plain name, with its terminator
-  const char16_t* lent_name_ = nullptr;       // the holder's, in place of plain_name_
-  std::unique_ptr<const Rarities> rarities_;  // null for a plain file with a plain name
+  Held held_kind_ = Held::OwnName;
+  uint16_t time_codes_ =
+      0;  // for each time, kTimeCodeBits: its place in the kept times, or kNoTime
+  std::array<int64_t, kKeptTimes> kept_seconds_{};
+  union {
+    const char16_t* name;  // with its terminator; owned unless it is lent by the holder
+    const Rarities* rarities;
+  } held_{nullptr};
 };
 
 }  // namespace vorx
