@@ -1,7 +1,7 @@
 #include "platform/unicode.h"
 
-#include <algorithm>
 #include <optional>
+#include <type_traits>
 
 namespace vorx {
 namespace {
@@ -55,15 +55,26 @@ std::optional<char32_t> TakeUtf8Sequence(std::string_view& text) {
   return c;
 }
 
-// Most names and paths are, and they convert unit by unit.
-template <typename Char>
-bool IsAscii(std::basic_string_view<Char> text) {
-  return std::ranges::all_of(text, [](Char c) { return (c & ~0x7F) == 0; });
+// Most names and paths are ASCII, and they convert unit by unit: copied and checked in one pass,
+// with no branch for each unit. Answers whether they were.
+template <typename Char, typename Out>
+bool CopyIfAscii(std::basic_string_view<Char> text, Out& out) {
+  out.resize(text.size());
+  const Char* from = text.data();
+  typename Out::value_type* to = out.data();
+  unsigned bits = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<std::make_unsigned_t<Char>>(from[i]);
+    bits |= c;
+    to[i] = static_cast<typename Out::value_type>(c);
+  }
+  return (bits & ~0x7Fu) == 0;
 }
 
 std::string Encode(std::u16string_view text, StrayBytes stray) {
-  if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string out;
+  if (CopyIfAscii(text, out)) return out;
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t c = text[i];
@@ -80,8 +91,9 @@ std::string Encode(std::u16string_view text, StrayBytes stray) {
 }
 
 std::u16string Decode(std::string_view text, StrayBytes stray) {
-  if (IsAscii(text)) return std::u16string(text.begin(), text.end());
   std::u16string out;
+  if (CopyIfAscii(text, out)) return out;
+  out.clear();
   out.reserve(text.size());
   while (!text.empty()) {
     const char32_t escape = kLowSurrogates + static_cast<unsigned char>(text[0]);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/file_version.h"
 #include "platform/module.h"
 #include "platform/process.h"
 #include "platform/system_info.h"
 #include "tests/support/scratch_registry_key.h"
+#include "tests/support/temp_folder.h"
 
 namespace vorx::platform {
 namespace {
@@ -27,6 +29,20 @@ TEST(Module, LooksNowhereElse) {
       u"user32.dll", u"libm.so.6",           GetLibraryFolder() + u"kelimage.dll"};
   for (const std::u16string& name : names) EXPECT_FALSE(Module::Load(name));
   EXPECT_EQ(Module().Find<void()>("malloc"), nullptr);
+}
+
+// Cut at the NUL, such a path would name another file: here the one in front of it.
+TEST(FileSystem, APathWithANulNamesNoFile) {
+  const test::TempFolder folder;
+  const std::u16string path = folder.Write("a", "x");
+  FileFacts facts;
+  EXPECT_EQ(QueryFile(path, &facts), kSuccess);
+  File file;
+  for (const std::u16string& cut : {path + u'\0', path + u'\0' + u"b", u'\0' + path}) {
+    EXPECT_NE(QueryFile(cut, &facts), kSuccess);
+    EXPECT_NE(file.Open(cut, {}), kSuccess);
+  }
+  EXPECT_EQ(file.Open(path, {}), kSuccess);
 }
 
 TEST(SystemInfo, TellsWindowsVersionsApart) {

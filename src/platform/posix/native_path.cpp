@@ -7,7 +7,10 @@
 namespace vorx::platform {
 
 std::string NativePath(std::u16string_view path) {
-  return path.find(u'\0') == path.npos ? ToNameBytes(path) : std::string();
+  // A NUL, and only a NUL, becomes a zero byte, which is looked for faster among bytes.
+  std::string native = ToNameBytes(path);
+  if (native.find('\0') != native.npos) native.clear();
+  return native;
 }
 
 std::string ParentOf(std::string_view native_path) {
