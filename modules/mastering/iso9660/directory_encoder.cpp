@@ -138,17 +138,9 @@ class Encoder {
     values.name.assign(entry.rock_ridge_name);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
-    if (!writes_) TakeAnyTimes(values);
-    AppendRockRidgeEntries(rock_ridge_entries_, values);
+    AppendRockRidgeEntries(rock_ridge_entries_, values,
+                           writes_ ? TimeFields::Written : TimeFields::Blank);
     values.name.swap(rock_ridge_name_);
-  }
-
-  // The sizes of the entries do not depend on the times, and equal ones are put into the calendar
-  // once.
-  static void TakeAnyTimes(RockRidge& values) {
-    for (std::optional<CPortableTime>& time : values.times) {
-      if (time) time = CPortableTime();
-    }
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
