@@ -8,10 +8,11 @@ namespace vorx {
 namespace {
 
 using iso9660::RockRidge;
-using iso9660::TimeFields;
+using iso9660::ShortTimeWriter;
 
-std::string Entries(const RockRidge& values, TimeFields times) {
+std::string Entries(const RockRidge& values, ShortTimeWriter::Fields fields) {
   std::string out;
+  ShortTimeWriter times(fields);
   iso9660::AppendRockRidgeEntries(out, values, times);
   return out;
 }
@@ -27,8 +28,8 @@ TEST(Iso9660RockRidge, BlankTimesTakeTheSizeOfWrittenOnes) {
   values.times[RockRidge::kAccessed] = CPortableTime::FromUtc(2011, 12, 13, 14, 15, 16);
   values.times[RockRidge::kChanged] = values.times[RockRidge::kModified];
 
-  const std::string written = Entries(values, TimeFields::Written);
-  const std::string blank = Entries(values, TimeFields::Blank);
+  const std::string written = Entries(values, ShortTimeWriter::Fields::Written);
+  const std::string blank = Entries(values, ShortTimeWriter::Fields::Blank);
   ASSERT_EQ(blank.size(), written.size());
 
   iso9660::RockRidgeParser parser;

@@ -81,6 +81,15 @@ void WriteShortTime(uint8_t* field, CPortableTime time) {
   *field = static_cast<uint8_t>(zone);
 }
 
+void ShortTimeWriter::Write(uint8_t* field, CPortableTime time) {
+  if (blank_) return;
+  if (last_ != time) {
+    WriteShortTime(last_field_, time);
+    last_ = time;
+  }
+  std::copy_n(last_field_, kShortTimeSize, field);
+}
+
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time) {
   auto [fields, zone] = time ? Split(*time) : ZonedTime{};
   if (time) fields = Clamped(fields, kFirstLongTimeYear, kLastLongTimeYear);

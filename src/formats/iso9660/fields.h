@@ -26,6 +26,22 @@ void WriteBothEndian32(uint8_t* field, uint32_t value);
 void WriteShortTime(uint8_t* field, CPortableTime time);
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);
+
+// Writes the short times of one directory's records and their entries, which mostly share a few
+// times: each time is put into the calendar once while it comes again. A blank writer leaves the
+// fields zero, for a caller that measures sizes only.
+class ShortTimeWriter {
+ public:
+  enum class Fields { Written, Blank };
+  explicit ShortTimeWriter(Fields fields = Fields::Written) : blank_(fields == Fields::Blank) {}
+
+  void Write(uint8_t* field, CPortableTime time);
+
+ private:
+  bool blank_;
+  std::optional<CPortableTime> last_;
+  uint8_t last_field_[kShortTimeSize] = {};
+};
 std::optional<CPortableTime> ReadLongTime(ByteView field);
 
 // A long time as recorded, for showing it whatever it holds: "YYYYMMDDhhmmsscc" and the zone in
