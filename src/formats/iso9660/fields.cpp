@@ -83,11 +83,16 @@ void WriteShortTime(uint8_t* field, CPortableTime time) {
 
 void ShortTimeWriter::Write(uint8_t* field, CPortableTime time) {
   if (blank_) return;
-  if (last_ != time) {
-    WriteShortTime(last_field_, time);
-    last_ = time;
+  Known* known = std::ranges::find(known_, std::optional(time), &Known::time);
+  if (known == std::end(known_)) {
+    known = &known_[older_];
+    older_ = 1 - older_;
+    known->time = time;
+    WriteShortTime(known->field, time);
+  } else {
+    older_ = known == &known_[0] ? 1 : 0;
   }
-  std::copy_n(last_field_, kShortTimeSize, field);
+  std::copy_n(known->field, kShortTimeSize, field);
 }
 
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time) {

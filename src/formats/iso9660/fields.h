@@ -28,8 +28,9 @@ void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);
 
 // Writes the short times of one directory's records and their entries, which mostly share a few
-// times: each time is put into the calendar once while it comes again. A blank writer leaves the
-// fields zero, for a caller that measures sizes only.
+// times: a file's record and its modification and change times hold one, its access time often
+// another. The last two are put into the calendar once while they come again. A blank writer
+// leaves the fields zero, for a caller that measures sizes only.
 class ShortTimeWriter {
  public:
   enum class Fields { Written, Blank };
@@ -38,9 +39,14 @@ class ShortTimeWriter {
   void Write(uint8_t* field, CPortableTime time);
 
  private:
+  struct Known {
+    std::optional<CPortableTime> time;
+    uint8_t field[kShortTimeSize] = {};
+  };
+
   bool blank_;
-  std::optional<CPortableTime> last_;
-  uint8_t last_field_[kShortTimeSize] = {};
+  Known known_[2];
+  size_t older_ = 0;  // the one to replace
 };
 std::optional<CPortableTime> ReadLongTime(ByteView field);
 
