@@ -26,11 +26,12 @@ void WriteBothEndian32(uint8_t* field, uint32_t value);
 void WriteShortTime(uint8_t* field, CPortableTime time);
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);
+std::optional<CPortableTime> ReadLongTime(ByteView field);
 
 // Writes the short times of one directory's records and their entries, which mostly share a few
-// times: a file's record and its modification and change times hold one, its access time often
-// another. The last two are put into the calendar once while they come again. A blank writer
-// leaves the fields zero, for a caller that measures sizes only.
+// times: a file's record and its modification time hold one, its other times often one more. The
+// last two are put into the calendar once while they come again. A blank writer leaves the fields
+// zero, for a caller that measures sizes only.
 class ShortTimeWriter {
  public:
   enum class Fields { Written, Blank };
@@ -45,10 +46,9 @@ class ShortTimeWriter {
   };
 
   bool blank_;
-  Known known_[2];
-  size_t older_ = 0;  // the one to replace
+  Known known_[2];    // the last two
+  size_t older_ = 0;  // of those, the one to replace
 };
-std::optional<CPortableTime> ReadLongTime(ByteView field);
 
 // A long time as recorded, for showing it whatever it holds: "YYYYMMDDhhmmsscc" and the zone in
 // quarters of an hour east of UTC. The digits view `field`.
