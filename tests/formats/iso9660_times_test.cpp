@@ -57,5 +57,23 @@ TEST(Iso9660Times, EveryTimeBecomesTheNearestThatTheFieldHolds) {
   EXPECT_EQ(iso9660::ReadShortTime(ByteView(old.data(), old.size())), kCases[0].time);
 }
 
+// A writer remembers the last times it put into the calendar; whatever comes next, each field is
+// what the time alone gives.
+TEST(Iso9660Times, AWriterOfShortTimesWritesEachTimeAsItIs) {
+  const CPortableTime a = CPortableTime::FromUtc(2001, 2, 3, 4, 5, 6);
+  const CPortableTime b = CPortableTime::FromUtc(1999, 12, 31, 23, 59, 59);
+  const CPortableTime c = CPortableTime::FromUtc(1850, 7, 2, 3, 4, 5);  // clamped
+  iso9660::ShortTimeWriter writer;
+  for (const CPortableTime time : {a, a, b, a, c, c, b, a, b, c, a, c, b}) {
+    ShortFields field{};
+    writer.Write(field.data(), time);
+    EXPECT_EQ(field, WrittenShort(time));
+  }
+  iso9660::ShortTimeWriter blank(iso9660::ShortTimeWriter::Fields::Blank);
+  ShortFields field{};
+  blank.Write(field.data(), a);
+  EXPECT_EQ(field, ShortFields{});
+}
+
 }  // namespace
 }  // namespace vorx

@@ -65,6 +65,7 @@ class Encoder {
       : directory_(directory),
         options_(options),
         writes_(mode == Mode::Write),
+        times_(writes_ ? ShortTimeWriter::Fields::Written : ShortTimeWriter::Fields::Blank),
         continuation_(directory.block + directory.size / kSectorSize) {}
 
   EncodedDirectory Encode(const Listing& entries) {
@@ -83,7 +84,7 @@ class Encoder {
   void AddSelf() {
     std::string entries;
     if (options_.rock_ridge) {
-      entries = MakeRockRidgeEntries(ValuesOf(directory_));
+      AppendRockRidgeEntries(entries, ValuesOf(directory_), times_);
       if (directory_.parent == &directory_) {
         entries = MakeProtocolEntry(options_.is_xa ? kXaFieldSize : 0) + entries;
         entries += MakeExtensionEntry();
@@ -98,7 +99,7 @@ class Encoder {
       const Directory& true_parent = *directory_.true_parent;
       RockRidge values = ValuesOf(true_parent);
       if (&true_parent != directory_.parent) values.parent_link = true_parent.block;
-      entries = MakeRockRidgeEntries(values);
+      AppendRockRidgeEntries(entries, values, times_);
     }
     Add(DescribeDirectory(*directory_.parent), kParentIdentifier, *directory_.node, entries);
   }
@@ -138,17 +139,8 @@ class Encoder {
     values.name.assign(entry.rock_ridge_name);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
-    if (!writes_) TakeAnyTimes(values);
-    AppendRockRidgeEntries(rock_ridge_entries_, values);
+    AppendRockRidgeEntries(rock_ridge_entries_, values, times_);
     values.name.swap(rock_ridge_name_);
-  }
-
-  // The sizes of the entries do not depend on the times, and equal ones are put into the calendar
-  // once.
-  static void TakeAnyTimes(RockRidge& values) {
-    for (std::optional<CPortableTime>& time : values.times) {
-      if (time) time = CPortableTime();
-    }
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
@@ -172,7 +164,7 @@ class Encoder {
     size_ += record.RecordedSize();
     if (!writes_) return;
     records_.resize(size_);
-    record.Write(&records_[start]);
+    record.Write(&records_[start], times_);
   }
 
   void FinishSector() {
@@ -183,6 +175,7 @@ class Encoder {
   const Directory& directory_;
   const HierarchyOptions& options_;
   const bool writes_;
+  ShortTimeWriter times_;
   size_t size_ = 0;
   std::vector<uint8_t> records_;
   std::string system_use_;

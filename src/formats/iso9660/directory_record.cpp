@@ -72,11 +72,16 @@ size_t DirectoryRecord::RecordedSize() const {
 }
 
 void DirectoryRecord::Write(uint8_t* out) const {
+  ShortTimeWriter times;
+  Write(out, times);
+}
+
+void DirectoryRecord::Write(uint8_t* out, ShortTimeWriter& times) const {
   out[record::kLength] = static_cast<uint8_t>(RecordedSize());
   out[record::kAttributeBlocks] = attribute_blocks;
   WriteBothEndian32(out + record::kBlock, block);
   WriteBothEndian32(out + record::kSize, size);
-  if (time) WriteShortTime(out + record::kTime, *time);
+  if (time) times.Write(out + record::kTime, *time);
   out[record::kFlags] = flags;
   out[record::kFileUnitSize] = file_unit_size;
   out[record::kInterleaveGap] = interleave_gap;

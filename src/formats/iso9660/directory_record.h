@@ -43,6 +43,7 @@ struct DirectoryRecord {
   size_t RecordedSize() const;
   // `out` is RecordedSize() zeroed bytes.
   void Write(uint8_t* out) const;
+  void Write(uint8_t* out, ShortTimeWriter& times) const;
 };
 
 enum class ByteOrder { Little, Big };

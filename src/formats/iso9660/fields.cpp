@@ -81,6 +81,20 @@ void WriteShortTime(uint8_t* field, CPortableTime time) {
   *field = static_cast<uint8_t>(zone);
 }
 
+void ShortTimeWriter::Write(uint8_t* field, CPortableTime time) {
+  if (blank_) return;
+  Known* known = std::ranges::find(known_, std::optional(time), &Known::time);
+  if (known == std::end(known_)) {
+    known = &known_[older_];
+    older_ = 1 - older_;
+    known->time = time;
+    WriteShortTime(known->field, time);
+  } else {
+    older_ = known == &known_[0] ? 1 : 0;
+  }
+  std::copy_n(known->field, kShortTimeSize, field);
+}
+
 void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time) {
   auto [fields, zone] = time ? Split(*time) : ZonedTime{};
   if (time) fields = Clamped(fields, kFirstLongTimeYear, kLastLongTimeYear);

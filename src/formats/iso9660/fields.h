@@ -28,6 +28,28 @@ void WriteLongTime(uint8_t* field, std::optional<CPortableTime> time);
 std::optional<CPortableTime> ReadShortTime(ByteView field);
 std::optional<CPortableTime> ReadLongTime(ByteView field);
 
+// Writes the short times of one directory's records and their entries, which mostly share a few
+// times: a file's record and its modification time hold one, its other times often one more. The
+// last two are put into the calendar once while they come again. A blank writer leaves the fields
+// zero, for a caller that measures sizes only.
+class ShortTimeWriter {
+ public:
+  enum class Fields { Written, Blank };
+  explicit ShortTimeWriter(Fields fields = Fields::Written) : blank_(fields == Fields::Blank) {}
+
+  void Write(uint8_t* field, CPortableTime time);
+
+ private:
+  struct Known {
+    std::optional<CPortableTime> time;
+    uint8_t field[kShortTimeSize] = {};
+  };
+
+  bool blank_;
+  Known known_[2];    // the last two
+  size_t older_ = 0;  // of those, the one to replace
+};
+
 // A long time as recorded, for showing it whatever it holds: "YYYYMMDDhhmmsscc" and the zone in
 // quarters of an hour east of UTC. The digits view `field`.
 struct RecordedLongTime {

@@ -49,19 +49,13 @@ void AppendNumbers(std::string& out, std::string_view tag, std::initializer_list
 
 uint32_t NumberAt(ByteView body, size_t index) { return body.Le32(index * kNumberSize); }
 
-void AppendTimes(std::string& out, const RockRidge& values) {
+void AppendTimes(std::string& out, const RockRidge& values, ShortTimeWriter& times) {
   uint8_t body[1 + RockRidge::kTimeCount * kShortTimeSize] = {};
   size_t size = 1;
-  std::optional<CPortableTime> previous;
   for (size_t i = 0; i < values.times.size(); ++i) {
     if (!values.times[i]) continue;
     body[0] |= static_cast<uint8_t>(1 << i);
-    // A file's times are often the same, and the calendar is slow.
-    if (std::exchange(previous, values.times[i]) == values.times[i]) {
-      std::copy_n(body + size - kShortTimeSize, kShortTimeSize, body + size);
-    } else {
-      WriteShortTime(body + size, *values.times[i]);
-    }
+    times.Write(body + size, *values.times[i]);
     size += kShortTimeSize;
   }
   if (body[0] != 0) AppendEntry(out, "TF", ByteView(body).Text(0, size));
@@ -172,6 +166,11 @@ std::string MakeRockRidgeEntries(const RockRidge& values) {
 }
 
 void AppendRockRidgeEntries(std::string& out, const RockRidge& values) {
+  ShortTimeWriter times;
+  AppendRockRidgeEntries(out, values, times);
+}
+
+void AppendRockRidgeEntries(std::string& out, const RockRidge& values, ShortTimeWriter& times) {
   if (const auto& a = values.attributes) {
     AppendNumbers(out, "PX", {a->mode, a->links, a->user, a->group});
   }
@@ -179,7 +178,7 @@ void AppendRockRidgeEntries(std::string& out, const RockRidge& values) {
   if (values.parent_link) AppendNumbers(out, "PL", {*values.parent_link});
   if (values.relocated) AppendEntry(out, "RE", {});
   if (values.device) AppendNumbers(out, "PN", {0, *values.device});
-  AppendTimes(out, values);
+  AppendTimes(out, values, times);
   AppendName(out, values.name);
   if (!values.link_target.empty()) AppendLink(out, values.link_target);
 }

@@ -66,8 +66,11 @@ std::string MakeExtensionEntry();
 std::optional<uint8_t> ParseProtocolEntry(ByteView entries);
 
 std::string MakeRockRidgeEntries(const RockRidge& values);
-// The same, after what `out` holds: a caller that reuses `out` makes them without allocating.
+// The same, after what `out` holds: a caller that reuses `out` makes them without allocating. The
+// entries' sizes do not depend on the times, so a caller that measures them may pass a blank
+// writer.
 void AppendRockRidgeEntries(std::string& out, const RockRidge& values);
+void AppendRockRidgeEntries(std::string& out, const RockRidge& values, ShortTimeWriter& times);
 
 // Collects the continuation areas of one directory, which are recorded from `first_block` on.
 class ContinuationWriter {
