@@ -9,7 +9,7 @@
 namespace vorx::mastering {
 namespace {
 
-constexpr size_t kReaderCount = 3;
+constexpr size_t kReaderCount = 4;
 // Larger files are read by the stream, straight into the caller's buffer.
 constexpr uint64_t kLargestFile = 256 * 1024;
 constexpr uint64_t kWindowBytes = 4 << 20;
