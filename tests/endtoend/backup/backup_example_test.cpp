@@ -3,9 +3,11 @@
 // with the tests' own decoder.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "tests/support/backup_decoder.h"
 #include "tests/support/dos_floppy.h"
@@ -30,6 +32,15 @@ constexpr char kSmallDisc[] = "cd-r:18000";
 // folder, which is the one that the tests run in.
 const char* const kToolStandIns[] = {"VRESTORE.EXE", "VRESTORE.CFG", "VRES_ENG.MSG"};
 
+// Under Wine a program that has just ended may keep its files open for a moment.
+void RemoveSoon(const fs::path& path) {
+  constexpr int kAttempts = 50;
+  std::error_code error;
+  for (int attempt = 0; attempt < kAttempts && !fs::remove(path, error) && error; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 class BackupExample : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -40,8 +51,8 @@ class BackupExample : public testing::Test {
     for (const char* name : kToolStandIns) std::ofstream(name) << "stands in for " << name;
   }
   static void TearDownTestSuite() {
-    fs::remove("DosBootimage.IMA");
-    for (const char* name : kToolStandIns) fs::remove(name);
+    RemoveSoon("DosBootimage.IMA");
+    for (const char* name : kToolStandIns) RemoveSoon(name);
   }
 
   std::string At(std::string_view name) const { return Quote(temp_.Host(name)); }
