@@ -72,8 +72,11 @@ class ItemFacts final : public NodeSource {
             .modified = item.GetModificationTimeForWriting(),
             .accessed = item.GetAccessTimeForWriting()};
   }
-  void AppendName(uint32_t node, std::string* out) const override {
-    if (node != 0) AppendLongName(*sources_.nodes()[node].item, out);
+  void AppendName(uint32_t node, size_t size, std::string* out) const override {
+    const size_t start = out->size();
+    const SourceNode& source = sources_.nodes()[node];
+    if (node != 0) AppendLongName(*source.item, out);
+    if (out->size() - start != size) source.Refuse("changed its name while the disc was written.");
   }
 
  private:

@@ -63,8 +63,9 @@ class NodeSource {
  public:
   virtual ~NodeSource() = default;
   virtual NodeTimes TimesOf(uint32_t node) const = 0;
-  // Appends the name, as EncodeText() makes it, to `out`; the root's is empty.
-  virtual void AppendName(uint32_t node, std::string* out) const = 0;
+  // Appends the name, as EncodeText() makes it, to `out`; the root's is empty. It is `size`
+  // bytes, as when the tree was made, or the source throws: the folder was laid out for that size.
+  virtual void AppendName(uint32_t node, size_t size, std::string* out) const = 0;
 };
 
 struct TreeNode {
@@ -108,11 +109,13 @@ class FileTree {
   }
 
   NodeTimes TimesOf(uint32_t node) const { return source_ ? source_->TimesOf(node) : NodeTimes(); }
-  // Exactly the node's name_size bytes.
+  // Exactly the node's name_size bytes; zeros where the tree has no source.
   void AppendName(uint32_t node, std::string* out) const {
-    const size_t start = out->size();
-    if (source_) source_->AppendName(node, out);
-    out->resize(start + nodes_[node].name_size);
+    if (source_) {
+      source_->AppendName(node, nodes_[node].name_size, out);
+    } else {
+      out->resize(out->size() + nodes_[node].name_size);
+    }
   }
 
   void reserve(size_t count) { nodes_.reserve(count); }
