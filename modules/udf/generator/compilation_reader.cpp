@@ -78,6 +78,7 @@ class ItemFacts final : public NodeSource {
     if (node != 0) AppendLongName(*source.item, out);
     if (out->size() - start != size) source.Refuse("changed its name while the disc was written.");
   }
+  DataRuns RunsOf(uint32_t node) const override { return ReadRuns(sources_.nodes()[node]); }
 
  private:
   const mastering::SourceTree& sources_;
@@ -129,11 +130,10 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
   tree.reserve(sources.nodes().size());
   std::string name;
   for (const SourceNode& node : sources.nodes()) {
-    tree.push_back({.runs = ReadRuns(node),
-                    .parent = node.parent ? node.parent->index : 0,
-                    .name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
+    tree.push_back({.name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
                     .type = ReadType(node),
                     .hidden = node.IsHidden()},
+                   node.parent ? node.parent->index : 0,
                    {.first = node.children.empty() ? 0 : node.children.front()->index,
                     .count = static_cast<uint32_t>(node.children.size())});
   }
