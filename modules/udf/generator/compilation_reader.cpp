@@ -38,6 +38,9 @@ bool IsVideoRecording(ContentType type) {
 
 // The long name, encoded, appended to `out`.
 void AppendLongName(CFileSystemItem& item, std::string* out) {
+  if (const std::u16string_view held = item.GetHeldLongName(); !held.empty()) {
+    return AppendText(out, held);
+  }
   const CFileSystemNameBuffer* buffer = item.GetFileSystemName(FileSystemNameKind::Joliet);
   if (!buffer) {
     *out += EncodeText(item.GetName());

@@ -63,11 +63,11 @@ uint16_t UdfCrc(ByteView bytes) {
 }
 
 uint8_t UdfTagChecksum(ByteView descriptor) {
+  // The bytes that a short descriptor lacks count as zeros.
+  const ByteView tag = descriptor.Sub(0, kUdfTagSize);
   unsigned sum = 0;
-  for (size_t i = 0; i < kUdfTagSize; ++i) {
-    if (i != kChecksumAt) sum += descriptor.U8(i);
-  }
-  return static_cast<uint8_t>(sum);
+  for (const uint8_t byte : tag) sum += byte;
+  return static_cast<uint8_t>(sum - tag.U8(kChecksumAt));
 }
 
 bool IsIntactUdfDescriptor(ByteView descriptor) {
