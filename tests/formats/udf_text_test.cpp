@@ -47,6 +47,7 @@ TEST(UdfText, BigEndianTextIsAppendedAsItsEncoding) {
     out = "before";
     udf::AppendText(&out, udf::DecodeBigEndianText(bytes));
     EXPECT_EQ(out, "before" + test.encoded);
+    EXPECT_EQ(udf::EncodedSize(udf::DecodeBigEndianText(bytes)), test.encoded.size());
   }
 }
 

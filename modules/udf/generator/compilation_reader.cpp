@@ -57,11 +57,17 @@ void AppendLongName(CFileSystemItem& item, std::string* out) {
 
 // `name` is room that is used again for every node.
 uint8_t ReadNameSize(const SourceNode& node, std::string* name) {
-  name->clear();
-  AppendLongName(*node.item, name);
-  if (name->size() == 1) node.Refuse("has no name.");
-  if (name->size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
-  return static_cast<uint8_t>(name->size());
+  size_t size = 0;
+  if (const std::u16string_view held = node.item->GetHeldLongName(); !held.empty()) {
+    size = EncodedSize(held);
+  } else {
+    name->clear();
+    AppendLongName(*node.item, name);
+    size = name->size();
+  }
+  if (size == 1) node.Refuse("has no name.");
+  if (size > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
+  return static_cast<uint8_t>(size);
 }
 
 // The items keep their names and times until the image is written.

@@ -105,6 +105,10 @@ std::string EncodeText(std::u16string_view text) {
   return bytes;
 }
 
+size_t EncodedSize(std::u16string_view text) {
+  return 1 + text.size() * (NeedsTwoBytes(CombineUnits(text)) ? 2 : 1);
+}
+
 void AppendText(std::string* out, std::u16string_view text) {
   const bool wide = NeedsTwoBytes(CombineUnits(text));
   const size_t start = out->size();

@@ -19,6 +19,8 @@ bool IsDescriptor(ByteView descriptor, TagId id, uint32_t location);
 std::string EncodeText(std::u16string_view text);
 // The same, appended to `out`.
 void AppendText(std::string* out, std::u16string_view text);
+// The size of EncodeText(text).
+size_t EncodedSize(std::u16string_view text);
 // The same as EncodeText(DecodeBigEndianText(bytes)), appended to `out`.
 void AppendBigEndianText(std::string* out, ByteView bytes);
 // Nothing for an unknown compression.
