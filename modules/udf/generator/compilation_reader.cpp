@@ -38,6 +38,9 @@ bool IsVideoRecording(ContentType type) {
 
 // The long name, encoded, appended to `out`.
 void AppendLongName(CFileSystemItem& item, std::string* out) {
+  if (const std::u16string_view held = item.GetHeldLongName(); !held.empty()) {
+    return AppendText(out, held);
+  }
   const CFileSystemNameBuffer* buffer = item.GetFileSystemName(FileSystemNameKind::Joliet);
   if (!buffer) {
     *out += EncodeText(item.GetName());
@@ -54,11 +57,17 @@ void AppendLongName(CFileSystemItem& item, std::string* out) {
 
 // `name` is room that is used again for every node.
 uint8_t ReadNameSize(const SourceNode& node, std::string* name) {
-  name->clear();
-  AppendLongName(*node.item, name);
-  if (name->size() == 1) node.Refuse("has no name.");
-  if (name->size() > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
-  return static_cast<uint8_t>(name->size());
+  size_t size = 0;
+  if (const std::u16string_view held = node.item->GetHeldLongName(); !held.empty()) {
+    size = EncodedSize(held);
+  } else {
+    name->clear();
+    AppendLongName(*node.item, name);
+    size = name->size();
+  }
+  if (size == 1) node.Refuse("has no name.");
+  if (size > file_identifier::kMaxNameBytes) node.Refuse("has too long a name for UDF.");
+  return static_cast<uint8_t>(size);
 }
 
 // The items keep their names and times until the image is written.
@@ -78,6 +87,7 @@ class ItemFacts final : public NodeSource {
     if (node != 0) AppendLongName(*source.item, out);
     if (out->size() - start != size) source.Refuse("changed its name while the disc was written.");
   }
+  DataRuns RunsOf(uint32_t node) const override { return ReadRuns(sources_.nodes()[node]); }
 
  private:
   const mastering::SourceTree& sources_;
@@ -129,11 +139,10 @@ FileTree ReadFileTree(const mastering::SourceTree& sources) {
   tree.reserve(sources.nodes().size());
   std::string name;
   for (const SourceNode& node : sources.nodes()) {
-    tree.push_back({.runs = ReadRuns(node),
-                    .parent = node.parent ? node.parent->index : 0,
-                    .name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
+    tree.push_back({.name_size = node.parent ? ReadNameSize(node, &name) : uint8_t{0},
                     .type = ReadType(node),
                     .hidden = node.IsHidden()},
+                   node.parent ? node.parent->index : 0,
                    {.first = node.children.empty() ? 0 : node.children.front()->index,
                     .count = static_cast<uint32_t>(node.children.size())});
   }

@@ -11,7 +11,7 @@ namespace vorx::udf {
 VolumeOptions ReadOptions(CUDFCompilation& compilation);
 
 // The nodes have the indexes of the sources, which must hold one tree only. The tree reads its
-// nodes' names and times from the sources' items when it is written, so the sources must outlive
+// nodes' names, times and runs from the sources when it is written, so the sources must outlive
 // it.
 FileTree ReadFileTree(const mastering::SourceTree& sources);
 // Where the file's data lie by now. Placing the file changes the blocks, and nothing else.

@@ -118,8 +118,9 @@ class Session {
     std::optional<uint32_t> start;
     if (plan_.first_block() > 0) start = compilation_.GetImportedUDFStartBlock();
     for (size_t index = 0; index < volume_->tree.size(); ++index) {
-      if (sources_.nodes()[index].placement != Placement::Elsewhere) continue;
-      for (const DataRun& run : volume_->tree[index].runs) {
+      const SourceNode& node = sources_.nodes()[index];
+      if (node.placement != Placement::Elsewhere) continue;
+      for (const DataRun& run : ReadRuns(node)) {
         if (!run.is_hole) start = std::min(run.block, start.value_or(run.block));
       }
     }
@@ -127,12 +128,10 @@ class Session {
   }
 
   void RecordPlaces() {
-    for (uint32_t index = 0; index < volume_->tree.size(); ++index) {
+    for (size_t index = 0; index < volume_->tree.size(); ++index) {
       const SourceNode& node = sources_.nodes()[index];
-      if (node.is_folder()) continue;
-      volume_->tree[index].runs = ReadRuns(node);
-      if (node.file->GetEntryKind() == EntryKind::Imported) continue;
-      for (const DataRun& run : volume_->tree[index].runs) {
+      if (node.is_folder() || node.file->GetEntryKind() == EntryKind::Imported) continue;
+      for (const DataRun& run : ReadRuns(node)) {
         if (!run.is_hole) data_end_ = std::max(data_end_, run.block + BlocksFor(run.bytes));
       }
       if (node.fragments().empty()) RecordExtent(node);

@@ -124,12 +124,13 @@ AllocationForm FileStructure::FormOf(uint32_t node) const {
   return data_map == EntryAddress(0).partition ? AllocationForm::Short : AllocationForm::Long;
 }
 
-void FileStructure::ListAllocations(uint32_t node, std::vector<Allocation>* allocations) const {
+void FileStructure::ListAllocations(uint32_t node, const DataRuns& runs,
+                                    std::vector<Allocation>* allocations) const {
   constexpr uint32_t kMaxBytes = DescriptorWriter::kMaxExtentBytes;
   allocations->clear();
   const Contents contents = ContentsOf(node);
   AppendAllocations(allocations, ContentsAddress(contents.first), contents.bytes, kMaxBytes);
-  for (const DataRun& run : tree_[node].runs) {
+  for (const DataRun& run : runs) {
     if (run.is_hole) {
       AppendAllocations(allocations, {}, run.bytes, kMaxBytes, ExtentType::Unallocated);
     } else {
@@ -139,18 +140,28 @@ void FileStructure::ListAllocations(uint32_t node, std::vector<Allocation>* allo
   }
 }
 
+// As many as ListAllocations() makes. The runs' blocks do not matter, and may not be known yet.
+uint64_t FileStructure::CountAllocations(uint32_t node) const {
+  const auto count = [](uint64_t bytes) {
+    return (bytes + DescriptorWriter::kMaxExtentBytes - 1) / DescriptorWriter::kMaxExtentBytes;
+  };
+  uint64_t allocations = count(ContentsOf(node).bytes);
+  for (const DataRun& run : tree_.RunsOf(node)) allocations += count(run.bytes);
+  return allocations;
+}
+
 // A block that is continued gives its last place to the descriptor that says where.
-uint32_t FileStructure::CountContinuations(uint32_t node) {
-  ListAllocations(node, &allocations_);
+uint32_t FileStructure::CountContinuations(uint32_t node) const {
+  const uint64_t allocations = CountAllocations(node);
   const AllocationForm form = FormOf(node);
   uint32_t count = 0;
-  for (size_t room = writer_.EntryCapacity(form); room < allocations_.size(); ++count) {
+  for (size_t room = writer_.EntryCapacity(form); room < allocations; ++count) {
     room += DescriptorWriter::ContinuationCapacity(form) - 1;
   }
   return count;
 }
 
-EntryFields FileStructure::GetEntryFields(uint32_t node) const {
+EntryFields FileStructure::GetEntryFields(uint32_t node, const DataRuns& runs) const {
   const TreeNode& item = tree_[node];
   const NodeTimes times = tree_.TimesOf(node);
   const uint64_t contents_bytes = ContentsOf(node).bytes;
@@ -162,7 +173,7 @@ EntryFields FileStructure::GetEntryFields(uint32_t node) const {
                      .modified = times.modified,
                      .accessed = times.accessed,
                      .form = FormOf(node)};
-  for (const DataRun& run : item.runs) {
+  for (const DataRun& run : runs) {
     fields.size += run.bytes;
     if (!run.is_hole) fields.recorded_blocks += BlocksFor(run.bytes);
   }
@@ -197,7 +208,8 @@ void FileStructure::FillEntry(uint32_t node, uint32_t part, Block block) {
   const size_t in_continuation = DescriptorWriter::ContinuationCapacity(form);
   const uint32_t index = entries_[node] + part;
 
-  ListAllocations(node, &allocations_);
+  const DataRuns runs = tree_.RunsOf(node);
+  ListAllocations(node, runs, &allocations_);
   const size_t first = part == 0 ? 0 : in_entry - 1 + (part - 1) * (in_continuation - 1);
   std::span<Allocation> own = std::span(allocations_).subspan(first);
   if (index + 1 < EntryEnd(node)) {
@@ -206,7 +218,7 @@ void FileStructure::FillEntry(uint32_t node, uint32_t part, Block block) {
   }
 
   const uint32_t location = EntryAddress(index).block;
-  if (part == 0) return writer_.WriteEntry(block, location, GetEntryFields(node), own);
+  if (part == 0) return writer_.WriteEntry(block, location, GetEntryFields(node, runs), own);
   writer_.WriteContinuation(block, location, form, own);
 }
 
@@ -243,7 +255,8 @@ void FileStructure::WriteContentsBlock() {
   const uint64_t end = (uint64_t{contents_part_} + 1) * kBlockSize;
   for (; next_identifier_ <= children.count && next_offset_ < end; ++next_identifier_) {
     const bool is_parent = next_identifier_ == 0;
-    const uint32_t node = is_parent ? tree_[folder].parent : children.first + next_identifier_ - 1;
+    const uint32_t node =
+        is_parent ? tree_.ParentOf(folder) : children.first + next_identifier_ - 1;
     next_offset_ += WriteIdentifier(next_offset_, node, is_parent);
   }
 }

@@ -50,9 +50,11 @@ class FileStructure {
   Address ContentsAddress(uint32_t index) const;
 
   AllocationForm FormOf(uint32_t node) const;
-  void ListAllocations(uint32_t node, std::vector<Allocation>* allocations) const;
-  uint32_t CountContinuations(uint32_t node);
-  EntryFields GetEntryFields(uint32_t node) const;
+  void ListAllocations(uint32_t node, const DataRuns& runs,
+                       std::vector<Allocation>* allocations) const;
+  uint64_t CountAllocations(uint32_t node) const;
+  uint32_t CountContinuations(uint32_t node) const;
+  EntryFields GetEntryFields(uint32_t node, const DataRuns& runs) const;
 
   void FillFileSet(Block block) const;
   void FillEntry(uint32_t node, uint32_t part, Block block);

@@ -58,7 +58,8 @@ struct NodeTimes {
 };
 
 // What the tree does not keep of its nodes, since their items hold it until the image is written.
-// It is asked on the thread that fills the blocks, and answers the same for a node each time.
+// It is asked on the thread that fills the blocks, and answers the same for a node each time, but
+// for the blocks of its runs, which change once when the files are placed.
 class NodeSource {
  public:
   virtual ~NodeSource() = default;
@@ -66,12 +67,12 @@ class NodeSource {
   // Appends the name, as EncodeText() makes it, to `out`; the root's is empty. It is `size`
   // bytes, as when the tree was made, or the source throws: the folder was laid out for that size.
   virtual void AppendName(uint32_t node, size_t size, std::string* out) const = 0;
+  // None for a folder.
+  virtual DataRuns RunsOf(uint32_t node) const = 0;
 };
 
+// A few bytes each, since there is one for every file.
 struct TreeNode {
-  DataRuns runs;
-
-  uint32_t parent = 0;
   uint8_t name_size = 0;  // bytes, encoded
   FileType type = FileType::File;
   bool hidden = false;
@@ -85,7 +86,8 @@ struct ChildRange {
   uint32_t count = 0;
 };
 
-// Node 0 is the root. The source must outlive the tree.
+// Node 0 is the root. The source must outlive the tree; without one, the nodes have no runs, and
+// names of zeros.
 class FileTree {
  public:
   explicit FileTree(std::unique_ptr<const NodeSource> source = nullptr)
@@ -93,7 +95,6 @@ class FileTree {
 
   size_t size() const { return nodes_.size(); }
   const TreeNode& operator[](size_t index) const { return nodes_[index]; }
-  TreeNode& operator[](size_t index) { return nodes_[index]; }
   std::span<const TreeNode> nodes() const { return nodes_; }
   auto begin() const { return nodes_.begin(); }
   auto end() const { return nodes_.end(); }
@@ -101,15 +102,17 @@ class FileTree {
   // None for a file.
   ChildRange ChildrenOf(uint32_t node) const {
     if (!nodes_[node].is_folder()) return {};
-    return std::ranges::lower_bound(folders_, node, {}, &Folder::node)->children;
+    return FindFolder(node).children;
   }
   std::span<const TreeNode> Children(uint32_t node) const {
     const ChildRange children = ChildrenOf(node);
     return nodes().subspan(children.first, children.count);
   }
+  // That of a folder; the root is its own.
+  uint32_t ParentOf(uint32_t folder) const { return FindFolder(folder).parent; }
 
   NodeTimes TimesOf(uint32_t node) const { return source_ ? source_->TimesOf(node) : NodeTimes(); }
-  // Exactly the node's name_size bytes; zeros where the tree has no source.
+  // Exactly the node's name_size bytes.
   void AppendName(uint32_t node, std::string* out) const {
     if (source_) {
       source_->AppendName(node, nodes_[node].name_size, out);
@@ -117,21 +120,29 @@ class FileTree {
       out->resize(out->size() + nodes_[node].name_size);
     }
   }
+  DataRuns RunsOf(uint32_t node) const {
+    return source_ && !nodes_[node].is_folder() ? source_->RunsOf(node) : DataRuns();
+  }
 
   void reserve(size_t count) { nodes_.reserve(count); }
-  // A folder gives its children, which follow it.
-  void push_back(TreeNode node, ChildRange children = {}) {
+  // A folder gives its parent and its children, which follow it.
+  void push_back(TreeNode node, uint32_t parent = 0, ChildRange children = {}) {
     const auto index = static_cast<uint32_t>(nodes_.size());
-    if (node.is_folder()) folders_.push_back({index, children});
-    nodes_.push_back(std::move(node));
+    if (node.is_folder()) folders_.push_back({index, parent, children});
+    nodes_.push_back(node);
   }
 
  private:
   // Kept apart, since most nodes are files.
   struct Folder {
     uint32_t node = 0;
+    uint32_t parent = 0;
     ChildRange children;
   };
+
+  const Folder& FindFolder(uint32_t node) const {
+    return *std::ranges::lower_bound(folders_, node, {}, &Folder::node);
+  }
 
   std::vector<TreeNode> nodes_;
   std::vector<Folder> folders_;  // in the order of their nodes

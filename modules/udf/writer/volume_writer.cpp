@@ -171,8 +171,8 @@ Region VolumeWriter::EntryRegion(BlockRun entry, FileType type, BlockRun data, u
 std::vector<uint8_t> VolumeWriter::MakeSpaceBitmap() {
   SpaceBitmap bitmap(layout_.partition.count);
   bitmap.Mark(InPartition(layout_.tail_end), layout_.partition.count, true);
-  for (const TreeNode& node : tree_) {
-    for (const DataRun& run : node.runs) {
+  for (uint32_t node = 0; node < tree_.size(); ++node) {
+    for (const DataRun& run : tree_.RunsOf(node)) {
       if (run.is_hole) continue;
       const uint64_t end = std::min(run.block + BlocksFor(run.bytes), layout_.partition.end());
       bitmap.Mark(InPartition(run.block), InPartition(end), false);

@@ -98,6 +98,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // Null for a long name that is empty.
   const CFileSystemNameBuffer* GetFileSystemName(FileSystemNameKind kind) override;
   void ReleaseFileSystemName(FileSystemNameKind kind) override;
+  std::u16string_view GetHeldLongName() override { return GetOrMakeName(NameKind::Long); }
 
   // The own names from the root down, joined with '\'.
   std::u16string GetFullPath() const;

@@ -62,6 +62,9 @@ class CFileSystemItem : public CItem {
   // The item's, until ReleaseFileSystemName() or the next call for the same kind.
   virtual const CFileSystemNameBuffer* GetFileSystemName(FileSystemNameKind kind) = 0;
   virtual void ReleaseFileSystemName(FileSystemNameKind) {}
+  // The long name that GetFileSystemName() gives, as the item holds it, which spares a copy.
+  // Empty where the item holds it otherwise, or it is empty; GetFileSystemName() then knows it.
+  virtual std::u16string_view GetHeldLongName() { return {}; }
   virtual std::u16string_view GetSourcePath() const { return {}; }
 
   // The time of its directory record. An item that gives no other has it for all of them.

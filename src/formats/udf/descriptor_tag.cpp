@@ -1,6 +1,8 @@
 #include "formats/udf/descriptor_tag.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace vorx {
 namespace {
@@ -63,11 +65,20 @@ uint16_t UdfCrc(ByteView bytes) {
 }
 
 uint8_t UdfTagChecksum(ByteView descriptor) {
-  unsigned sum = 0;
-  for (size_t i = 0; i < kUdfTagSize; ++i) {
-    if (i != kChecksumAt) sum += descriptor.U8(i);
+  // The bytes that a short descriptor lacks count as zeros.
+  std::array<uint8_t, kUdfTagSize> tag{};
+  std::ranges::copy(descriptor.Sub(0, kUdfTagSize), tag.begin());
+  tag[kChecksumAt] = 0;
+  // Eight bytes a step, two of them in each 16-bit lane, which cannot overflow.
+  constexpr uint64_t kEvenBytes = 0x00FF00FF00FF00FF;
+  constexpr uint64_t kLanesSummed = 0x0001000100010001;  // lane 3 gathers all four
+  uint64_t lanes = 0;
+  for (size_t at = 0; at < tag.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, &tag[at], sizeof(word));
+    lanes += (word & kEvenBytes) + (word >> 8 & kEvenBytes);
   }
-  return static_cast<uint8_t>(sum);
+  return static_cast<uint8_t>(lanes * kLanesSummed >> 48);
 }
 
 bool IsIntactUdfDescriptor(ByteView descriptor) {

@@ -1,7 +1,9 @@
 #include "formats/udf/fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cstring>
 
 #include "formats/udf/descriptor_tag.h"
 #include "platform/flags.h"
@@ -43,6 +45,41 @@ constexpr size_t kShortSize = 8, kLongSize = 16, kExtendedSize = 20;
 }  // namespace allocation
 
 bool NeedsTwoBytes(char16_t unit) { return unit > 0xFF; }
+
+// Names are read for every file each time a disc is written, so they are taken four units a step.
+constexpr size_t kUnitsPerWord = sizeof(uint64_t) / sizeof(char16_t);
+constexpr uint64_t kUnitsOneAndThree = 0x0000FFFF0000FFFF;
+
+uint64_t LoadWord(const char16_t* units) {
+  uint64_t word;
+  std::memcpy(&word, units, sizeof(word));
+  return word;
+}
+
+// The bits that are set in any unit.
+char16_t CombineUnits(std::u16string_view text) {
+  uint64_t word_bits = 0;
+  size_t at = 0;
+  for (; at + kUnitsPerWord <= text.size(); at += kUnitsPerWord) word_bits |= LoadWord(&text[at]);
+  char16_t bits = 0;
+  for (; word_bits != 0; word_bits >>= 16) bits |= static_cast<char16_t>(word_bits);
+  for (; at < text.size(); ++at) bits |= text[at];
+  return bits;
+}
+
+// The units' low bytes, where their high ones are 0.
+void NarrowUnits(std::u16string_view text, char* out) {
+  size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + kUnitsPerWord <= text.size(); at += kUnitsPerWord) {
+      uint64_t word = LoadWord(&text[at]);
+      word = (word | word >> 8) & kUnitsOneAndThree;  // bytes 0 and 1 from units 0 and 1, ...
+      const auto bytes = static_cast<uint32_t>(word | word >> 16);
+      std::memcpy(out + at, &bytes, sizeof(bytes));
+    }
+  }
+  for (; at < text.size(); ++at) out[at] = static_cast<char>(text[at]);
+}
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 
 // The longest start of `text` whose encoding takes at most `room` bytes.
@@ -63,15 +100,26 @@ bool IsDescriptor(ByteView descriptor, TagId id, uint32_t location) {
 }
 
 std::string EncodeText(std::u16string_view text) {
-  const bool wide = std::ranges::any_of(text, NeedsTwoBytes);
   std::string bytes;
-  bytes.reserve(1 + text.size() * (wide ? 2 : 1));
-  bytes += static_cast<char>(wide ? kTwoByteText : kOneByteText);
-  for (char16_t unit : text) {
-    if (wide) bytes += static_cast<char>(unit >> 8);
-    bytes += static_cast<char>(unit);
-  }
+  AppendText(&bytes, text);
   return bytes;
+}
+
+size_t EncodedSize(std::u16string_view text) {
+  return 1 + text.size() * (NeedsTwoBytes(CombineUnits(text)) ? 2 : 1);
+}
+
+void AppendText(std::string* out, std::u16string_view text) {
+  const bool wide = NeedsTwoBytes(CombineUnits(text));
+  const size_t start = out->size();
+  out->resize(start + 1 + text.size() * (wide ? 2 : 1));
+  char* at = out->data() + start;
+  *at++ = static_cast<char>(wide ? kTwoByteText : kOneByteText);
+  if (!wide) return NarrowUnits(text, at);
+  for (const char16_t unit : text) {
+    *at++ = static_cast<char>(unit >> 8);
+    *at++ = static_cast<char>(unit);
+  }
 }
 
 void AppendBigEndianText(std::string* out, ByteView bytes) {

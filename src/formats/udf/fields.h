@@ -17,6 +17,10 @@ bool IsDescriptor(ByteView descriptor, TagId id, uint32_t location);
 
 // OSTA compressed Unicode (UDF 2.1.1): one byte a character where all allow it, else two.
 std::string EncodeText(std::u16string_view text);
+// The same, appended to `out`.
+void AppendText(std::string* out, std::u16string_view text);
+// The size of EncodeText(text).
+size_t EncodedSize(std::u16string_view text);
 // The same as EncodeText(DecodeBigEndianText(bytes)), appended to `out`.
 void AppendBigEndianText(std::string* out, ByteView bytes);
 // Nothing for an unknown compression.
