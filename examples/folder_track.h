@@ -165,7 +165,7 @@ class NodeTree {
 
   // Past the node and all below it: for a folder, the end of its entries, which begin after it.
   const FolderNode* end_of(const FolderNode& node) const {
-    return is_folder(node) ? &nodes_[FolderOf(node).end] : &node + 1;
+    return is_folder(node) ? nodes_.data() + FolderOf(node).end : &node + 1;
   }
   // The node after this one in the engine's walk; null after the last.
   const FolderNode* following(const FolderNode& node) const {
