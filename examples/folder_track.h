@@ -55,7 +55,7 @@ class FolderNode final : public CVorxIsoHandle {
   struct Place {
     uint32_t name_start;  // in the tree's names; the name ends where the next node's begins
     uint32_t parent_distance : 29;  // back to the folder that holds it
-    uint32_t in_root : 1;           // whether that folder is the root, whose place is its tree
+    uint32_t in_root : 1;           // whether that is the root, which holds its tree instead
     uint32_t is_folder : 1;
     uint32_t has_record : 1;
   };
@@ -187,7 +187,7 @@ class NodeTree {
   }
 
  private:
-  // The bits of a node's place.
+  // What a node's place can hold.
   static constexpr size_t kMostNodes = (size_t{1} << 29) - 1;
   static constexpr size_t kMostNameText = UINT32_MAX;
 
