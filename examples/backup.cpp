@@ -8,7 +8,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -329,40 +328,27 @@ class Disk final : public vorx::IVorxFileSystemBlockAccess {
 // folder that holds them; what is neither file nor folder is left out, and said so.
 class FolderTree {
  public:
-  explicit FolderTree(const fs::path& folder) {
-    const fs::path top = fs::absolute(folder);
-    root_ = &nodes_.emplace_back();
-    root_->SetName(Keep(top.native()));
-    root_->is_folder = true;
-    AddFolder(top, *root_);
+  explicit FolderTree(const fs::path& folder) : nodes_(fs::absolute(folder).native()) {
+    AddFolder(fs::absolute(folder), NodeTree::kRoot);
+    nodes_.Finish();
   }
   FolderTree(const FolderTree&) = delete;
 
-  const FolderNode& root() const { return *root_; }
+  const NodeTree& nodes() const { return nodes_; }
 
  private:
-  void AddFolder(const fs::path& folder, FolderNode& parent) {
-    const FolderNode** link = &parent.first_child;
+  void AddFolder(const fs::path& folder, NodeTree::Index parent) {
     walk_.List(folder, [&](const FolderEntry& entry) {
       if (!IsText(entry.path.native())) {
         throw std::runtime_error("the name " + ToUtf8(entry.path) + " is no text");
       }
-      FolderNode& node = nodes_.emplace_back();
-      node.parent = &parent;
-      *link = &node;
-      link = &node.next_sibling;
-      node.SetName(Keep(entry.path.filename().native()));
-      node.is_folder = entry.is_folder;
-      node.SetFolderTime(entry.folder_time);
+      const NodeTree::Index node =
+          nodes_.Add(parent, entry.path.filename().native(), entry.is_folder, entry.folder_time);
       if (entry.is_folder) AddFolder(entry.path, node);
     });
   }
 
-  FolderNode::Name Keep(const fs::path::string_type& name) { return names_.emplace_back(name); }
-
-  FolderNode* root_ = nullptr;
-  std::deque<FolderNode> nodes_;
-  std::deque<fs::path::string_type> names_;  // the nodes' names point into them
+  NodeTree nodes_;
   FolderWalk walk_;
 };
 
@@ -376,7 +362,7 @@ class FatVolume {
     folder_track::Track settings(VorxCreateIsoTrackEx(nullptr, Text().c_str(), VORX_ISO_FAT));
     if (!settings) throw Failure("cannot describe the folder " + folder);
     const auto track =
-        std::make_unique<FolderTrack>(std::move(settings), tree.root(), VORX_ISO_FAT);
+        std::make_unique<FolderTrack>(std::move(settings), tree.nodes(), VORX_ISO_FAT);
     const VORX_DEVICE_HANDLE recorder = OpenDevice("");
     if (VorxInitImageRecorder(recorder, ToText(path_).c_str(), 0, VORX_MEDIA_BD) != 0) {
       throw Failure("cannot write " + ToUtf8(path_));

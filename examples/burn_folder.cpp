@@ -146,7 +146,8 @@ class ItemTree {
   ItemTree(const ItemTree&) = delete;
   ~ItemTree() { VorxFreeIsoItemTree(imported_); }
 
-  const FolderNode& root() const { return *root_; }
+  // Once Add() is done.
+  const NodeTree& nodes() const { return *nodes_; }
 
   // Begins with what the disc's last session holds. Null for a blank disc.
   Session Import(VORX_DEVICE_HANDLE device, bool udf) {
@@ -167,15 +168,13 @@ class ItemTree {
     image_ = image;
     image_name_ = image.filename().native();
     const fs::path top = fs::absolute(folder);
-    root_ = &nodes_.emplace_back();
-    root_->SetName(KeepName(top.native()));
-    root_->is_folder = true;
-    AddFolder(top, *root_, std::exchange(imported_, nullptr), IsText(top.native()));
+    nodes_.emplace(top.native());
+    AddFolder(top, NodeTree::kRoot, std::exchange(imported_, nullptr), IsText(top.native()));
+    nodes_->Finish();
   }
 
  private:
   using ItemsByName = std::multimap<Text, Items>;
-  using NodeLink = const FolderNode**;
 
   static ItemsByName TakeApart(ISO_ITEM_RECORD* chain) {
     ItemsByName items;
@@ -194,10 +193,9 @@ class ItemTree {
 
   // A new entry replaces the imported one of its name, but a folder keeps what that one holds.
   // Below a folder whose path is no text no path is.
-  void AddFolder(const fs::path& folder, FolderNode& parent, ISO_ITEM_RECORD* imported_chain,
+  void AddFolder(const fs::path& folder, NodeTree::Index parent, ISO_ITEM_RECORD* imported_chain,
                  bool is_text) {
     ItemsByName imported = TakeApart(imported_chain);
-    NodeLink link = &parent.first_child;
     walked_.push_back(IdentifyFolder(folder));
     ListFolderByName(folder, [&](const NamedEntry& entry) {
       if (interrupted) throw std::runtime_error("interrupted");
@@ -208,12 +206,10 @@ class ItemTree {
         std::fprintf(stderr, "Left out, as it leads back to a folder that holds it: %s\n",
                      ToUtf8(path()).c_str());
       } else if (!IsImage(folder, entry.name)) {
-        FolderNode& node = Append(link, parent);
-        node.SetName(KeepName(entry.name));
-        node.is_folder = entry.is_folder;
-        node.SetFolderTime(entry.folder_time);
+        const NodeTree::Index node =
+            nodes_->Add(parent, entry.name, entry.is_folder, entry.folder_time);
         const bool is_text_entry = is_text && IsText(entry.name);
-        if (!is_text_entry) node.SetRecord(KeepRecordOf(path(), entry));
+        if (!is_text_entry) nodes_->SetRecord(KeepRecordOf(path(), entry));
         const Items old = TakeNamesake(imported, entry.name);
         ISO_ITEM_RECORD* held =
             old && entry.is_folder ? std::exchange(old->firstChild, nullptr) : nullptr;
@@ -222,33 +218,9 @@ class ItemTree {
     });
     walked_.pop_back();
     for (auto& [name, item] : imported) {
-      FolderNode& node = Append(link, parent);
-      node.is_folder = item->isDirectory;
-      node.SetRecord(kept_.emplace_back(std::move(item)).get());
+      nodes_->Add(parent, {}, item->isDirectory, 0);
+      nodes_->SetRecord(kept_.emplace_back(std::move(item)).get());
     }
-  }
-
-  FolderNode& Append(NodeLink& link, const FolderNode& parent) {
-    FolderNode& node = nodes_.emplace_back();
-    node.parent = &parent;
-    *link = &node;
-    link = &node.next_sibling;
-    return node;
-  }
-
-  // Names are kept one after another in large blocks.
-  FolderNode::Name KeepName(FolderNode::Name name) {
-    constexpr size_t kBlockSize = 64 * 1024;
-    if (name_room_ < name.size()) {
-      name_room_ = std::max(kBlockSize, name.size());
-      name_blocks_.push_back(std::make_unique<fs::path::value_type[]>(name_room_));
-      name_end_ = name_blocks_.back().get();
-    }
-    const FolderNode::Name kept(std::copy(name.begin(), name.end(), name_end_) - name.size(),
-                                name.size());
-    name_end_ += name.size();
-    name_room_ -= name.size();
-    return kept;
   }
 
   // A path that is no text is handed over in a record of its own, which the engine reads.
@@ -272,11 +244,7 @@ class ItemTree {
   }
 
   ISO_ITEM_RECORD* imported_ = nullptr;  // until it is merged with the folder
-  FolderNode* root_ = nullptr;
-  std::deque<FolderNode> nodes_;
-  std::vector<std::unique_ptr<fs::path::value_type[]>> name_blocks_;
-  fs::path::value_type* name_end_ = nullptr;
-  size_t name_room_ = 0;
+  std::optional<NodeTree> nodes_;
   std::vector<Items> kept_;        // the records that the nodes hold
   std::deque<RecordTexts> texts_;  // what those point to
   fs::path image_;
@@ -310,7 +278,7 @@ std::unique_ptr<FolderTrack> MakeTrack(const ItemTree& items, const Options& opt
                                Text().c_str(), ToText(ToPath(options.boot_file)).c_str(),
                                kLoadedSectors, kLoadSegment);
   }
-  return std::make_unique<FolderTrack>(std::move(settings), items.root(), flags);
+  return std::make_unique<FolderTrack>(std::move(settings), items.nodes(), flags);
 }
 
 // What the user sees of a burn. Only on a terminal is there a bar, and only there is the user

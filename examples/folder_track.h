@@ -7,15 +7,18 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <deque>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,96 +32,225 @@
 
 namespace example {
 
-struct FolderNode;
+class NodeTree;
 
-// Where a new file's content comes from: its path, made from the tree, which does not change while
-// the engine reads it, on whatever thread. It is part of its node, so that a file costs no handle
-// of its own: the engine's copies of it are the handle itself, and the tree outlives them all.
-class NodeHandle final : public CVorxIsoHandle {
+// A file or folder of a NodeTree, 16 bytes on 64 bits. It is also the handle of a new file's
+// content, on whatever thread: the engine's copies of it are the node itself, and the tree outlives
+// them all. Only its tree reads what it holds.
+class FolderNode final : public CVorxIsoHandle {
  public:
-  explicit NodeHandle(const FolderNode& node) : node_(node) {}
-
-  void* Destroy(uint32_t) override { return nullptr; }
-  CVorxIsoHandle* Clone() override { return this; }
-  int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override;
-
- private:
-  template <typename Chars>
-  static int32_t CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity);
-
-  const FolderNode& node_;
-};
-
-// On 64 bits a node costs 64 bytes besides its name, its handle included: the record and the
-// folder's time share a place.
-struct FolderNode {
   using Char = std::filesystem::path::value_type;
   using Name = std::basic_string_view<Char>;
 
-  const FolderNode* parent = nullptr;  // null for the folder that is burned
-  const FolderNode* first_child = nullptr;
-  const FolderNode* next_sibling = nullptr;
-
-  FolderNode() = default;
-  FolderNode(const FolderNode&) = delete;
+  void* Destroy(uint32_t) override { return nullptr; }
+  CVorxIsoHandle* Clone() override { return this; }
+  // The path, made from the tree, which does not change while the engine reads it. Never the
+  // root's, which no engine's entry is.
+  int32_t GetFileName(VORX_WCHAR* buffer, int32_t capacity) override;
 
  private:
-  mutable NodeHandle handle_{*this};
-  const Char* name_start_ = nullptr;
-  union {
-    std::time_t folder_time_ = 0;
-    ISO_ITEM_RECORD* record_;
+  friend class NodeTree;
+
+  // Where a node is, by what lies before it in its tree.
+  struct Place {
+    uint32_t name_start;  // in the tree's names; the name ends where the next node's begins
+    uint32_t parent_distance : 29;  // back to the folder that holds it
+    uint32_t in_root : 1;           // whether that is the root, which holds its tree instead
+    uint32_t is_folder : 1;
+    uint32_t has_record : 1;
   };
-  uint32_t name_size_ = 0;
-  bool has_record_ = false;
 
+  explicit FolderNode(const NodeTree& tree) : tree_(&tree) {}
+  explicit FolderNode(Place place) : place_(place) {}
+
+  // Found through the root, which holds it, as other nodes know no tree.
+  const NodeTree& Tree() const;
+
+  template <typename Chars>
+  static int32_t CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity);
+
+  union {
+    Place place_;           // of every node but the root
+    const NodeTree* tree_;  // of the root
+  };
+};
+static_assert(sizeof(FolderNode) == sizeof(void*) + 2 * sizeof(uint32_t));
+
+// The files and folders below the folder that is burned, in the order in which the engine walks
+// them: a folder's entries follow it one after another, each with all that lies below it. It is
+// made on one thread, and read on any once it is finished; it must not move.
+class NodeTree {
  public:
-  bool is_folder = false;
+  using Index = uint32_t;
+  using Path = std::filesystem::path::string_type;
+  static constexpr Index kRoot = 0;
 
-  // The whole path, for the folder that is burned. It must outlive the node.
-  Name name() const { return {name_start_, name_size_}; }
-  void SetName(Name name) {
-    name_start_ = name.data();
-    name_size_ = static_cast<uint32_t>(name.size());
+  // `top` is the whole path of the folder that is burned.
+  explicit NodeTree(FolderNode::Name top) : top_(top) {
+    nodes_.push_back(FolderNode(*this));
+    folders_.push_back({kRoot});
+    open_folders_.push_back(0);
   }
-  // A record that stays for the whole burn: one of an earlier session, with all below it, or one
-  // whose path is no text and is therefore handed over as bytes. Its siblings are not linked.
-  ISO_ITEM_RECORD* record() const { return has_record_ ? record_ : nullptr; }
+  NodeTree(const NodeTree&) = delete;
+
+  // An entry of the folder `parent`, which is the folder added last or one that holds it. Throws
+  // std::length_error when the tree cannot hold more.
+  Index Add(Index parent, FolderNode::Name name, bool is_folder, std::time_t folder_time) {
+    while (open_folders_.size() > 1 && folders_[open_folders_.back()].node != parent) CloseFolder();
+    if (open_folders_.empty() || folders_[open_folders_.back()].node != parent)
+      throw std::logic_error("an entry is added out of the walk's order");
+    if (nodes_.size() > kMostNodes || name.size() > kMostNameText - names_.size())
+      throw std::length_error("the folder holds more entries than can be burned");
+    const auto index = static_cast<Index>(nodes_.size());
+    nodes_.push_back(FolderNode(FolderNode::Place{
+        .name_start = static_cast<uint32_t>(names_.size()),
+        .parent_distance = index - parent,
+        .in_root = parent == kRoot,
+        .is_folder = is_folder,
+        .has_record = false,
+    }));
+    names_ += name;
+    if (is_folder) {
+      open_folders_.push_back(folders_.size());
+      folders_.push_back({index, 0, folder_time});
+    }
+    return index;
+  }
+
+  // Gives the node added last a record that stays for the whole burn (see record()), which must
+  // outlive the tree.
   void SetRecord(ISO_ITEM_RECORD* record) {
-    record_ = record;
-    has_record_ = true;
-  }
-  // The handle of a new file's content, which the engine may keep as long as the tree lives.
-  CVorxIsoHandle* handle() const { return &handle_; }
-  // Of a folder's last change; a record carries its own.
-  std::time_t folder_time() const { return has_record_ ? 0 : folder_time_; }
-  void SetFolderTime(std::time_t time) {
-    if (!has_record_) folder_time_ = time;
+    const auto node = static_cast<Index>(nodes_.size() - 1);
+    if (node == kRoot) throw std::logic_error("the folder that is burned has no record");
+    nodes_.back().place_.has_record = true;
+    records_.push_back({node, record});
   }
 
-  bool IsImported() const { return record() && record()->isImported; }
+  // Ends the making.
+  void Finish() {
+    while (!open_folders_.empty()) CloseFolder();
+    nodes_.shrink_to_fit();
+    names_.shrink_to_fit();
+    folders_.shrink_to_fit();
+    records_.shrink_to_fit();
+  }
+
+  const FolderNode& root() const { return nodes_.front(); }
+  // Null for the root.
+  const FolderNode* parent(const FolderNode& node) const {
+    return IsRoot(node) ? nullptr : &node - node.place_.parent_distance;
+  }
+  bool is_folder(const FolderNode& node) const { return IsRoot(node) || node.place_.is_folder; }
+  // The whole path, for the root.
+  FolderNode::Name name(const FolderNode& node) const {
+    if (IsRoot(node)) return top_;
+    const size_t end = &node == &nodes_.back() ? names_.size() : (&node + 1)->place_.name_start;
+    return FolderNode::Name(names_).substr(node.place_.name_start, end - node.place_.name_start);
+  }
+  bool has_record(const FolderNode& node) const { return !IsRoot(node) && node.place_.has_record; }
+  // A record that stays for the whole burn: one of an earlier session, with all below it, or one
+  // whose path is no text and is therefore handed over as bytes. Null for most.
+  ISO_ITEM_RECORD* record(const FolderNode& node) const {
+    if (!has_record(node)) return nullptr;
+    return std::ranges::lower_bound(records_, IndexOf(node), {}, &KeptRecord::node)->record;
+  }
+  bool IsImported(const FolderNode& node) const {
+    const ISO_ITEM_RECORD* kept = record(node);
+    return kept && kept->isImported;
+  }
+  // Of a folder's last change, which a record carries itself.
+  std::time_t folder_time(const FolderNode& node) const { return FolderOf(node).time; }
+  // The handle of a new file's content, which the engine may keep as long as the tree lives.
+  CVorxIsoHandle* handle(const FolderNode& node) const { return &const_cast<FolderNode&>(node); }
+
+  // Past the node and all below it: for a folder, the end of its entries, which begin after it.
+  const FolderNode* end_of(const FolderNode& node) const {
+    return is_folder(node) ? nodes_.data() + FolderOf(node).end : &node + 1;
+  }
+  // The node after this one in the engine's walk; null after the last.
+  const FolderNode* following(const FolderNode& node) const {
+    return &node == &nodes_.back() ? nullptr : &node + 1;
+  }
+
   // Appends the path in the system's form, as `folder / name` of std::filesystem makes it.
-  void AppendPath(std::filesystem::path::string_type& path) const {
-    if (parent) parent->AppendPath(path);
-    AppendTo(path);
+  void AppendPath(const FolderNode& node, Path& path) const {
+    if (const FolderNode* folder = parent(node)) AppendPath(*folder, path);
+    AppendTo(node, path);
   }
   // Appends the name to its folder's path, with a separator unless that path ends in one.
-  void AppendTo(std::filesystem::path::string_type& folder_path) const {
-    if (parent && !folder_path.empty() &&
+  void AppendTo(const FolderNode& node, Path& folder_path) const {
+    if (!IsRoot(node) && !folder_path.empty() &&
         folder_path.back() != std::filesystem::path::preferred_separator &&
         folder_path.back() != '/')
       folder_path += std::filesystem::path::preferred_separator;
-    folder_path += name();
+    folder_path += name(node);
   }
+
+ private:
+  // What a node's place can hold.
+  static constexpr size_t kMostNodes = (size_t{1} << 29) - 1;
+  static constexpr size_t kMostNameText = UINT32_MAX;
+
+  struct Folder {
+    Index node = kRoot;
+    Index end = 0;  // past the last node below it
+    std::time_t time = 0;
+  };
+  struct KeptRecord {
+    Index node;
+    ISO_ITEM_RECORD* record;
+  };
+
+  bool IsRoot(const FolderNode& node) const { return &node == &nodes_.front(); }
+  Index IndexOf(const FolderNode& node) const {
+    return static_cast<Index>(&node - &nodes_.front());
+  }
+  const Folder& FolderOf(const FolderNode& node) const {
+    return *std::ranges::lower_bound(folders_, IndexOf(node), {}, &Folder::node);
+  }
+
+  // The folder added last has all its entries.
+  void CloseFolder() {
+    folders_[open_folders_.back()].end = static_cast<Index>(nodes_.size());
+    open_folders_.pop_back();
+  }
+
+  const Path top_;
+  std::vector<FolderNode> nodes_;    // the root first
+  Path names_;                       // of all nodes but the root, one after another
+  std::vector<Folder> folders_;      // by node
+  std::vector<KeptRecord> records_;  // by node
+  // While it is made: the folder added last and those that hold it, as places in folders_.
+  std::vector<size_t> open_folders_;
 };
 
-inline bool IsAscii(FolderNode::Char c) {
-  return static_cast<std::make_unsigned_t<FolderNode::Char>>(c) < 0x80;
+inline const NodeTree& FolderNode::Tree() const {
+  const FolderNode* node = this;
+  while (!node->place_.in_root) node -= node->place_.parent_distance;
+  return *(node - node->place_.parent_distance)->tree_;
+}
+
+// Whether every character is ASCII. Names are many and short, so they are looked at eight bytes
+// at a time.
+inline bool IsAllAscii(FolderNode::Name text) {
+  using Unit = std::make_unsigned_t<FolderNode::Char>;
+  constexpr size_t kUnitsPerWord = sizeof(uint64_t) / sizeof(Unit);
+  constexpr uint64_t kEachUnit = ~uint64_t{0} / std::numeric_limits<Unit>::max();
+  constexpr uint64_t kAboveAscii = kEachUnit * static_cast<Unit>(~Unit{0x7F});
+  uint64_t bits = 0;
+  size_t at = 0;
+  for (; at + kUnitsPerWord <= text.size(); at += kUnitsPerWord) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    bits |= word;
+  }
+  for (; at < text.size(); ++at) bits |= static_cast<Unit>(text[at]);
+  return (bits & kAboveAscii) == 0;
 }
 
 // Whether the path or name converts to text; most do without trying.
 inline bool IsText(FolderNode::Name path) {
-  return std::ranges::all_of(path, IsAscii) || ToTextIfValid(std::filesystem::path(path));
+  return IsAllAscii(path) || ToTextIfValid(std::filesystem::path(path));
 }
 
 // What a record points to; it must live as long as the record.
@@ -146,7 +278,7 @@ inline void DescribeEntry(ISO_ITEM_RECORD& item, const std::filesystem::path::st
   constexpr auto kSeparator = std::filesystem::path::preferred_separator;
   const auto narrow = [](FolderNode::Char c) { return static_cast<char>(c); };
   // The record's own fields cost no memory, but only ASCII is safe in every code page.
-  if (source.size() < sizeof item.sourcePath && std::ranges::all_of(source, IsAscii)) {
+  if (source.size() < sizeof item.sourcePath && IsAllAscii(source)) {
     std::ranges::transform(source, item.sourcePath, narrow);
     std::transform(source.begin() + static_cast<ptrdiff_t>(source.rfind(kSeparator) + 1),
                    source.end(), item.name, narrow);
@@ -165,22 +297,20 @@ inline void DescribeEntry(ISO_ITEM_RECORD& item, const std::filesystem::path::st
   if (is_folder) item.timeStamp = ToLocalTime(folder_time);
 }
 
-inline int32_t NodeHandle::GetFileName(VORX_WCHAR* buffer, int32_t capacity) {
+inline int32_t FolderNode::GetFileName(VORX_WCHAR* buffer, int32_t capacity) {
   // The engine asks for it as it reads the file, so it is made without a std::filesystem::path,
   // where the conversion leaves the characters as they are.
   thread_local std::filesystem::path::string_type path;
   path.clear();
-  node_.AppendPath(path);
-  const auto is_unchanged = [](FolderNode::Char c) {
-    return sizeof c == sizeof(VORX_WCHAR) || IsAscii(c);
-  };
-  if (std::ranges::all_of(path, is_unchanged)) return CopyOut(path, buffer, capacity);
+  Tree().AppendPath(*this, path);
+  if (sizeof(Char) == sizeof(VORX_WCHAR) || IsAllAscii(path))
+    return CopyOut(path, buffer, capacity);
   return CopyOut(ToText(std::filesystem::path(path)), buffer, capacity);
 }
 
 // Cut to `capacity` characters with the terminator; answers the whole length.
 template <typename Chars>
-int32_t NodeHandle::CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity) {
+int32_t FolderNode::CopyOut(const Chars& path, VORX_WCHAR* buffer, int32_t capacity) {
   if (buffer && capacity > 0) {
     const size_t count = std::min(path.size(), static_cast<size_t>(capacity) - 1);
     std::transform(path.begin(), path.begin() + count, buffer,
@@ -200,15 +330,19 @@ class Preparer;
 // file's content from its path there.
 class NodeEntry final : public CVorxIsoEntry {
  public:
-  NodeEntry(CVorxIsoEntry& record_entry, const FolderNode& node, uint32_t track_flags,
-            Preparer& preparer)
-      : entry_(record_entry), node_(node), track_flags_(track_flags), preparer_(preparer) {}
+  NodeEntry(CVorxIsoEntry& record_entry, const NodeTree& tree, const FolderNode& node,
+            uint32_t track_flags, Preparer& preparer)
+      : entry_(record_entry),
+        tree_(tree),
+        node_(node),
+        track_flags_(track_flags),
+        preparer_(preparer) {}
 
   // It lives in its iterator.
   void* Destroy(uint32_t) override { return nullptr; }
   CVorxIsoIterator* CreateIterator() override;
   CVorxIsoHandle* CreateHandle() override {
-    return node_.record() ? entry_.CreateHandle() : node_.handle();
+    return tree_.has_record(node_) ? entry_.CreateHandle() : tree_.handle(node_);
   }
 
   const VORX_WCHAR* GetName() override { return entry_.GetName(); }
@@ -234,6 +368,7 @@ class NodeEntry final : public CVorxIsoEntry {
 
  private:
   CVorxIsoEntry& entry_;
+  const NodeTree& tree_;
   const FolderNode& node_;
   const uint32_t track_flags_;
   Preparer& preparer_;
@@ -253,15 +388,16 @@ class PreparedEntry {
   }
 
   // On the worker's thread. Keeps what it throws for Entry().
-  void Prepare(const FolderNode& node, const std::filesystem::path::string_type& folder_path) {
+  void Prepare(const NodeTree& tree, const FolderNode& node, const NodeTree::Path& folder_path) {
     try {
       failure_ = nullptr;
       const uint32_t size = record_->recordSize;
       std::memset(record_.get(), 0, sizeof *record_);
       record_->recordSize = size;
       path_ = folder_path;
-      node.AppendTo(path_);
-      DescribeEntry(*record_, path_, node.is_folder, node.folder_time(), texts_);
+      tree.AppendTo(node, path_);
+      const bool is_folder = tree.is_folder(node);
+      DescribeEntry(*record_, path_, is_folder, is_folder ? tree.folder_time(node) : 0, texts_);
       // The iterator stands on its only record, and each look at it views the record anew.
       entry_ = records_->GetCurrent();
       if (!entry_) throw std::bad_alloc();
@@ -288,7 +424,7 @@ class PreparedEntry {
   RecordTexts texts_;  // what the record points to
   Track track_;
   VorxPtr<CVorxIsoIterator> records_;
-  std::filesystem::path::string_type path_;
+  NodeTree::Path path_;
   CVorxIsoEntry* entry_ = nullptr;
   std::exception_ptr failure_;
 };
@@ -312,7 +448,7 @@ class Preparer {
  public:
   static constexpr size_t kWorkers = 3;
 
-  explicit Preparer(uint32_t track_flags) : track_flags_(track_flags) {
+  Preparer(const NodeTree& tree, uint32_t track_flags) : tree_(tree), track_flags_(track_flags) {
     for (size_t i = 0; i < kWorkers; ++i) threads_.emplace_back([this, i] { Work(queues_[i]); });
   }
 
@@ -353,19 +489,10 @@ class Preparer {
     std::condition_variable wake;
   };
 
-  // The node after this one in the engine's walk: a folder's entries follow it, and only then its
-  // next sibling. Entries that keep their own record are not prepared, nor what lies below
-  // imported ones, which come from their records.
-  static const FolderNode* Following(const FolderNode* node) {
-    if (node->first_child && !node->IsImported()) return node->first_child;
-    for (; node; node = node->parent) {
-      if (node->next_sibling) return node->next_sibling;
-    }
-    return nullptr;
-  }
-
-  const FolderNode* FirstToPrepare(const FolderNode* node) {
-    while (node && node->record()) node = Following(node);
+  // Entries that keep their own record are not prepared. What lies below imported ones comes
+  // from their records, and has no nodes.
+  const FolderNode* FirstToPrepare(const FolderNode* node) const {
+    while (node && tree_.has_record(*node)) node = tree_.following(*node);
     return node;
   }
 
@@ -395,7 +522,7 @@ class Preparer {
       next_worker_ = (next_worker_ + 1) % kWorkers;
       PreparedBatch& batch = NewBatch();
       for (; next_ && batch.count < PreparedBatch::kLength;
-           next_ = FirstToPrepare(Following(next_))) {
+           next_ = FirstToPrepare(tree_.following(*next_))) {
         batch.nodes[batch.count] = next_;
         batch.entries[batch.count++] = &IdleEntry(worker);
       }
@@ -437,7 +564,7 @@ class Preparer {
 
   void Work(Queue& queue) {
     const FolderNode* folder = nullptr;
-    std::filesystem::path::string_type folder_path;  // as FolderNode::AppendPath() makes it
+    NodeTree::Path folder_path;  // as NodeTree::AppendPath() makes it
     for (;;) {
       PreparedBatch* batch = nullptr;
       {
@@ -449,12 +576,12 @@ class Preparer {
       }
       for (size_t i = 0; i < batch->count; ++i) {
         const FolderNode& node = *batch->nodes[i];
-        if (node.parent != folder) {
-          folder = node.parent;
+        if (const FolderNode* parent = tree_.parent(node); parent != folder) {
+          folder = parent;
           folder_path.clear();
-          folder->AppendPath(folder_path);
+          tree_.AppendPath(*folder, folder_path);
         }
-        batch->entries[i]->Prepare(node, folder_path);
+        batch->entries[i]->Prepare(tree_, node, folder_path);
       }
       batch->done.store(true, std::memory_order_seq_cst);
       // Either the waiting thread finds the batch done, or this one finds it waiting.
@@ -473,6 +600,7 @@ class Preparer {
     waiting_.store(false, std::memory_order_relaxed);
   }
 
+  const NodeTree& tree_;
   const uint32_t track_flags_;
   // The caller's thread alone uses these.
   std::vector<std::unique_ptr<PreparedEntry>> entries_;
@@ -497,27 +625,33 @@ class Preparer {
 // viewed here, as the engine comes to it.
 class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
  public:
-  NodeIterator(const FolderNode& folder, uint32_t track_flags, Preparer& preparer)
-      : current_(folder.first_child), track_flags_(track_flags), preparer_(preparer) {}
+  NodeIterator(const NodeTree& tree, const FolderNode& folder, uint32_t track_flags,
+               Preparer& preparer)
+      : tree_(tree),
+        end_(tree.end_of(folder)),
+        current_(&folder + 1 == end_ ? nullptr : &folder + 1),
+        track_flags_(track_flags),
+        preparer_(preparer) {}
 
   ~NodeIterator() override { Leave(); }
 
   CVorxIsoEntry* GetCurrent() override {
     if (!current_) return nullptr;
-    if (!entry_) entry_.emplace(Describe(), *current_, track_flags_, preparer_);
+    if (!entry_) entry_.emplace(Describe(), tree_, *current_, track_flags_, preparer_);
     return &*entry_;
   }
 
   void* Next() override {
     Leave();
-    if (current_) current_ = current_->next_sibling;
+    if (current_) current_ = tree_.end_of(*current_);
+    if (current_ == end_) current_ = nullptr;
     return const_cast<FolderNode*>(current_);
   }
 
  private:
   CVorxIsoEntry& Describe() {
-    if (current_->record()) {
-      own_track_.reset(VorxCreateIsoTrackEx(current_->record(), nullptr, track_flags_));
+    if (ISO_ITEM_RECORD* record = tree_.record(*current_)) {
+      own_track_.reset(VorxCreateIsoTrackEx(record, nullptr, track_flags_));
       if (!own_track_) throw std::bad_alloc();
       records_.reset(own_track_->CreateIterator());
       return *records_->GetCurrent();
@@ -534,7 +668,9 @@ class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
     if (prepared_) preparer_.Return(*std::exchange(prepared_, nullptr));
   }
 
-  const FolderNode* current_;
+  const NodeTree& tree_;
+  const FolderNode* const end_;  // of the folder's entries
+  const FolderNode* current_;    // null at the end
   const uint32_t track_flags_;
   Preparer& preparer_;
   PreparedEntry* prepared_ = nullptr;  // of the current entry, taken from the preparer
@@ -545,22 +681,22 @@ class NodeIterator final : public VorxImplements<CVorxIsoIterator> {
 };
 
 inline CVorxIsoIterator* NodeEntry::CreateIterator() {
-  if (node_.IsImported()) return entry_.CreateIterator();
-  return node_.is_folder ? new NodeIterator(node_, track_flags_, preparer_) : nullptr;
+  if (tree_.IsImported(node_)) return entry_.CreateIterator();
+  return tree_.is_folder(node_) ? new NodeIterator(tree_, node_, track_flags_, preparer_) : nullptr;
 }
 
 }  // namespace folder_track
 
 // The engine's track of that label, flags and settings, whose root folder holds the tree's
-// entries. The tree must outlive it.
+// entries. The tree, finished, must outlive it.
 class FolderTrack final : public VorxImplements<CVorxIsoTrack> {
  public:
   // `settings` is a track of the engine's without items, made with the flags of this one.
-  FolderTrack(folder_track::Track settings, const FolderNode& root, uint32_t flags)
-      : settings_(std::move(settings)), root_(root), flags_(flags), preparer_(flags) {}
+  FolderTrack(folder_track::Track settings, const NodeTree& tree, uint32_t flags)
+      : settings_(std::move(settings)), tree_(tree), flags_(flags), preparer_(tree, flags) {}
 
   CVorxIsoIterator* CreateIterator() override {
-    return new folder_track::NodeIterator(root_, flags_, preparer_);
+    return new folder_track::NodeIterator(tree_, tree_.root(), flags_, preparer_);
   }
 
   const VORX_WCHAR* GetName() override { return settings_->GetName(); }
@@ -604,7 +740,7 @@ class FolderTrack final : public VorxImplements<CVorxIsoTrack> {
 
  private:
   const folder_track::Track settings_;
-  const FolderNode& root_;
+  const NodeTree& tree_;
   const uint32_t flags_;
   folder_track::Preparer preparer_;
 };

@@ -47,6 +47,23 @@ TEST_F(BurnFolder, ATreeComesBackIdentical) {
   MustRun("isoinfo -d -i " + At("a.iso") + " | grep -x 'Volume id: HOLIDAY'");
 }
 
+// Where each folder's entries end: nowhere in an empty folder, and at once in folders of folders.
+TEST_F(BurnFolder, TreesOfEveryShapeComeBackIdentical) {
+  const std::vector<FileMap> shapes = {
+      {},
+      {{"a/", ""}, {"a/b/", ""}, {"a/b/c/", ""}, {"d/", ""}},
+      {{"f", "x"}, {"g/", ""}, {"g/h/", ""}, {"g/h/i/", ""}, {"g/h/i/j", "deep"}, {"k/", ""}},
+  };
+  for (size_t shape = 0; shape < shapes.size(); ++shape) {
+    SCOPED_TRACE(shape);
+    const std::string tree = "tree" + std::to_string(shape);
+    folder_.MakeFolder(tree);
+    WriteTree(folder_, tree, shapes[shape]);
+    MustRun(Command(At(tree) + " " + At(tree + ".iso")));
+    ExpectTree(Xorriso(At(tree + ".iso")), tree);
+  }
+}
+
 TEST_F(BurnFolder, TheJolietViewIsRight) {
   WriteTree(folder_, "tree", SampleTree(64));
   MustRun(Command(At("tree") + " " + At("a.iso")));
