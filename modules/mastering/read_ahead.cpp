@@ -17,6 +17,9 @@ constexpr size_t kWindowFiles = 256;
 // A reader takes this many files at most at a time, so that it seldom needs the lock; fewer when
 // there are few to share.
 constexpr size_t kLargestClaim = 8;
+// The stream, once it has caught up with the readers, sleeps until they are this many files ahead:
+// about a claim for each.
+constexpr size_t kAwaitedFiles = kReaderCount * kLargestClaim;
 // A slot keeps a buffer of up to this size for its next file; a larger one is given back.
 constexpr size_t kKeptBufferSize = 16 * 1024;
 constexpr size_t kBufferUnit = 4096;
@@ -59,9 +62,8 @@ ReadAhead::State ReadAhead::AwaitJob(size_t job) {
   // stream would otherwise spend asleep.
   if (HasRoom(kLargestClaim, 0)) Schedule(/*top_up=*/true);
   if (const State state = SlotOf(job).state; state != State::Waiting) return state;
-  // A reader reads its claim in order, so the stream sleeps until the last file of the claim
-  // that holds the job is read, rather than waking for every one of them.
-  const size_t last = std::min(job + kLargestClaim, scheduled_jobs_) - 1;
+  // Rather than waking for every file that the readers finish.
+  const size_t last = std::min(job + kAwaitedFiles, scheduled_jobs_) - 1;
   std::unique_lock lock(mutex_);
   for (const size_t awaited : {last, job}) {
     awaited_job_ = awaited;

@@ -82,9 +82,9 @@ TEST_F(ReadAheadTest, HandsOverEverySmallFileInTurn) {
   ExpectTaken();
 }
 
-// The stream sleeps until a reader's whole claim is read, and a plan may hold fewer files than one.
-TEST_F(ReadAheadTest, HandsOverTheFilesOfPlansSmallerThanAClaim) {
-  for (const size_t count : {1, 2, 7, 9}) {
+// The stream sleeps until the readers are a few dozen files ahead, which a plan may not have.
+TEST_F(ReadAheadTest, HandsOverTheFilesOfSmallPlans) {
+  for (const size_t count : {1, 2, 9, 33}) {
     SCOPED_TRACE(count);
     plan_ = ImagePlan();
     contents_.clear();
