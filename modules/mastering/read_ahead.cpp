@@ -17,8 +17,12 @@ constexpr size_t kWindowFiles = 256;
 // A reader takes this many files at most at a time, so that it seldom needs the lock; fewer when
 // there are few to share.
 constexpr size_t kLargestClaim = 8;
+// The stream, once it has caught up with the readers, sleeps until they are this many files ahead:
+// about a claim for each.
+constexpr size_t kAwaitedFiles = kReaderCount * kLargestClaim;
 // A slot keeps a buffer of up to this size for its next file; a larger one is given back.
 constexpr size_t kKeptBufferSize = 16 * 1024;
+constexpr size_t kBufferUnit = 4096;
 
 }  // namespace
 
@@ -54,18 +58,25 @@ std::optional<std::span<const uint8_t>> ReadAhead::Take(size_t index) {
 }
 
 ReadAhead::State ReadAhead::AwaitJob(size_t job) {
-  const Slot& slot = SlotOf(job);
+  // The readers are behind: the paths of further files are asked for now, in time that the
+  // stream would otherwise spend asleep.
+  if (HasRoom(kLargestClaim, 0)) Schedule(/*top_up=*/true);
+  if (const State state = SlotOf(job).state; state != State::Waiting) return state;
+  // Rather than waking for every file that the readers finish.
+  const size_t last = std::min(job + kAwaitedFiles, scheduled_jobs_) - 1;
   std::unique_lock lock(mutex_);
-  awaited_job_ = job;
-  wake_stream_.wait(lock, [&] { return slot.state != State::Waiting; });
+  for (const size_t awaited : {last, job}) {
+    awaited_job_ = awaited;
+    wake_stream_.wait(lock, [&] { return SlotOf(awaited).state != State::Waiting; });
+  }
   awaited_job_ = SIZE_MAX;
-  return slot.state;
+  return SlotOf(job).state;
 }
 
-void ReadAhead::Schedule() {
+void ReadAhead::Schedule(bool top_up) {
   // The window is refilled once it has fallen to half, so that the readers are woken for a batch
   // of files rather than for each one, and a batch costs the lock once here.
-  if (!IsLow()) return;
+  if (!top_up && !IsLow()) return;
   const auto& runs = plan_.runs();
   size_t jobs = scheduled_jobs_;
   uint64_t batch_bytes = 0;
@@ -102,9 +113,11 @@ bool ReadAhead::Prepare(Slot& slot, size_t run, std::u16string path, size_t size
   if (slot.capacity < size || slot.capacity > std::max(size, kKeptBufferSize)) {
     slot.bytes.reset();
     slot.capacity = 0;
-    slot.bytes.reset(new (std::nothrow) uint8_t[size]);
+    // Whole pages, so that a slot seldom needs a larger buffer for the next file.
+    const size_t capacity = (size + kBufferUnit - 1) / kBufferUnit * kBufferUnit;
+    slot.bytes.reset(new (std::nothrow) uint8_t[capacity]);
     if (!slot.bytes) return false;
-    slot.capacity = size;
+    slot.capacity = capacity;
   }
   slot.run = run;
   slot.path = std::move(path);

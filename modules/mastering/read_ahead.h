@@ -46,8 +46,9 @@ class ReadAhead {
     std::atomic<State> state = State::Waiting;  // the reader's last touch of the slot
   };
 
-  // Hands further runs to the readers while the window has room.
-  void Schedule();
+  // Hands further runs to the readers while the window has room: once it is low, or at once when
+  // `top_up`.
+  void Schedule(bool top_up = false);
   // False when its buffer cannot be had; the stream then reads the file itself.
   bool Prepare(Slot& slot, size_t run, std::u16string path, size_t size);
   // Whether the window has room beyond that many more files and bytes.

@@ -82,6 +82,18 @@ TEST_F(ReadAheadTest, HandsOverEverySmallFileInTurn) {
   ExpectTaken();
 }
 
+// The stream sleeps until the readers are a few dozen files ahead, which a plan may not have.
+TEST_F(ReadAheadTest, HandsOverTheFilesOfSmallPlans) {
+  for (const size_t count : {1, 2, 9, 33}) {
+    SCOPED_TRACE(count);
+    plan_ = ImagePlan();
+    contents_.clear();
+    expected_.clear();
+    for (size_t i = 0; i < count; ++i) AddFile(i * 1000 + 1);
+    ExpectTaken();
+  }
+}
+
 // Large files fill the window by their bytes; a slot's buffer then serves smaller files.
 TEST_F(ReadAheadTest, KeepsItsWindowOfBytesAndLeavesLargerFilesToTheStream) {
   for (size_t i = 0; i < 160; ++i) {
