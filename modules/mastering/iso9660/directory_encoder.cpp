@@ -68,7 +68,9 @@ class Encoder {
         times_(writes_ ? ShortTimeWriter::Fields::Written : ShortTimeWriter::Fields::Blank),
         continuation_(directory.block + directory.size / kSectorSize) {}
 
-  EncodedDirectory Encode(const Listing& entries) {
+  // `entries` is a Listing or NamedEntries.
+  template <typename Entries>
+  EncodedDirectory Encode(const Entries& entries) {
     // With room for the continuation areas, which follow the records in the image.
     if (writes_) records_.reserve(size_t{directory_.size} + directory_.continuation_size);
     AddSelf();
@@ -136,7 +138,11 @@ class Encoder {
     RockRidge values =
         entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
     values.name.swap(rock_ridge_name_);
-    values.name.assign(entry.rock_ridge_name);
+    if (entry.rock_ridge_name) {
+      values.name.assign(*entry.rock_ridge_name);
+    } else {
+      GetRockRidgeName(*entry.node, values.name);
+    }
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
     AppendRockRidgeEntries(rock_ridge_entries_, values, times_);
@@ -209,9 +215,10 @@ class DirectoryContent final : public mastering::Content {
 
 }  // namespace
 
-MeasuredDirectory MeasureDirectory(const Directory& directory, const Hierarchy& hierarchy) {
-  Encoder encoder(directory, hierarchy.options(), Encoder::Mode::Measure);
-  const EncodedDirectory encoded = encoder.Encode(hierarchy.ListEntries(directory));
+MeasuredDirectory MeasureDirectory(const Directory& directory, const HierarchyOptions& options,
+                                   const std::vector<Entry>& entries) {
+  Encoder encoder(directory, options, Encoder::Mode::Measure);
+  const EncodedDirectory encoded = encoder.Encode(NamedEntries(entries));
   return {encoder.size(), encoded.continuation.size()};
 }
 

@@ -59,14 +59,17 @@ bool AreAllFine(const std::vector<Entry>& entries, std::string Entry::*name,
   return std::ranges::adjacent_find(hashes) == hashes.end();
 }
 
-// Names that are fine are claimed first, so that a numbered one cannot displace them.
-void MakeUnique(std::vector<Entry>& entries, std::string Entry::*name, UniqueIdentifiers taken) {
-  if (AreAllFine(entries, name, taken)) return;
+// Names that are fine are claimed first, so that a numbered one cannot displace them. Answers the
+// entries whose names were changed.
+std::vector<Entry*> MakeUnique(std::vector<Entry>& entries, std::string Entry::*name,
+                               UniqueIdentifiers taken) {
+  if (AreAllFine(entries, name, taken)) return {};
   std::vector<Entry*> refused;
   for (Entry& entry : entries) {
     if (!taken.Claim(entry.*name)) refused.push_back(&entry);
   }
   for (Entry* entry : refused) entry->*name = taken.ClaimSimilar(entry->*name);
+  return refused;
 }
 
 // ECMA-119 9.3 compares name and extension apart, each filled up with spaces; Joliet with zeros.
@@ -93,7 +96,10 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   MakeUnique(entries, &Entry::identifier,
              {options.kind, is_primary ? kLongestPrimaryIdentifier : kLongestLongIdentifier});
   if (options.rock_ridge) {
-    MakeUnique(entries, &Entry::rock_ridge_name, {HierarchyKind::Enhanced, kLongestRockRidgeName});
+    for (Entry* renamed : MakeUnique(entries, &Entry::rock_ridge_name,
+                                     {HierarchyKind::Enhanced, kLongestRockRidgeName})) {
+      renamed->is_renamed_for_rock_ridge = true;
+    }
   }
   for (Entry& entry : entries) {
     if (!options.add_versions || entry.node->is_folder()) continue;

@@ -20,14 +20,21 @@ const IVorxFSExtPosix* PosixOf(const SourceNode& node) {
   return FindExtensionOf<IVorxFSExtPosix>(*node.item);
 }
 
-std::u16string NameIn(const IVorxFSExtPosix& posix) {
+// The text components joined, in `joined` unless there is only one, as nearly always.
+std::u16string_view NameIn(const IVorxFSExtPosix& posix, std::u16string& joined) {
   const PosixNameKind* kinds = nullptr;
   const char16_t* text = posix.GetNameComponents(&kinds);
-  std::u16string name;
+  std::u16string_view name;
   for (; text && kinds && *kinds != PosixNameKind::End; ++kinds) {
     if (*kinds != PosixNameKind::Text) continue;
     const std::u16string_view component = text;
-    name += component;
+    if (name.empty()) {
+      name = component;
+    } else {
+      if (name.data() != joined.data()) joined.assign(name);
+      joined += component;
+      name = joined;
+    }
     text += component.size() + 1;
   }
   return name;
@@ -81,14 +88,21 @@ std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
 }
 
 std::string GetRockRidgeName(const SourceNode& node) {
+  std::string name;
+  GetRockRidgeName(node, name);
+  return name;
+}
+
+void GetRockRidgeName(const SourceNode& node, std::string& name) {
   // An imported item keeps the attributes of its old session even when it is renamed.
   const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
   const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
-  std::string name = posix ? ToNameBytes(NameIn(*posix)) : "";
-  if (name.empty()) name = ToNameBytes(node.item->GetName());
+  std::u16string joined;
+  const std::u16string_view own = posix ? NameIn(*posix, joined) : std::u16string_view();
+  name = ToNameBytes(own.empty() ? node.item->GetName() : own);
   std::ranges::replace_if(
       name, [](char c) { return c == '/' || c == '\0'; }, '_');
-  return name.empty() || name == "." || name == ".." ? "_" + name : name;
+  if (name.empty() || name == "." || name == "..") name.insert(0, 1, '_');
 }
 
 RockRidge GetRockRidgeValues(const SourceNode& node) {
