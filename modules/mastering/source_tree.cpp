@@ -10,6 +10,9 @@
 namespace vorx::mastering {
 namespace {
 
+// There is one for each item, and a block of the tree's deque holds eight of 64 bytes.
+static_assert(sizeof(SourceNode) <= 64);
+
 Extent::Form FormOf(const VorxUDFDataExtent& extent) {
   if (extent.flags & VorxUDFDataExtent::kEmbedded) return Extent::Form::Embedded;
   return extent.flags & VorxUDFDataExtent::kHole ? Extent::Form::Hole : Extent::Form::Blocks;
@@ -48,9 +51,10 @@ std::vector<Extent> FragmentsOf(const SourceNode& node) {
 }
 
 void DescribeFile(SourceNode& node) {
-  node.size = node.file->GetDataLength();
-  if (node.size == UINT64_MAX) node.Refuse("has no known size.");
-  if (BlocksFor(node.size) > UINT32_MAX) node.Refuse("is too large for a disc.");
+  const uint64_t size = node.file->GetDataLength();
+  if (size == UINT64_MAX) node.Refuse("has no known size.");
+  if (BlocksFor(size) > UINT32_MAX) node.Refuse("is too large for a disc.");
+  node.size = size;
   node.start_block = node.file->GetStartBlock();
   const EntryKind kind = node.file->GetEntryKind();
   const std::optional<uint32_t> fixed_block = node.file->GetFixedBlock();
@@ -94,19 +98,24 @@ std::vector<Extent> SourceNode::Pieces() const {
 
 const std::vector<Extent>& SourceNode::fragments() const {
   static const std::vector<Extent> kNone;
-  return rarities_ ? rarities_->fragments : kNone;
+  const auto* rarities = children.tree_->FindRarities(*this);
+  return rarities ? rarities->fragments : kNone;
 }
 
 void SourceNode::SetFragments(std::vector<Extent> fragments) {
-  if (fragments.empty() && !rarities_) return;
-  if (!rarities_) rarities_ = std::make_unique<Rarities>();
-  rarities_->fragments = std::move(fragments);
+  if (fragments.empty() && !children.tree_->FindRarities(*this)) return;
+  children.tree_->RaritiesOf(*this).fragments = std::move(fragments);
+}
+
+ByteView SourceNode::held_data() const {
+  const auto* rarities = children.tree_->FindRarities(*this);
+  return rarities ? rarities->held_data : ByteView();
 }
 
 void SourceNode::HoldData(ByteView data) {
-  if (!rarities_) rarities_ = std::make_unique<Rarities>();
-  rarities_->held_data = data;
-  rarities_->fragments.clear();
+  auto& rarities = children.tree_->RaritiesOf(*this);
+  rarities.held_data = data;
+  rarities.fragments.clear();
 }
 
 std::u16string SourceNode::Name() const { return std::u16string(item->GetName()); }
@@ -136,17 +145,28 @@ std::u16string SourceNode::PlainFilePath() const {
 
 std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }
 
+const SourceTree::Rarities* SourceTree::FindRarities(const SourceNode& node) const {
+  if (rarities_.empty()) return nullptr;
+  const auto found = rarities_.find(node.index);
+  return found == rarities_.end() ? nullptr : &found->second;
+}
+
+SourceTree::Rarities& SourceTree::RaritiesOf(const SourceNode& node) {
+  return rarities_[node.index];
+}
+
 SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {
   SourceNode& node = nodes_.emplace_back();
   node.item = item;
   node.file = item->AsFile();
   node.parent = parent;
   node.index = static_cast<uint32_t>(nodes_.size() - 1);
+  node.children.tree_ = this;
   if (node.file) DescribeFile(node);
   if (parent) {
     // A folder's children are added one after the other.
     SourceChildren& children = parent->children;
-    if (children.empty()) children.nodes_ = &nodes_, children.first_ = node.index;
+    if (children.empty()) children.first_ = node.index;
     ++children.count_;
   }
   return node;
