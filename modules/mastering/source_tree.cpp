@@ -1,6 +1,7 @@
 #include "modules/mastering/source_tree.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "contracts/compilation/data_compilation.h"
 #include "foundation/files/mem_pfile.h"
@@ -195,23 +196,50 @@ void SourceTree::ReserveFixedFiles(ImagePlan& plan) {
   }
 }
 
-std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
-  // The nodes of files by their items, to be looked up by halves: one block rather than a table
-  // that allocates for every file.
-  std::vector<std::pair<const CFileItem*, SourceNode*>> by_item;
-  for (SourceNode& node : nodes_) {
-    if (node.file) by_item.emplace_back(node.file, &node);
+namespace {
+
+// The nodes of files by their items, to be looked up by halves: one block rather than a table
+// that allocates for every file.
+class FileIndex {
+ public:
+  explicit FileIndex(std::deque<SourceNode>& nodes) {
+    for (SourceNode& node : nodes) {
+      if (node.file) by_item_.emplace_back(node.file, &node);
+    }
+    std::ranges::sort(by_item_, {}, &Entry::first);
   }
-  std::ranges::sort(by_item, {}, &std::pair<const CFileItem*, SourceNode*>::first);
+
+  SourceNode* Find(const CFileItem* file) const {
+    const auto found = std::ranges::lower_bound(by_item_, file, {}, &Entry::first);
+    return found == by_item_.end() || found->first != file ? nullptr : found->second;
+  }
+
+ private:
+  using Entry = std::pair<const CFileItem*, SourceNode*>;
+  std::vector<Entry> by_item_;
+};
+
+}  // namespace
+
+// The list nearly always names the files in tree order, and then no index is needed.
+std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
+  std::optional<FileIndex> index;
   std::vector<bool> is_placed(nodes_.size());
   std::vector<SourceNode*> files;
-  files.reserve(by_item.size());
+  size_t next = 0;  // the first node that may be the next file in tree order
+  const auto next_in_tree = [&] {
+    while (next < nodes_.size() && (!nodes_[next].file || is_placed[next])) ++next;
+    return next < nodes_.size() ? &nodes_[next] : nullptr;
+  };
   for (CFileItem* file = compilation.GetFirstOrderedFile(); file; file = file->GetNextListed()) {
-    const auto found = std::ranges::lower_bound(by_item, file, {},
-                                                &std::pair<const CFileItem*, SourceNode*>::first);
-    if (found == by_item.end() || found->first != file || is_placed[found->second->index]) continue;
-    is_placed[found->second->index] = true;
-    files.push_back(found->second);
+    SourceNode* node = next_in_tree();
+    if (!node || node->file != file) {
+      if (!index) index.emplace(nodes_);
+      node = index->Find(file);
+    }
+    if (!node || is_placed[node->index]) continue;
+    is_placed[node->index] = true;
+    files.push_back(node);
   }
   for (SourceNode& node : nodes_) {
     if (node.file && !is_placed[node.index]) files.push_back(&node);

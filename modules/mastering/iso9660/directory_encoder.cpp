@@ -50,9 +50,13 @@ void ForEachSection(const SourceNode& file, Add add) {
   for (const Extent& section : sections) add(section, &section == &sections.back());
 }
 
+void AddFolderLinks(const Directory& directory, RockRidge& values) {
+  values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
+}
+
 RockRidge ValuesOf(const Directory& directory) {
   RockRidge values = GetRockRidgeValues(*directory.node);
-  values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
+  AddFolderLinks(directory, values);
   return values;
 }
 
@@ -133,20 +137,16 @@ class Encoder {
     });
   }
 
-  // Into rock_ridge_entries_. Both that and the name's buffer serve every entry of the directory.
+  // Into rock_ridge_entries_. Both that and the values' texts serve every entry of the directory.
   void AppendRockRidgeEntriesOf(const ListedEntry& entry) {
-    RockRidge values =
-        entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
-    values.name.swap(rock_ridge_name_);
-    if (entry.rock_ridge_name) {
-      values.name.assign(*entry.rock_ridge_name);
-    } else {
-      GetRockRidgeName(*entry.node, values.name);
-    }
+    RockRidge& values = rock_ridge_values_;
+    const bool has_own_name = !entry.rock_ridge_name;
+    FillRockRidgeValues(*entry.node, has_own_name, values);
+    if (!has_own_name) values.name.assign(*entry.rock_ridge_name);
+    if (entry.directory) AddFolderLinks(*entry.directory, values);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
     AppendRockRidgeEntries(rock_ridge_entries_, values, times_);
-    values.name.swap(rock_ridge_name_);
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
@@ -186,7 +186,7 @@ class Encoder {
   std::vector<uint8_t> records_;
   std::string system_use_;
   std::string rock_ridge_entries_;
-  std::string rock_ridge_name_;
+  RockRidge rock_ridge_values_;
   std::string identifier_;  // of the present entry, when the listing keeps it narrowed
   ContinuationWriter continuation_;
 };

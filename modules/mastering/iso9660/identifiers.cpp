@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -110,16 +111,44 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   return entries;
 }
 
+namespace {
+
+// The parts of an identifier as ECMA-119 9.3 orders them, with the first bytes of the name as one
+// number that decides nearly every comparison alone: zeros after a short name sort it before every
+// longer one that it begins, as the parts themselves do.
+struct OrderKey {
+  uint64_t head;
+  std::string_view name;
+  std::string_view extension;
+  size_t index;
+
+  static OrderKey Of(const Entry& entry, HierarchyKind kind, size_t index) {
+    const auto [name, extension] = SortKey(entry, kind);
+    uint64_t head = 0;
+    for (size_t i = 0; i < sizeof(head); ++i) {
+      head = head << 8 | (i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    return {head, name, extension, index};
+  }
+
+  friend bool operator<(const OrderKey& a, const OrderKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return std::tie(a.name, a.extension, a.index) < std::tie(b.name, b.extension, b.index);
+  }
+};
+
+}  // namespace
+
 // Each key is made once, not at each comparison. The sort sees the same outcomes as it would
 // sorting the entries themselves, so it puts them into the same order, equal keys included.
 void SortEntries(std::vector<Entry>& entries, HierarchyKind kind) {
-  using Keyed = std::pair<std::pair<std::string_view, std::string_view>, size_t>;
-  std::vector<Keyed> keys(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keys[i] = {SortKey(entries[i], kind), i};
-  std::ranges::sort(keys, {}, &Keyed::first);
+  std::vector<OrderKey> keys;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys.push_back(OrderKey::Of(entries[i], kind, i));
+  std::ranges::sort(keys, std::less<>());
   std::vector<Entry> sorted;
   sorted.reserve(entries.size());
-  for (const Keyed& keyed : keys) sorted.push_back(std::move(entries[keyed.second]));
+  for (const OrderKey& key : keys) sorted.push_back(std::move(entries[key.index]));
   entries = std::move(sorted);
 }
 

@@ -40,9 +40,8 @@ std::u16string_view NameIn(const IVorxFSExtPosix& posix, std::u16string& joined)
   return name;
 }
 
-std::string LinkTargetIn(const IVorxFSExtPosix& posix) {
+void LinkTargetInto(std::string& target, const IVorxFSExtPosix& posix) {
   using Type = VorxPosixRecord::Type;
-  std::string target;
   for (const auto* part = posix.GetExtraRecords(); part && part->type != Type::End; ++part) {
     if (!target.empty()) target += '/';
     if (part->type == Type::Text) {
@@ -51,7 +50,19 @@ std::string LinkTargetIn(const IVorxFSExtPosix& posix) {
       target += part->type == Type::Current ? "." : part->type == Type::Parent ? ".." : "/";
     }
   }
-  return target;
+}
+
+// `posix` is the item's attributes, if any.
+void NameInto(std::string& name, const SourceNode& node, const IVorxFSExtPosix* posix) {
+  // An imported item keeps the attributes of its old session even when it is renamed.
+  const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
+  std::u16string joined;
+  const std::u16string_view own =
+      posix && !is_imported ? NameIn(*posix, joined) : std::u16string_view();
+  name = ToNameBytes(own.empty() ? node.item->GetName() : own);
+  std::ranges::replace_if(
+      name, [](char c) { return c == '/' || c == '\0'; }, '_');
+  if (name.empty() || name == "." || name == "..") name.insert(0, 1, '_');
 }
 
 // The type that a caller states must not contradict the record: readers differ in which they trust.
@@ -89,28 +100,27 @@ std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
 
 std::string GetRockRidgeName(const SourceNode& node) {
   std::string name;
-  GetRockRidgeName(node, name);
+  NameInto(name, node, PosixOf(node));
   return name;
-}
-
-void GetRockRidgeName(const SourceNode& node, std::string& name) {
-  // An imported item keeps the attributes of its old session even when it is renamed.
-  const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
-  const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
-  std::u16string joined;
-  const std::u16string_view own = posix ? NameIn(*posix, joined) : std::u16string_view();
-  name = ToNameBytes(own.empty() ? node.item->GetName() : own);
-  std::ranges::replace_if(
-      name, [](char c) { return c == '/' || c == '\0'; }, '_');
-  if (name.empty() || name == "." || name == "..") name.insert(0, 1, '_');
 }
 
 RockRidge GetRockRidgeValues(const SourceNode& node) {
   RockRidge values;
-  if (const IVorxFSExtPosix* posix = PosixOf(node)) {
+  FillRockRidgeValues(node, false, values);
+  return values;
+}
+
+void FillRockRidgeValues(const SourceNode& node, bool with_name, RockRidge& values) {
+  std::string name = std::move(values.name);
+  std::string link_target = std::move(values.link_target);
+  name.clear();
+  link_target.clear();
+  values = {};
+  const IVorxFSExtPosix* posix = PosixOf(node);
+  if (posix) {
     const uint32_t mode = ModeOf(node, posix->GetMode());
     values.attributes = {mode, 1, posix->GetPosixValue1(), posix->GetPosixValue2()};
-    if ((mode & kFileTypeMask) == kSymbolicLinkType) values.link_target = LinkTargetIn(*posix);
+    if ((mode & kFileTypeMask) == kSymbolicLinkType) LinkTargetInto(link_target, *posix);
     if (uint32_t device; posix->GetDeviceNumber(&device)) values.device = device;
     TakeTimes(*posix, values);
   } else {
@@ -119,7 +129,9 @@ RockRidge GetRockRidgeValues(const SourceNode& node) {
     values.times[RockRidge::kAccessed] = node.item->GetAccessTimeForWriting();
     values.times[RockRidge::kChanged] = values.times[RockRidge::kModified];
   }
-  return values;
+  if (with_name) NameInto(name, node, posix);
+  values.name = std::move(name);
+  values.link_target = std::move(link_target);
 }
 
 CPortableTime GetRecordedTime(const SourceNode& node) { return node.item->GetRecordTime(); }

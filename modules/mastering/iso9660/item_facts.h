@@ -14,12 +14,13 @@ std::string GetRecordedName(const mastering::SourceNode& node, HierarchyKind kin
 
 // UTF-8, or the very bytes of a POSIX name that is not. Always usable as one component of a path.
 std::string GetRockRidgeName(const mastering::SourceNode& node);
-// The same into `name`, whose storage serves again.
-void GetRockRidgeName(const mastering::SourceNode& node, std::string& name);
 
 // Everything but the name and what follows from the place in the hierarchy. An item without POSIX
 // attributes is readable by everyone.
 RockRidge GetRockRidgeValues(const mastering::SourceNode& node);
+// The same into `values`, whose texts' storage serves again, with the name that GetRockRidgeName()
+// answers when `with_name`.
+void FillRockRidgeValues(const mastering::SourceNode& node, bool with_name, RockRidge& values);
 
 CPortableTime GetRecordedTime(const mastering::SourceNode& node);
 
