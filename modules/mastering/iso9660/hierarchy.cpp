@@ -169,7 +169,9 @@ bool IsNarrowable(std::string_view identifier) {
 }
 
 void AppendNarrowed(std::string& out, std::string_view identifier) {
-  for (size_t i = 1; i < identifier.size(); i += 2) out += identifier[i];
+  const size_t start = out.size();
+  out.resize(start + identifier.size() / 2);
+  for (size_t i = 1; i < identifier.size(); i += 2) out[start + i / 2] = identifier[i];
 }
 
 void Widen(std::string_view narrow, std::string& wide) {

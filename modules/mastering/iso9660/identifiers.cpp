@@ -1,6 +1,7 @@
 #include "modules/mastering/iso9660/identifiers.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -47,17 +48,24 @@ std::string WantedIdentifier(const SourceNode& node, HierarchyKind kind) {
   return identifier;
 }
 
-// Nearly always so, and much cheaper to see than to claim each name. May answer a wrong "no".
+// Nearly always so, and much cheaper to see than to claim each name: their hashes go into one
+// table, at least half of it empty, where a hash that is there already is a possible twin. May
+// answer a wrong "no".
 bool AreAllFine(const std::vector<Entry>& entries, std::string Entry::*name,
                 const UniqueIdentifiers& rules) {
-  std::vector<size_t> hashes;
-  hashes.reserve(entries.size());
+  constexpr size_t kEmpty = 0;
+  const size_t mask = std::bit_ceil(2 * entries.size()) - 1;
+  std::vector<size_t> table(mask + 1, kEmpty);
   for (const Entry& entry : entries) {
     if (!rules.IsUsable(entry.*name)) return false;
-    hashes.push_back(std::hash<std::string>()(entry.*name));
+    const size_t hash = std::max(std::hash<std::string>()(entry.*name), kEmpty + 1);
+    size_t slot = hash & mask;
+    for (; table[slot] != kEmpty; slot = (slot + 1) & mask) {
+      if (table[slot] == hash) return false;
+    }
+    table[slot] = hash;
   }
-  std::ranges::sort(hashes);
-  return std::ranges::adjacent_find(hashes) == hashes.end();
+  return true;
 }
 
 // Names that are fine are claimed first, so that a numbered one cannot displace them. Answers the
