@@ -45,11 +45,11 @@ void ImagePlan::Align(uint32_t blocks) { SkipTo(BlocksFor(cursor_, blocks) * blo
 void ImagePlan::PutBytes(uint32_t block, std::vector<uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::vector<uint8_t>& kept = kept_bytes_.emplace_back(std::move(bytes));
-  runs_.push_back({.size = kept.size(), .block = block, .source = kept.data()});
+  runs_.push_back({.source = kept.data(), .size = kept.size(), .block = block});
 }
 
 void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content) {
-  runs_.push_back({.size = size, .block = block, .is_content = true, .source = &content});
+  runs_.push_back({.source = &content, .size = size, .is_content = true, .block = block});
 }
 
 namespace {
