@@ -184,15 +184,18 @@ void Widen(std::string_view narrow, std::string& wide) {
 Listing::Listing(const std::vector<Entry>& entries, const std::deque<SourceNode>& nodes)
     : nodes_(&nodes) {
   rows_.reserve(entries.size());
+  std::vector<bool> narrow(entries.size());
   size_t size = 0;
-  for (const Entry& entry : entries) {
-    size += entry.identifier.size() / (IsNarrowable(entry.identifier) ? 2 : 1);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    narrow[i] = IsNarrowable(entry.identifier);
+    size += entry.identifier.size() / (narrow[i] ? 2 : 1);
     if (entry.is_renamed_for_rock_ridge) size += entry.rock_ridge_name.size();
   }
   if (size > ~kFlags) entries.front().node->Refuse("holds more names than a directory can.");
   texts_.reserve(size);
   for (const Entry& entry : entries) {
-    const bool is_narrow = IsNarrowable(entry.identifier);
+    const bool is_narrow = narrow[rows_.size()];
     if (is_narrow) {
       AppendNarrowed(texts_, entry.identifier);
     } else {
