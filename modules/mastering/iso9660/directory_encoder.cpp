@@ -1,6 +1,7 @@
 #include "modules/mastering/iso9660/directory_encoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "formats/iso9660/rock_ridge.h"
@@ -118,6 +119,7 @@ class Encoder {
     }
     std::string& entries = rock_ridge_entries_;
     entries.clear();
+    unmade_size_.reset();
     if (options_.rock_ridge) AppendRockRidgeEntriesOf(entry);
     DirectoryRecord record;
     if (entry.directory && entry.role != Entry::Role::ChildLink) {
@@ -137,7 +139,8 @@ class Encoder {
     });
   }
 
-  // Into rock_ridge_entries_. Both that and the values' texts serve every entry of the directory.
+  // Into rock_ridge_entries_, or only their size into unmade_size_ when measuring entries that fit
+  // the record. Both the entries and the values' texts serve every entry of the directory.
   void AppendRockRidgeEntriesOf(const ListedEntry& entry) {
     RockRidge& values = rock_ridge_values_;
     const bool has_own_name = !entry.rock_ridge_name;
@@ -146,11 +149,29 @@ class Encoder {
     if (entry.directory) AddFolderLinks(*entry.directory, values);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
+    if (!writes_) {
+      const size_t size = RockRidgeEntriesSize(values);
+      if (size <= RoomBeside(entry.identifier.size())) {
+        unmade_size_ = size;
+        return;
+      }
+    }
     AppendRockRidgeEntries(rock_ridge_entries_, values, times_);
+  }
+
+  // For system use entries in a record of the directory.
+  size_t RoomBeside(size_t identifier_size) const {
+    const size_t xa_field = options_.is_xa ? kXaFieldSize : 0;
+    return kLargestRecord - DirectoryRecord::SizeUpToSystemUse(identifier_size) - xa_field;
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
            std::string_view rock_ridge_entries) {
+    if (unmade_size_) {
+      const size_t xa_field = options_.is_xa ? kXaFieldSize : 0;
+      Reserve(DirectoryRecord::RecordedSize(identifier.size(), xa_field + *unmade_size_));
+      return;
+    }
     // One buffer serves every record of the directory.
     std::string& system_use = system_use_;
     system_use.clear();
@@ -165,12 +186,18 @@ class Encoder {
     record.identifier = identifier;
     record.system_use = BytesOf(system_use);
 
-    if (size_ % kSectorSize + record.RecordedSize() > kSectorSize) FinishSector();
-    const size_t start = size_;
-    size_ += record.RecordedSize();
+    const size_t start = Reserve(record.RecordedSize());
     if (!writes_) return;
     records_.resize(size_);
     record.Write(&records_[start], times_);
+  }
+
+  // Answers where a record of `size` bytes begins: no record crosses a sector's end.
+  size_t Reserve(size_t size) {
+    if (size_ % kSectorSize + size > kSectorSize) FinishSector();
+    const size_t start = size_;
+    size_ += size;
+    return start;
   }
 
   void FinishSector() {
@@ -186,6 +213,7 @@ class Encoder {
   std::vector<uint8_t> records_;
   std::string system_use_;
   std::string rock_ridge_entries_;
+  std::optional<size_t> unmade_size_;  // of the present entry's, in place of rock_ridge_entries_
   RockRidge rock_ridge_values_;
   std::string identifier_;  // of the present entry, when the listing keeps it narrowed
   ContinuationWriter continuation_;
