@@ -225,8 +225,13 @@ class DirectoryContent final : public mastering::Content {
       : directory_(directory), hierarchy_(std::move(hierarchy)) {}
 
   std::shared_ptr<PFile> Open() const override {
-    auto [bytes, continuation] = Encoder(directory_, hierarchy_->options(), Encoder::Mode::Write)
-                                     .Encode(hierarchy_->ListEntries(directory_));
+    const Listing& entries = hierarchy_->ListEntries(directory_);
+    // The items lie in memory much as their nodes do, and the records follow the names: asked in
+    // the nodes' order first, which memory serves much faster, the items are at hand for the
+    // records.
+    for (const SourceNode* node : entries.NodesInTreeOrder()) BringToCache(*node);
+    auto [bytes, continuation] =
+        Encoder(directory_, hierarchy_->options(), Encoder::Mode::Write).Encode(entries);
     if (bytes.size() != directory_.size || continuation.size() != directory_.continuation_size) {
       directory_.node->Refuse("has changed since the disc was laid out.");
     }

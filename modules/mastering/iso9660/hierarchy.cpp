@@ -237,6 +237,17 @@ ListedEntry Listing::At(size_t index, std::string& wide) const {
   return entry;
 }
 
+std::vector<const SourceNode*> Listing::NodesInTreeOrder() const {
+  std::vector<uint32_t> indices;
+  indices.reserve(rows_.size());
+  for (const Row& row : rows_) indices.push_back(row.node);
+  std::ranges::sort(indices);
+  std::vector<const SourceNode*> nodes;
+  nodes.reserve(indices.size());
+  for (const uint32_t index : indices) nodes.push_back(&(*nodes_)[index]);
+  return nodes;
+}
+
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {
   std::vector<uint8_t> table;
   for (const PathTableRow& row : path_table_) {

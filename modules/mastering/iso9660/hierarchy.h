@@ -81,6 +81,8 @@ class Listing {
   size_t size() const { return rows_.size(); }
   // The identifier lies in the listing or in `wide`, which the caller keeps for the next calls.
   ListedEntry At(size_t index, std::string& wide) const;
+  // The entries' nodes in the order of the tree's.
+  std::vector<const mastering::SourceNode*> NodesInTreeOrder() const;
 
  private:
   struct Row {

@@ -143,4 +143,9 @@ std::string GetXaField(const SourceNode& node) {
   return MakeXaField(in_form2_track ? XaKind::Form2 : XaKind::Form1, node.file->GetByteValue());
 }
 
+void BringToCache(const SourceNode& node) {
+  node.IsHidden();
+  if (const IVorxFSExtPosix* posix = PosixOf(node)) posix->GetMode();
+}
+
 }  // namespace vorx::iso9660

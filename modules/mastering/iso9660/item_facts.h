@@ -26,4 +26,7 @@ CPortableTime GetRecordedTime(const mastering::SourceNode& node);
 
 std::string GetXaField(const mastering::SourceNode& node);
 
+// Asks the item what writing its record asks first, so that the writing finds it in the cache.
+void BringToCache(const mastering::SourceNode& node);
+
 }  // namespace vorx::iso9660
