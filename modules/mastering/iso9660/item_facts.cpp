@@ -143,9 +143,14 @@ std::string GetXaField(const SourceNode& node) {
   return MakeXaField(in_form2_track ? XaKind::Form2 : XaKind::Form1, node.file->GetByteValue());
 }
 
+// The record's time and flags, and the attributes and name that its Rock Ridge entries hold.
 void BringToCache(const SourceNode& node) {
   node.IsHidden();
-  if (const IVorxFSExtPosix* posix = PosixOf(node)) posix->GetMode();
+  node.item->GetRecordTime();
+  if (const IVorxFSExtPosix* posix = PosixOf(node)) {
+    const PosixNameKind* kinds = nullptr;
+    posix->GetNameComponents(&kinds);
+  }
 }
 
 }  // namespace vorx::iso9660
