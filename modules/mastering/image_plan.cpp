@@ -45,12 +45,35 @@ void ImagePlan::Align(uint32_t blocks) { SkipTo(BlocksFor(cursor_, blocks) * blo
 void ImagePlan::PutBytes(uint32_t block, std::vector<uint8_t> bytes) {
   if (bytes.empty()) return;
   const std::vector<uint8_t>& kept = kept_bytes_.emplace_back(std::move(bytes));
-  runs_.push_back({.size = kept.size(), .block = block, .source = kept.data()});
+  runs_.push_back({.source = kept.data(), .size = kept.size(), .block = block});
 }
 
 void ImagePlan::PutContent(uint32_t block, uint64_t size, const Content& content) {
-  runs_.push_back({.size = size, .block = block, .is_content = true, .source = &content});
+  runs_.push_back({.source = &content, .size = size, .is_content = true, .block = block});
 }
+
+namespace {
+
+// A layout puts its runs in a few stretches that each run forward, so merging the stretches is
+// quicker than sorting, unless there are many of them.
+constexpr size_t kMostMergedStretches = 16;
+
+template <typename Keys>
+void SortStretches(Keys& keys) {
+  std::vector<size_t> ends;
+  for (size_t i = 1; i <= keys.size() && ends.size() <= kMostMergedStretches; ++i) {
+    if (i == keys.size() || keys[i] < keys[i - 1]) ends.push_back(i);
+  }
+  if (ends.size() > kMostMergedStretches) {
+    std::ranges::sort(keys);
+    return;
+  }
+  for (size_t i = 1; i < ends.size(); ++i) {
+    std::inplace_merge(keys.begin(), keys.begin() + ends[i - 1], keys.begin() + ends[i]);
+  }
+}
+
+}  // namespace
 
 // By block, and runs of the same block in the order they were put: nearly all come in order
 // already, and small keys sort much faster than the runs themselves.
@@ -59,7 +82,7 @@ void ImagePlan::SortRuns() {
   keys.reserve(runs_.size());
   for (const Run& run : runs_) keys.emplace_back(run.block, static_cast<uint32_t>(keys.size()));
   if (std::ranges::is_sorted(keys)) return;
-  std::ranges::sort(keys);
+  SortStretches(keys);
   // Moved along the cycles of the order, so that the runs are not copied whole.
   for (size_t start = 0; start < keys.size(); ++start) {
     if (keys[start].second == start) continue;

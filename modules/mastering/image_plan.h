@@ -39,12 +39,14 @@ class Content {
 // would end beyond 32-bit block numbers.
 class ImagePlan {
  public:
-  // There is one for each file, so it is kept small.
+  // There is one for each file, so it is kept small: 20 bytes on 64-bit systems, where a block of
+  // the plan's deque holds 25 rather than 21.
+#pragma pack(push, 4)
   struct Run {
-    uint64_t size = 0;  // in bytes; zeros fill the rest of the last block
-    uint32_t block = 0;
-    bool is_content = false;
     const void* source = nullptr;  // the bytes or the content
+    uint64_t size : 63 = 0;        // in bytes; zeros fill the rest of the last block
+    bool is_content : 1 = false;
+    uint32_t block = 0;
 
     // `size` of them, when there is no content; the plan keeps them.
     const uint8_t* bytes() const {
@@ -55,6 +57,7 @@ class ImagePlan {
       return is_content ? static_cast<const Content*>(source) : nullptr;
     }
   };
+#pragma pack(pop)
 
   explicit ImagePlan(uint32_t first_block = 0, uint32_t block_size = kBlockSize);
 

@@ -1,6 +1,7 @@
 #include "modules/mastering/source_tree.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "contracts/compilation/data_compilation.h"
 #include "foundation/files/mem_pfile.h"
@@ -9,6 +10,9 @@
 
 namespace vorx::mastering {
 namespace {
+
+// There is one for each item, and a block of the tree's deque holds eight of 64 bytes.
+static_assert(sizeof(SourceNode) <= 64);
 
 Extent::Form FormOf(const VorxUDFDataExtent& extent) {
   if (extent.flags & VorxUDFDataExtent::kEmbedded) return Extent::Form::Embedded;
@@ -48,9 +52,10 @@ std::vector<Extent> FragmentsOf(const SourceNode& node) {
 }
 
 void DescribeFile(SourceNode& node) {
-  node.size = node.file->GetDataLength();
-  if (node.size == UINT64_MAX) node.Refuse("has no known size.");
-  if (BlocksFor(node.size) > UINT32_MAX) node.Refuse("is too large for a disc.");
+  const uint64_t size = node.file->GetDataLength();
+  if (size == UINT64_MAX) node.Refuse("has no known size.");
+  if (BlocksFor(size) > UINT32_MAX) node.Refuse("is too large for a disc.");
+  node.size = size;
   node.start_block = node.file->GetStartBlock();
   const EntryKind kind = node.file->GetEntryKind();
   const std::optional<uint32_t> fixed_block = node.file->GetFixedBlock();
@@ -94,19 +99,24 @@ std::vector<Extent> SourceNode::Pieces() const {
 
 const std::vector<Extent>& SourceNode::fragments() const {
   static const std::vector<Extent> kNone;
-  return rarities_ ? rarities_->fragments : kNone;
+  const auto* rarities = children.tree_->FindRarities(*this);
+  return rarities ? rarities->fragments : kNone;
 }
 
 void SourceNode::SetFragments(std::vector<Extent> fragments) {
-  if (fragments.empty() && !rarities_) return;
-  if (!rarities_) rarities_ = std::make_unique<Rarities>();
-  rarities_->fragments = std::move(fragments);
+  if (fragments.empty() && !children.tree_->FindRarities(*this)) return;
+  children.tree_->RaritiesOf(*this).fragments = std::move(fragments);
+}
+
+ByteView SourceNode::held_data() const {
+  const auto* rarities = children.tree_->FindRarities(*this);
+  return rarities ? rarities->held_data : ByteView();
 }
 
 void SourceNode::HoldData(ByteView data) {
-  if (!rarities_) rarities_ = std::make_unique<Rarities>();
-  rarities_->held_data = data;
-  rarities_->fragments.clear();
+  auto& rarities = children.tree_->RaritiesOf(*this);
+  rarities.held_data = data;
+  rarities.fragments.clear();
 }
 
 std::u16string SourceNode::Name() const { return std::u16string(item->GetName()); }
@@ -136,17 +146,28 @@ std::u16string SourceNode::PlainFilePath() const {
 
 std::u16string SourceNode::Describe() const { return u"\"" + Path() + u"\""; }
 
+const SourceTree::Rarities* SourceTree::FindRarities(const SourceNode& node) const {
+  if (rarities_.empty()) return nullptr;
+  const auto found = rarities_.find(node.index);
+  return found == rarities_.end() ? nullptr : &found->second;
+}
+
+SourceTree::Rarities& SourceTree::RaritiesOf(const SourceNode& node) {
+  return rarities_[node.index];
+}
+
 SourceNode& SourceTree::AddNode(CFileSystemItem* item, SourceNode* parent) {
   SourceNode& node = nodes_.emplace_back();
   node.item = item;
   node.file = item->AsFile();
   node.parent = parent;
   node.index = static_cast<uint32_t>(nodes_.size() - 1);
+  node.children.tree_ = this;
   if (node.file) DescribeFile(node);
   if (parent) {
     // A folder's children are added one after the other.
     SourceChildren& children = parent->children;
-    if (children.empty()) children.nodes_ = &nodes_, children.first_ = node.index;
+    if (children.empty()) children.first_ = node.index;
     ++children.count_;
   }
   return node;
@@ -175,23 +196,50 @@ void SourceTree::ReserveFixedFiles(ImagePlan& plan) {
   }
 }
 
-std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
-  // The nodes of files by their items, to be looked up by halves: one block rather than a table
-  // that allocates for every file.
-  std::vector<std::pair<const CFileItem*, SourceNode*>> by_item;
-  for (SourceNode& node : nodes_) {
-    if (node.file) by_item.emplace_back(node.file, &node);
+namespace {
+
+// The nodes of files by their items, to be looked up by halves: one block rather than a table
+// that allocates for every file.
+class FileIndex {
+ public:
+  explicit FileIndex(std::deque<SourceNode>& nodes) {
+    for (SourceNode& node : nodes) {
+      if (node.file) by_item_.emplace_back(node.file, &node);
+    }
+    std::ranges::sort(by_item_, {}, &Entry::first);
   }
-  std::ranges::sort(by_item, {}, &std::pair<const CFileItem*, SourceNode*>::first);
+
+  SourceNode* Find(const CFileItem* file) const {
+    const auto found = std::ranges::lower_bound(by_item_, file, {}, &Entry::first);
+    return found == by_item_.end() || found->first != file ? nullptr : found->second;
+  }
+
+ private:
+  using Entry = std::pair<const CFileItem*, SourceNode*>;
+  std::vector<Entry> by_item_;
+};
+
+}  // namespace
+
+// The list nearly always names the files in tree order, and then no index is needed.
+std::vector<SourceNode*> SourceTree::FilesInOrder(CISO9660Compilation& compilation) {
+  std::optional<FileIndex> index;
   std::vector<bool> is_placed(nodes_.size());
   std::vector<SourceNode*> files;
-  files.reserve(by_item.size());
+  size_t next = 0;  // the first node that may be the next file in tree order
+  const auto next_in_tree = [&] {
+    while (next < nodes_.size() && (!nodes_[next].file || is_placed[next])) ++next;
+    return next < nodes_.size() ? &nodes_[next] : nullptr;
+  };
   for (CFileItem* file = compilation.GetFirstOrderedFile(); file; file = file->GetNextListed()) {
-    const auto found = std::ranges::lower_bound(by_item, file, {},
-                                                &std::pair<const CFileItem*, SourceNode*>::first);
-    if (found == by_item.end() || found->first != file || is_placed[found->second->index]) continue;
-    is_placed[found->second->index] = true;
-    files.push_back(found->second);
+    SourceNode* node = next_in_tree();
+    if (!node || node->file != file) {
+      if (!index) index.emplace(nodes_);
+      node = index->Find(file);
+    }
+    if (!node || is_placed[node->index]) continue;
+    is_placed[node->index] = true;
+    files.push_back(node);
   }
   for (SourceNode& node : nodes_) {
     if (node.file && !is_placed[node.index]) files.push_back(&node);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ enum class Placement : uint8_t {
 };
 
 class SourceNode;
+class SourceTree;
 
 // The children of a folder, which are neighbours in the tree's nodes: a view of them as a sequence
 // of pointers.
@@ -50,13 +52,13 @@ class SourceChildren {
     using reference = SourceNode*;
 
     Iterator() = default;
-    Iterator(std::deque<SourceNode>* nodes, size_t index) : nodes_(nodes), index_(index) {}
-    SourceNode* operator*() const { return &(*nodes_)[index_]; }
+    Iterator(SourceTree* tree, size_t index) : tree_(tree), index_(index) {}
+    SourceNode* operator*() const;
     SourceNode* operator[](difference_type offset) const { return *(*this + offset); }
     Iterator& operator++() { return ++index_, *this; }
-    Iterator operator++(int) { return {nodes_, index_++}; }
+    Iterator operator++(int) { return {tree_, index_++}; }
     Iterator& operator--() { return --index_, *this; }
-    Iterator operator--(int) { return {nodes_, index_--}; }
+    Iterator operator--(int) { return {tree_, index_--}; }
     Iterator& operator+=(difference_type offset) { return index_ += offset, *this; }
     Iterator& operator-=(difference_type offset) { return index_ -= offset, *this; }
     friend Iterator operator+(Iterator at, difference_type offset) { return at += offset; }
@@ -69,42 +71,45 @@ class SourceChildren {
     friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.index_ <=> b.index_; }
 
    private:
-    std::deque<SourceNode>* nodes_ = nullptr;
+    SourceTree* tree_ = nullptr;
     size_t index_ = 0;
   };
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  Iterator begin() const { return {nodes_, first_}; }
-  Iterator end() const { return {nodes_, size_t{first_} + count_}; }
+  Iterator begin() const { return {tree_, first_}; }
+  Iterator end() const { return {tree_, size_t{first_} + count_}; }
   SourceNode* operator[](size_t i) const { return begin()[static_cast<std::ptrdiff_t>(i)]; }
   SourceNode* front() const { return *begin(); }
 
  private:
+  friend class SourceNode;
   friend class SourceTree;
 
-  std::deque<SourceNode>* nodes_ = nullptr;
+  SourceTree* tree_ = nullptr;  // that of the node, which a file has as well
   uint32_t first_ = 0;
   uint32_t count_ = 0;
 };
 
-// One item. What costs time to ask an item (its size) is asked once and kept here.
+// One item. What costs time to ask an item (its size) is asked once and kept here. There is one
+// for each item, so it is kept small.
 class SourceNode final : public Content {
  public:
   CFileSystemItem* item = nullptr;
   CFileItem* file = nullptr;  // null for a folder
   SourceNode* parent = nullptr;
   SourceChildren children;  // in the compilation's order
-  uint64_t size = 0;
+  uint64_t size : 56 = 0;   // in bytes; a disc holds far less
+  Placement placement : 2 = Placement::Free;
   uint32_t index = 0;        // position in SourceTree::nodes(), for side tables
   uint32_t start_block = 0;  // of a Free file: valid after PlaceFiles()
-  Placement placement = Placement::Free;
 
-  // Only for imported data that are not one run of blocks.
+  // Only for imported data that are not one run of blocks. The tree keeps them, as few nodes have
+  // any.
   const std::vector<Extent>& fragments() const;
   void SetFragments(std::vector<Extent> fragments);
   // When not empty, the content, in place of the fragments; the item keeps the bytes.
-  ByteView held_data() const { return rarities_ ? rarities_->held_data : ByteView(); }
+  ByteView held_data() const;
   void HoldData(ByteView data);
 
   bool is_folder() const { return file == nullptr; }
@@ -122,15 +127,6 @@ class SourceNode final : public Content {
   std::shared_ptr<PFile> Open() const override;
   std::u16string Describe() const override;
   std::u16string PlainFilePath() const override;
-
- private:
-  // What few nodes have, apart, so that a large tree costs little memory.
-  struct Rarities {
-    std::vector<Extent> fragments;
-    ByteView held_data;
-  };
-
-  std::unique_ptr<Rarities> rarities_;
 };
 
 // Owns the nodes; the items must outlive it, and it must outlive the plans that it fills.
@@ -139,7 +135,7 @@ class SourceNode final : public Content {
 class SourceTree {
  public:
   SourceTree() = default;
-  // The nodes' children refer to the tree.
+  // The nodes refer to the tree.
   SourceTree(const SourceTree&) = delete;
   SourceTree& operator=(const SourceTree&) = delete;
 
@@ -157,10 +153,23 @@ class SourceTree {
   void PlaceFiles(CISO9660Compilation& compilation, ImagePlan& plan);
 
  private:
+  friend class SourceNode;
+
+  // What few nodes have, apart from them, so that a large tree costs little memory.
+  struct Rarities {
+    std::vector<Extent> fragments;
+    ByteView held_data;
+  };
+
   SourceNode& AddNode(CFileSystemItem* item, SourceNode* parent);
   std::vector<SourceNode*> FilesInOrder(CISO9660Compilation& compilation);
+  const Rarities* FindRarities(const SourceNode& node) const;
+  Rarities& RaritiesOf(const SourceNode& node);
 
   std::deque<SourceNode> nodes_;
+  std::map<uint32_t, Rarities> rarities_;  // by the nodes' indices
 };
+
+inline SourceNode* SourceChildren::Iterator::operator*() const { return &tree_->nodes()[index_]; }
 
 }  // namespace vorx::mastering

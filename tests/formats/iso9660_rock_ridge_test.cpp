@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "formats/iso9660/rock_ridge.h"
 
@@ -44,6 +45,29 @@ TEST(Iso9660RockRidge, BlankTimesTakeTheSizeOfWrittenOnes) {
   EXPECT_EQ(blank.substr(0, tf + 5), written.substr(0, tf + 5));
   EXPECT_EQ(blank.substr(tf + 5, tf_size - 5), std::string(tf_size - 5, '\0'));
   EXPECT_EQ(blank.substr(tf + tf_size), written.substr(tf + tf_size));
+}
+
+TEST(Iso9660RockRidge, SizeOfEntriesIsThatOfTheMadeOnes) {
+  RockRidge plain;
+  plain.attributes = RockRidge::Attributes{0100644};
+  plain.name = "file";
+  plain.times[RockRidge::kModified] = CPortableTime::FromUtc(2001, 2, 3, 4, 5, 6);
+  RockRidge full = plain;
+  full.times[RockRidge::kAccessed] = full.times[RockRidge::kExpires] = full.times[0];
+  full.device = 7;
+  full.child_link = 20;
+  full.parent_link = 21;
+  full.relocated = true;
+  full.link_target = "/" + std::string(300, 'l') + "/../x";
+  std::vector<RockRidge> cases = {RockRidge(), plain, full};
+  for (size_t name_size : {249, 250, 251, 500, 501}) {
+    cases.push_back(plain);
+    cases.back().name.assign(name_size, 'n');
+  }
+  for (const RockRidge& values : cases) {
+    SCOPED_TRACE(values.name.size());
+    EXPECT_EQ(iso9660::RockRidgeEntriesSize(values), iso9660::MakeRockRidgeEntries(values).size());
+  }
 }
 
 }  // namespace

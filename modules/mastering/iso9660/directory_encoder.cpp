@@ -1,6 +1,7 @@
 #include "modules/mastering/iso9660/directory_encoder.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "formats/iso9660/rock_ridge.h"
@@ -50,9 +51,13 @@ void ForEachSection(const SourceNode& file, Add add) {
   for (const Extent& section : sections) add(section, &section == &sections.back());
 }
 
+void AddFolderLinks(const Directory& directory, RockRidge& values) {
+  values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
+}
+
 RockRidge ValuesOf(const Directory& directory) {
   RockRidge values = GetRockRidgeValues(*directory.node);
-  values.attributes->links = kLinksOfEmptyFolder + directory.subfolder_count;
+  AddFolderLinks(directory, values);
   return values;
 }
 
@@ -68,7 +73,9 @@ class Encoder {
         times_(writes_ ? ShortTimeWriter::Fields::Written : ShortTimeWriter::Fields::Blank),
         continuation_(directory.block + directory.size / kSectorSize) {}
 
-  EncodedDirectory Encode(const Listing& entries) {
+  // `entries` is a Listing or NamedEntries.
+  template <typename Entries>
+  EncodedDirectory Encode(const Entries& entries) {
     // With room for the continuation areas, which follow the records in the image.
     if (writes_) records_.reserve(size_t{directory_.size} + directory_.continuation_size);
     AddSelf();
@@ -112,6 +119,7 @@ class Encoder {
     }
     std::string& entries = rock_ridge_entries_;
     entries.clear();
+    unmade_size_.reset();
     if (options_.rock_ridge) AppendRockRidgeEntriesOf(entry);
     DirectoryRecord record;
     if (entry.directory && entry.role != Entry::Role::ChildLink) {
@@ -131,20 +139,39 @@ class Encoder {
     });
   }
 
-  // Into rock_ridge_entries_. Both that and the name's buffer serve every entry of the directory.
+  // Into rock_ridge_entries_, or only their size into unmade_size_ when measuring entries that fit
+  // the record. Both the entries and the values' texts serve every entry of the directory.
   void AppendRockRidgeEntriesOf(const ListedEntry& entry) {
-    RockRidge values =
-        entry.directory ? ValuesOf(*entry.directory) : GetRockRidgeValues(*entry.node);
-    values.name.swap(rock_ridge_name_);
-    values.name.assign(entry.rock_ridge_name);
+    RockRidge& values = rock_ridge_values_;
+    const bool has_own_name = !entry.rock_ridge_name;
+    FillRockRidgeValues(*entry.node, has_own_name, values);
+    if (!has_own_name) values.name.assign(*entry.rock_ridge_name);
+    if (entry.directory) AddFolderLinks(*entry.directory, values);
     values.relocated = entry.role == Entry::Role::Relocated;
     if (entry.role == Entry::Role::ChildLink) values.child_link = entry.directory->block;
+    if (!writes_) {
+      const size_t size = RockRidgeEntriesSize(values);
+      if (size <= RoomBeside(entry.identifier.size())) {
+        unmade_size_ = size;
+        return;
+      }
+    }
     AppendRockRidgeEntries(rock_ridge_entries_, values, times_);
-    values.name.swap(rock_ridge_name_);
+  }
+
+  // For system use entries in a record of the directory.
+  size_t RoomBeside(size_t identifier_size) const {
+    const size_t xa_field = options_.is_xa ? kXaFieldSize : 0;
+    return kLargestRecord - DirectoryRecord::SizeUpToSystemUse(identifier_size) - xa_field;
   }
 
   void Add(DirectoryRecord record, std::string_view identifier, const SourceNode& node,
            std::string_view rock_ridge_entries) {
+    if (unmade_size_) {
+      const size_t xa_field = options_.is_xa ? kXaFieldSize : 0;
+      Reserve(DirectoryRecord::RecordedSize(identifier.size(), xa_field + *unmade_size_));
+      return;
+    }
     // One buffer serves every record of the directory.
     std::string& system_use = system_use_;
     system_use.clear();
@@ -159,12 +186,18 @@ class Encoder {
     record.identifier = identifier;
     record.system_use = BytesOf(system_use);
 
-    if (size_ % kSectorSize + record.RecordedSize() > kSectorSize) FinishSector();
-    const size_t start = size_;
-    size_ += record.RecordedSize();
+    const size_t start = Reserve(record.RecordedSize());
     if (!writes_) return;
     records_.resize(size_);
     record.Write(&records_[start], times_);
+  }
+
+  // Answers where a record of `size` bytes begins: no record crosses a sector's end.
+  size_t Reserve(size_t size) {
+    if (size_ % kSectorSize + size > kSectorSize) FinishSector();
+    const size_t start = size_;
+    size_ += size;
+    return start;
   }
 
   void FinishSector() {
@@ -180,7 +213,8 @@ class Encoder {
   std::vector<uint8_t> records_;
   std::string system_use_;
   std::string rock_ridge_entries_;
-  std::string rock_ridge_name_;
+  std::optional<size_t> unmade_size_;  // of the present entry's, in place of rock_ridge_entries_
+  RockRidge rock_ridge_values_;
   std::string identifier_;  // of the present entry, when the listing keeps it narrowed
   ContinuationWriter continuation_;
 };
@@ -191,8 +225,13 @@ class DirectoryContent final : public mastering::Content {
       : directory_(directory), hierarchy_(std::move(hierarchy)) {}
 
   std::shared_ptr<PFile> Open() const override {
-    auto [bytes, continuation] = Encoder(directory_, hierarchy_->options(), Encoder::Mode::Write)
-                                     .Encode(hierarchy_->ListEntries(directory_));
+    const Listing& entries = hierarchy_->ListEntries(directory_);
+    // The items lie in memory much as their nodes do, and the records follow the names: asked in
+    // the nodes' order first, which memory serves much faster, the items are at hand for the
+    // records.
+    for (const SourceNode* node : entries.NodesInTreeOrder()) BringToCache(*node);
+    auto [bytes, continuation] =
+        Encoder(directory_, hierarchy_->options(), Encoder::Mode::Write).Encode(entries);
     if (bytes.size() != directory_.size || continuation.size() != directory_.continuation_size) {
       directory_.node->Refuse("has changed since the disc was laid out.");
     }
@@ -209,9 +248,10 @@ class DirectoryContent final : public mastering::Content {
 
 }  // namespace
 
-MeasuredDirectory MeasureDirectory(const Directory& directory, const Hierarchy& hierarchy) {
-  Encoder encoder(directory, hierarchy.options(), Encoder::Mode::Measure);
-  const EncodedDirectory encoded = encoder.Encode(hierarchy.ListEntries(directory));
+MeasuredDirectory MeasureDirectory(const Directory& directory, const HierarchyOptions& options,
+                                   const std::vector<Entry>& entries) {
+  Encoder encoder(directory, options, Encoder::Mode::Measure);
+  const EncodedDirectory encoded = encoder.Encode(NamedEntries(entries));
   return {encoder.size(), encoded.continuation.size()};
 }
 

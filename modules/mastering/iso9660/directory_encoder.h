@@ -14,7 +14,9 @@ struct MeasuredDirectory {
   size_t continuation = 0;
 };
 
-MeasuredDirectory MeasureDirectory(const Directory& directory, const Hierarchy& hierarchy);
+// `entries` are the directory's in their recorded order.
+MeasuredDirectory MeasureDirectory(const Directory& directory, const HierarchyOptions& options,
+                                   const std::vector<Entry>& entries);
 
 // Has the plan encode a measured and placed directory when the image reaches it.
 void PutDirectory(mastering::ImagePlan& plan, const Directory& directory,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "modules/mastering/iso9660/directory_encoder.h"
 #include "modules/mastering/iso9660/identifiers.h"
 
 namespace vorx::iso9660 {
@@ -100,7 +101,7 @@ void Hierarchy::ListRelocationDirectory() {
   for (const Entry& entry : Gather(root())) identifiers.Claim(entry.identifier);
   directories_.front().subdirectories.push_back(
       {root().node, identifiers.ClaimSimilar(std::string(kRelocationIdentifier)),
-       std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated});
+       std::string(kRelocationName), relocation_directory_, Entry::Role::Relocated, true});
 }
 
 void Hierarchy::NumberDirectories() {
@@ -135,17 +136,25 @@ std::vector<Entry> Hierarchy::Gather(const Directory& directory) const {
   return entries;
 }
 
+// Each is measured while its items are at hand, and its listing keeps what the writing needs.
 void Hierarchy::ListDirectories() {
   for (Directory& directory : directories_) {
     if (&directory == relocation_directory_) {
-      directory.listing = Listing(directory.subdirectories, nodes_);
+      List(directory, directory.subdirectories);
       continue;
     }
     std::vector<Entry> entries = Gather(directory);
     named_files_.erase(&directory);
     SortEntries(entries, options_.kind);
-    directory.listing = Listing(entries, nodes_);
+    List(directory, entries);
   }
+}
+
+void Hierarchy::List(Directory& directory, const std::vector<Entry>& entries) {
+  const MeasuredDirectory measured = MeasureDirectory(directory, options_, entries);
+  directory.size = static_cast<uint32_t>(measured.records);
+  directory.continuation_size = static_cast<uint32_t>(measured.continuation);
+  directory.listing = Listing(entries, nodes_);
 }
 
 namespace {
@@ -160,12 +169,14 @@ bool IsNarrowable(std::string_view identifier) {
 }
 
 void AppendNarrowed(std::string& out, std::string_view identifier) {
-  for (size_t i = 1; i < identifier.size(); i += 2) out += identifier[i];
+  const size_t start = out.size();
+  out.resize(start + identifier.size() / 2);
+  for (size_t i = 1; i < identifier.size(); i += 2) out[start + i / 2] = identifier[i];
 }
 
 void Widen(std::string_view narrow, std::string& wide) {
-  wide.clear();
-  for (const char c : narrow) wide += {'\0', c};
+  wide.assign(narrow.size() * 2, '\0');
+  for (size_t i = 0; i < narrow.size(); ++i) wide[2 * i + 1] = narrow[i];
 }
 
 }  // namespace
@@ -173,50 +184,68 @@ void Widen(std::string_view narrow, std::string& wide) {
 Listing::Listing(const std::vector<Entry>& entries, const std::deque<SourceNode>& nodes)
     : nodes_(&nodes) {
   rows_.reserve(entries.size());
+  std::vector<bool> narrow(entries.size());
   size_t size = 0;
-  for (const Entry& entry : entries) size += entry.identifier.size() + entry.rock_ridge_name.size();
-  if (size >= kHasExtra) entries.front().node->Refuse("holds more names than a directory can.");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    narrow[i] = IsNarrowable(entry.identifier);
+    size += entry.identifier.size() / (narrow[i] ? 2 : 1);
+    if (entry.is_renamed_for_rock_ridge) size += entry.rock_ridge_name.size();
+  }
+  if (size > ~kFlags) entries.front().node->Refuse("holds more names than a directory can.");
   texts_.reserve(size);
   for (const Entry& entry : entries) {
-    const bool is_narrow = IsNarrowable(entry.identifier);
+    const bool is_narrow = narrow[rows_.size()];
     if (is_narrow) {
       AppendNarrowed(texts_, entry.identifier);
     } else {
       texts_ += entry.identifier;
     }
-    auto identifier_end = static_cast<uint32_t>(texts_.size());
-    texts_ += entry.rock_ridge_name;
-    if (entry.directory || entry.role != Entry::Role::Plain) {
-      extras_.push_back({static_cast<uint32_t>(rows_.size()), entry.role, entry.directory});
-      identifier_end |= kHasExtra;
+    const auto identifier_end = static_cast<uint32_t>(texts_.size());
+    if (entry.is_renamed_for_rock_ridge) texts_ += entry.rock_ridge_name;
+    auto text_end = static_cast<uint32_t>(texts_.size());
+    if (is_narrow) text_end |= kIsNarrow;
+    if (entry.directory || entry.role != Entry::Role::Plain || entry.is_renamed_for_rock_ridge) {
+      extras_.push_back({static_cast<uint32_t>(rows_.size()), identifier_end, entry.role,
+                         entry.is_renamed_for_rock_ridge, entry.directory});
+      text_end |= kHasExtra;
     }
-    const auto name_end = static_cast<uint32_t>(texts_.size());
-    rows_.push_back(
-        {entry.node->index, identifier_end, is_narrow ? name_end | kIsNarrow : name_end});
+    rows_.push_back({entry.node->index, text_end});
   }
-  texts_.shrink_to_fit();
   extras_.shrink_to_fit();
 }
 
 ListedEntry Listing::At(size_t index, std::string& wide) const {
   const Row& row = rows_[index];
-  const uint32_t start = index == 0 ? 0 : rows_[index - 1].name_end & ~kIsNarrow;
-  const uint32_t identifier_end = row.identifier_end & ~kHasExtra;
-  const uint32_t name_end = row.name_end & ~kIsNarrow;
+  const uint32_t start = index == 0 ? 0 : rows_[index - 1].text_end & ~kFlags;
+  const uint32_t end = row.text_end & ~kFlags;
   const std::string_view texts = texts_;
-  ListedEntry entry{.node = &(*nodes_)[row.node],
-                    .identifier = texts.substr(start, identifier_end - start),
-                    .rock_ridge_name = texts.substr(identifier_end, name_end - identifier_end)};
-  if (row.name_end & kIsNarrow) {
-    Widen(entry.identifier, wide);
-    entry.identifier = wide;
-  }
-  if (row.identifier_end & kHasExtra) {
+  ListedEntry entry{.node = &(*nodes_)[row.node], .identifier = texts.substr(start, end - start)};
+  if (row.text_end & kHasExtra) {
     const Extra& extra = *std::ranges::lower_bound(extras_, index, {}, &Extra::row);
     entry.directory = extra.directory;
     entry.role = extra.role;
+    entry.identifier = texts.substr(start, extra.identifier_end - start);
+    if (extra.has_rock_ridge_name) {
+      entry.rock_ridge_name = texts.substr(extra.identifier_end, end - extra.identifier_end);
+    }
+  }
+  if (row.text_end & kIsNarrow) {
+    Widen(entry.identifier, wide);
+    entry.identifier = wide;
   }
   return entry;
+}
+
+std::vector<const SourceNode*> Listing::NodesInTreeOrder() const {
+  std::vector<uint32_t> indices;
+  indices.reserve(rows_.size());
+  for (const Row& row : rows_) indices.push_back(row.node);
+  std::ranges::sort(indices);
+  std::vector<const SourceNode*> nodes;
+  nodes.reserve(indices.size());
+  for (const uint32_t index : indices) nodes.push_back(&(*nodes_)[index]);
+  return nodes;
 }
 
 std::vector<uint8_t> Hierarchy::MakePathTable(ByteOrder order) const {

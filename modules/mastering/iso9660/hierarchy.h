@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,21 +38,39 @@ struct Entry {
   std::string rock_ridge_name;
   Directory* directory = nullptr;
   Role role = Role::Plain;
+  bool is_renamed_for_rock_ridge = false;  // its Rock Ridge name is not the item's own
 };
 
-// An entry as a listing answers it; the texts lie in the listing.
+// An entry as a list answers it; the texts lie in the list.
 struct ListedEntry {
   const mastering::SourceNode* node = nullptr;
   std::string_view identifier;
-  std::string_view rock_ridge_name;
+  // Nothing when the name is the item's own, which a listing does not keep.
+  std::optional<std::string_view> rock_ridge_name;
   Directory* directory = nullptr;
   Entry::Role role = Entry::Role::Plain;
 };
 
+// Entries as they were named, before they are listed.
+class NamedEntries {
+ public:
+  explicit NamedEntries(const std::vector<Entry>& entries) : entries_(entries) {}
+
+  size_t size() const { return entries_.size(); }
+  ListedEntry At(size_t index, std::string& /*wide*/) const {
+    const Entry& entry = entries_[index];
+    return {entry.node, entry.identifier, entry.rock_ridge_name, entry.directory, entry.role};
+  }
+
+ private:
+  const std::vector<Entry>& entries_;
+};
+
 // A directory's entries in their recorded order, as the layout named and sorted them, kept for the
 // writing. The texts of all lie in one block, a Joliet identifier of characters below U+0100 with
-// one byte for each, and only the few entries that have a directory or a role say so, so that a
-// large tree costs little memory.
+// one byte for each. A Rock Ridge name is kept only where it is not the item's own, and only the
+// few entries that have a directory, a role or such a name say so, so that a large tree costs
+// little memory.
 class Listing {
  public:
   Listing() = default;
@@ -62,22 +81,26 @@ class Listing {
   size_t size() const { return rows_.size(); }
   // The identifier lies in the listing or in `wide`, which the caller keeps for the next calls.
   ListedEntry At(size_t index, std::string& wide) const;
+  // The entries' nodes in the order of the tree's.
+  std::vector<const mastering::SourceNode*> NodesInTreeOrder() const;
 
  private:
   struct Row {
-    uint32_t node;            // its index
-    uint32_t identifier_end;  // in texts_, with kHasExtra; the identifier begins where the row
-                              // before ends
-    uint32_t name_end;  // of the Rock Ridge name, which follows the identifier; with kIsNarrow
+    uint32_t node;      // its index
+    uint32_t text_end;  // in texts_, with kHasExtra and kIsNarrow; the texts begin where the row
+                        // before ends
   };
   struct Extra {
     uint32_t row;
+    uint32_t identifier_end;  // in texts_; a kept Rock Ridge name follows it up to the row's end
     Entry::Role role;
+    bool has_rock_ridge_name;
     Directory* directory;
   };
   static constexpr uint32_t kHasExtra = uint32_t{1} << 31;
   // The identifier is kept without the high bytes of its UTF-16 units, which are all zero.
-  static constexpr uint32_t kIsNarrow = uint32_t{1} << 31;
+  static constexpr uint32_t kIsNarrow = uint32_t{1} << 30;
+  static constexpr uint32_t kFlags = kHasExtra | kIsNarrow;
 
   const std::deque<mastering::SourceNode>* nodes_ = nullptr;
   std::vector<Row> rows_;
@@ -95,7 +118,8 @@ struct Directory {
   Listing listing;                    // all its entries, once the hierarchy is made
 
   uint32_t block = 0;
-  uint32_t size = 0;               // of its records, in bytes
+  // In bytes, measured once the hierarchy is made: they do not depend on where anything lies.
+  uint32_t size = 0;               // of its records
   uint32_t continuation_size = 0;  // of the areas that follow them
 };
 
@@ -135,6 +159,7 @@ class Hierarchy {
   void ListRelocationDirectory();
   void NumberDirectories();
   void ListDirectories();
+  void List(Directory& directory, const std::vector<Entry>& entries);
 
   HierarchyOptions options_;
   const std::deque<mastering::SourceNode>& nodes_;

@@ -1,7 +1,9 @@
 #include "modules/mastering/iso9660/identifiers.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -46,27 +48,37 @@ std::string WantedIdentifier(const SourceNode& node, HierarchyKind kind) {
   return identifier;
 }
 
-// Nearly always so, and much cheaper to see than to claim each name. May answer a wrong "no".
+// Nearly always so, and much cheaper to see than to claim each name: their hashes go into one
+// table, at least half of it empty, where a hash that is there already is a possible twin. May
+// answer a wrong "no".
 bool AreAllFine(const std::vector<Entry>& entries, std::string Entry::*name,
                 const UniqueIdentifiers& rules) {
-  std::vector<size_t> hashes;
-  hashes.reserve(entries.size());
+  constexpr size_t kEmpty = 0;
+  const size_t mask = std::bit_ceil(2 * entries.size()) - 1;
+  std::vector<size_t> table(mask + 1, kEmpty);
   for (const Entry& entry : entries) {
     if (!rules.IsUsable(entry.*name)) return false;
-    hashes.push_back(std::hash<std::string>()(entry.*name));
+    const size_t hash = std::max(std::hash<std::string>()(entry.*name), kEmpty + 1);
+    size_t slot = hash & mask;
+    for (; table[slot] != kEmpty; slot = (slot + 1) & mask) {
+      if (table[slot] == hash) return false;
+    }
+    table[slot] = hash;
   }
-  std::ranges::sort(hashes);
-  return std::ranges::adjacent_find(hashes) == hashes.end();
+  return true;
 }
 
-// Names that are fine are claimed first, so that a numbered one cannot displace them.
-void MakeUnique(std::vector<Entry>& entries, std::string Entry::*name, UniqueIdentifiers taken) {
-  if (AreAllFine(entries, name, taken)) return;
+// Names that are fine are claimed first, so that a numbered one cannot displace them. Answers the
+// entries whose names were changed.
+std::vector<Entry*> MakeUnique(std::vector<Entry>& entries, std::string Entry::*name,
+                               UniqueIdentifiers taken) {
+  if (AreAllFine(entries, name, taken)) return {};
   std::vector<Entry*> refused;
   for (Entry& entry : entries) {
     if (!taken.Claim(entry.*name)) refused.push_back(&entry);
   }
   for (Entry* entry : refused) entry->*name = taken.ClaimSimilar(entry->*name);
+  return refused;
 }
 
 // ECMA-119 9.3 compares name and extension apart, each filled up with spaces; Joliet with zeros.
@@ -93,7 +105,10 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   MakeUnique(entries, &Entry::identifier,
              {options.kind, is_primary ? kLongestPrimaryIdentifier : kLongestLongIdentifier});
   if (options.rock_ridge) {
-    MakeUnique(entries, &Entry::rock_ridge_name, {HierarchyKind::Enhanced, kLongestRockRidgeName});
+    for (Entry* renamed : MakeUnique(entries, &Entry::rock_ridge_name,
+                                     {HierarchyKind::Enhanced, kLongestRockRidgeName})) {
+      renamed->is_renamed_for_rock_ridge = true;
+    }
   }
   for (Entry& entry : entries) {
     if (!options.add_versions || entry.node->is_folder()) continue;
@@ -104,16 +119,44 @@ std::vector<Entry> NameEntries(const SourceNode& folder, const HierarchyOptions&
   return entries;
 }
 
+namespace {
+
+// The parts of an identifier as ECMA-119 9.3 orders them, with the first bytes of the name as one
+// number that decides nearly every comparison alone: zeros after a short name sort it before every
+// longer one that it begins, as the parts themselves do.
+struct OrderKey {
+  uint64_t head;
+  std::string_view name;
+  std::string_view extension;
+  size_t index;
+
+  static OrderKey Of(const Entry& entry, HierarchyKind kind, size_t index) {
+    const auto [name, extension] = SortKey(entry, kind);
+    uint64_t head = 0;
+    for (size_t i = 0; i < sizeof(head); ++i) {
+      head = head << 8 | (i < name.size() ? static_cast<uint8_t>(name[i]) : 0);
+    }
+    return {head, name, extension, index};
+  }
+
+  friend bool operator<(const OrderKey& a, const OrderKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return std::tie(a.name, a.extension, a.index) < std::tie(b.name, b.extension, b.index);
+  }
+};
+
+}  // namespace
+
 // Each key is made once, not at each comparison. The sort sees the same outcomes as it would
 // sorting the entries themselves, so it puts them into the same order, equal keys included.
 void SortEntries(std::vector<Entry>& entries, HierarchyKind kind) {
-  using Keyed = std::pair<std::pair<std::string_view, std::string_view>, size_t>;
-  std::vector<Keyed> keys(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) keys[i] = {SortKey(entries[i], kind), i};
-  std::ranges::sort(keys, {}, &Keyed::first);
+  std::vector<OrderKey> keys;
+  keys.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys.push_back(OrderKey::Of(entries[i], kind, i));
+  std::ranges::sort(keys, std::less<>());
   std::vector<Entry> sorted;
   sorted.reserve(entries.size());
-  for (const Keyed& keyed : keys) sorted.push_back(std::move(entries[keyed.second]));
+  for (const OrderKey& key : keys) sorted.push_back(std::move(entries[key.index]));
   entries = std::move(sorted);
 }
 

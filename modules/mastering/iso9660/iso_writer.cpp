@@ -45,9 +45,6 @@ class Volume {
 
   void PlaceDirectories(ImagePlan& plan) {
     for (Directory* directory : hierarchy_->directories()) {
-      const MeasuredDirectory measured = MeasureDirectory(*directory, *hierarchy_);
-      directory->size = static_cast<uint32_t>(measured.records);
-      directory->continuation_size = static_cast<uint32_t>(measured.continuation);
       directory->block =
           plan.Allocate(BlocksFor(directory->size) + BlocksFor(directory->continuation_size));
     }

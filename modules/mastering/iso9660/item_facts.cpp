@@ -20,22 +20,28 @@ const IVorxFSExtPosix* PosixOf(const SourceNode& node) {
   return FindExtensionOf<IVorxFSExtPosix>(*node.item);
 }
 
-std::u16string NameIn(const IVorxFSExtPosix& posix) {
+// The text components joined, in `joined` unless there is only one, as nearly always.
+std::u16string_view NameIn(const IVorxFSExtPosix& posix, std::u16string& joined) {
   const PosixNameKind* kinds = nullptr;
   const char16_t* text = posix.GetNameComponents(&kinds);
-  std::u16string name;
+  std::u16string_view name;
   for (; text && kinds && *kinds != PosixNameKind::End; ++kinds) {
     if (*kinds != PosixNameKind::Text) continue;
     const std::u16string_view component = text;
-    name += component;
+    if (name.empty()) {
+      name = component;
+    } else {
+      if (name.data() != joined.data()) joined.assign(name);
+      joined += component;
+      name = joined;
+    }
     text += component.size() + 1;
   }
   return name;
 }
 
-std::string LinkTargetIn(const IVorxFSExtPosix& posix) {
+void LinkTargetInto(std::string& target, const IVorxFSExtPosix& posix) {
   using Type = VorxPosixRecord::Type;
-  std::string target;
   for (const auto* part = posix.GetExtraRecords(); part && part->type != Type::End; ++part) {
     if (!target.empty()) target += '/';
     if (part->type == Type::Text) {
@@ -44,7 +50,19 @@ std::string LinkTargetIn(const IVorxFSExtPosix& posix) {
       target += part->type == Type::Current ? "." : part->type == Type::Parent ? ".." : "/";
     }
   }
-  return target;
+}
+
+// `posix` is the item's attributes, if any.
+void NameInto(std::string& name, const SourceNode& node, const IVorxFSExtPosix* posix) {
+  // An imported item keeps the attributes of its old session even when it is renamed.
+  const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
+  std::u16string joined;
+  const std::u16string_view own =
+      posix && !is_imported ? NameIn(*posix, joined) : std::u16string_view();
+  name = ToNameBytes(own.empty() ? node.item->GetName() : own);
+  std::ranges::replace_if(
+      name, [](char c) { return c == '/' || c == '\0'; }, '_');
+  if (name.empty() || name == "." || name == "..") name.insert(0, 1, '_');
 }
 
 // The type that a caller states must not contradict the record: readers differ in which they trust.
@@ -81,22 +99,28 @@ std::string GetRecordedName(const SourceNode& node, HierarchyKind hierarchy) {
 }
 
 std::string GetRockRidgeName(const SourceNode& node) {
-  // An imported item keeps the attributes of its old session even when it is renamed.
-  const bool is_imported = node.item->FindExtension(IVorxFSExtCDFS::kType) != nullptr;
-  const IVorxFSExtPosix* posix = is_imported ? nullptr : PosixOf(node);
-  std::string name = posix ? ToNameBytes(NameIn(*posix)) : "";
-  if (name.empty()) name = ToNameBytes(node.item->GetName());
-  std::ranges::replace_if(
-      name, [](char c) { return c == '/' || c == '\0'; }, '_');
-  return name.empty() || name == "." || name == ".." ? "_" + name : name;
+  std::string name;
+  NameInto(name, node, PosixOf(node));
+  return name;
 }
 
 RockRidge GetRockRidgeValues(const SourceNode& node) {
   RockRidge values;
-  if (const IVorxFSExtPosix* posix = PosixOf(node)) {
+  FillRockRidgeValues(node, false, values);
+  return values;
+}
+
+void FillRockRidgeValues(const SourceNode& node, bool with_name, RockRidge& values) {
+  std::string name = std::move(values.name);
+  std::string link_target = std::move(values.link_target);
+  name.clear();
+  link_target.clear();
+  values = {};
+  const IVorxFSExtPosix* posix = PosixOf(node);
+  if (posix) {
     const uint32_t mode = ModeOf(node, posix->GetMode());
     values.attributes = {mode, 1, posix->GetPosixValue1(), posix->GetPosixValue2()};
-    if ((mode & kFileTypeMask) == kSymbolicLinkType) values.link_target = LinkTargetIn(*posix);
+    if ((mode & kFileTypeMask) == kSymbolicLinkType) LinkTargetInto(link_target, *posix);
     if (uint32_t device; posix->GetDeviceNumber(&device)) values.device = device;
     TakeTimes(*posix, values);
   } else {
@@ -105,7 +129,9 @@ RockRidge GetRockRidgeValues(const SourceNode& node) {
     values.times[RockRidge::kAccessed] = node.item->GetAccessTimeForWriting();
     values.times[RockRidge::kChanged] = values.times[RockRidge::kModified];
   }
-  return values;
+  if (with_name) NameInto(name, node, posix);
+  values.name = std::move(name);
+  values.link_target = std::move(link_target);
 }
 
 CPortableTime GetRecordedTime(const SourceNode& node) { return node.item->GetRecordTime(); }
@@ -115,6 +141,16 @@ std::string GetXaField(const SourceNode& node) {
   // A file that a later track of the session holds lies in a Video CD's Mode 2 Form 2 track.
   const bool in_form2_track = node.file->GetEntryKind() == EntryKind::Placed;
   return MakeXaField(in_form2_track ? XaKind::Form2 : XaKind::Form1, node.file->GetByteValue());
+}
+
+// The record's time and flags, and the attributes and name that its Rock Ridge entries hold.
+void BringToCache(const SourceNode& node) {
+  node.IsHidden();
+  node.item->GetRecordTime();
+  if (const IVorxFSExtPosix* posix = PosixOf(node)) {
+    const PosixNameKind* kinds = nullptr;
+    posix->GetNameComponents(&kinds);
+  }
 }
 
 }  // namespace vorx::iso9660

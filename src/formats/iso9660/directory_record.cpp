@@ -66,8 +66,12 @@ std::optional<DirectoryRecord> DirectoryRecord::Parse(ByteView bytes) {
 }
 
 size_t DirectoryRecord::RecordedSize() const {
+  return RecordedSize(identifier.size(), system_use.size());
+}
+
+size_t DirectoryRecord::RecordedSize(size_t identifier_size, size_t system_use_size) {
   // A record that was read with the largest, odd, length keeps it: one more byte does not fit.
-  return std::min(SizeUpToSystemUse(identifier.size()) + RoundUpToEven(system_use.size()),
+  return std::min(SizeUpToSystemUse(identifier_size) + RoundUpToEven(system_use_size),
                   kMostRecordBytes);
 }
 

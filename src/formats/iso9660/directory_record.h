@@ -41,6 +41,8 @@ struct DirectoryRecord {
   static std::optional<DirectoryRecord> Parse(ByteView bytes);
 
   size_t RecordedSize() const;
+  // That of a record with identifier and system use field of these sizes.
+  static size_t RecordedSize(size_t identifier_size, size_t system_use_size);
   // `out` is RecordedSize() zeroed bytes.
   void Write(uint8_t* out) const;
   void Write(uint8_t* out, ShortTimeWriter& times) const;

@@ -83,11 +83,11 @@ void WriteShortTime(uint8_t* field, CPortableTime time) {
 
 void ShortTimeWriter::Write(uint8_t* field, CPortableTime time) {
   if (blank_) return;
-  Known* known = std::ranges::find(known_, std::optional(time), &Known::time);
+  Known* known = std::ranges::find(known_, std::optional(time.GetTime64()), &Known::second);
   if (known == std::end(known_)) {
     known = &known_[older_];
     older_ = 1 - older_;
-    known->time = time;
+    known->second = time.GetTime64();
     WriteShortTime(known->field, time);
   } else {
     older_ = known == &known_[0] ? 1 : 0;

@@ -29,9 +29,9 @@ std::optional<CPortableTime> ReadShortTime(ByteView field);
 std::optional<CPortableTime> ReadLongTime(ByteView field);
 
 // Writes the short times of one directory's records and their entries, which mostly share a few
-// times: a file's record and its modification time hold one, its other times often one more. The
-// last two are put into the calendar once while they come again. A blank writer leaves the fields
-// zero, for a caller that measures sizes only.
+// seconds: a file's record and its modification time hold one, its other times often one more, and
+// files made together the same. The last two are put into the calendar once while they come again.
+// A blank writer leaves the fields zero, for a caller that measures sizes only.
 class ShortTimeWriter {
  public:
   enum class Fields { Written, Blank };
@@ -41,7 +41,7 @@ class ShortTimeWriter {
 
  private:
   struct Known {
-    std::optional<CPortableTime> time;
+    std::optional<int64_t> second;  // a short time holds whole seconds
     uint8_t field[kShortTimeSize] = {};
   };
 

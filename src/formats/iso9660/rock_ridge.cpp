@@ -183,6 +183,32 @@ void AppendRockRidgeEntries(std::string& out, const RockRidge& values, ShortTime
   if (!values.link_target.empty()) AppendLink(out, values.link_target);
 }
 
+size_t RockRidgeEntriesSize(const RockRidge& values) {
+  constexpr size_t kNameFlagsSize = 1;
+  constexpr size_t kTimeFlagsSize = 1;
+  constexpr size_t kAttributeCount = 4;
+  constexpr size_t kDeviceNumberCount = 2;
+  size_t size = 0;
+  if (values.attributes) size += kHeaderSize + kAttributeCount * kNumberSize;
+  if (values.child_link) size += kHeaderSize + kNumberSize;
+  if (values.parent_link) size += kHeaderSize + kNumberSize;
+  if (values.relocated) size += kHeaderSize;
+  if (values.device) size += kHeaderSize + kDeviceNumberCount * kNumberSize;
+  const auto times = static_cast<size_t>(std::ranges::count_if(
+      values.times, [](const std::optional<CPortableTime>& time) { return time.has_value(); }));
+  if (times > 0) size += kHeaderSize + kTimeFlagsSize + times * kShortTimeSize;
+  const size_t name_part = kLargestBody - kNameFlagsSize;
+  const size_t name_entries =
+      values.name.size() / name_part + (values.name.size() % name_part != 0);
+  size += name_entries * (kHeaderSize + kNameFlagsSize) + values.name.size();
+  if (!values.link_target.empty()) {
+    std::string link;
+    AppendLink(link, values.link_target);
+    size += link.size();
+  }
+  return size;
+}
+
 std::string ContinuationWriter::Fit(std::string_view entries, size_t room) {
   if (entries.size() <= room) return std::string(entries);
   std::string kept(entries.substr(0, LeadingEntries(entries, room)));

@@ -71,6 +71,9 @@ std::string MakeRockRidgeEntries(const RockRidge& values);
 // writer.
 void AppendRockRidgeEntries(std::string& out, const RockRidge& values);
 void AppendRockRidgeEntries(std::string& out, const RockRidge& values, ShortTimeWriter& times);
+// The size of the entries that those make, for a caller that measures: without making them, but
+// for a link's.
+size_t RockRidgeEntriesSize(const RockRidge& values);
 
 // Collects the continuation areas of one directory, which are recorded from `first_block` on.
 class ContinuationWriter {

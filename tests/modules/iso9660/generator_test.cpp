@@ -73,6 +73,18 @@ TEST_F(IsoGenerator, RockRidgeRootHasTheModeOfTheOtherFolders) {
             "drwxrwxrwx drwxrwxrwx\n");
 }
 
+// Only the names that collide are changed, in the directory that the writing reads back too.
+TEST_F(IsoGenerator, RockRidgeNamesThatCollideAreNumbered) {
+  compilation.rock_ridge = true;
+  compilation.AddFile("folder/one", "1").name = u"same";
+  compilation.AddFile("folder/two", "2").name = u"same";
+  compilation.AddFile("folder/three", "3");
+  ASSERT_EQ(Generate(), "");
+  Run("mkdir out && " + std::string(kXorriso));
+  EXPECT_EQ(Run("ls out/folder"), "same\nsame_1\nthree\n");
+  EXPECT_EQ(Run("cd out/folder && cat same same_1 | fold -w1 | sort"), "1\n2\n");
+}
+
 TEST_F(IsoGenerator, JolietTreeComesBack) {
   compilation.longest_name = 101;
   AddSample(101);
