@@ -13,11 +13,14 @@
 namespace vorx {
 
 // The whole disk is track -1 of this layer over the caller's access, with the size that the
-// disk's PartitionInfo gives. Reads of a few blocks, as a backup makes them, are served from a
-// larger read ahead. The access stays the caller's and must outlive the layer.
+// disk's PartitionInfo gives. Reads of a few blocks are served from a larger read ahead; larger
+// ones go straight into the reader's memory, which spares a copy. The access stays the caller's
+// and must outlive the layer.
 class CWholeDiskAccess final : public CBlockAccessForwarder {
  public:
   static constexpr int32_t kWholeDisk = -1;
+  // No read of the caller's access asks for more; a read of this layer may.
+  static constexpr uint32_t kLargestRead = 1 << 20;  // bytes
 
   explicit CWholeDiskAccess(IVorxFileSystemBlockAccess& disk);
 
@@ -27,6 +30,12 @@ class CWholeDiskAccess final : public CBlockAccessForwarder {
   FSResult ReadDirect(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
 
  private:
+  // Copies what the read ahead holds of the blocks from `first` on, and answers how many blocks
+  // that is: none unless it holds the first.
+  uint64_t CopyAhead(uint8_t* buffer, uint64_t first, uint64_t count) const;
+  FSResult ReadThroughAhead(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done);
+  FSResult ReadStraight(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done);
+
   VorxFSBlockTrackInfo whole_{};
   std::vector<uint8_t> ahead_;  // blocks from ahead_first_ on
   uint64_t ahead_first_ = 0;
