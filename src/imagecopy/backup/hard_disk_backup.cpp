@@ -55,10 +55,10 @@ FSResult CWholeDiskAccess::ReadDirect(void* buffer, uint64_t first, uint64_t cou
   return result;
 }
 
-uint64_t CWholeDiskAccess::CopyAhead(uint8_t* buffer, uint64_t first, uint64_t count) const {
+uint64_t CWholeDiskAccess::CopyAhead(uint8_t* buffer, uint64_t first, uint64_t count) {
   if (first < ahead_first_ || first - ahead_first_ >= ahead_count_) return 0;
   const uint64_t held = std::min(count, ahead_count_ - (first - ahead_first_));
-  std::memcpy(buffer, ahead_.data() + (first - ahead_first_) * whole_.block_size,
+  std::memcpy(buffer, ahead_.GetData() + (first - ahead_first_) * whole_.block_size,
               held * whole_.block_size);
   return held;
 }
@@ -71,16 +71,20 @@ FSResult CWholeDiskAccess::ReadThroughAhead(uint8_t* buffer, uint64_t first, uin
   // that the failure is the caller's own.
   const uint64_t wanted = std::min<uint64_t>(std::max<uint64_t>(count, kLargestRead / block_size),
                                              disk_end > first ? disk_end - first : count);
-  ahead_.resize(wanted * block_size);
+  ahead_count_ = 0;
+  if (ahead_.GetCapacity() < wanted * block_size &&
+      !ahead_.Allocate(static_cast<uint32_t>(wanted * block_size), kAheadAlignment)) {
+    return inner().ReadDirect(buffer, first, count, done);
+  }
   uint64_t read = 0;
-  const FSResult result = inner().ReadDirect(ahead_.data(), first, wanted, &read);
+  const FSResult result = inner().ReadDirect(ahead_.GetData(), first, wanted, &read);
   ahead_first_ = first;
   ahead_count_ = result == FSResult::Ok ? std::min(read, wanted) : 0;
   if (ahead_count_ < count) {
     ahead_count_ = 0;
     return inner().ReadDirect(buffer, first, count, done);
   }
-  std::memcpy(buffer, ahead_.data(), count * block_size);
+  std::memcpy(buffer, ahead_.GetData(), count * block_size);
   *done = count;
   return FSResult::Ok;
 }
