@@ -219,18 +219,25 @@ class NonZeroBlocks final : public Extension<vorx::IVorxBAExtUsedBlockMap> {
     uint64_t last;
   };
 
+  // Memory on a cache line: some processors copy what the system reads into memory that is not
+  // aligned to one several times slower.
+  struct alignas(64) Line {
+    uint8_t bytes[64];
+  };
+
   // Once, on the first question.
   bool Scan() {
     if (scanned_) return true;
     constexpr uint64_t kChunk = 2048;  // blocks
-    std::vector<uint8_t> buffer(kChunk * kSectorSize);
+    std::vector<Line> lines(kChunk * kSectorSize / sizeof(Line));
+    auto* const buffer = reinterpret_cast<uint8_t*>(lines.data());
     for (uint64_t block = 0; block < blocks_; block += kChunk) {
       const uint64_t count = std::min(kChunk, blocks_ - block);
       uint64_t read = 0;
-      if (image_.ReadDirect(buffer.data(), block, count, &read) != FSResult::Ok || read != count)
+      if (image_.ReadDirect(buffer, block, count, &read) != FSResult::Ok || read != count)
         return false;
       for (uint64_t i = 0; i < count; ++i) {
-        const uint8_t* sector = buffer.data() + i * kSectorSize;
+        const uint8_t* sector = buffer + i * kSectorSize;
         if (std::all_of(sector, sector + kSectorSize, [](uint8_t b) { return b == 0; })) continue;
         const uint64_t at = block + i;
         if (runs_.empty() || runs_.back().last + 1 != at ||

@@ -92,8 +92,9 @@ bool RecorderVerifier::Take(const Chunk& chunk) {
   if (!ReadBack(track, block, chunk.block_count - unreadable)) return false;
 
   const uint8_t* written = chunk.data.get() + size_t{unreadable} * track.block_size;
-  if (std::equal(read_back_.begin(), read_back_.end(), written)) return true;
-  const auto offset = std::mismatch(read_back_.begin(), read_back_.end(), written).second - written;
+  const uint8_t* const read = read_back_.get();
+  if (std::equal(read, read + read_back_size_, written)) return true;
+  const auto offset = std::mismatch(read, read + read_back_size_, written).second - written;
   return Fail(Failure::BlockDiffers, block + offset / track.block_size);
 }
 
@@ -116,8 +117,12 @@ void RecorderVerifier::LeaveReadMode() {
 }
 
 bool RecorderVerifier::ReadBack(const Track& track, int32_t first_block, uint32_t count) {
-  read_back_.resize(count * track.block_size);
-  if (Read(track, read_back_.data(), first_block, count) == DriveError::Ok) return true;
+  read_back_size_ = count * track.block_size;
+  if (read_back_capacity_ < read_back_size_) {
+    read_back_ = AllocateBlockMemory(read_back_size_);
+    read_back_capacity_ = read_back_size_;
+  }
+  if (Read(track, read_back_.get(), first_block, count) == DriveError::Ok) return true;
 
   // Block by block, which also finds the one to blame.
   needed_retries_ = true;

@@ -86,7 +86,9 @@ class RecorderVerifier : public ChunkSink {
   CDRDriver& driver_;
   const Tracks& tracks_;
   const TrackStarts& starts_;
-  std::vector<uint8_t> read_back_;
+  BlockMemory read_back_;
+  uint32_t read_back_size_ = 0;  // bytes
+  uint32_t read_back_capacity_ = 0;
   bool mode_selected_ = false;
   bool needed_retries_ = false;
 };

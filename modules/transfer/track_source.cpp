@@ -86,7 +86,7 @@ TrackSource::TrackSource(const Tracks& tracks, PFile* cache, uint32_t chunk_size
 bool TrackSource::Read(Chunk& chunk) {
   const Track& track = tracks_[track_];
   if (chunk.capacity < chunk_size_) {
-    chunk.data = std::make_unique_for_overwrite<uint8_t[]>(chunk_size_);
+    chunk.data = AllocateBlockMemory(chunk_size_);
     chunk.capacity = chunk_size_;
   }
   chunk.track = track_;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,17 @@ std::optional<Tracks> ListTracks(CAbstractGenerator& generator);
 uint64_t CountBlocks(const Tracks& tracks);
 uint64_t CountBytes(const Tracks& tracks);
 
+// Memory for blocks begins on a page: some processors copy what the system reads into memory that
+// is not aligned to their cache lines several times slower.
+inline constexpr std::align_val_t kBlockMemoryAlignment{4096};
+struct FreeBlockMemory {
+  void operator()(uint8_t* bytes) const { ::operator delete[](bytes, kBlockMemoryAlignment); }
+};
+using BlockMemory = std::unique_ptr<uint8_t[], FreeBlockMemory>;
+inline BlockMemory AllocateBlockMemory(size_t size) {
+  return BlockMemory(static_cast<uint8_t*>(::operator new[](size, kBlockMemoryAlignment)));
+}
+
 // Whole blocks of one track.
 struct Chunk {
   size_t track = 0;
@@ -41,7 +53,7 @@ struct Chunk {
   uint32_t block_count = 0;
   uint32_t size = 0;      // bytes
   uint32_t capacity = 0;  // of `data`
-  std::unique_ptr<uint8_t[]> data;
+  BlockMemory data;
 };
 
 class TrackSource {

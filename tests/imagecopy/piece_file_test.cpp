@@ -4,6 +4,7 @@
 
 #include "formats/backup/piece_header.h"
 #include "formats/backup/used_sector_stream.h"
+#include "imagecopy/backup/hard_disk_backup.h"
 #include "tests/support/test_disk.h"
 
 namespace vorx::test {
@@ -54,6 +55,30 @@ TEST(BackupPieceFile, EveryBlockFollowsTheHeaderHoweverTheReadsAreCut) {
   // Whole blocks come straight from the disk, 16 KiB at most.
   EXPECT_EQ(disk.largest_read, kLargestSourceRead / kBlockSize);
   EXPECT_EQ(ReadAll(file, 100, size + 5), "");
+}
+
+// Over the whole-disk layer, which takes larger reads, a piece reads the caller's disk in transfers
+// as large as the layer's own, whether every block or the runs of the used ones.
+TEST(BackupPieceFile, OverTheWholeDiskReadsGoAsFarAsTheLayerTakes) {
+  constexpr uint64_t kBlocks = 6000;  // 3 MB, runs of which are cut at odd places
+  TestDisk disk(kBlocks, kBlockSize, {}, {{1, 2500}, {2600, 3000}});
+  CWholeDiskAccess whole(disk);
+  constexpr uint32_t kLargest = CWholeDiskAccess::kLargestRead;
+
+  const std::vector<uint8_t> all = Header(backup::PieceMode::AllBlocks);
+  CBackupPieceFile every(&whole, all, 10, kBlocks, 0, kLargest);
+  const std::string expected = AsText(all) + Blocks(disk, 10, kBlocks - 10);
+  const std::vector<uint8_t> used = Header(backup::PieceMode::UsedBlocks);
+  const backup::RunRecordBytes end = backup::WriteEndRecord();
+  const std::string runs = AsText(used) + Record(1, 2500) + Blocks(disk, 1, 2500) +
+                           Record(2600, 3000) + Blocks(disk, 2600, 3000) +
+                           std::string(end.begin(), end.end());
+  CUsedBlocksPieceFile some(&whole, used, 0, kBlocks - 1, runs.size(), kLargest);
+  for (const uint32_t chunk : {1000u, 70000u, kLargest, 3 * kLargest}) {
+    EXPECT_EQ(ReadAll(every, chunk), expected) << chunk;
+    EXPECT_EQ(ReadAll(some, chunk), runs) << chunk;
+  }
+  EXPECT_EQ(disk.largest_read, kLargest / kBlockSize);
 }
 
 TEST(BackupPieceFile, AFailedReadKeepsWhatCameBefore) {

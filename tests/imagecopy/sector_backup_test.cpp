@@ -234,6 +234,46 @@ TEST(WholeDiskAccess, AnswersTheWholeDiskAsTrackMinusOneAndWhereNoPartitionIs) {
   EXPECT_EQ(whole.FindTrack(600), track);
 }
 
+// Reads of a few blocks come from a read ahead, larger ones straight from the disk; the disk sees
+// no read larger than the read ahead, and a block that reads have moved past is read anew.
+TEST(WholeDiskAccess, ReadsAheadOrStraightAndFindsTheDiskAsItIsNow) {
+  TestDisk disk(10000, kBlockSize);
+  CWholeDiskAccess whole(disk);
+  constexpr uint64_t kAhead = CWholeDiskAccess::kLargestRead / kBlockSize;
+  const auto read = [&](uint64_t first, uint64_t count) {
+    std::string buffer(count * kBlockSize, 'x');
+    uint64_t done = 0;
+    EXPECT_EQ(whole.ReadDirect(buffer.data(), first, count, &done), FSResult::Ok);
+    EXPECT_EQ(done, count);
+    return buffer == disk.bytes.substr(first * kBlockSize, count * kBlockSize);
+  };
+  EXPECT_TRUE(read(10, 4));
+  EXPECT_TRUE(read(14, 30));
+  EXPECT_EQ(disk.blocks_read, kAhead);
+  // Of these, the read ahead holds the first; the rest comes straight, 1 MiB at a time.
+  EXPECT_TRUE(read(100, 5000));
+  EXPECT_EQ(disk.blocks_read, 5100 - 10);
+  EXPECT_EQ(disk.largest_read, kAhead);
+
+  disk.bytes[20 * kBlockSize] ^= 0xFF;
+  EXPECT_TRUE(read(20, 1));
+}
+
+TEST(WholeDiskAccess, AFailedReadCountsWhatArrivedBeforeIt) {
+  TestDisk disk(10000, kBlockSize);
+  CWholeDiskAccess whole(disk);
+  std::string buffer(4000 * kBlockSize, 'x');
+  uint64_t done = 0;
+  disk.fail_block = 7500;
+  EXPECT_EQ(whole.ReadDirect(buffer.data(), 5000, 4000, &done), FSResult::ReadFailed);
+  EXPECT_EQ(done, CWholeDiskAccess::kLargestRead / kBlockSize);
+  // A read ahead that fails is made again as asked, so that only a failure of its own blocks
+  // fails a small read.
+  EXPECT_EQ(whole.ReadDirect(buffer.data(), 7400, 10, &done), FSResult::Ok);
+  EXPECT_EQ(done, 10u);
+  EXPECT_EQ(whole.ReadDirect(buffer.data(), 7495, 10, &done), FSResult::ReadFailed);
+}
+
 TEST(BackupSizeLimits, FollowTheMedium) {
   const struct {
     DISC_MEDIA_TYPE medium;

@@ -11,7 +11,8 @@ namespace vorx {
 namespace {
 
 constexpr uint32_t kDefaultBlockSize = 512;
-constexpr size_t kReadAheadBytes = 1 << 20;
+// A read of this many bytes or more is not worth a copy through the read ahead.
+constexpr uint64_t kStraightReadBytes = 64 * 1024;
 
 }  // namespace
 
@@ -41,26 +42,67 @@ const VorxFSBlockTrackInfo* CWholeDiskAccess::FindTrack(uint64_t block) {
 
 FSResult CWholeDiskAccess::ReadDirect(void* buffer, uint64_t first, uint64_t count,
                                       uint64_t* done) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  *done = CopyAhead(bytes, first, count);
+  if (*done == count) return FSResult::Ok;
+  uint8_t* const rest = bytes + *done * whole_.block_size;
+  const uint64_t rest_count = count - *done;
+  uint64_t rest_done = 0;
+  const FSResult result = rest_count * whole_.block_size >= kStraightReadBytes
+                              ? ReadStraight(rest, first + *done, rest_count, &rest_done)
+                              : ReadThroughAhead(rest, first + *done, rest_count, &rest_done);
+  *done += rest_done;
+  return result;
+}
+
+uint64_t CWholeDiskAccess::CopyAhead(uint8_t* buffer, uint64_t first, uint64_t count) {
+  if (first < ahead_first_ || first - ahead_first_ >= ahead_count_) return 0;
+  const uint64_t held = std::min(count, ahead_count_ - (first - ahead_first_));
+  std::memcpy(buffer, ahead_.GetData() + (first - ahead_first_) * whole_.block_size,
+              held * whole_.block_size);
+  return held;
+}
+
+FSResult CWholeDiskAccess::ReadThroughAhead(uint8_t* buffer, uint64_t first, uint64_t count,
+                                            uint64_t* done) {
   const uint64_t block_size = whole_.block_size;
   const uint64_t disk_end = whole_.block_count;
-  if (first < ahead_first_ || first + count > ahead_first_ + ahead_count_) {
-    // Ahead as far as the disk goes; a read that fails there is made again exactly as asked, so
-    // that the failure is the caller's own.
-    const uint64_t wanted =
-        std::min<uint64_t>(std::max<uint64_t>(count, kReadAheadBytes / block_size),
-                           disk_end > first ? disk_end - first : count);
-    ahead_.resize(wanted * block_size);
-    uint64_t read = 0;
-    const FSResult result = inner().ReadDirect(ahead_.data(), first, wanted, &read);
-    ahead_first_ = first;
-    ahead_count_ = result == FSResult::Ok ? std::min(read, wanted) : 0;
-    if (first + count > ahead_first_ + ahead_count_) {
-      ahead_count_ = 0;
-      return inner().ReadDirect(buffer, first, count, done);
-    }
+  // Ahead as far as the disk goes; a read that fails there is made again exactly as asked, so
+  // that the failure is the caller's own.
+  const uint64_t wanted = std::min<uint64_t>(std::max<uint64_t>(count, kLargestRead / block_size),
+                                             disk_end > first ? disk_end - first : count);
+  ahead_count_ = 0;
+  if (ahead_.GetCapacity() < wanted * block_size &&
+      !ahead_.Allocate(static_cast<uint32_t>(wanted * block_size), kAheadAlignment)) {
+    return inner().ReadDirect(buffer, first, count, done);
   }
-  std::memcpy(buffer, ahead_.data() + (first - ahead_first_) * block_size, count * block_size);
+  uint64_t read = 0;
+  const FSResult result = inner().ReadDirect(ahead_.GetData(), first, wanted, &read);
+  ahead_first_ = first;
+  ahead_count_ = result == FSResult::Ok ? std::min(read, wanted) : 0;
+  if (ahead_count_ < count) {
+    ahead_count_ = 0;
+    return inner().ReadDirect(buffer, first, count, done);
+  }
+  std::memcpy(buffer, ahead_.GetData(), count * block_size);
   *done = count;
+  return FSResult::Ok;
+}
+
+FSResult CWholeDiskAccess::ReadStraight(uint8_t* buffer, uint64_t first, uint64_t count,
+                                        uint64_t* done) {
+  // Reads go forward, so the read ahead is of no more use; and a later pass that comes back to its
+  // blocks must find the disk as it is then.
+  ahead_count_ = 0;
+  const uint64_t most_blocks = std::max<uint64_t>(kLargestRead / whole_.block_size, 1);
+  while (*done < count) {
+    const uint64_t blocks = std::min(count - *done, most_blocks);
+    uint64_t read = 0;
+    const FSResult result =
+        inner().ReadDirect(buffer + *done * whole_.block_size, first + *done, blocks, &read);
+    *done += std::min(read, blocks);
+    if (result != FSResult::Ok || read < blocks) return result;
+  }
   return FSResult::Ok;
 }
 
@@ -106,7 +148,8 @@ std::optional<HardDiskBackup> CreateHarddiskBackupCompilation(
     return std::nullopt;
   }
   HardDiskBackup backup{std::make_unique<CWholeDiskAccess>(*disk),
-                        std::make_unique<CSectorBySectorBackupCompilation>(GetAPIDirectory())};
+                        std::make_unique<CSectorBySectorBackupCompilation>(
+                            GetAPIDirectory(), CWholeDiskAccess::kLargestRead)};
   const backup::PieceMode mode = record.kind == VORX_BACKUP_USED_SECTORS
                                      ? backup::PieceMode::UsedBlocks
                                      : backup::PieceMode::AllBlocks;

@@ -6,6 +6,7 @@
 
 #include "contracts/file_system/block_access_forwarder.h"
 #include "core/recorders/burn_settings.h"
+#include "foundation/buffers/buffer.h"
 #include "imagecopy/backup/file_backup_compilation.h"
 #include "imagecopy/backup/sector_backup_compilation.h"
 #include "vorx/burn.h"
@@ -13,11 +14,15 @@
 namespace vorx {
 
 // The whole disk is track -1 of this layer over the caller's access, with the size that the
-// disk's PartitionInfo gives. Reads of a few blocks, as a backup makes them, are served from a
-// larger read ahead. The access stays the caller's and must outlive the layer.
+// disk's PartitionInfo gives. Reads of a few blocks are served from a larger read ahead; larger
+// ones go straight into the reader's memory, which spares a copy. The access stays the caller's
+// and must outlive the layer.
 class CWholeDiskAccess final : public CBlockAccessForwarder {
  public:
   static constexpr int32_t kWholeDisk = -1;
+  // No read of the caller's access asks for more; a read of this layer may.
+  static constexpr uint32_t kLargestRead = 1 << 20;  // bytes
+  static constexpr uint32_t kAheadAlignment = 4096;
 
   explicit CWholeDiskAccess(IVorxFileSystemBlockAccess& disk);
 
@@ -27,8 +32,16 @@ class CWholeDiskAccess final : public CBlockAccessForwarder {
   FSResult ReadDirect(void* buffer, uint64_t first, uint64_t count, uint64_t* done) override;
 
  private:
+  // Copies what the read ahead holds of the blocks from `first` on, and answers how many blocks
+  // that is: none unless it holds the first.
+  uint64_t CopyAhead(uint8_t* buffer, uint64_t first, uint64_t count);
+  FSResult ReadThroughAhead(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done);
+  FSResult ReadStraight(uint8_t* buffer, uint64_t first, uint64_t count, uint64_t* done);
+
   VorxFSBlockTrackInfo whole_{};
-  std::vector<uint8_t> ahead_;  // blocks from ahead_first_ on
+  // Blocks from ahead_first_ on. On a page: some processors copy what the system reads into
+  // memory that is not aligned to their cache lines several times slower.
+  CFixedBuffer ahead_{0, false, kAheadAlignment};
   uint64_t ahead_first_ = 0;
   uint64_t ahead_count_ = 0;
 };

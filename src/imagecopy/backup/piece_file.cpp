@@ -53,17 +53,19 @@ class ZeroBehind {
 // ---- Every block
 
 CBackupPieceFile::CBackupPieceFile(IVorxFileSystemBlockAccess* source, std::vector<uint8_t> header,
-                                   uint64_t first, uint64_t end, uint64_t size)
+                                   uint64_t first, uint64_t end, uint64_t size,
+                                   uint32_t largest_read)
     : source_(source),
       header_(std::move(header)),
       first_(first),
       end_(end),
-      block_size_(BlockSizeOf(source)) {
+      block_size_(BlockSizeOf(source)),
+      largest_read_(largest_read) {
   size_ = size != 0 || end < first ? size : (end - first) * block_size_ + header_.size();
 }
 
 std::unique_ptr<PFile> CBackupPieceFile::Clone() {
-  return std::make_unique<CBackupPieceFile>(source_, header_, first_, end_, size_);
+  return std::make_unique<CBackupPieceFile>(source_, header_, first_, end_, size_, largest_read_);
 }
 
 FileError CBackupPieceFile::GetError() {
@@ -110,7 +112,7 @@ uint32_t CBackupPieceFile::CopyHeader(uint8_t* buffer, uint32_t count) {
 
 bool CBackupPieceFile::ReadBlocks(uint64_t block, uint32_t offset, uint8_t* buffer, uint32_t count,
                                   uint32_t* done) {
-  const uint64_t most_blocks = std::max<uint32_t>(kLargestSourceRead / block_size_, 1);
+  const uint64_t most_blocks = std::max<uint32_t>(largest_read_ / block_size_, 1);
   std::vector<uint8_t> one_block;
   *done = 0;
   while (*done < count) {
@@ -161,12 +163,13 @@ FileError CBackupPieceFile::Read(void* buffer, uint32_t count, uint32_t* read) {
 
 CUsedBlocksPieceFile::CUsedBlocksPieceFile(IVorxFileSystemBlockAccess* source,
                                            std::vector<uint8_t> header, uint64_t first,
-                                           uint64_t last, uint64_t size)
-    : CBackupPieceFile(source, std::move(header), first, last, size),
+                                           uint64_t last, uint64_t size, uint32_t largest_read)
+    : CBackupPieceFile(source, std::move(header), first, last, size, largest_read),
       map_(source ? FindExtensionOf<IVorxBAExtUsedBlockMap>(*source) : nullptr) {}
 
 std::unique_ptr<PFile> CUsedBlocksPieceFile::Clone() {
-  return std::make_unique<CUsedBlocksPieceFile>(source(), header(), first(), end(), size_);
+  return std::make_unique<CUsedBlocksPieceFile>(source(), header(), first(), end(), size_,
+                                                largest_read());
 }
 
 FileError CUsedBlocksPieceFile::GetError() {

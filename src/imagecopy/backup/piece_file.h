@@ -13,16 +13,18 @@ namespace vorx {
 
 using backup::kRunRecordSize;
 
-// Reads of the source never ask for more.
+// The most that a piece reads of its source at one go, unless told otherwise: a caller's disk
+// need take no more.
 inline constexpr uint32_t kLargestSourceRead = 16384;  // bytes
 
 // Every block from `first` up to, not including, `end`. Read-only; Seek() from the end adds the
 // offset to the size. The source stays the caller's, and must outlive the file.
 class CBackupPieceFile : public PFile {
  public:
-  // `size` 0 stands for the header and the blocks.
+  // `size` 0 stands for the header and the blocks. No read of the source asks for more than
+  // `largest_read` bytes, or one block.
   CBackupPieceFile(IVorxFileSystemBlockAccess* source, std::vector<uint8_t> header, uint64_t first,
-                   uint64_t end, uint64_t size);
+                   uint64_t end, uint64_t size, uint32_t largest_read = kLargestSourceRead);
 
   std::unique_ptr<PFile> Clone() override;
   FileError Write(const void*, uint32_t, uint32_t*) override { return kFileFailed; }
@@ -47,6 +49,7 @@ class CBackupPieceFile : public PFile {
   const std::vector<uint8_t>& header() const { return header_; }
   uint64_t first() const { return first_; }
   uint64_t end() const { return end_; }
+  uint32_t largest_read() const { return largest_read_; }
   uint64_t position_ = 0;
   uint64_t size_ = 0;
 
@@ -63,6 +66,7 @@ class CBackupPieceFile : public PFile {
   uint64_t first_;
   uint64_t end_;
   uint32_t block_size_;
+  uint32_t largest_read_;
 };
 
 // The used blocks of `first` to `last`, both included, as runs (see used_sector_stream.h). The
@@ -70,7 +74,8 @@ class CBackupPieceFile : public PFile {
 class CUsedBlocksPieceFile final : public CBackupPieceFile {
  public:
   CUsedBlocksPieceFile(IVorxFileSystemBlockAccess* source, std::vector<uint8_t> header,
-                       uint64_t first, uint64_t last, uint64_t size);
+                       uint64_t first, uint64_t last, uint64_t size,
+                       uint32_t largest_read = kLargestSourceRead);
 
   std::unique_ptr<PFile> Clone() override;
   // A map that runs out of runs before the size is reached fails the read.

@@ -101,8 +101,10 @@ struct CSectorBySectorBackupCompilation::DiscRoom {
   }
 };
 
-CSectorBySectorBackupCompilation::CSectorBySectorBackupCompilation(std::u16string tool_folder)
+CSectorBySectorBackupCompilation::CSectorBySectorBackupCompilation(std::u16string tool_folder,
+                                                                   uint32_t largest_source_read)
     : tool_folder_(std::move(tool_folder)),
+      largest_source_read_(largest_source_read),
       created_(CPortableTime::Now()),
       boot_locale_(ChooseBootLocale()) {
   SetMediumType(DISC_MEDIA_TYPE::CD);
@@ -273,9 +275,11 @@ bool CSectorBySectorBackupCompilation::BuildBackupHeader(IVorxBAExtPartitionInfo
 bool CSectorBySectorBackupCompilation::AddPiece(uint64_t first, uint64_t end, uint64_t size) {
   std::unique_ptr<CBackupPieceFile> file;
   if (mode_ == PieceMode::AllBlocks) {
-    file = std::make_unique<CBackupPieceFile>(source_, header_.Write(), first, end, size);
+    file = std::make_unique<CBackupPieceFile>(source_, header_.Write(), first, end, size,
+                                              largest_source_read_);
   } else {
-    file = std::make_unique<CUsedBlocksPieceFile>(source_, header_.Write(), first, end, size);
+    file = std::make_unique<CUsedBlocksPieceFile>(source_, header_.Write(), first, end, size,
+                                                  largest_source_read_);
   }
   if (file->GetError() != kFileOk) {
     AddVisibleError(u"A piece of the backup cannot be made.");

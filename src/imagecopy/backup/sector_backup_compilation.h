@@ -23,8 +23,10 @@ namespace vorx {
 // compilation from one to the next (SelectCopy()).
 class CSectorBySectorBackupCompilation final : public CISO9660Compilation, public IBackupDiscView {
  public:
-  // The restore tool and the boot floppy are looked for in `tool_folder`.
-  explicit CSectorBySectorBackupCompilation(std::u16string tool_folder);
+  // The restore tool and the boot floppy are looked for in `tool_folder`. The pieces read the
+  // source in transfers of at most `largest_source_read` bytes.
+  explicit CSectorBySectorBackupCompilation(std::u16string tool_folder,
+                                            uint32_t largest_source_read = kLargestSourceRead);
   ~CSectorBySectorBackupCompilation() override;
 
   // Cuts the source into pieces and the pieces into discs. `partition` is -1 for the whole disk,
@@ -111,6 +113,7 @@ class CSectorBySectorBackupCompilation final : public CISO9660Compilation, publi
   bool UpdateRestoreSettings();
 
   const std::u16string tool_folder_;
+  const uint32_t largest_source_read_;
   const CPortableTime created_;
   int32_t boot_locale_ = 0;  // the interface text that names the boot floppy's language
 

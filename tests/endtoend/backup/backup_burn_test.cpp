@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "support/text/text.h"
@@ -70,6 +71,49 @@ TEST_F(BackupBurn, ALaterDiscWithTooLittleRoomEndsTheBackupUnwritten) {
   EXPECT_NE(Burn(device, VORX_BACKUP_SECTORS), VORX_BURN_OK);
   EXPECT_NE(std::ranges::find(waits, VORX_WAIT_NOT_ENOUGH_SPACE), waits.end());
   VorxCloseDevice(device);
+}
+
+// Each block of the disc is compared with the disk as it is after the write: a disk that changed
+// meanwhile fails the backup, in its middle or at its end, which the write read last; and so does
+// a disc that reads back other bytes.
+TEST_F(BackupBurn, TheVerificationComparesTheDiscWithTheDiskAsItIsThen) {
+  constexpr uint64_t kBlocks = 8 << 11;  // 8 MiB, on one disc
+  enum class Fault { None, DiskMiddle, DiskEnd, Disc };
+  for (const uint32_t kind : {VORX_BACKUP_SECTORS, VORX_BACKUP_USED_SECTORS}) {
+    for (const Fault fault : {Fault::None, Fault::DiskMiddle, Fault::DiskEnd, Fault::Disc}) {
+      SCOPED_TRACE(testing::Message() << kind << " " << static_cast<int>(fault));
+      TestDisk disk(kBlocks, 512, {}, {{0, kBlocks}});
+      SimulatedDrive drive(kSmallDisc);
+      // A block well inside the piece, whatever the file system before it takes.
+      if (fault == Fault::Disc) drive.FlipByteWhenWritten(3000, 7);
+      struct Watch {
+        TestDisk& disk;
+        std::optional<uint64_t> changed;
+        bool failed = false;
+      } watch{disk, fault == Fault::DiskMiddle ? std::optional<uint64_t>(kBlocks / 2 * 512 + 3)
+                    : fault == Fault::DiskEnd  ? std::optional<uint64_t>(kBlocks * 512 - 1)
+                                               : std::nullopt};
+      VORX_PROGRESS progress = {.user_data = &watch,
+                                .on_phase = [](void* data, int32_t phase, void*) {
+                                  auto& watch = *static_cast<Watch*>(data);
+                                  if (phase == VORX_PHASE_VERIFY_STARTED && watch.changed) {
+                                    watch.disk.bytes[*watch.changed] ^= 0xFF;
+                                  }
+                                  watch.failed |= phase == VORX_PHASE_VERIFY_FAILED;
+                                }};
+      const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
+      ASSERT_NE(device, nullptr);
+      const VORX_WRITE_BACKUP record = {.kind = kind,
+                                        .access = static_cast<IVorxFileSystemBlockAccess*>(&disk),
+                                        .partition = -1,
+                                        .media = VORX_MEDIA_CD};
+      const int32_t result =
+          VorxBurn(device, VORX_FORMAT_BACKUP, &record, VORX_BURN_WRITE, 0, &progress);
+      VorxCloseDevice(device);
+      EXPECT_EQ(result == VORX_BURN_OK, fault == Fault::None) << result << Errors();
+      EXPECT_EQ(watch.failed, fault != Fault::None);
+    }
+  }
 }
 
 // ---- File by file
