@@ -13,6 +13,7 @@
 #include "compilation/names/name_buffers.h"
 #include "compilation/names/naming_rules.h"
 #include "contracts/compilation/file_item.h"
+#include "foundation/containers/small_blocks.h"
 #include "foundation/text/compact_text.h"
 #include "platform/file_system.h"
 #include "vorx/helpers.h"
@@ -71,6 +72,15 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   ~CBaseIsoItemInfo() override;
   CBaseIsoItemInfo(const CBaseIsoItemInfo&) = delete;
   CBaseIsoItemInfo& operator=(const CBaseIsoItemInfo&) = delete;
+
+  // A tree holds one item per file and frees them together, so they share large blocks.
+  static void* operator new(size_t bytes) {
+    return small_blocks::Allocate(bytes, alignof(CBaseIsoItemInfo));
+  }
+  static void operator delete(void* item, size_t bytes) noexcept {
+    small_blocks::Free(item, bytes, alignof(CBaseIsoItemInfo));
+  }
+
 
   IsoItemOwner* GetOwner() const { return owner_; }
   void SetOwner(IsoItemOwner* owner) { owner_ = owner; }

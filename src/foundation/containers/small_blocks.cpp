@@ -1,0 +1,148 @@
+#include "foundation/containers/small_blocks.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+namespace vorx::small_blocks {
+namespace {
+
+// Small blocks are cut from pieces aligned to their size, so that a block finds its piece from its
+// address. The pieces come from slabs of the heap: an aligned allocation of each would cost the
+// heap a gap of up to its size.
+constexpr size_t kPieceSize = 64 * 1024;
+constexpr size_t kPiecesPerSlab = 16;
+constexpr size_t kSlabBytes = (kPiecesPerSlab + 1) * kPieceSize;
+
+struct Slab {
+  std::byte* next_piece;
+  std::byte* end;
+  // The pieces in use, and one more while pieces are handed out from it.
+  std::atomic<uint32_t> users{1};
+};
+
+struct Piece {
+  explicit Piece(Slab* holder) : slab(holder) {}
+  Slab* const slab;
+  // The small blocks in use, and one more while a thread cuts from it.
+  std::atomic<uint32_t> users{1};
+};
+
+constexpr size_t RoundUp(size_t value, size_t alignment) {
+  return (value + alignment - 1) & ~(alignment - 1);
+}
+constexpr size_t kFirstCut = RoundUp(sizeof(Piece), kStrictestAlignment);
+static_assert(kFirstCut + kLargestCut <= kPieceSize);
+
+std::atomic<size_t> piece_count{0};
+
+bool IsCut(size_t bytes, size_t alignment) {
+  return bytes <= kLargestCut && alignment <= kStrictestAlignment;
+}
+
+void Leave(Slab* slab) noexcept {
+  if (slab->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  slab->~Slab();
+  ::operator delete(slab);
+}
+
+Slab* NewSlab() {
+  auto* const memory = static_cast<std::byte*>(::operator new(kSlabBytes));
+  auto* const slab = new (memory) Slab;
+  const auto first = RoundUp(reinterpret_cast<uintptr_t>(memory + sizeof(Slab)), kPieceSize);
+  slab->next_piece = memory + (first - reinterpret_cast<uintptr_t>(memory));
+  slab->end = memory + kSlabBytes;
+  return slab;
+}
+
+// Hands out the pieces of one slab after another. The slab being handed out from is kept to the
+// end of the process.
+class PieceSource {
+ public:
+  Piece* Take() {
+    const std::lock_guard lock(mutex_);
+    if (!slab_ || slab_->next_piece + kPieceSize > slab_->end) {
+      Slab* const fresh = NewSlab();
+      if (slab_) Leave(slab_);
+      slab_ = fresh;
+    }
+    std::byte* const memory = slab_->next_piece;
+    slab_->next_piece += kPieceSize;
+    slab_->users.fetch_add(1, std::memory_order_relaxed);
+    piece_count.fetch_add(1, std::memory_order_relaxed);
+    return new (memory) Piece(slab_);
+  }
+
+ private:
+  std::mutex mutex_;
+  Slab* slab_ = nullptr;
+};
+
+void Leave(Piece* piece) noexcept {
+  if (piece->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  Slab* const slab = piece->slab;
+  piece->~Piece();
+  piece_count.fetch_sub(1, std::memory_order_relaxed);
+  Leave(slab);
+}
+
+Piece* PieceOf(void* block) {
+  return reinterpret_cast<Piece*>(reinterpret_cast<uintptr_t>(block) & ~(kPieceSize - 1));
+}
+
+PieceSource& Source() {
+  // Never destroyed, so that blocks may still come and go while the process ends.
+  static PieceSource* const source = new PieceSource;
+  return *source;
+}
+
+// Each thread cuts from a piece of its own, without a lock.
+class Cutter {
+ public:
+  Cutter() = default;
+  Cutter(const Cutter&) = delete;
+  Cutter& operator=(const Cutter&) = delete;
+  ~Cutter() {
+    if (piece_) Leave(piece_);
+  }
+
+  void* Cut(size_t bytes, size_t alignment) {
+    size_t start = RoundUp(used_, alignment);
+    if (!piece_ || start + bytes > kPieceSize) {
+      Piece* const fresh = Source().Take();
+      if (piece_) Leave(piece_);
+      piece_ = fresh;
+      start = kFirstCut;
+    }
+    piece_->users.fetch_add(1, std::memory_order_relaxed);
+    used_ = start + bytes;
+    return reinterpret_cast<std::byte*>(piece_) + start;
+  }
+
+ private:
+  Piece* piece_ = nullptr;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+void* Allocate(size_t bytes, size_t alignment) {
+  if (!IsCut(bytes, alignment)) return ::operator new (bytes, std::align_val_t{alignment});
+  thread_local Cutter cutter;
+  // A block of no bytes still has an address of its own, inside its piece.
+  return cutter.Cut(bytes > 0 ? bytes : 1, alignment);
+}
+
+void Free(void* block, size_t bytes, size_t alignment) noexcept {
+  if (!block) return;
+  if (!IsCut(bytes, alignment)) {
+    ::operator delete (block, std::align_val_t{alignment});
+    return;
+  }
+  Leave(PieceOf(block));
+}
+
+size_t CountPieces() { return piece_count.load(std::memory_order_relaxed); }
+
+}  // namespace vorx::small_blocks
