@@ -73,7 +73,7 @@ int CBaseIsoItemInfo::CompareTo(const Item& other, SortKind kind) const {
     case SortKind::ModificationTime:
       return then_by_name(Compare(modification_time(), other.modification_time()));
     case SortKind::Size: return then_by_name(Compare(size_, other.size_));
-    case SortKind::ListOrder: return Compare(list_order_value_, other.list_order_value_);
+    case SortKind::ListOrder: return Compare(GetListOrderValue(), other.GetListOrderValue());
     case SortKind::None: break;
   }
   return 0;

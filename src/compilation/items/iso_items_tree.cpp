@@ -210,7 +210,7 @@ void CIsoItemsTree::Sort(SortKind kind, Item* start) {
           children, [kind](const Item* a, const Item* b) { return a->CompareTo(*b, kind) < 0; });
     }
 
-    directory.child_index_.reset();
+    directory.DropChildIndex();
     for (Item* child : children) {
       directory.Unlink(*child);
       directory.Link(*child, directory.last_child_);
@@ -230,16 +230,20 @@ void CIsoItemsTree::ComputeCounts() {
     if (item.IsDirectory()) directories.push_back(&item);
   }
   for (Item* directory : std::views::reverse(directories)) {
-    directory->size_ = directory->directory_count_ = directory->file_count_ = 0;
+    uint64_t size = 0;
+    uint64_t directory_count = 0;
+    uint64_t file_count = 0;
     for (const Item& child : Children(*directory)) {
-      directory->size_ += child.size_;
+      size += child.size_;
       if (child.IsDirectory()) {
-        directory->directory_count_ += child.directory_count_ + 1;
-        directory->file_count_ += child.file_count_;
+        directory_count += child.GetDirectoryCount() + 1;
+        file_count += child.GetFileCount();
       } else {
-        ++directory->file_count_;
+        ++file_count;
       }
     }
+    directory->size_ = size;
+    directory->SetCounts(static_cast<uint32_t>(directory_count), static_cast<uint32_t>(file_count));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "contracts/file_system/time_records.h"
+#include "foundation/containers/small_blocks.h"
 #include "platform/flags.h"
 
 namespace vorx {
@@ -96,6 +97,20 @@ struct CEditableRockRidgeInfo::Rarities {
 
   const PosixAttributes attributes;
   std::vector<VorxPosixRecord> records;  // point into attributes.link
+};
+
+// A copy lives as long as the item that holds it, one for each file, so it shares large blocks
+// with the items. What is made from other attributes mostly lives a short while, and those
+// blocks would keep the large ones.
+class CEditableRockRidgeInfo::Copy final : public CEditableRockRidgeInfo {
+ public:
+  explicit Copy(PosixAttributes attributes) : CEditableRockRidgeInfo(std::move(attributes)) {}
+  explicit Copy(const CEditableRockRidgeInfo& plain) : CEditableRockRidgeInfo(PlainCopy{}, plain) {}
+
+  static void* operator new(size_t bytes) { return small_blocks::Allocate(bytes, alignof(Copy)); }
+  static void operator delete(void* copy, size_t bytes) noexcept {
+    small_blocks::Free(copy, bytes, alignof(Copy));
+  }
 };
 
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
@@ -235,8 +250,8 @@ VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
 }
 
 IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
-  if (rarities()) return new CEditableRockRidgeInfo(rarities()->attributes);
-  return new CEditableRockRidgeInfo(PlainCopy{}, *this);
+  if (rarities()) return new Copy(rarities()->attributes);
+  return new Copy(*this);
 }
 
 }  // namespace vorx

@@ -75,6 +75,8 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
 
  private:
   struct Rarities;
+  // What Clone() makes.
+  class Copy;
   // A file has few different times, each kept once; a file with more keeps them as rarities.
   static constexpr size_t kKeptTimes = 3;
   static constexpr uint16_t kTimeCodeBits = 2;
