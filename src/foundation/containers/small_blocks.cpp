@@ -9,15 +9,17 @@ namespace vorx::small_blocks {
 namespace {
 
 // Small blocks are cut from pieces aligned to their size, so that a block finds its piece from its
-// address. The pieces come from slabs of the heap: an aligned allocation of each would cost the
-// heap a gap of up to its size.
+// address. The pieces come from slabs, each aligned as a piece is: an aligned allocation of each
+// piece would leave the heap a gap of up to its size, while a slab is large enough to be mapped
+// apart from the heap.
 constexpr size_t kPieceSize = 64 * 1024;
-constexpr size_t kPiecesPerSlab = 16;
-constexpr size_t kSlabBytes = (kPiecesPerSlab + 1) * kPieceSize;
+constexpr size_t kPiecesPerSlab = 8;
+constexpr size_t kSlabBytes = kPiecesPerSlab * kPieceSize;
 
 struct Slab {
-  std::byte* next_piece;
-  std::byte* end;
+  std::byte* const memory =
+      static_cast<std::byte*>(::operator new (kSlabBytes, std::align_val_t{kPieceSize}));
+  std::byte* next_piece = memory;
   // The pieces in use, and one more while pieces are handed out from it.
   std::atomic<uint32_t> users{1};
 };
@@ -43,17 +45,8 @@ bool IsCut(size_t bytes, size_t alignment) {
 
 void Leave(Slab* slab) noexcept {
   if (slab->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  slab->~Slab();
-  ::operator delete(slab);
-}
-
-Slab* NewSlab() {
-  auto* const memory = static_cast<std::byte*>(::operator new(kSlabBytes));
-  auto* const slab = new (memory) Slab;
-  const auto first = RoundUp(reinterpret_cast<uintptr_t>(memory + sizeof(Slab)), kPieceSize);
-  slab->next_piece = memory + (first - reinterpret_cast<uintptr_t>(memory));
-  slab->end = memory + kSlabBytes;
-  return slab;
+  ::operator delete (slab->memory, std::align_val_t{kPieceSize});
+  delete slab;
 }
 
 // Hands out the pieces of one slab after another. The slab being handed out from is kept to the
@@ -62,8 +55,8 @@ class PieceSource {
  public:
   Piece* Take() {
     const std::lock_guard lock(mutex_);
-    if (!slab_ || slab_->next_piece + kPieceSize > slab_->end) {
-      Slab* const fresh = NewSlab();
+    if (!slab_ || slab_->next_piece == slab_->memory + kSlabBytes) {
+      auto* const fresh = new Slab;
       if (slab_) Leave(slab_);
       slab_ = fresh;
     }
