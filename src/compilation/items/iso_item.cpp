@@ -18,7 +18,7 @@ namespace vorx {
 
 #if defined(__linux__) && defined(__LP64__)
 // There is one for each file.
-static_assert(sizeof(CBaseIsoItemInfo) == 192);
+static_assert(sizeof(CBaseIsoItemInfo) == 176);
 #endif
 
 namespace {
@@ -389,11 +389,12 @@ ChildIndex& CBaseIsoItemInfo::GetChildIndex() const {
 }
 
 void CBaseIsoItemInfo::Link(CBaseIsoItemInfo& child, CBaseIsoItemInfo* after) {
-  CBaseIsoItemInfo*& link_to_child = after ? after->next_sibling_ : first_child_;
+  Rarities& children = EditRarities();
+  CBaseIsoItemInfo*& link_to_child = after ? after->next_sibling_ : children.first_child;
   child.parent_ = this;
   child.previous_sibling_ = after;
   child.next_sibling_ = link_to_child;
-  (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : last_child_) = &child;
+  (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : children.last_child) = &child;
   link_to_child = &child;
   ++child_count_;
   if (ChildIndex* index = FoundChildIndex()) index->Add(child);
@@ -403,18 +404,18 @@ void CBaseIsoItemInfo::Unlink(CBaseIsoItemInfo& child) {
   if (ChildIndex* index = FoundChildIndex()) index->Remove(child);
   CBaseIsoItemInfo* const previous = std::exchange(child.previous_sibling_, nullptr);
   CBaseIsoItemInfo* const next = std::exchange(child.next_sibling_, nullptr);
-  (previous ? previous->next_sibling_ : first_child_) = next;
-  (next ? next->previous_sibling_ : last_child_) = previous;
+  (previous ? previous->next_sibling_ : rarities_->first_child) = next;
+  (next ? next->previous_sibling_ : rarities_->last_child) = previous;
   child.parent_ = nullptr;
   --child_count_;
 }
 
 // Leaves go first, so that no destructor recurses.
 void CBaseIsoItemInfo::DeleteChildren() {
-  for (CBaseIsoItemInfo* item = this; item != this || first_child_;) {
+  for (CBaseIsoItemInfo* item = this; item != this || GetFirstChildItem();) {
     item->DropChildIndex();
-    if (item->first_child_) {
-      item = item->first_child_;
+    if (CBaseIsoItemInfo* first = item->GetFirstChildItem()) {
+      item = first;
     } else {
       const std::unique_ptr<CBaseIsoItemInfo> leaf(std::exchange(item, item->parent_));
       item->Unlink(*leaf);

@@ -116,8 +116,10 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // ---- Place in the tree
 
   CBaseIsoItemInfo* GetParent() const { return parent_; }
-  CBaseIsoItemInfo* GetFirstChildItem() const { return first_child_; }
-  CBaseIsoItemInfo* GetLastChild() const { return last_child_; }
+  CBaseIsoItemInfo* GetFirstChildItem() const {
+    return rarities_ ? rarities_->first_child : nullptr;
+  }
+  CBaseIsoItemInfo* GetLastChild() const { return rarities_ ? rarities_->last_child : nullptr; }
   CBaseIsoItemInfo* GetNextSibling() const { return next_sibling_; }
   uint32_t CountChildren() const { return child_count_; }
   // Null past the end. Constant time on average.
@@ -128,8 +130,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CFileItem* AsFile() override { return IsDirectory() ? nullptr : this; }
   CBaseIsoItemInfo* GetIsoItemInfo() override { return this; }
   uint64_t GetChildCount() override { return child_count_; }
-  CFileSystemItem* GetFirstChild() override { return first_child_; }
-  CFileSystemItem* GetFirstChildAlternate() override { return first_child_; }
+  CFileSystemItem* GetFirstChild() override { return GetFirstChildItem(); }
+  CFileSystemItem* GetFirstChildAlternate() override { return GetFirstChildItem(); }
   CFileSystemItem* GetNextChild(CFileSystemItem* child) override;
 
   // Applies the operation to everything below this item in pre-order (for loops, see item_walk.h).
@@ -271,6 +273,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   using OtherTimes = std::array<CPortableTime, static_cast<size_t>(ItemTime::Count)>;
   // What directories and few files have, in one block. Each value is 0 or empty when there is none.
   struct Rarities {
+    CBaseIsoItemInfo* first_child = nullptr;
+    CBaseIsoItemInfo* last_child = nullptr;
     std::unique_ptr<ChildIndex> child_index;  // made by the first search
     CompactText level2_name;
     CompactText long_name;
@@ -310,13 +314,11 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void Unlink(CBaseIsoItemInfo& child);
   void DeleteChildren();
 
-  // The members are ordered so that one item takes 192 bytes on 64-bit Linux, the first of them in
+  // The members are ordered so that one item takes 176 bytes on 64-bit Linux, the first of them in
   // the room behind the members of the bases.
   uint32_t attributes_ = 0;
   IsoItemOwner* owner_;
   CBaseIsoItemInfo* parent_ = nullptr;
-  CBaseIsoItemInfo* first_child_ = nullptr;
-  CBaseIsoItemInfo* last_child_ = nullptr;
   CBaseIsoItemInfo* previous_sibling_ = nullptr;
   CBaseIsoItemInfo* next_sibling_ = nullptr;
   CBaseIsoItemInfo* next_listed_ = nullptr;
