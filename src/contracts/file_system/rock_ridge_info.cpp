@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "contracts/file_system/time_records.h"
 #include "foundation/containers/small_blocks.h"
@@ -57,8 +58,8 @@ bool HasRarities(const PosixAttributes& attributes) {
 
 }  // namespace
 
-// Without padding it takes the block of 80 bytes that a 64-bit allocator gives it.
-static_assert(sizeof(void*) != 8 || sizeof(CEditableRockRidgeInfo) == 72);
+// Without padding, in 64 bytes on a 64-bit system.
+static_assert(sizeof(void*) != 8 || sizeof(CEditableRockRidgeInfo) == 64);
 
 PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
   return {.mode = is_directory ? kReadOnlyDirectoryMode : kReadOnlyFileMode};
@@ -149,7 +150,8 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRid
       kept_nanoseconds_(plain.kept_nanoseconds_),
       time_flags_(plain.time_flags_),
       time_codes_(plain.time_codes_),
-      kept_seconds_(plain.kept_seconds_) {
+      first_seconds_(plain.first_seconds_),
+      later_seconds_(plain.later_seconds_) {
   KeepName(plain.PlainName() ? plain.PlainName() : u"");
 }
 
@@ -190,13 +192,25 @@ bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTim
       code = 0;
       while (code < kept && KeptTime(code) != times[i]) ++code;
       if (code == kept) {
-        if (kept == kKeptTimes) return false;
-        kept_seconds_[kept] = times[i].GetTime64();
+        if (kept == kKeptTimes || !KeepSeconds(kept, times[i].GetTime64())) return false;
         kept_nanoseconds_[kept++] = times[i].GetNanoseconds();
       }
     }
     time_codes_ |= code << (i * kTimeCodeBits);
   }
+  return true;
+}
+
+bool CEditableRockRidgeInfo::KeepSeconds(size_t place, int64_t seconds) {
+  if (place == 0) {
+    first_seconds_ = seconds;
+    return true;
+  }
+  int64_t later = 0;
+  if (__builtin_sub_overflow(seconds, first_seconds_, &later) || !std::in_range<int32_t>(later)) {
+    return false;
+  }
+  later_seconds_[place - 1] = static_cast<int32_t>(later);
   return true;
 }
 
