@@ -18,7 +18,7 @@ namespace vorx {
 
 #if defined(__linux__) && defined(__LP64__)
 // There is one for each file.
-static_assert(sizeof(CBaseIsoItemInfo) == 176);
+static_assert(sizeof(CBaseIsoItemInfo) == 168);
 #endif
 
 namespace {
@@ -186,6 +186,18 @@ CBaseIsoItemInfo::Rarities& CBaseIsoItemInfo::EditRarities() const {
   return *rarities_;
 }
 
+bool CBaseIsoItemInfo::Rarities::IsUnused() const {
+  return !first_child && !child_index && level2_name.empty() && long_name.empty() &&
+         directory_count == 0 && file_count == 0 && file_order == 0 && list_order == 0 &&
+         !name_buffers;
+}
+
+CBaseIsoItemInfo::NameBuffers& CBaseIsoItemInfo::EditNameBuffers() {
+  std::unique_ptr<NameBuffers>& buffers = EditRarities().name_buffers;
+  if (!buffers) buffers = std::make_unique<NameBuffers>();
+  return *buffers;
+}
+
 void CBaseIsoItemInfo::DropChildIndex() const {
   if (rarities_) rarities_->child_index.reset();
 }
@@ -297,24 +309,26 @@ const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameK
   switch (kind) {
     case FileSystemNameKind::Iso9660: {
       const std::u16string_view name = GetOrMakeIsoName();
-      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
-      return &name_buffers_->iso.emplace(name);
+      return &EditNameBuffers().iso.emplace(name);
     }
     case FileSystemNameKind::Joliet: {
       const std::u16string_view name = GetOrMakeName(NameKind::Long);
       if (name.empty()) return nullptr;
-      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
-      return &name_buffers_->joliet.emplace(name);
+      return &EditNameBuffers().joliet.emplace(name);
     }
   }
   return nullptr;
 }
 
 void CBaseIsoItemInfo::ReleaseFileSystemName(FileSystemNameKind kind) {
-  if (!name_buffers_) return;
-  if (kind == FileSystemNameKind::Iso9660) name_buffers_->iso.reset();
-  if (kind == FileSystemNameKind::Joliet) name_buffers_->joliet.reset();
-  if (!name_buffers_->iso && !name_buffers_->joliet) name_buffers_.reset();
+  NameBuffers* const buffers = rarities_ ? rarities_->name_buffers.get() : nullptr;
+  if (!buffers) return;
+  if (kind == FileSystemNameKind::Iso9660) buffers->iso.reset();
+  if (kind == FileSystemNameKind::Joliet) buffers->joliet.reset();
+  if (buffers->iso || buffers->joliet) return;
+  rarities_->name_buffers.reset();
+  // A file mostly has no rarities but while its name is read.
+  if (rarities_->IsUnused()) rarities_.reset();
 }
 
 CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {

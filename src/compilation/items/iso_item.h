@@ -282,6 +282,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
     uint32_t file_count = 0;
     int32_t file_order = 0;
     int32_t list_order = 0;
+    std::unique_ptr<NameBuffers> name_buffers;  // while a generator reads a name
+
+    bool IsUnused() const;
   };
 
   CompactText& EditName(NameKind kind);
@@ -301,6 +304,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void CopyRaritiesFrom(const CBaseIsoItemInfo& other);
   ChildIndex* FoundChildIndex() const { return rarities_ ? rarities_->child_index.get() : nullptr; }
   void DropChildIndex() const;
+  NameBuffers& EditNameBuffers();
   void SetCounts(uint32_t directory_count, uint32_t file_count);
   CPortableTime ForWriting(CPortableTime own_time) const;
   void SetAllTimes(CPortableTime time);
@@ -314,7 +318,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void Unlink(CBaseIsoItemInfo& child);
   void DeleteChildren();
 
-  // The members are ordered so that one item takes 176 bytes on 64-bit Linux, the first of them in
+  // The members are ordered so that one item takes 168 bytes on 64-bit Linux, the first of them in
   // the room behind the members of the bases.
   uint32_t attributes_ = 0;
   IsoItemOwner* owner_;
@@ -325,7 +329,6 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   CompactText own_name_;
   CompactText level1_name_;
-  std::unique_ptr<NameBuffers> name_buffers_;  // while a generator reads a name
   VorxPtr<CVorxIsoHandle> content_handle_;
   std::unique_ptr<Extras> extras_;  // what few items have
 
