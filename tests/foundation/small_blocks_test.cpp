@@ -102,9 +102,13 @@ TEST(CompactText, KeepsItsCharactersThroughCopiesAndMoves) {
   moved = std::move(copy);
   EXPECT_EQ(moved.view(), u"txt");
 
-  const std::u16string long_text(70000, u'x');  // longer than a piece, and than 16 bits count
-  moved.Assign(long_text);
-  EXPECT_EQ(moved.view(), long_text);
+  // Around the lengths that take a second character to count, and longer than a piece.
+  for (size_t length : {32767, 32768, 70000}) {
+    const std::u16string long_text(length, u'x');
+    moved.Assign(long_text);
+    EXPECT_EQ(moved.view(), long_text);
+    EXPECT_EQ(moved.view().data()[length], u'\0');
+  }
   moved.Assign(u"");
   EXPECT_TRUE(moved.empty());
 }
