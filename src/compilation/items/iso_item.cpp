@@ -18,7 +18,7 @@ namespace vorx {
 
 #if defined(__linux__) && defined(__LP64__)
 // There is one for each file.
-static_assert(sizeof(CBaseIsoItemInfo) == 168);
+static_assert(sizeof(CBaseIsoItemInfo) == 160);
 #endif
 
 namespace {
@@ -410,7 +410,7 @@ void CBaseIsoItemInfo::Link(CBaseIsoItemInfo& child, CBaseIsoItemInfo* after) {
   child.next_sibling_ = link_to_child;
   (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : children.last_child) = &child;
   link_to_child = &child;
-  ++child_count_;
+  ++children.child_count;
   if (ChildIndex* index = FoundChildIndex()) index->Add(child);
 }
 
@@ -421,7 +421,7 @@ void CBaseIsoItemInfo::Unlink(CBaseIsoItemInfo& child) {
   (previous ? previous->next_sibling_ : rarities_->first_child) = next;
   (next ? next->previous_sibling_ : rarities_->last_child) = previous;
   child.parent_ = nullptr;
-  --child_count_;
+  --rarities_->child_count;
 }
 
 // Leaves go first, so that no destructor recurses.

@@ -121,7 +121,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   }
   CBaseIsoItemInfo* GetLastChild() const { return rarities_ ? rarities_->last_child : nullptr; }
   CBaseIsoItemInfo* GetNextSibling() const { return next_sibling_; }
-  uint32_t CountChildren() const { return child_count_; }
+  uint32_t CountChildren() const { return rarities_ ? rarities_->child_count : 0; }
   // Null past the end. Constant time on average.
   CBaseIsoItemInfo* GetChildAt(size_t index) const;
   CBaseIsoItemInfo* GetNextListed() override { return next_listed_; }
@@ -129,7 +129,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   CFileItem* AsFile() override { return IsDirectory() ? nullptr : this; }
   CBaseIsoItemInfo* GetIsoItemInfo() override { return this; }
-  uint64_t GetChildCount() override { return child_count_; }
+  uint64_t GetChildCount() override { return CountChildren(); }
   CFileSystemItem* GetFirstChild() override { return GetFirstChildItem(); }
   CFileSystemItem* GetFirstChildAlternate() override { return GetFirstChildItem(); }
   CFileSystemItem* GetNextChild(CFileSystemItem* child) override;
@@ -275,6 +275,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   struct Rarities {
     CBaseIsoItemInfo* first_child = nullptr;
     CBaseIsoItemInfo* last_child = nullptr;
+    uint32_t child_count = 0;
     std::unique_ptr<ChildIndex> child_index;  // made by the first search
     CompactText level2_name;
     CompactText long_name;
@@ -318,7 +319,7 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void Unlink(CBaseIsoItemInfo& child);
   void DeleteChildren();
 
-  // The members are ordered so that one item takes 168 bytes on 64-bit Linux, the first of them in
+  // The members are ordered so that one item takes 160 bytes on 64-bit Linux, the first of them in
   // the room behind the members of the bases.
   uint32_t attributes_ = 0;
   IsoItemOwner* owner_;
@@ -338,16 +339,15 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   mutable std::unique_ptr<Rarities> rarities_;
   uint64_t size_ = 0;
   uint32_t modification_nanoseconds_ = 0;
-  uint32_t child_count_ = 0;
   uint32_t start_block_ = 0;
   ItemFlagsB flags_b_ = ItemFlagsB::Flag2000 | ItemFlagsB::Flag4000;
   ItemFlagsA flags_a_ = ItemFlagsA::Initial;
   MultisessionState multisession_state_ = MultisessionState::New;
   CheckState check_state_ = CheckState::Unchecked;
   uint8_t byte_value_ = 0;
-  bool long_name_is_own_ = false;  // as it mostly is, and then it is stored only once
-  bool has_added_extents_ = false;
-  bool has_added_file_entry_ = false;
+  bool long_name_is_own_ : 1 = false;  // as it mostly is, and then it is stored only once
+  bool has_added_extents_ : 1 = false;
+  bool has_added_file_entry_ : 1 = false;
 };
 
 }  // namespace vorx

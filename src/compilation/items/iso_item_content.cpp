@@ -201,12 +201,14 @@ bool CBaseIsoItemInfo::AttachUDFFileEntry(const IVorxFSExtUDFFileEntry* entry) {
 }
 
 void CBaseIsoItemInfo::DropDataExtentsExtension() {
-  if (!std::exchange(has_added_extents_, false)) return;
+  if (!has_added_extents_) return;
+  has_added_extents_ = false;
   RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileDataExtents));
 }
 
 void CBaseIsoItemInfo::DropUDFFileEntry() {
-  if (!std::exchange(has_added_file_entry_, false)) return;
+  if (!has_added_file_entry_) return;
+  has_added_file_entry_ = false;
   RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileEntry));
 }
 
