@@ -189,13 +189,7 @@ CBaseIsoItemInfo::Rarities& CBaseIsoItemInfo::EditRarities() const {
 bool CBaseIsoItemInfo::Rarities::IsUnused() const {
   return !first_child && !child_index && level2_name.empty() && long_name.empty() &&
          directory_count == 0 && file_count == 0 && file_order == 0 && list_order == 0 &&
-         !name_buffers;
-}
-
-CBaseIsoItemInfo::NameBuffers& CBaseIsoItemInfo::EditNameBuffers() {
-  std::unique_ptr<NameBuffers>& buffers = EditRarities().name_buffers;
-  if (!buffers) buffers = std::make_unique<NameBuffers>();
-  return *buffers;
+         !name_buffers.iso && !name_buffers.joliet;
 }
 
 void CBaseIsoItemInfo::DropChildIndex() const {
@@ -309,25 +303,22 @@ const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameK
   switch (kind) {
     case FileSystemNameKind::Iso9660: {
       const std::u16string_view name = GetOrMakeIsoName();
-      return &EditNameBuffers().iso.emplace(name);
+      return &EditRarities().name_buffers.iso.emplace(name);
     }
     case FileSystemNameKind::Joliet: {
       const std::u16string_view name = GetOrMakeName(NameKind::Long);
       if (name.empty()) return nullptr;
-      return &EditNameBuffers().joliet.emplace(name);
+      return &EditRarities().name_buffers.joliet.emplace(name);
     }
   }
   return nullptr;
 }
 
 void CBaseIsoItemInfo::ReleaseFileSystemName(FileSystemNameKind kind) {
-  NameBuffers* const buffers = rarities_ ? rarities_->name_buffers.get() : nullptr;
-  if (!buffers) return;
-  if (kind == FileSystemNameKind::Iso9660) buffers->iso.reset();
-  if (kind == FileSystemNameKind::Joliet) buffers->joliet.reset();
-  if (buffers->iso || buffers->joliet) return;
-  rarities_->name_buffers.reset();
-  // A file mostly has no rarities but while its name is read.
+  if (!rarities_) return;
+  NameBuffers& buffers = rarities_->name_buffers;
+  if (kind == FileSystemNameKind::Iso9660) buffers.iso.reset();
+  if (kind == FileSystemNameKind::Joliet) buffers.joliet.reset();
   if (rarities_->IsUnused()) rarities_.reset();
 }
 

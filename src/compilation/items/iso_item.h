@@ -283,7 +283,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
     uint32_t file_count = 0;
     int32_t file_order = 0;
     int32_t list_order = 0;
-    std::unique_ptr<NameBuffers> name_buffers;  // while a generator reads a name
+    // While a generator reads a name. A file has rarities for that while only, and makes them in
+    // one block.
+    NameBuffers name_buffers;
 
     bool IsUnused() const;
   };
@@ -305,7 +307,6 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void CopyRaritiesFrom(const CBaseIsoItemInfo& other);
   ChildIndex* FoundChildIndex() const { return rarities_ ? rarities_->child_index.get() : nullptr; }
   void DropChildIndex() const;
-  NameBuffers& EditNameBuffers();
   void SetCounts(uint32_t directory_count, uint32_t file_count);
   CPortableTime ForWriting(CPortableTime own_time) const;
   void SetAllTimes(CPortableTime time);
