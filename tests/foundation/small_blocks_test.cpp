@@ -55,9 +55,8 @@ TEST(SmallBlocks, AreAlignedApartAndKeepTheirBytes) {
   FreeAll(blocks);
 }
 
-// A piece goes back once nothing cut from it is in use and no thread cuts from it, whichever
-// thread frees the last block. A thread gives up the piece it cuts from as it ends, which on some
-// systems is after it has been joined, so that one piece per thread may be left for a while.
+// A piece goes back once nothing cut from it is in use and no more is cut from it, whichever
+// thread frees the last block. The piece being cut from stays.
 TEST(SmallBlocks, GiveTheirPiecesBack) {
   const size_t before = small_blocks::CountPieces();
   std::vector<Block> blocks;
@@ -67,7 +66,6 @@ TEST(SmallBlocks, GiveTheirPiecesBack) {
   FreeAll(blocks);
   EXPECT_LE(small_blocks::CountPieces(), before + 1);
 
-  // This thread keeps the piece that it cuts from.
   FreeAll(AllocateMixed(20000));
   EXPECT_LE(small_blocks::CountPieces(), before + 1);
 }
@@ -86,7 +84,7 @@ TEST(SmallBlocks, ServeThreadsAtOnce) {
     threads.emplace_back([&made, i] { FreeAll(made[(i + 1) % made.size()]); });
   }
   for (std::thread& thread : threads) thread.join();
-  EXPECT_LE(small_blocks::CountPieces(), before + made.size());
+  EXPECT_LE(small_blocks::CountPieces(), before + 1);
 }
 
 TEST(CompactText, KeepsItsCharactersThroughCopiesAndMoves) {

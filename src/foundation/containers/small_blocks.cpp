@@ -5,6 +5,10 @@
 #include <mutex>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace vorx::small_blocks {
 namespace {
 
@@ -27,7 +31,7 @@ struct Slab {
 struct Piece {
   explicit Piece(Slab* holder) : slab(holder) {}
   Slab* const slab;
-  // The small blocks in use, and one more while a thread cuts from it.
+  // The small blocks in use, and one more while blocks are cut from it.
   std::atomic<uint32_t> users{1};
 };
 
@@ -39,6 +43,15 @@ static_assert(kFirstCut + kLargestCut <= kPieceSize);
 
 std::atomic<size_t> piece_count{0};
 
+// The address sanitizer is told which bytes of a piece are in use, as it knows of the heap's.
+#if defined(__SANITIZE_ADDRESS__)
+void MarkFree(void* start, size_t bytes) { ASAN_POISON_MEMORY_REGION(start, bytes); }
+void MarkInUse(void* start, size_t bytes) { ASAN_UNPOISON_MEMORY_REGION(start, bytes); }
+#else
+void MarkFree(void*, size_t) {}
+void MarkInUse(void*, size_t) {}
+#endif
+
 bool IsCut(size_t bytes, size_t alignment) {
   return bytes <= kLargestCut && alignment <= kStrictestAlignment;
 }
@@ -49,12 +62,42 @@ void Leave(Slab* slab) noexcept {
   delete slab;
 }
 
-// Hands out the pieces of one slab after another. The slab being handed out from is kept to the
-// end of the process.
-class PieceSource {
+void Leave(Piece* piece) noexcept {
+  if (piece->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  Slab* const slab = piece->slab;
+  piece->~Piece();
+  MarkInUse(piece, kPieceSize);
+  piece_count.fetch_sub(1, std::memory_order_relaxed);
+  Leave(slab);
+}
+
+Piece* PieceOf(void* block) {
+  return reinterpret_cast<Piece*>(reinterpret_cast<uintptr_t>(block) & ~(kPieceSize - 1));
+}
+
+// Cuts blocks from one piece after another, and hands out the pieces of one slab after another.
+// The threads share it: a thread's own piece would have to be given up as the thread ends, and
+// not every system's thread-local objects end reliably.
+class Cutter {
  public:
-  Piece* Take() {
+  void* Cut(size_t bytes, size_t alignment) {
     const std::lock_guard lock(mutex_);
+    size_t start = RoundUp(used_, alignment);
+    if (!piece_ || start + bytes > kPieceSize) {
+      Piece* const fresh = TakePiece();
+      if (piece_) Leave(piece_);
+      piece_ = fresh;
+      start = kFirstCut;
+    }
+    piece_->users.fetch_add(1, std::memory_order_relaxed);
+    used_ = start + bytes;
+    std::byte* const block = reinterpret_cast<std::byte*>(piece_) + start;
+    MarkInUse(block, bytes);
+    return block;
+  }
+
+ private:
+  Piece* TakePiece() {
     if (!slab_ || slab_->next_piece == slab_->memory + kSlabBytes) {
       auto* const fresh = new Slab;
       if (slab_) Leave(slab_);
@@ -64,67 +107,29 @@ class PieceSource {
     slab_->next_piece += kPieceSize;
     slab_->users.fetch_add(1, std::memory_order_relaxed);
     piece_count.fetch_add(1, std::memory_order_relaxed);
+    MarkFree(memory + kFirstCut, kPieceSize - kFirstCut);
     return new (memory) Piece(slab_);
   }
 
- private:
   std::mutex mutex_;
   Slab* slab_ = nullptr;
-};
-
-void Leave(Piece* piece) noexcept {
-  if (piece->users.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  Slab* const slab = piece->slab;
-  piece->~Piece();
-  piece_count.fetch_sub(1, std::memory_order_relaxed);
-  Leave(slab);
-}
-
-Piece* PieceOf(void* block) {
-  return reinterpret_cast<Piece*>(reinterpret_cast<uintptr_t>(block) & ~(kPieceSize - 1));
-}
-
-PieceSource& Source() {
-  // Never destroyed, so that blocks may still come and go while the process ends.
-  static PieceSource* const source = new PieceSource;
-  return *source;
-}
-
-// Each thread cuts from a piece of its own, without a lock.
-class Cutter {
- public:
-  Cutter() = default;
-  Cutter(const Cutter&) = delete;
-  Cutter& operator=(const Cutter&) = delete;
-  ~Cutter() {
-    if (piece_) Leave(piece_);
-  }
-
-  void* Cut(size_t bytes, size_t alignment) {
-    size_t start = RoundUp(used_, alignment);
-    if (!piece_ || start + bytes > kPieceSize) {
-      Piece* const fresh = Source().Take();
-      if (piece_) Leave(piece_);
-      piece_ = fresh;
-      start = kFirstCut;
-    }
-    piece_->users.fetch_add(1, std::memory_order_relaxed);
-    used_ = start + bytes;
-    return reinterpret_cast<std::byte*>(piece_) + start;
-  }
-
- private:
   Piece* piece_ = nullptr;
   size_t used_ = 0;
 };
+
+Cutter& TheCutter() {
+  // Never destroyed, so that blocks may still come and go while the process ends. Its piece and
+  // slab are kept to the end.
+  static Cutter* const cutter = new Cutter;
+  return *cutter;
+}
 
 }  // namespace
 
 void* Allocate(size_t bytes, size_t alignment) {
   if (!IsCut(bytes, alignment)) return ::operator new (bytes, std::align_val_t{alignment});
-  thread_local Cutter cutter;
   // A block of no bytes still has an address of its own, inside its piece.
-  return cutter.Cut(bytes > 0 ? bytes : 1, alignment);
+  return TheCutter().Cut(bytes > 0 ? bytes : 1, alignment);
 }
 
 void Free(void* block, size_t bytes, size_t alignment) noexcept {
@@ -133,6 +138,7 @@ void Free(void* block, size_t bytes, size_t alignment) noexcept {
     ::operator delete (block, std::align_val_t{alignment});
     return;
   }
+  MarkFree(block, bytes > 0 ? bytes : 1);
   Leave(PieceOf(block));
 }
 

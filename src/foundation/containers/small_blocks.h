@@ -12,11 +12,12 @@ inline constexpr size_t kStrictestAlignment = 16;
 
 // Any thread may call these. `alignment` is a power of two. The block stays valid until Free(),
 // which is given the same size and alignment and may be called on another thread. A large block
-// goes back to the heap once every small block cut from it is free and no thread cuts from it.
+// goes back to the heap once every small block cut from it is free and none is cut from it any
+// more.
 void* Allocate(size_t bytes, size_t alignment);
 void Free(void* block, size_t bytes, size_t alignment) noexcept;
 
-// The pieces that blocks are cut from, held now on all threads.
+// The pieces that blocks are cut from, held now.
 size_t CountPieces();
 
 }  // namespace vorx::small_blocks
