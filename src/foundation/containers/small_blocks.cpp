@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -38,7 +39,9 @@ struct Piece {
 constexpr size_t RoundUp(size_t value, size_t alignment) {
   return (value + alignment - 1) & ~(alignment - 1);
 }
+constexpr size_t RoundDown(size_t value, size_t alignment) { return value & ~(alignment - 1); }
 constexpr size_t kFirstCut = RoundUp(sizeof(Piece), kStrictestAlignment);
+constexpr size_t kTextAlignment = alignof(char16_t);
 static_assert(kFirstCut + kLargestCut <= kPieceSize);
 
 std::atomic<size_t> piece_count{0};
@@ -82,16 +85,17 @@ class Cutter {
  public:
   void* Cut(size_t bytes, size_t alignment) {
     const std::lock_guard lock(mutex_);
-    size_t start = RoundUp(used_, alignment);
-    if (!piece_ || start + bytes > kPieceSize) {
+    std::optional<size_t> start = piece_ ? Place(bytes, alignment) : std::nullopt;
+    if (!start) {
       Piece* const fresh = TakePiece();
       if (piece_) Leave(piece_);
       piece_ = fresh;
-      start = kFirstCut;
+      low_ = kFirstCut;
+      high_ = kPieceSize;
+      start = Place(bytes, alignment);
     }
     piece_->users.fetch_add(1, std::memory_order_relaxed);
-    used_ = start + bytes;
-    std::byte* const block = reinterpret_cast<std::byte*>(piece_) + start;
+    std::byte* const block = reinterpret_cast<std::byte*>(piece_) + *start;
     MarkInUse(block, bytes);
     return block;
   }
@@ -111,10 +115,27 @@ class Cutter {
     return new (memory) Piece(slab_);
   }
 
+  // Texts are cut from the top of the piece down and the rest from the bottom up, so that no
+  // padding lies between a text and an object that is aligned more strictly.
+  std::optional<size_t> Place(size_t bytes, size_t alignment) {
+    if (alignment <= kTextAlignment) {
+      if (high_ < low_ + bytes) return std::nullopt;
+      const size_t start = RoundDown(high_ - bytes, alignment);
+      if (start < low_) return std::nullopt;
+      high_ = start;
+      return start;
+    }
+    const size_t start = RoundUp(low_, alignment);
+    if (start + bytes > high_) return std::nullopt;
+    low_ = start + bytes;
+    return start;
+  }
+
   std::mutex mutex_;
   Slab* slab_ = nullptr;
   Piece* piece_ = nullptr;
-  size_t used_ = 0;
+  size_t low_ = 0;   // the first free byte from the bottom
+  size_t high_ = 0;  // the end of the free bytes, from the top
 };
 
 Cutter& TheCutter() {
