@@ -275,10 +275,10 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   struct Rarities {
     CBaseIsoItemInfo* first_child = nullptr;
     CBaseIsoItemInfo* last_child = nullptr;
-    uint32_t child_count = 0;
     std::unique_ptr<ChildIndex> child_index;  // made by the first search
     CompactText level2_name;
     CompactText long_name;
+    uint32_t child_count = 0;
     uint32_t directory_count = 0;
     uint32_t file_count = 0;
     int32_t file_order = 0;
