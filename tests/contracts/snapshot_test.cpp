@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "contracts/file_system/rock_ridge_info.h"
@@ -27,10 +28,16 @@ TEST(Snapshots, PosixAttributesOutliveTheirSource) {
   EXPECT_EQ(got.link[1].data, "target");
 }
 
-// A plain file keeps a few different times once each; one with more keeps them all apart.
+// A plain file keeps a few different times once each; one with more, or with times further apart
+// than 32 bits of seconds reach, keeps them all apart.
 TEST(Snapshots, PlainAttributesKeepEveryTime) {
+  constexpr int64_t kFar = int64_t{1} << 31;
+  constexpr int64_t kEnd = std::numeric_limits<int64_t>::max();
   const std::vector<std::vector<int64_t>> cases = {
-      {0, 5, 5, 0, 0, 0, 0}, {7, 5, 6, 5, 0, 0, 0}, {1, 2, 3, 4, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7}};
+      {0, 5, 5, 0, 0, 0, 0},         {7, 5, 6, 5, 0, 0, 0},
+      {1, 2, 3, 4, 0, 0, 0},         {1, 2, 3, 4, 5, 6, 7},
+      {kFar - 1, 0, -1, 0, 0, 0, 0}, {-kFar, kFar - 1, kFar, 0, 0, 0, 0},
+      {1, kFar + 1, 0, 0, 0, 0, 0},  {-kEnd, kEnd, 0, 0, 0, 0, 0}};
   for (const auto& seconds : cases) {
     PosixAttributes attributes{.mode = 0100644};
     attributes.SetName(u"plain name.txt");

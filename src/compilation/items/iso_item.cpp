@@ -17,8 +17,8 @@
 namespace vorx {
 
 #if defined(__linux__) && defined(__LP64__)
-// There is one for each file: a block of 224 bytes of the allocator.
-static_assert(sizeof(CBaseIsoItemInfo) == 216);
+// There is one for each file.
+static_assert(sizeof(CBaseIsoItemInfo) == 160);
 #endif
 
 namespace {
@@ -88,7 +88,7 @@ CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, CFileSystemItem& source)
     attributes_ |= kFileAttributeDirectory;
   }
   CloneExtensionsOf(source);
-  list_order_value_ = source.GetListOrderValue();
+  SetListOrderValue(source.GetListOrderValue());
 }
 
 CBaseIsoItemInfo::CBaseIsoItemInfo(IsoItemOwner* owner, IVorxFileSystemEntry& entry)
@@ -127,7 +127,7 @@ void CBaseIsoItemInfo::CopyContentFrom(CFileItem& source) {
     EditExtras().fs_value_a = fs_value_a;
     EditExtras().fs_value_b = fs_value_b;
   }
-  file_order_value_ = source.GetFileOrderValue();
+  SetFileOrderValue(source.GetFileOrderValue());
 }
 
 template <typename Source>
@@ -153,22 +153,62 @@ void CBaseIsoItemInfo::CopyPropertiesFrom(const CBaseIsoItemInfo& other) {
   }
   SetName(other.GetName());
   level1_name_ = other.level1_name_;
-  rare_names_ = other.rare_names_ ? std::make_unique<RareNames>(*other.rare_names_) : nullptr;
   long_name_is_own_ = other.long_name_is_own_;
   KeepModificationTime(other.modification_time());
   other_times_ = other.other_times_ ? std::make_unique<OtherTimes>(*other.other_times_) : nullptr;
+  CopyRaritiesFrom(other);
   SetSize(other.size_);
-  directory_count_ = other.directory_count_;
-  file_count_ = other.file_count_;
   SetAttributes(other.attributes_);
   flags_a_ = other.flags_a_;
   flags_b_ = other.flags_b_;
   byte_value_ = other.byte_value_;
-  file_order_value_ = other.file_order_value_;
-  list_order_value_ = other.list_order_value_;
   multisession_state_ = other.multisession_state_;
   SetMacValue(other.GetMacValue());
   start_block_ = other.start_block_;
+}
+
+// All but the child index.
+void CBaseIsoItemInfo::CopyRaritiesFrom(const CBaseIsoItemInfo& other) {
+  if (!rarities_ && !other.rarities_) return;
+  static const Rarities kNone;
+  const Rarities& theirs = other.rarities_ ? *other.rarities_ : kNone;
+  Rarities& mine = EditRarities();
+  mine.level2_name = theirs.level2_name;
+  mine.long_name = theirs.long_name;
+  mine.directory_count = theirs.directory_count;
+  mine.file_count = theirs.file_count;
+  mine.file_order = theirs.file_order;
+  mine.list_order = theirs.list_order;
+}
+
+CBaseIsoItemInfo::Rarities& CBaseIsoItemInfo::EditRarities() const {
+  if (!rarities_) rarities_ = std::make_unique<Rarities>();
+  return *rarities_;
+}
+
+bool CBaseIsoItemInfo::Rarities::IsUnused() const {
+  return !first_child && !child_index && level2_name.empty() && long_name.empty() &&
+         directory_count == 0 && file_count == 0 && file_order == 0 && list_order == 0 &&
+         !name_buffers.iso && !name_buffers.joliet;
+}
+
+void CBaseIsoItemInfo::DropChildIndex() const {
+  if (rarities_) rarities_->child_index.reset();
+}
+
+void CBaseIsoItemInfo::SetCounts(uint32_t directory_count, uint32_t file_count) {
+  if (rarities_ || directory_count != 0 || file_count != 0) {
+    EditRarities().directory_count = directory_count;
+    rarities_->file_count = file_count;
+  }
+}
+
+void CBaseIsoItemInfo::SetFileOrderValue(int32_t value) {
+  if (value != GetFileOrderValue()) EditRarities().file_order = value;
+}
+
+void CBaseIsoItemInfo::SetListOrderValue(int32_t value) {
+  if (value != GetListOrderValue()) EditRarities().list_order = value;
 }
 
 void CBaseIsoItemInfo::CopyPropertiesAndDropExtents(const CBaseIsoItemInfo& other) {
@@ -212,10 +252,10 @@ std::u16string_view CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
   switch (kind) {
     case NameKind::Own: return own_name_.view();
     case NameKind::IsoLevel1: return level1_name_.view();
-    case NameKind::IsoLevel2: return rare_names_ ? rare_names_->level2_name.view() : u"";
+    case NameKind::IsoLevel2: return rarities_ ? rarities_->level2_name.view() : u"";
     case NameKind::Long:
       if (long_name_is_own_) return own_name_.view();
-      return rare_names_ ? rare_names_->long_name.view() : u"";
+      return rarities_ ? rarities_->long_name.view() : u"";
   }
   return u"";
 }
@@ -223,8 +263,8 @@ std::u16string_view CBaseIsoItemInfo::GetHeldName(NameKind kind) const {
 CompactText& CBaseIsoItemInfo::EditName(NameKind kind) {
   if (kind == NameKind::Own) return own_name_;
   if (kind == NameKind::IsoLevel1) return level1_name_;
-  if (!rare_names_) rare_names_ = std::make_unique<RareNames>();
-  return kind == NameKind::IsoLevel2 ? rare_names_->level2_name : rare_names_->long_name;
+  Rarities& rarities = EditRarities();
+  return kind == NameKind::IsoLevel2 ? rarities.level2_name : rarities.long_name;
 }
 
 std::u16string_view CBaseIsoItemInfo::GetOrMakeName(NameKind kind) {
@@ -251,9 +291,9 @@ void CBaseIsoItemInfo::SetNameOfKind(NameKind kind, std::u16string_view name) {
     long_name_is_own_ = false;
   }
   const bool is_rare = kind == NameKind::IsoLevel2 || kind == NameKind::Long;
-  if (is_rare && !rare_names_ && copy.empty()) return;
+  if (is_rare && !rarities_ && copy.empty()) return;
 
-  ChildIndex* index = kind == NameKind::Own && parent_ ? parent_->child_index_.get() : nullptr;
+  ChildIndex* index = kind == NameKind::Own && parent_ ? parent_->FoundChildIndex() : nullptr;
   if (index) index->Remove(*this);
   EditName(kind) = std::move(copy);
   if (index) index->Add(*this);
@@ -263,24 +303,23 @@ const CFileSystemNameBuffer* CBaseIsoItemInfo::GetFileSystemName(FileSystemNameK
   switch (kind) {
     case FileSystemNameKind::Iso9660: {
       const std::u16string_view name = GetOrMakeIsoName();
-      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
-      return &name_buffers_->iso.emplace(name);
+      return &EditRarities().name_buffers.iso.emplace(name);
     }
     case FileSystemNameKind::Joliet: {
       const std::u16string_view name = GetOrMakeName(NameKind::Long);
       if (name.empty()) return nullptr;
-      if (!name_buffers_) name_buffers_ = std::make_unique<NameBuffers>();
-      return &name_buffers_->joliet.emplace(name);
+      return &EditRarities().name_buffers.joliet.emplace(name);
     }
   }
   return nullptr;
 }
 
 void CBaseIsoItemInfo::ReleaseFileSystemName(FileSystemNameKind kind) {
-  if (!name_buffers_) return;
-  if (kind == FileSystemNameKind::Iso9660) name_buffers_->iso.reset();
-  if (kind == FileSystemNameKind::Joliet) name_buffers_->joliet.reset();
-  if (!name_buffers_->iso && !name_buffers_->joliet) name_buffers_.reset();
+  if (!rarities_) return;
+  NameBuffers& buffers = rarities_->name_buffers;
+  if (kind == FileSystemNameKind::Iso9660) buffers.iso.reset();
+  if (kind == FileSystemNameKind::Joliet) buffers.joliet.reset();
+  if (rarities_->IsUnused()) rarities_.reset();
 }
 
 CPortableTime CBaseIsoItemInfo::ForWriting(CPortableTime own_time) const {
@@ -314,9 +353,7 @@ void CBaseIsoItemInfo::SetModificationTime(CPortableTime time) {
 }
 
 void CBaseIsoItemInfo::SetAttributes(uint32_t attributes) {
-  if (parent_ && ((attributes ^ attributes_) & kFileAttributeDirectory)) {
-    parent_->child_index_.reset();
-  }
+  if (parent_ && ((attributes ^ attributes_) & kFileAttributeDirectory)) parent_->DropChildIndex();
   attributes_ = attributes;
 }
 
@@ -351,37 +388,39 @@ CBaseIsoItemInfo* CBaseIsoItemInfo::GetChildAt(size_t index) const {
 }
 
 ChildIndex& CBaseIsoItemInfo::GetChildIndex() const {
-  if (!child_index_) child_index_ = std::make_unique<ChildIndex>(*this);
-  return *child_index_;
+  std::unique_ptr<ChildIndex>& index = EditRarities().child_index;
+  if (!index) index = std::make_unique<ChildIndex>(*this);
+  return *index;
 }
 
 void CBaseIsoItemInfo::Link(CBaseIsoItemInfo& child, CBaseIsoItemInfo* after) {
-  CBaseIsoItemInfo*& link_to_child = after ? after->next_sibling_ : first_child_;
+  Rarities& children = EditRarities();
+  CBaseIsoItemInfo*& link_to_child = after ? after->next_sibling_ : children.first_child;
   child.parent_ = this;
   child.previous_sibling_ = after;
   child.next_sibling_ = link_to_child;
-  (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : last_child_) = &child;
+  (child.next_sibling_ ? child.next_sibling_->previous_sibling_ : children.last_child) = &child;
   link_to_child = &child;
-  ++child_count_;
-  if (child_index_) child_index_->Add(child);
+  ++children.child_count;
+  if (ChildIndex* index = FoundChildIndex()) index->Add(child);
 }
 
 void CBaseIsoItemInfo::Unlink(CBaseIsoItemInfo& child) {
-  if (child_index_) child_index_->Remove(child);
+  if (ChildIndex* index = FoundChildIndex()) index->Remove(child);
   CBaseIsoItemInfo* const previous = std::exchange(child.previous_sibling_, nullptr);
   CBaseIsoItemInfo* const next = std::exchange(child.next_sibling_, nullptr);
-  (previous ? previous->next_sibling_ : first_child_) = next;
-  (next ? next->previous_sibling_ : last_child_) = previous;
+  (previous ? previous->next_sibling_ : rarities_->first_child) = next;
+  (next ? next->previous_sibling_ : rarities_->last_child) = previous;
   child.parent_ = nullptr;
-  --child_count_;
+  --rarities_->child_count;
 }
 
 // Leaves go first, so that no destructor recurses.
 void CBaseIsoItemInfo::DeleteChildren() {
-  for (CBaseIsoItemInfo* item = this; item != this || first_child_;) {
-    item->child_index_.reset();
-    if (item->first_child_) {
-      item = item->first_child_;
+  for (CBaseIsoItemInfo* item = this; item != this || GetFirstChildItem();) {
+    item->DropChildIndex();
+    if (CBaseIsoItemInfo* first = item->GetFirstChildItem()) {
+      item = first;
     } else {
       const std::unique_ptr<CBaseIsoItemInfo> leaf(std::exchange(item, item->parent_));
       item->Unlink(*leaf);

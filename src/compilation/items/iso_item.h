@@ -13,6 +13,7 @@
 #include "compilation/names/name_buffers.h"
 #include "compilation/names/naming_rules.h"
 #include "contracts/compilation/file_item.h"
+#include "foundation/containers/small_blocks.h"
 #include "foundation/text/compact_text.h"
 #include "platform/file_system.h"
 #include "vorx/helpers.h"
@@ -72,6 +73,14 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   CBaseIsoItemInfo(const CBaseIsoItemInfo&) = delete;
   CBaseIsoItemInfo& operator=(const CBaseIsoItemInfo&) = delete;
 
+  // A tree holds one item per file and frees them together, so they share large blocks.
+  static void* operator new(size_t bytes) {
+    return small_blocks::Allocate(bytes, alignof(CBaseIsoItemInfo));
+  }
+  static void operator delete(void* item, size_t bytes) noexcept {
+    small_blocks::Free(item, bytes, alignof(CBaseIsoItemInfo));
+  }
+
   IsoItemOwner* GetOwner() const { return owner_; }
   void SetOwner(IsoItemOwner* owner) { owner_ = owner; }
   // All but the owner, the links, the content handles, the extensions and the file factory.
@@ -108,10 +117,12 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // ---- Place in the tree
 
   CBaseIsoItemInfo* GetParent() const { return parent_; }
-  CBaseIsoItemInfo* GetFirstChildItem() const { return first_child_; }
-  CBaseIsoItemInfo* GetLastChild() const { return last_child_; }
+  CBaseIsoItemInfo* GetFirstChildItem() const {
+    return rarities_ ? rarities_->first_child : nullptr;
+  }
+  CBaseIsoItemInfo* GetLastChild() const { return rarities_ ? rarities_->last_child : nullptr; }
   CBaseIsoItemInfo* GetNextSibling() const { return next_sibling_; }
-  uint32_t CountChildren() const { return child_count_; }
+  uint32_t CountChildren() const { return rarities_ ? rarities_->child_count : 0; }
   // Null past the end. Constant time on average.
   CBaseIsoItemInfo* GetChildAt(size_t index) const;
   CBaseIsoItemInfo* GetNextListed() override { return next_listed_; }
@@ -119,9 +130,9 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   CFileItem* AsFile() override { return IsDirectory() ? nullptr : this; }
   CBaseIsoItemInfo* GetIsoItemInfo() override { return this; }
-  uint64_t GetChildCount() override { return child_count_; }
-  CFileSystemItem* GetFirstChild() override { return first_child_; }
-  CFileSystemItem* GetFirstChildAlternate() override { return first_child_; }
+  uint64_t GetChildCount() override { return CountChildren(); }
+  CFileSystemItem* GetFirstChild() override { return GetFirstChildItem(); }
+  CFileSystemItem* GetFirstChildAlternate() override { return GetFirstChildItem(); }
   CFileSystemItem* GetNextChild(CFileSystemItem* child) override;
 
   // Applies the operation to everything below this item in pre-order (for loops, see item_walk.h).
@@ -155,8 +166,8 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
 
   // For a directory these three are what CIsoItemsTree::ComputeCounts() found below it.
   uint64_t GetSize() const { return size_; }
-  uint64_t GetDirectoryCount() const { return directory_count_; }
-  uint64_t GetFileCount() const { return file_count_; }
+  uint64_t GetDirectoryCount() const { return rarities_ ? rarities_->directory_count : 0; }
+  uint64_t GetFileCount() const { return rarities_ ? rarities_->file_count : 0; }
   void SetSize(uint64_t size);
   // 0 for a directory; with a file factory, the size of what that delivers.
   uint64_t GetDataLength() override;
@@ -185,10 +196,10 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   uint8_t GetByteValue() const override { return byte_value_; }
   uint32_t GetItemValue() const override { return GetAnnotations().item_value; }
   void SetByteValue(uint8_t value) { byte_value_ = value; }
-  int32_t GetFileOrderValue() const override { return file_order_value_; }
-  void SetFileOrderValue(int32_t value) { file_order_value_ = value; }
-  int32_t GetListOrderValue() const override { return list_order_value_; }
-  void SetListOrderValue(int32_t value) { list_order_value_ = value; }
+  int32_t GetFileOrderValue() const override { return rarities_ ? rarities_->file_order : 0; }
+  void SetFileOrderValue(int32_t value);
+  int32_t GetListOrderValue() const override { return rarities_ ? rarities_->list_order : 0; }
+  void SetListOrderValue(int32_t value);
   uint32_t GetMacValue() const override;
   uint32_t GetFsValueA() const override;
   uint32_t GetFsValueB() const override;
@@ -254,10 +265,6 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
  private:
   friend class CIsoItemsTree;
   struct Extras;
-  struct RareNames {
-    CompactText level2_name;
-    CompactText long_name;
-  };
   struct NameBuffers {
     std::optional<CIsoFileSystemNameBuffer> iso;
     std::optional<CJolietFileSystemNameBuffer> joliet;
@@ -265,6 +272,24 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   // The times besides the modification time, which most items share with it.
   enum class ItemTime { Creation, Access, Added, Count };
   using OtherTimes = std::array<CPortableTime, static_cast<size_t>(ItemTime::Count)>;
+  // What directories and few files have, in one block. Each value is 0 or empty when there is none.
+  struct Rarities {
+    CBaseIsoItemInfo* first_child = nullptr;
+    CBaseIsoItemInfo* last_child = nullptr;
+    std::unique_ptr<ChildIndex> child_index;  // made by the first search
+    CompactText level2_name;
+    CompactText long_name;
+    uint32_t child_count = 0;
+    uint32_t directory_count = 0;
+    uint32_t file_count = 0;
+    int32_t file_order = 0;
+    int32_t list_order = 0;
+    // While a generator reads a name. A file has rarities for that while only, and makes them in
+    // one block.
+    NameBuffers name_buffers;
+
+    bool IsUnused() const;
+  };
 
   CompactText& EditName(NameKind kind);
   void SetMacValue(uint32_t value);
@@ -279,6 +304,11 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void SetTime(ItemTime which, CPortableTime time);
   const Extras& extras() const;
   Extras& EditExtras();
+  Rarities& EditRarities() const;
+  void CopyRaritiesFrom(const CBaseIsoItemInfo& other);
+  ChildIndex* FoundChildIndex() const { return rarities_ ? rarities_->child_index.get() : nullptr; }
+  void DropChildIndex() const;
+  void SetCounts(uint32_t directory_count, uint32_t file_count);
   CPortableTime ForWriting(CPortableTime own_time) const;
   void SetAllTimes(CPortableTime time);
   template <typename Source>
@@ -291,44 +321,35 @@ class CBaseIsoItemInfo : public CExtensionCollector<CISO9660Item, IVorxFileSyste
   void Unlink(CBaseIsoItemInfo& child);
   void DeleteChildren();
 
-  // The members are ordered so that one item takes 216 bytes on 64-bit Linux, the first of them in
+  // The members are ordered so that one item takes 160 bytes on 64-bit Linux, the first of them in
   // the room behind the members of the bases.
   uint32_t attributes_ = 0;
   IsoItemOwner* owner_;
   CBaseIsoItemInfo* parent_ = nullptr;
-  CBaseIsoItemInfo* first_child_ = nullptr;
-  CBaseIsoItemInfo* last_child_ = nullptr;
   CBaseIsoItemInfo* previous_sibling_ = nullptr;
   CBaseIsoItemInfo* next_sibling_ = nullptr;
   CBaseIsoItemInfo* next_listed_ = nullptr;
-  mutable std::unique_ptr<ChildIndex> child_index_;  // made by the first search
 
   CompactText own_name_;
   CompactText level1_name_;
-  std::unique_ptr<RareNames> rare_names_;
-  std::unique_ptr<NameBuffers> name_buffers_;  // while a generator reads a name
   VorxPtr<CVorxIsoHandle> content_handle_;
   std::unique_ptr<Extras> extras_;  // what few items have
 
   // The modification time in two parts, which saves the padding of a CPortableTime.
   int64_t modification_seconds_ = 0;
   std::unique_ptr<OtherTimes> other_times_;  // null while they are the modification time
+  mutable std::unique_ptr<Rarities> rarities_;
   uint64_t size_ = 0;
   uint32_t modification_nanoseconds_ = 0;
-  uint32_t directory_count_ = 0;
-  uint32_t file_count_ = 0;
-  uint32_t child_count_ = 0;
   uint32_t start_block_ = 0;
-  int32_t file_order_value_ = 0;
-  int32_t list_order_value_ = 0;
   ItemFlagsB flags_b_ = ItemFlagsB::Flag2000 | ItemFlagsB::Flag4000;
   ItemFlagsA flags_a_ = ItemFlagsA::Initial;
   MultisessionState multisession_state_ = MultisessionState::New;
   CheckState check_state_ = CheckState::Unchecked;
   uint8_t byte_value_ = 0;
-  bool long_name_is_own_ = false;  // as it mostly is, and then it is stored only once
-  bool has_added_extents_ = false;
-  bool has_added_file_entry_ = false;
+  bool long_name_is_own_ : 1 = false;  // as it mostly is, and then it is stored only once
+  bool has_added_extents_ : 1 = false;
+  bool has_added_file_entry_ : 1 = false;
 };
 
 }  // namespace vorx

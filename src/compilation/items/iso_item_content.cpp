@@ -11,6 +11,7 @@
 #include "contracts/file_system/entry_snapshots.h"
 #include "core/api/vorx_api.h"
 #include "core/devices/recorder_info.h"
+#include "foundation/containers/small_blocks.h"
 #include "foundation/files/buffered_file.h"
 #include "foundation/files/portable_file.h"
 #include "fsaccess/files/track_pfile.h"
@@ -45,6 +46,18 @@ std::unique_ptr<PFile> OpenDataCallback(CVorxIsoHandle& handle) {
   VorxPtr<CVorxIsoDataCallback> callback(handle.CreateDataCallback());
   return callback ? std::make_unique<CIsoCallbackPFile>(std::move(callback)) : nullptr;
 }
+
+// The extents that a UDF generator records for each file stay with the item, and so share its large
+// blocks.
+class RecordedExtents final : public CCloneVorxFSExtUDFFileDataExtents {
+ public:
+  static void* operator new(size_t bytes) {
+    return small_blocks::Allocate(bytes, alignof(RecordedExtents));
+  }
+  static void operator delete(void* extents, size_t bytes) noexcept {
+    small_blocks::Free(extents, bytes, alignof(RecordedExtents));
+  }
+};
 
 bool ReadExactly(PFile& file, std::vector<uint8_t>& buffer) {
   const auto size = static_cast<uint32_t>(buffer.size());
@@ -173,7 +186,7 @@ CBaseIsoItemInfo::Comparison CBaseIsoItemInfo::CompareWithWrittenData(PFile& wri
 
 IVorxFSExtUDFFileDataExtents* CBaseIsoItemInfo::EnsureDataExtentsExtension() {
   if (!FindExtension(VorxFSExtensionsType::UDFFileDataExtents)) {
-    AddExtension(MakeVorxPtr<CCloneVorxFSExtUDFFileDataExtents>());
+    AddExtension(MakeVorxPtr<RecordedExtents>());
     has_added_extents_ = true;
   }
   return FindExtensionOf<IVorxFSExtUDFFileDataExtents>(*this);
@@ -188,12 +201,14 @@ bool CBaseIsoItemInfo::AttachUDFFileEntry(const IVorxFSExtUDFFileEntry* entry) {
 }
 
 void CBaseIsoItemInfo::DropDataExtentsExtension() {
-  if (!std::exchange(has_added_extents_, false)) return;
+  if (!has_added_extents_) return;
+  has_added_extents_ = false;
   RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileDataExtents));
 }
 
 void CBaseIsoItemInfo::DropUDFFileEntry() {
-  if (!std::exchange(has_added_file_entry_, false)) return;
+  if (!has_added_file_entry_) return;
+  has_added_file_entry_ = false;
   RemoveExtension(FindExtension(VorxFSExtensionsType::UDFFileEntry));
 }
 

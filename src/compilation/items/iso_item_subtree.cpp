@@ -52,7 +52,7 @@ bool HasFollowingChild(const Item& directory) {
 }  // namespace
 
 bool CBaseIsoItemInfo::ForEachDescendant(UnaryOperation& operation) {
-  for (Item* item = first_child_; item;) {
+  for (Item* item = GetFirstChildItem(); item;) {
     if (!operation.Apply(*item->parent_, *item)) return false;
     item = operation.CanContinue() ? NextInPreOrder(item, this) : NextOutside(item, this);
   }
@@ -73,7 +73,7 @@ int CBaseIsoItemInfo::CompareTo(const Item& other, SortKind kind) const {
     case SortKind::ModificationTime:
       return then_by_name(Compare(modification_time(), other.modification_time()));
     case SortKind::Size: return then_by_name(Compare(size_, other.size_));
-    case SortKind::ListOrder: return Compare(list_order_value_, other.list_order_value_);
+    case SortKind::ListOrder: return Compare(GetListOrderValue(), other.GetListOrderValue());
     case SortKind::None: break;
   }
   return 0;
@@ -93,11 +93,12 @@ std::u16string CBaseIsoItemInfo::WritePath(FileSystemNameKind kind) const {
 }
 
 CheckState CBaseIsoItemInfo::SummarizeChildren() const {
-  if (!first_child_) return CheckState::Unchecked;
+  const Item* first = GetFirstChildItem();
+  if (!first) return CheckState::Unchecked;
   for (const Item& child : Children(*this)) {
-    if (child.check_state_ != first_child_->check_state_) return CheckState::Partial;
+    if (child.check_state_ != first->check_state_) return CheckState::Partial;
   }
-  return first_child_->check_state_;
+  return first->check_state_;
 }
 
 void CBaseIsoItemInfo::SetCheckState(CheckState state) {
@@ -110,7 +111,7 @@ void CBaseIsoItemInfo::SetCheckState(CheckState state) {
       for (Item& child : Children(*directories[i])) {
         if (!FollowsDirectoryCheckState(child)) continue;
         child.check_state_ = state;
-        if (child.first_child_) directories.push_back(&child);
+        if (child.GetFirstChildItem()) directories.push_back(&child);
       }
     }
     // A child that keeps its own state makes its directory partly checked.

@@ -91,9 +91,9 @@ Item* CIsoItemsTree::InsertItem(std::unique_ptr<Item> item, Item* parent, Item* 
 std::unique_ptr<Item> CIsoItemsTree::ReplaceItem(Item& old_item, std::unique_ptr<Item> replacement,
                                                  bool move_children) {
   if (!old_item.parent_ || !replacement) return nullptr;
-  while (Item* child = move_children ? old_item.first_child_ : nullptr) {
+  while (Item* child = move_children ? old_item.GetFirstChildItem() : nullptr) {
     old_item.Unlink(*child);
-    replacement->Link(*child, replacement->last_child_);
+    replacement->Link(*child, replacement->GetLastChild());
   }
   old_item.parent_->Link(*replacement.release(), &old_item);
   return DetachItem(old_item);
@@ -149,7 +149,7 @@ Item* CIsoItemsTree::FindDescendant(std::u16string_view name, NameKind kind, Ite
   for (std::vector<Item*> pending = {&directory}; !pending.empty();) {
     const Item& searched = *pending.back();
     pending.pop_back();
-    if (!searched.first_child_) continue;
+    if (!searched.GetFirstChildItem()) continue;
 
     const std::vector<Item*>& subdirectories = searched.GetChildIndex().GetSubdirectories();
     Item* const match = FindChild(name, kind, &searched);
@@ -170,7 +170,7 @@ Item* CIsoItemsTree::FindDescendant(std::u16string_view name, NameKind kind, Ite
 
 Item* CIsoItemsTree::FindChild(std::u16string_view name, NameKind kind, const Item* parent,
                                const Item* excluded) {
-  if (name.empty() || !parent || !parent->first_child_) return nullptr;
+  if (name.empty() || !parent || !parent->GetFirstChildItem()) return nullptr;
   if (kind == NameKind::Own) return parent->GetChildIndex().Find(name, excluded);
   for (Item& child : Children(*parent)) {
     if (&child != excluded && EqualsNoCase(child.GetHeldName(kind), name)) return &child;
@@ -210,10 +210,10 @@ void CIsoItemsTree::Sort(SortKind kind, Item* start) {
           children, [kind](const Item* a, const Item* b) { return a->CompareTo(*b, kind) < 0; });
     }
 
-    directory.child_index_.reset();
+    directory.DropChildIndex();
     for (Item* child : children) {
       directory.Unlink(*child);
-      directory.Link(*child, directory.last_child_);
+      directory.Link(*child, directory.GetLastChild());
     }
   }
 }
@@ -230,16 +230,20 @@ void CIsoItemsTree::ComputeCounts() {
     if (item.IsDirectory()) directories.push_back(&item);
   }
   for (Item* directory : std::views::reverse(directories)) {
-    directory->size_ = directory->directory_count_ = directory->file_count_ = 0;
+    uint64_t size = 0;
+    uint64_t directory_count = 0;
+    uint64_t file_count = 0;
     for (const Item& child : Children(*directory)) {
-      directory->size_ += child.size_;
+      size += child.size_;
       if (child.IsDirectory()) {
-        directory->directory_count_ += child.directory_count_ + 1;
-        directory->file_count_ += child.file_count_;
+        directory_count += child.GetDirectoryCount() + 1;
+        file_count += child.GetFileCount();
       } else {
-        ++directory->file_count_;
+        ++file_count;
       }
     }
+    directory->size_ = size;
+    directory->SetCounts(static_cast<uint32_t>(directory_count), static_cast<uint32_t>(file_count));
   }
 }
 

@@ -22,7 +22,7 @@ enum class ItemFlagsA : uint16_t {
 };
 VORX_FLAG_OPERATORS(ItemFlagsA);
 
-enum class ItemFlagsB : uint32_t {
+enum class ItemFlagsB : uint16_t {
   None = 0,
   // The caller gave this name, so the name assignment keeps it.
   IsoLevel1NameGiven = 0x0004,

@@ -93,7 +93,7 @@ class CCloneVorxFSExtUDF final : public ExtensionImpl<IVorxFileSystemExtensionUD
 
 // A generator gives every file that it writes one of these, so most hold a single extent, which is
 // kept in place.
-class CCloneVorxFSExtUDFFileDataExtents final : public ExtensionImpl<IVorxFSExtUDFFileDataExtents> {
+class CCloneVorxFSExtUDFFileDataExtents : public ExtensionImpl<IVorxFSExtUDFFileDataExtents> {
  public:
   explicit CCloneVorxFSExtUDFFileDataExtents(std::vector<VorxUDFDataExtent> extents = {},
                                              uint64_t file_entry_block = 0);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "contracts/file_system/time_records.h"
+#include "foundation/containers/small_blocks.h"
 #include "platform/flags.h"
 
 namespace vorx {
@@ -56,8 +58,8 @@ bool HasRarities(const PosixAttributes& attributes) {
 
 }  // namespace
 
-// Without padding it takes the block of 80 bytes that a 64-bit allocator gives it.
-static_assert(sizeof(void*) != 8 || sizeof(CEditableRockRidgeInfo) == 72);
+// Without padding, in 64 bytes on a 64-bit system.
+static_assert(sizeof(void*) != 8 || sizeof(CEditableRockRidgeInfo) == 64);
 
 PosixAttributes PosixAttributes::ReadOnly(bool is_directory) {
   return {.mode = is_directory ? kReadOnlyDirectoryMode : kReadOnlyFileMode};
@@ -98,6 +100,20 @@ struct CEditableRockRidgeInfo::Rarities {
   std::vector<VorxPosixRecord> records;  // point into attributes.link
 };
 
+// A copy lives as long as the item that holds it, one for each file, so it shares large blocks
+// with the items. What is made from other attributes mostly lives a short while, and those
+// blocks would keep the large ones.
+class CEditableRockRidgeInfo::Copy final : public CEditableRockRidgeInfo {
+ public:
+  explicit Copy(PosixAttributes attributes) : CEditableRockRidgeInfo(std::move(attributes)) {}
+  explicit Copy(const CEditableRockRidgeInfo& plain) : CEditableRockRidgeInfo(PlainCopy{}, plain) {}
+
+  static void* operator new(size_t bytes) { return small_blocks::Allocate(bytes, alignof(Copy)); }
+  static void operator delete(void* copy, size_t bytes) noexcept {
+    small_blocks::Free(copy, bytes, alignof(Copy));
+  }
+};
+
 CEditableRockRidgeInfo::CEditableRockRidgeInfo(PosixAttributes attributes)
     : mode_(attributes.mode),
       owner_(attributes.owner),
@@ -134,7 +150,8 @@ CEditableRockRidgeInfo::CEditableRockRidgeInfo(PlainCopy, const CEditableRockRid
       kept_nanoseconds_(plain.kept_nanoseconds_),
       time_flags_(plain.time_flags_),
       time_codes_(plain.time_codes_),
-      kept_seconds_(plain.kept_seconds_) {
+      first_seconds_(plain.first_seconds_),
+      later_seconds_(plain.later_seconds_) {
   KeepName(plain.PlainName() ? plain.PlainName() : u"");
 }
 
@@ -175,13 +192,25 @@ bool CEditableRockRidgeInfo::KeepTimes(const std::array<CPortableTime, kPosixTim
       code = 0;
       while (code < kept && KeptTime(code) != times[i]) ++code;
       if (code == kept) {
-        if (kept == kKeptTimes) return false;
-        kept_seconds_[kept] = times[i].GetTime64();
+        if (kept == kKeptTimes || !KeepSeconds(kept, times[i].GetTime64())) return false;
         kept_nanoseconds_[kept++] = times[i].GetNanoseconds();
       }
     }
     time_codes_ |= code << (i * kTimeCodeBits);
   }
+  return true;
+}
+
+bool CEditableRockRidgeInfo::KeepSeconds(size_t place, int64_t seconds) {
+  if (place == 0) {
+    first_seconds_ = seconds;
+    return true;
+  }
+  int64_t later = 0;
+  if (__builtin_sub_overflow(seconds, first_seconds_, &later) || !std::in_range<int32_t>(later)) {
+    return false;
+  }
+  later_seconds_[place - 1] = static_cast<int32_t>(later);
   return true;
 }
 
@@ -235,8 +264,8 @@ VORX_BOOL CEditableRockRidgeInfo::GetDeviceNumber(uint32_t* number) const {
 }
 
 IVorxFSExtPosix* CEditableRockRidgeInfo::Clone() const {
-  if (rarities()) return new CEditableRockRidgeInfo(rarities()->attributes);
-  return new CEditableRockRidgeInfo(PlainCopy{}, *this);
+  if (rarities()) return new Copy(rarities()->attributes);
+  return new Copy(*this);
 }
 
 }  // namespace vorx

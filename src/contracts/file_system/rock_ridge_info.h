@@ -75,6 +75,8 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
 
  private:
   struct Rarities;
+  // What Clone() makes.
+  class Copy;
   // A file has few different times, each kept once; a file with more keeps them as rarities.
   static constexpr size_t kKeptTimes = 3;
   static constexpr uint16_t kTimeCodeBits = 2;
@@ -96,8 +98,12 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   const char16_t* PlainName() const { return held_kind_ == Held::Rarities ? nullptr : held_.name; }
   bool KeepTimes(const std::array<CPortableTime, kPosixTimeCount>& times);
   CPortableTime KeptTime(size_t place) const {
-    return CPortableTime(kept_seconds_[place], kept_nanoseconds_[place]);
+    const int64_t seconds =
+        place == 0 ? first_seconds_ : first_seconds_ + later_seconds_[place - 1];
+    return CPortableTime(seconds, kept_nanoseconds_[place]);
   }
+  // False for seconds too far from the first kept time.
+  bool KeepSeconds(size_t place, int64_t seconds);
 
   // The members are ordered so that no padding lies between them.
   uint32_t mode_;
@@ -110,7 +116,10 @@ class CEditableRockRidgeInfo : public ExtensionImpl<IVorxFSExtPosix> {
   Held held_kind_ = Held::OwnName;
   uint16_t time_codes_ =
       0;  // for each time, kTimeCodeBits: its place in the kept times, or kNoTime
-  std::array<int64_t, kKeptTimes> kept_seconds_{};
+  // The seconds of the first kept time, and those of the others counted from it: the times of a
+  // file lie less than 68 years apart.
+  int64_t first_seconds_ = 0;
+  std::array<int32_t, kKeptTimes - 1> later_seconds_{};
   union {
     const char16_t* name;  // with its terminator; owned unless it is lent by the holder
     const Rarities* rarities;

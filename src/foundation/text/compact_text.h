@@ -3,53 +3,80 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string_view>
+#include <utility>
+
+#include "foundation/containers/small_blocks.h"
 
 namespace vorx {
 
-// Its block holds the length in two characters, then the characters and a terminator. An empty
-// text holds no block.
+// Its block holds the length, then the characters and a terminator. The length takes one
+// character, or two for a text of kLongText characters or more, which the first one's top bit
+// marks. An empty text holds no block. Short texts share large blocks (see small_blocks.h), so that
+// a name costs no more than its characters.
 class CompactText {
  public:
   CompactText() = default;
   explicit CompactText(std::u16string_view text) { Assign(text); }
   CompactText(const CompactText& other) : CompactText(other.view()) {}
-  CompactText(CompactText&&) noexcept = default;
+  CompactText(CompactText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   CompactText& operator=(const CompactText& other) {
     if (this != &other) Assign(other.view());
     return *this;
   }
-  CompactText& operator=(CompactText&&) noexcept = default;
+  CompactText& operator=(CompactText&& other) noexcept {
+    if (this != &other) {
+      Release();
+      block_ = std::exchange(other.block_, nullptr);
+    }
+    return *this;
+  }
+  ~CompactText() { Release(); }
 
   // The characters are followed by a terminator. `text` may lie in this one.
   void Assign(std::u16string_view text) {
-    if (text.empty()) {
-      block_.reset();
-      return;
+    char16_t* block = nullptr;
+    if (!text.empty()) {
+      const auto size = static_cast<uint32_t>(text.size());
+      block = static_cast<char16_t*>(small_blocks::Allocate(BytesFor(size), alignof(char16_t)));
+      if (size < kLongText) {
+        block[0] = static_cast<char16_t>(size);
+      } else {
+        block[0] = static_cast<char16_t>(kLongText | (size & kLowMask));
+        block[1] = static_cast<char16_t>(size >> kLowBits);
+      }
+      char16_t* const characters = block + HeaderFor(size);
+      std::ranges::copy(text, characters);
+      characters[text.size()] = u'\0';
     }
-    const auto size = static_cast<uint32_t>(text.size());
-    auto block = std::make_unique_for_overwrite<char16_t[]>(kHeader + text.size() + 1);
-    block[0] = static_cast<char16_t>(size & kHalfMask);
-    block[1] = static_cast<char16_t>(size >> kHalfBits);
-    std::ranges::copy(text, &block[kHeader]);
-    block[kHeader + text.size()] = u'\0';
-    block_ = std::move(block);
+    Release();
+    block_ = block;
   }
 
   std::u16string_view view() const {
     if (!block_) return u"";
-    const uint32_t size = block_[0] | uint32_t{block_[1]} << kHalfBits;
-    return {&block_[kHeader], size};
+    const uint32_t size = this->size();
+    return {block_ + HeaderFor(size), size};
   }
   bool empty() const { return !block_; }
 
  private:
-  static constexpr size_t kHeader = 2;
-  static constexpr uint32_t kHalfBits = 16;
-  static constexpr uint32_t kHalfMask = 0xFFFF;
+  static constexpr uint32_t kLowBits = 15;
+  static constexpr uint32_t kLongText = 1 << kLowBits;
+  static constexpr uint32_t kLowMask = kLongText - 1;
 
-  std::unique_ptr<char16_t[]> block_;
+  static size_t HeaderFor(uint32_t size) { return size < kLongText ? 1 : 2; }
+  static size_t BytesFor(uint32_t size) { return (HeaderFor(size) + size + 1) * sizeof(char16_t); }
+  uint32_t size() const {
+    if (!(block_[0] & kLongText)) return block_[0];
+    return (block_[0] & kLowMask) | uint32_t{block_[1]} << kLowBits;
+  }
+  void Release() noexcept {
+    if (block_) small_blocks::Free(block_, BytesFor(size()), alignof(char16_t));
+    block_ = nullptr;
+  }
+
+  char16_t* block_ = nullptr;
 };
 
 }  // namespace vorx

@@ -188,6 +188,30 @@ TEST(IsoItem, ChangesOneTimeOrNameWithoutTheOthers) {
   EXPECT_EQ(item.GetOwnName(), u"Holiday photograph");
 }
 
+// Names, orders and counts that few items have come along with a copy, and go when the source
+// has none.
+TEST(IsoItem, CopiesWhatFewItemsHaveAndDropsIt) {
+  Item source(nullptr);
+  source.SetName(u"Report");
+  source.SetIsoLevel2Name(u"REPORT_2025");
+  source.SetJolietName(u"Report 2025");
+  source.SetFileOrderValue(-3);
+  source.SetListOrderValue(7);
+  Item copy(nullptr);
+  copy.CopyPropertiesFrom(source);
+  EXPECT_EQ(std::tuple(copy.GetHeldName(NameKind::IsoLevel2), copy.GetHeldName(NameKind::Long),
+                       copy.GetFileOrderValue(), copy.GetListOrderValue()),
+            std::tuple(u"REPORT_2025", u"Report 2025", -3, 7));
+
+  Item plain(nullptr);
+  plain.SetName(u"Plain");
+  copy.CopyPropertiesFrom(plain);
+  EXPECT_EQ(std::tuple(copy.GetHeldName(NameKind::IsoLevel2), copy.GetHeldName(NameKind::Long),
+                       copy.GetFileOrderValue(), copy.GetListOrderValue(), copy.GetFileCount()),
+            std::tuple(u"", u"", 0, 0, 0U));
+  EXPECT_EQ(source.GetHeldName(NameKind::Long), u"Report 2025");
+}
+
 TEST(IsoItem, KeepsItsExtensionsInTheOrderOfAdding) {
   Item item(nullptr);
   const ExtUDFFileEntryClone entry({1}, 10, 0, 0);

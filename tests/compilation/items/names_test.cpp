@@ -136,6 +136,20 @@ TEST(Names, ReachGeneratorsInTheirFormOnDisc) {
 
   item.SetName(u"renamed");
   EXPECT_EQ(item.GetHeldName(Long), u"Aя long name");
+
+  // Each kind stays until it is released, and releasing names leaves the rest of the item alone.
+  const CFileSystemNameBuffer* iso = item.GetFileSystemName(FileSystemNameKind::Iso9660);
+  item.GetFileSystemName(FileSystemNameKind::Joliet);
+  item.ReleaseFileSystemName(FileSystemNameKind::Joliet);
+  EXPECT_EQ(iso->Bytes(), "A__LONG_NAME");
+  item.ReleaseFileSystemName(FileSystemNameKind::Iso9660);
+  item.ReleaseFileSystemName(FileSystemNameKind::Iso9660);
+  EXPECT_EQ(item.GetHeldName(Long), u"Aя long name");
+  Item& folder = *item.GetParent();
+  folder.GetFileSystemName(FileSystemNameKind::Joliet);
+  folder.ReleaseFileSystemName(FileSystemNameKind::Joliet);
+  EXPECT_EQ(folder.GetFirstChildItem(), &item);
+  EXPECT_EQ(folder.GetChildAt(0), &item);
 }
 
 TEST(NameMakers, FailOnAnAbortAndOnAnItemWithoutAName) {
