@@ -1,5 +1,7 @@
 #include "contracts/file_system/entry_snapshots.h"
 
+#include <stdexcept>
+
 #include "contracts/file_system/rock_ridge_info.h"
 #include "vorx/helpers.h"
 
@@ -42,9 +44,18 @@ CCloneVorxFSExtUDF::CCloneVorxFSExtUDF(const IVorxFileSystemExtensionUDF& source
 
 CCloneVorxFSExtUDFFileDataExtents::CCloneVorxFSExtUDFFileDataExtents(
     std::vector<VorxUDFDataExtent> extents, uint64_t file_entry_block)
-    : file_entry_block_(file_entry_block), count_(static_cast<uint32_t>(extents.size())) {
+    : file_entry_block_(file_entry_block) {
+  if (extents.size() > kMostExtents) throw std::length_error("a file has too many extents");
+  count_ = static_cast<uint32_t>(extents.size());
   if (count_ == 1) first_ = extents.front();
-  if (count_ > 1) several_ = std::make_unique<std::vector<VorxUDFDataExtent>>(std::move(extents));
+  if (count_ > 1) {
+    several_ = new std::vector<VorxUDFDataExtent>(std::move(extents));
+    has_several_ = true;
+  }
+}
+
+CCloneVorxFSExtUDFFileDataExtents::~CCloneVorxFSExtUDFFileDataExtents() {
+  if (has_several_) delete several_;
 }
 
 CCloneVorxFSExtUDFFileDataExtents::CCloneVorxFSExtUDFFileDataExtents(
@@ -71,10 +82,14 @@ FSResult CCloneVorxFSExtUDFFileDataExtents::SetExtent(uint32_t index,
 }
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::AddExtent(const VorxUDFDataExtent* extent) {
-  if (count_ == 0 && !several_) {
+  if (count_ == kMostExtents) return FSResult::WriteFailed;
+  if (count_ == 0 && !has_several_) {
     first_ = *extent;
   } else {
-    if (!several_) several_ = std::make_unique<std::vector<VorxUDFDataExtent>>(1, first_);
+    if (!has_several_) {
+      several_ = new std::vector<VorxUDFDataExtent>(1, VorxUDFDataExtent(first_));
+      has_several_ = true;
+    }
     several_->push_back(*extent);
   }
   ++count_;
@@ -83,7 +98,7 @@ FSResult CCloneVorxFSExtUDFFileDataExtents::AddExtent(const VorxUDFDataExtent* e
 
 FSResult CCloneVorxFSExtUDFFileDataExtents::RemoveExtent(uint32_t index) {
   if (index >= count_) return FSResult::WriteFailed;
-  if (several_) {
+  if (has_several_) {
     several_->erase(several_->begin() + index);
   } else {
     first_ = {};

@@ -101,6 +101,8 @@ class CCloneVorxFSExtUDFFileDataExtents : public ExtensionImpl<IVorxFSExtUDFFile
   CCloneVorxFSExtUDFFileDataExtents(const CCloneVorxFSExtUDFFileDataExtents& source)
       : CCloneVorxFSExtUDFFileDataExtents(
             static_cast<const IVorxFSExtUDFFileDataExtents&>(source)) {}
+  CCloneVorxFSExtUDFFileDataExtents& operator=(const CCloneVorxFSExtUDFFileDataExtents&) = delete;
+  ~CCloneVorxFSExtUDFFileDataExtents() override;
 
   uint32_t GetExtentCount() const override { return count_; }
   FSResult GetExtent(uint32_t index, VorxUDFDataExtent* extent) const override;
@@ -111,13 +113,20 @@ class CCloneVorxFSExtUDFFileDataExtents : public ExtensionImpl<IVorxFSExtUDFFile
   FSResult SetFileEntryBlock(uint64_t block) override;
 
  private:
-  VorxUDFDataExtent* extents() { return several_ ? several_->data() : &first_; }
-  const VorxUDFDataExtent* extents() const { return several_ ? several_->data() : &first_; }
+  static constexpr uint32_t kMostExtents = 0x7FFFFFFF;
 
-  VorxUDFDataExtent first_{};
-  std::unique_ptr<std::vector<VorxUDFDataExtent>> several_;  // all of them, once one is added
+  VorxUDFDataExtent* extents() { return has_several_ ? several_->data() : &first_; }
+  const VorxUDFDataExtent* extents() const { return has_several_ ? several_->data() : &first_; }
+
+  // Most files have one extent, which lies here itself; a file with more keeps them all in a list
+  // of their own, in the same place, once the second is added.
+  union {
+    VorxUDFDataExtent first_{};
+    std::vector<VorxUDFDataExtent>* several_;  // owned while `has_several_`
+  };
   uint64_t file_entry_block_ = 0;
-  uint32_t count_ = 0;
+  uint32_t count_ : 31 = 0;
+  uint32_t has_several_ : 1 = 0;
 };
 
 class ExtUDFFileEntryClone final : public ExtensionImpl<IVorxFSExtUDFFileEntry> {

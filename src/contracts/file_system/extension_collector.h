@@ -41,7 +41,7 @@ class CExtensionCollector : public Base {
   Extension* GetExtension(int32_t index) override {
     if (index == 0) return first_.get();
     const auto later = static_cast<size_t>(index) - 1;
-    return later < more_count_ ? more_[later].get() : nullptr;
+    return later < more_count_ ? More()[later].get() : nullptr;
   }
 
   Extension* FindExtension(ExtensionType type) override {
@@ -60,13 +60,19 @@ class CExtensionCollector : public Base {
       first_ = std::move(extension);
       return;
     }
-    // The room is the next power of two: it grows where the count is one.
-    if (std::has_single_bit(more_count_) || more_count_ == 0) {
-      auto room = std::make_unique<VorxPtr<Extension>[]>(std::max<size_t>(1, 2 * more_count_));
-      std::ranges::move(More(), room.get());
-      more_ = std::move(room);
+    if (more_count_ == 0) {
+      std::construct_at(&rest_.one, std::move(extension));
+      more_count_ = 1;
+      return;
     }
-    more_[more_count_++] = std::move(extension);
+    // From two on the room is the next power of two: it grows where the count is one.
+    if (more_count_ == 1 || std::has_single_bit(more_count_)) {
+      auto room = std::make_unique<VorxPtr<Extension>[]>(2 * size_t{more_count_});
+      std::ranges::move(More(), room.get());
+      ReleaseRest();
+      rest_.many = room.release();
+    }
+    rest_.many[more_count_++] = std::move(extension);
   }
 
   // Hands the extension back; null when it is not in the list.
@@ -82,19 +88,55 @@ class CExtensionCollector : public Base {
     return TakeMore(static_cast<size_t>(found - More().begin()));
   }
 
+  CExtensionCollector(const CExtensionCollector&) = delete;
+  CExtensionCollector& operator=(const CExtensionCollector&) = delete;
+  ~CExtensionCollector() { ReleaseRest(); }
+
  private:
-  std::span<VorxPtr<Extension>> More() const { return {more_.get(), more_count_}; }
+  std::span<VorxPtr<Extension>> More() {
+    if (more_count_ == 1) return {&rest_.one, 1};
+    return {more_count_ == 0 ? nullptr : rest_.many, more_count_};
+  }
 
   VorxPtr<Extension> TakeMore(size_t index) {
-    VorxPtr<Extension> taken = std::move(more_[index]);
-    std::ranges::move(More().subspan(index + 1), more_.get() + index);
-    more_[--more_count_].reset();
+    const std::span<VorxPtr<Extension>> more = More();
+    VorxPtr<Extension> taken = std::move(more[index]);
+    std::ranges::move(more.subspan(index + 1), more.begin() + static_cast<ptrdiff_t>(index));
+    if (more_count_ == 2) {
+      // The one left goes back in place of the block.
+      VorxPtr<Extension> left = std::move(more[0]);
+      ReleaseRest();
+      std::construct_at(&rest_.one, std::move(left));
+      more_count_ = 1;
+    } else if (more_count_ == 1) {
+      ReleaseRest();
+      more_count_ = 0;
+    } else {
+      more[--more_count_].reset();
+    }
     return taken;
   }
 
-  // Most holders have one extension, which then costs no block of its own; the others share one.
+  // Destroys what lies after the first, leaving `rest_` empty; the count stays for the caller.
+  void ReleaseRest() {
+    if (more_count_ == 1) {
+      std::destroy_at(&rest_.one);
+    } else if (more_count_ > 1) {
+      delete[] rest_.many;
+    }
+    rest_.many = nullptr;
+  }
+
+  // Most holders have one extension, which then costs no block of its own, and a second lies in
+  // the word that otherwise points at the block that three and more share.
+  union Rest {
+    Rest() : many(nullptr) {}
+    ~Rest() {}
+    VorxPtr<Extension> one;    // while there is one after the first
+    VorxPtr<Extension>* many;  // from two on: a block of the next power of two
+  };
   VorxPtr<Extension> first_;
-  std::unique_ptr<VorxPtr<Extension>[]> more_;
+  Rest rest_;
   uint32_t more_count_ = 0;
 };
 
