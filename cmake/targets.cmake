@@ -142,7 +142,7 @@ endfunction()
 # GoogleTest program NAME_test, labelled quick unless said otherwise. THREADED programs also run
 # under ThreadSanitizer.
 function(vorx_add_tests name)
-  cmake_parse_arguments(ARG "THREADED" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "LABEL;LOCK" "SOURCES;LIBRARIES" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL quick)
   endif()
@@ -166,6 +166,10 @@ function(vorx_add_tests name)
   if(VORX_SANITIZERS STREQUAL "thread")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
                          "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+  endif()
+  if(ARG_LOCK)
+    # Tests that share something outside themselves, such as the library's folder, take turns.
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${ARG_LOCK})
   endif()
   vorx_label_test(${name} ${ARG_LABEL})
 endfunction()
