@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kPieceSize = 64 * 1024;
 constexpr size_t kPiecesPerSlab = 8;
 constexpr size_t kSlabBytes = kPiecesPerSlab * kPieceSize;
+// The smallest page that systems map memory in.
+constexpr size_t kPageSize = 4096;
 
 struct Slab {
   std::byte* const memory =
@@ -78,6 +80,14 @@ Piece* PieceOf(void* block) {
   return reinterpret_cast<Piece*>(reinterpret_cast<uintptr_t>(block) & ~(kPieceSize - 1));
 }
 
+// A page of new memory that is read before it is written is first mapped shared and empty, and the
+// write then costs a second fault and, while other threads of the process run, a flush of their
+// address caches. Objects that keep bit fields read before they write, so each page is written
+// first here.
+void WriteEachPage(std::byte* piece) {
+  for (size_t at = 0; at < kPieceSize; at += kPageSize) piece[at] = std::byte{0};
+}
+
 // Cuts blocks from one piece after another, and hands out the pieces of one slab after another.
 // The threads share it: a thread's own piece would have to be given up as the thread ends, and
 // not every system's thread-local objects end reliably.
@@ -111,6 +121,7 @@ class Cutter {
     slab_->next_piece += kPieceSize;
     slab_->users.fetch_add(1, std::memory_order_relaxed);
     piece_count.fetch_add(1, std::memory_order_relaxed);
+    WriteEachPage(memory);
     MarkFree(memory + kFirstCut, kPieceSize - kFirstCut);
     return new (memory) Piece(slab_);
   }
