@@ -98,6 +98,8 @@ TEST_F(SectorBackup, NinetyNinePiecesAreTheMost) {
     const bool told =
         !messages_.empty() && messages_.back().text.find("exceeds 99") != std::string::npos;
     EXPECT_EQ(told, !accepted);
+    // The missing restore tool is told of only for a backup that can be made.
+    EXPECT_EQ(messages_.size(), accepted ? 16u : 1u);
   }
 }
 
@@ -164,6 +166,17 @@ TEST_F(SectorBackup, TheHeaderDescribesTheDiskAndTheRange) {
       EXPECT_EQ(header.range_first, backup::ChsAddress{});
     }
   }
+}
+
+// With one sector a cylinder, block numbers are cylinders.
+TEST_F(SectorBackup, ABlockBeyondSixteenBitCylindersHasTheFarthestAddress) {
+  TestDisk disk(70000, kBlockSize, {{.first_block = 65000, .block_count = 5000, .type = 0x83}});
+  disk.heads = 1;
+  disk.sectors_per_track = 1;
+  const auto backup = Backup(disk, 0, PieceMode::AllBlocks, 64 * kMebibyte);
+  ASSERT_TRUE(ok_) << Errors();
+  EXPECT_EQ(backup->header().range_first, (backup::ChsAddress{65000, 0, 1}));
+  EXPECT_EQ(backup->header().range_last, (backup::ChsAddress{65535, 0, 1}));
 }
 
 TEST_F(SectorBackup, WhatAHeaderCannotHoldIsRefused) {

@@ -57,6 +57,15 @@ constexpr uint8_t kFloppy1440 = 2;  // El Torito's media type
 
 uint64_t RoundUp(uint64_t bytes, uint64_t unit) { return (bytes + unit - 1) / unit * unit; }
 
+// A block beyond the reach of 16-bit cylinders is given the farthest address there is, as
+// partition tables give the blocks that their addresses cannot reach. The geometry has heads and
+// sectors.
+backup::ChsAddress ChsOf(uint64_t block, const backup::DiskGeometry& geometry) {
+  return backup::LbaToChs(block, geometry)
+      .value_or(backup::ChsAddress{UINT16_MAX, static_cast<uint16_t>(geometry.heads - 1),
+                                   static_cast<uint16_t>(geometry.sectors_per_track)});
+}
+
 uint64_t FileSize(const std::u16string& path) {
   CPortableFile file(path, OpenMode::Read);
   uint64_t size = 0;
@@ -177,8 +186,7 @@ bool CSectorBySectorBackupCompilation::InitBackup(IVorxFileSystemBlockAccess* so
     }
     return false;
   }
-  if (!NamePieces()) return false;
-  AddRestoreTools();
+  if (!NamePieces() || !AddRestoreTools()) return false;
   SelectDisc();
   return true;
 }
@@ -261,8 +269,8 @@ bool CSectorBySectorBackupCompilation::BuildBackupHeader(IVorxBAExtPartitionInfo
 
   if (range.index != UINT32_MAX) {
     header_.single_partition = true;
-    header_.range_first = *backup::LbaToChs(range.first_block, geometry);
-    header_.range_last = *backup::LbaToChs(range.first_block + range.block_count - 1, geometry);
+    header_.range_first = ChsOf(range.first_block, geometry);
+    header_.range_last = ChsOf(range.first_block + range.block_count - 1, geometry);
     if (IVorxHDPartition* partition =
             partitions.GetPartition(static_cast<int32_t>(range.index), partitions.kAsTracks)) {
       header_.partition_type = partition->GetType();
@@ -380,17 +388,17 @@ bool CSectorBySectorBackupCompilation::NamePieces() {
   return true;
 }
 
+// Sizes what the first disc carries beside its pieces; the user hears of what is missing once the
+// pieces are made.
 uint64_t CSectorBySectorBackupCompilation::FindRestoreTools() {
   tools_.clear();
+  missing_tools_.clear();
+  if (tool_folder_.empty()) return 0;
   uint64_t bytes = 0;
-  if (tool_folder_.empty()) {
-    Tell(text::kNoToolFolder, VORX_MESSAGE_REPORT, VORX_BUTTON_OK);
-    return 0;
-  }
   for (const char* name : kRestoreToolNames) {
     const std::u16string path = JoinPath(tool_folder_, FromUtf8(name));
     if (!CPortableFile(path, OpenMode::Read).Exists()) {
-      Tell(text::kRestoreToolMissing, VORX_MESSAGE_REPORT, VORX_BUTTON_OK, FromUtf8(name));
+      missing_tools_.push_back(name);
       continue;
     }
     auto& tool = tools_.emplace_back(std::make_unique<CRestoreToolItem>(*this, name, path));
@@ -400,9 +408,19 @@ uint64_t CSectorBySectorBackupCompilation::FindRestoreTools() {
   return bytes + RoundUp(FileSize(boot_image_path_), kDiscBlockSize) + kBootCatalogBytes;
 }
 
-void CSectorBySectorBackupCompilation::AddRestoreTools() {
-  if (discs_.empty()) return;
-  for (const auto& tool : tools_) discs_.front().push_back(tool.get());
+bool CSectorBySectorBackupCompilation::AddRestoreTools() {
+  if (tool_folder_.empty()) {
+    Tell(text::kNoToolFolder, VORX_MESSAGE_REPORT, VORX_BUTTON_OK);
+    AddVisibleError(u"The backup finds no folder of the library, where its restore tool lies.");
+    return false;
+  }
+  if (!discs_.empty()) {
+    for (const auto& tool : tools_) discs_.front().push_back(tool.get());
+  }
+  for (const char* name : missing_tools_) {
+    Tell(text::kRestoreToolMissing, VORX_MESSAGE_REPORT, VORX_BUTTON_OK, FromUtf8(name));
+  }
+  return true;
 }
 
 // ---- Discs

@@ -100,7 +100,8 @@ class CSectorBySectorBackupCompilation final : public CISO9660Compilation, publi
   void CloseDisc();
   // The restore tool files that there are, and the bytes that they and the boot floppy take.
   uint64_t FindRestoreTools();
-  void AddRestoreTools();
+  // Onto the first disc; tells the user of those that are missing. False without a tool folder.
+  bool AddRestoreTools();
   void PrepareBootImage();
   // Interface text `number`, formatted, to the user; answers the button.
   int32_t Tell(int32_t number, int32_t kind, int32_t default_button,
@@ -129,6 +130,7 @@ class CSectorBySectorBackupCompilation final : public CISO9660Compilation, publi
   backup::PieceHeader header_;
   std::vector<std::unique_ptr<CBackupPieceItem>> pieces_;
   std::vector<std::unique_ptr<CRestoreToolItem>> tools_;
+  std::vector<const char*> missing_tools_;  // of the restore tool's names
   std::vector<std::vector<CBackupDiscItem*>> discs_;
   std::vector<CBackupDiscItem*> open_disc_;  // while the source is cut
   int32_t current_disc_ = 0;
