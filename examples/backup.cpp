@@ -518,9 +518,12 @@ void Backup(const Options& options) {
                : into_images ? VORX_MEDIA_CD
                              : VORX_MEDIA_NONE,
       .flags = to_drive || into_images ? 0u : VORX_BACKUP_TO_HARD_DISK};
+  // Each disc of a backup block by block is read back and compared with the disk.
+  const uint32_t verify = to_drive && !options.files ? VORX_BURN_VERIFY : 0u;
   VORX_PROGRESS progress = display.Callbacks();
-  const int32_t result = VorxBurn(device, VORX_FORMAT_BACKUP, &record,
-                                  VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION, 0, &progress);
+  const int32_t result =
+      VorxBurn(device, VORX_FORMAT_BACKUP, &record,
+               VORX_BURN_WRITE | VORX_BURN_UNDERRUN_PROTECTION | verify, 0, &progress);
   display.EndLine();
   ExpectDone(result, "backup");
   display.Print("backup: " + options.source + " is backed up to " + options.target);

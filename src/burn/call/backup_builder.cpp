@@ -8,8 +8,8 @@
 namespace vorx {
 namespace {
 
-// These cannot be written track by track.
-constexpr VORX_MEDIA_TYPE kAtOnceMedia = VORX_MEDIA_DVD_ANY | VORX_MEDIA_BD | VORX_MEDIA_HD_DVD;
+// A backup onto a DVD is written at once.
+constexpr VORX_MEDIA_TYPE kAtOnceMedia = VORX_MEDIA_DVD_ANY;
 constexpr uint64_t kDataBlockSize = 2048;
 
 // What the blank disc in the recorder takes, when it tells.
@@ -35,8 +35,11 @@ class BackupBuilder final : public CompilationBuilder {
 
   BuiltCompilation Build(BurnSettings& settings) override {
     const bool to_discs = !(record_.flags & VORX_BACKUP_TO_HARD_DISK);
+    // The backup proposes to verify its discs; the caller's flag decides.
+    const bool verify = settings.verify;
     backup_ = CreateHarddiskBackupCompilation(
         record_, settings, to_discs ? RoomOnDisc(request_.driver) : std::nullopt);
+    settings.verify = verify;
     if (!backup_) {
       AddTextError(u"Unable to create compilation", kApiErrorSource, __LINE__);
       return {};

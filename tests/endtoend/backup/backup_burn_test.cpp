@@ -75,20 +75,23 @@ TEST_F(BackupBurn, ALaterDiscWithTooLittleRoomEndsTheBackupUnwritten) {
 
 // Each block of the disc is compared with the disk as it is after the write: a disk that changed
 // meanwhile fails the backup, in its middle or at its end, which the write read last; and so does
-// a disc that reads back other bytes.
+// a disc that reads back other bytes. Unless the caller asks for it, nothing is read back.
 TEST_F(BackupBurn, TheVerificationComparesTheDiscWithTheDiskAsItIsThen) {
   constexpr uint64_t kBlocks = 8 << 11;  // 8 MiB, on one disc
-  enum class Fault { None, DiskMiddle, DiskEnd, Disc };
+  enum class Fault { None, DiskMiddle, DiskEnd, Disc, DiscUnverified };
   for (const uint32_t kind : {VORX_BACKUP_SECTORS, VORX_BACKUP_USED_SECTORS}) {
-    for (const Fault fault : {Fault::None, Fault::DiskMiddle, Fault::DiskEnd, Fault::Disc}) {
+    for (const Fault fault :
+         {Fault::None, Fault::DiskMiddle, Fault::DiskEnd, Fault::Disc, Fault::DiscUnverified}) {
       SCOPED_TRACE(testing::Message() << kind << " " << static_cast<int>(fault));
       TestDisk disk(kBlocks, 512, {}, {{0, kBlocks}});
       SimulatedDrive drive(kSmallDisc);
       // A block well inside the piece, whatever the file system before it takes.
-      if (fault == Fault::Disc) drive.FlipByteWhenWritten(3000, 7);
+      const bool verify = fault != Fault::DiscUnverified;
+      if (fault == Fault::Disc || !verify) drive.FlipByteWhenWritten(3000, 7);
       struct Watch {
         TestDisk& disk;
         std::optional<uint64_t> changed;
+        bool verified = false;
         bool failed = false;
       } watch{disk, fault == Fault::DiskMiddle ? std::optional<uint64_t>(kBlocks / 2 * 512 + 3)
                     : fault == Fault::DiskEnd  ? std::optional<uint64_t>(kBlocks * 512 - 1)
@@ -99,6 +102,7 @@ TEST_F(BackupBurn, TheVerificationComparesTheDiscWithTheDiskAsItIsThen) {
                                   if (phase == VORX_PHASE_VERIFY_STARTED && watch.changed) {
                                     watch.disk.bytes[*watch.changed] ^= 0xFF;
                                   }
+                                  watch.verified |= phase == VORX_PHASE_VERIFY_STARTED;
                                   watch.failed |= phase == VORX_PHASE_VERIFY_FAILED;
                                 }};
       const VORX_DEVICE_HANDLE device = OpenDrive(drive.letter());
@@ -107,11 +111,13 @@ TEST_F(BackupBurn, TheVerificationComparesTheDiscWithTheDiskAsItIsThen) {
                                         .access = static_cast<IVorxFileSystemBlockAccess*>(&disk),
                                         .partition = -1,
                                         .media = VORX_MEDIA_CD};
-      const int32_t result =
-          VorxBurn(device, VORX_FORMAT_BACKUP, &record, VORX_BURN_WRITE, 0, &progress);
+      const uint32_t flags = VORX_BURN_WRITE | (verify ? VORX_BURN_VERIFY : 0u);
+      const int32_t result = VorxBurn(device, VORX_FORMAT_BACKUP, &record, flags, 0, &progress);
       VorxCloseDevice(device);
-      EXPECT_EQ(result == VORX_BURN_OK, fault == Fault::None) << result << Errors();
-      EXPECT_EQ(watch.failed, fault != Fault::None);
+      const bool fails = verify && fault != Fault::None;
+      EXPECT_EQ(result == VORX_BURN_OK, !fails) << result << Errors();
+      EXPECT_EQ(watch.verified, verify);
+      EXPECT_EQ(watch.failed, fails);
     }
   }
 }
