@@ -1,4 +1,5 @@
-// What the discs of both kinds of backup say of themselves in their volume descriptors.
+// What the discs of a sector backup say of themselves in their volume descriptors, and where both
+// kinds of backup have their boot image loaded.
 #pragma once
 
 #include <cstdint>

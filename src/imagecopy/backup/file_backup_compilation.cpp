@@ -286,15 +286,19 @@ std::optional<CWriteProposal> CFileByFileBackupCompilation::GetWriteProposal() {
                         .sessions = {{.track_modes = {TRM_DATA_MODE1}}}};
 }
 
+// The discs name nothing of themselves: the volume and its root are nameless, as the source's
+// root is the disc's.
 void CFileByFileBackupCompilation::FillVolumeDescriptor(VolumeDescriptorInfo& info) {
-  info = backup_volume::PrimaryDescriptor();
+  info = VolumeDescriptorInfo();
   info.creation = created_;
   info.modification = created_;
   info.effective = created_;
 }
 
 SupplementaryDescriptorInfo CFileByFileBackupCompilation::GetSupplementaryDescriptorInfo() {
-  return backup_volume::JolietDescriptor();
+  SupplementaryDescriptorInfo info;
+  info.joliet = true;
+  return info;
 }
 
 std::optional<BootEntry> CFileByFileBackupCompilation::GetBootEntry() {
