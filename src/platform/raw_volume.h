@@ -26,6 +26,9 @@ class RawVolume {
 
   // Closes the volume that was open. The device may also be an ordinary file.
   SystemError Open(const VolumeDevice& device);
+  // The volume of a drive letter, only to lock it: for reading alone and whatever its file system,
+  // so neither its size nor its sectors are known.
+  SystemError OpenToLock(int drive_index);
   // Ends the lock too.
   void Close();
   bool is_open() const { return handle_ != kNoHandle; }
@@ -36,6 +39,7 @@ class RawVolume {
 
   // Keeps other programs from writing. On Linux that binds only those that ask for the lock too.
   SystemError Lock();
+  SystemError Unlock();
   // Whole sectors. Fewer bytes than `count` come only at the end.
   SystemError ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) const;
 

@@ -15,10 +15,8 @@ std::vector<CVolumeLocker::VolumeLock>::const_iterator CVolumeLocker::Find(int32
 bool CVolumeLocker::Lock(int32_t letter) {
   if (letter < 0) return false;
   if (IsLocked(letter)) return true;
-  platform::VolumeDevice device;
-  if (platform::FindVolumeDevice(letter, &device) != platform::kSuccess) return false;
   auto volume = std::make_unique<platform::RawVolume>();
-  if (volume->Open(device) != platform::kSuccess || volume->Lock() != platform::kSuccess) {
+  if (volume->OpenToLock(letter) != platform::kSuccess || volume->Lock() != platform::kSuccess) {
     return false;
   }
   locks_.push_back({letter, std::move(volume)});
@@ -28,7 +26,8 @@ bool CVolumeLocker::Lock(int32_t letter) {
 bool CVolumeLocker::Unlock(int32_t letter) {
   const auto found = Find(letter);
   if (found == locks_.end()) return false;
-  locks_.erase(found);  // closing the volume ends the lock
+  found->volume->Unlock();  // closing the volume would end it too
+  locks_.erase(found);
   return true;
 }
 

@@ -40,6 +40,12 @@ SystemError RawVolume::Open(const VolumeDevice& device) {
   return kSuccess;
 }
 
+SystemError RawVolume::OpenToLock(int drive_index) {
+  VolumeDevice device;
+  const SystemError error = FindVolumeDevice(drive_index, &device);
+  return error == kSuccess ? Open(device) : error;
+}
+
 void RawVolume::Close() {
   if (is_open()) close(handle_);
   handle_ = kNoHandle;
@@ -48,6 +54,10 @@ void RawVolume::Close() {
 SystemError RawVolume::Lock() {
   if (flock(handle_, LOCK_EX | LOCK_NB) == 0) return kSuccess;
   return errno == EWOULDBLOCK ? kErrorAccessDenied : LastSystemError();
+}
+
+SystemError RawVolume::Unlock() {
+  return flock(handle_, LOCK_UN) == 0 ? kSuccess : LastSystemError();
 }
 
 SystemError RawVolume::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) const {

@@ -63,12 +63,27 @@ SystemError RawVolume::Open(const VolumeDevice& device) {
   return error;
 }
 
+SystemError RawVolume::OpenToLock(int drive_index) {
+  Close();
+  const std::u16string path =
+      u"\\\\.\\" + std::u16string{static_cast<char16_t>(u'A' + drive_index), u':'};
+  const HANDLE volume = CreateFileW(AsWide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  if (volume == INVALID_HANDLE_VALUE) return LastSystemError();
+  handle_ = reinterpret_cast<intptr_t>(volume);
+  size_ = 0;
+  sector_size_ = 0;
+  return kSuccess;
+}
+
 void RawVolume::Close() {
   if (is_open()) CloseHandle(AsHandle(handle_));
   handle_ = kNoHandle;
 }
 
 SystemError RawVolume::Lock() { return ErrorOf(Control(AsHandle(handle_), FSCTL_LOCK_VOLUME)); }
+
+SystemError RawVolume::Unlock() { return ErrorOf(Control(AsHandle(handle_), FSCTL_UNLOCK_VOLUME)); }
 
 SystemError RawVolume::ReadAt(uint64_t offset, void* buffer, uint32_t count, uint32_t* read) const {
   OVERLAPPED position{};
