@@ -3,11 +3,22 @@
 #include <algorithm>
 
 namespace vorx::transfer {
+namespace {
 
-ChunkRing::ChunkRing(std::span<Chunk> slots, size_t consumer_count, size_t refill_slots)
+size_t MostKept(const std::vector<size_t>& kept_chunks) {
+  return kept_chunks.empty() ? 0 : std::ranges::max(kept_chunks);
+}
+
+}  // namespace
+
+// The slots that the consumers keep cannot be free for the producer to wait for.
+ChunkRing::ChunkRing(std::span<Chunk> slots, const std::vector<size_t>& kept_chunks,
+                     size_t refill_slots)
     : slots_(slots),
-      consumers_(consumer_count),
-      wake_level_(std::clamp<size_t>(refill_slots, 1, slots.size())) {}
+      consumers_(kept_chunks.size()),
+      wake_level_(std::clamp<size_t>(refill_slots, 1, slots.size() - MostKept(kept_chunks))) {
+  for (size_t i = 0; i < kept_chunks.size(); ++i) consumers_[i].kept = kept_chunks[i];
+}
 
 Chunk* ChunkRing::WaitForFreeSlot(Milliseconds timeout) {
   std::unique_lock lock(mutex_);
@@ -44,14 +55,18 @@ uint64_t ChunkRing::GetBlocksDone() {
 const Chunk* ChunkRing::Next(size_t consumer) {
   std::unique_lock lock(mutex_);
   Consumer& self = consumers_[consumer];
-  if (self.holds_chunk) {
-    const size_t free_before = FreeSlots();
-    self.blocks_done += Slot(self.done++).block_count;
-    if (free_before < wake_level_ && FreeSlots() >= wake_level_) slot_freed_.notify_one();
+  GiveBackUnkept(self);
+  chunk_published_.wait(lock, [&] { return self.taken < published_ || state_ != State::Open; });
+  if (self.taken == published_ || state_ == State::Abandoned) return nullptr;
+  return &Slot(self.taken++);
+}
+
+void ChunkRing::GiveBackUnkept(Consumer& consumer) {
+  const size_t free_before = FreeSlots();
+  while (consumer.taken - consumer.done > consumer.kept) {
+    consumer.blocks_done += Slot(consumer.done++).block_count;
   }
-  chunk_published_.wait(lock, [&] { return self.done < published_ || state_ != State::Open; });
-  self.holds_chunk = self.done < published_ && state_ != State::Abandoned;
-  return self.holds_chunk ? &Slot(self.done) : nullptr;
+  if (free_before < wake_level_ && FreeSlots() >= wake_level_) slot_freed_.notify_one();
 }
 
 bool ChunkRing::IsAbandoned() {
@@ -61,15 +76,28 @@ bool ChunkRing::IsAbandoned() {
 
 void ChunkRing::Leave(size_t consumer) {
   const std::lock_guard lock(mutex_);
-  consumers_[consumer].left = true;
+  Consumer& self = consumers_[consumer];
+  self.left = true;
+  if (self.kept == 0) self.done = self.taken;
   slot_freed_.notify_one();
 }
 
-// As many as the slowest consumer that stays leaves.
+void ChunkRing::GiveBack(size_t consumer, bool finished) {
+  const std::lock_guard lock(mutex_);
+  Consumer& self = consumers_[consumer];
+  for (; self.done < self.taken; ++self.done) {
+    if (finished) self.blocks_done += Slot(self.done).block_count;
+  }
+  slot_freed_.notify_one();
+}
+
+// As many as the slowest consumer leaves that stays, or that has left but still works on chunks.
 size_t ChunkRing::FreeSlots() const {
   uint64_t held = 0;
   for (const Consumer& consumer : consumers_) {
-    if (!consumer.left) held = std::max(held, published_ - consumer.done);
+    if (!consumer.left || consumer.done < consumer.taken) {
+      held = std::max(held, published_ - consumer.done);
+    }
   }
   return slots_.size() - static_cast<size_t>(held);
 }

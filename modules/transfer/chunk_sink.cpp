@@ -82,25 +82,36 @@ bool RecorderWriter::Check(DriveError error, std::source_location where) {
 
 bool RecorderVerifier::Take(const Chunk& chunk) {
   const Track& track = tracks_[chunk.track];
-  if (chunk.first_block == 0 && !SelectReadMode(track)) return false;
+  // The drive changes its read mode only once the track before has been found alike.
+  if (chunk.first_block == 0 && !(Settle() && SelectReadMode(track))) return false;
   const int64_t first =
       starts_[chunk.track] - int64_t{track.lead_blocks()} + int64_t{chunk.first_block};
   // The first track's pause lies before block 0, where a disc cannot be read.
   const auto unreadable = static_cast<uint32_t>(std::clamp<int64_t>(-first, 0, chunk.block_count));
-  if (unreadable == chunk.block_count) return true;
-  const auto block = static_cast<int32_t>(first + unreadable);
-  if (!ReadBack(track, block, chunk.block_count - unreadable)) return false;
+  if (unreadable == chunk.block_count) return Settle();
+  const DriveError error =
+      ReadAtOnce(track, static_cast<int32_t>(first + unreadable), chunk.block_count - unreadable);
+  // A difference in the chunk before comes first, and makes this read's failure nobody's concern.
+  if (!Settle() || (error != DriveError::Ok && !ReadBlockByBlock(track))) return false;
 
+  const ReadBack& read_back = read_backs_[filling_];
   const uint8_t* written = chunk.data.get() + size_t{unreadable} * track.block_size;
-  const uint8_t* const read = read_back_.get();
-  if (std::equal(read, read + read_back_size_, written)) return true;
-  const auto offset = std::mismatch(read, read + read_back_size_, written).second - written;
-  return Fail(Failure::BlockDiffers, block + offset / track.block_size);
+  if (!comparer_.Start(read_back.bytes.get(), written, read_back.size)) return false;
+  comparing_ = true;
+  filling_ = 1 - filling_;
+  return true;
 }
 
 bool RecorderVerifier::Complete() {
+  const bool alike = Settle();
   LeaveReadMode();
-  return true;
+  return alike;
+}
+
+void RecorderVerifier::GiveUp() {
+  comparer_.Wait();
+  comparing_ = false;
+  LeaveReadMode();
 }
 
 bool RecorderVerifier::SelectReadMode(const Track& track) {
@@ -116,24 +127,39 @@ void RecorderVerifier::LeaveReadMode() {
   if (std::exchange(mode_selected_, false)) driver_.LeaveReadMode();
 }
 
-bool RecorderVerifier::ReadBack(const Track& track, int32_t first_block, uint32_t count) {
-  read_back_size_ = count * track.block_size;
-  if (read_back_capacity_ < read_back_size_) {
-    read_back_ = AllocateBlockMemory(read_back_size_);
-    read_back_capacity_ = read_back_size_;
+DriveError RecorderVerifier::ReadAtOnce(const Track& track, int32_t first_block, uint32_t count) {
+  ReadBack& read_back = read_backs_[filling_];
+  read_back.size = count * track.block_size;
+  read_back.first_block = first_block;
+  read_back.block_size = track.block_size;
+  if (read_back.capacity < read_back.size) {
+    read_back.bytes = AllocateBlockMemory(read_back.size);
+    read_back.capacity = read_back.size;
   }
-  if (Read(track, read_back_.get(), first_block, count) == DriveError::Ok) return true;
+  return Read(track, read_back.bytes.get(), first_block, count);
+}
 
-  // Block by block, which also finds the one to blame.
+// Which also finds the block to blame.
+bool RecorderVerifier::ReadBlockByBlock(const Track& track) {
   needed_retries_ = true;
-  for (uint32_t i = 0; i < count; ++i) {
-    const auto block = static_cast<int32_t>(first_block + i);
-    const DriveError error = Read(track, &read_back_[i * track.block_size], block, 1);
+  ReadBack& read_back = read_backs_[filling_];
+  for (uint32_t i = 0; i < read_back.size / track.block_size; ++i) {
+    const auto block = static_cast<int32_t>(read_back.first_block + i);
+    const DriveError error = Read(track, &read_back.bytes[i * track.block_size], block, 1);
     if (error == DriveError::Ok) continue;
     driver_.ReportError(kSourceName, __LINE__, error);
     return Fail(Failure::BlockUnreadable, block);
   }
   return true;
+}
+
+bool RecorderVerifier::Settle() {
+  if (!std::exchange(comparing_, false)) return true;
+  const std::optional<size_t> difference = comparer_.Wait();
+  if (!difference) return true;
+  const ReadBack& compared = read_backs_[1 - filling_];
+  return Fail(Failure::BlockDiffers,
+              compared.first_block + static_cast<int32_t>(*difference / compared.block_size));
 }
 
 // Audio has no error detection of its own, so its samples are compared as they are, in the order

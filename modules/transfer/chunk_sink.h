@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contracts/progress.h"
+#include "modules/transfer/block_comparer.h"
 #include "modules/transfer/track_source.h"
 
 namespace vorx::transfer {
@@ -20,6 +21,10 @@ class ChunkSink {
   virtual bool Complete() { return true; }
   // In the end, unless Complete() has succeeded.
   virtual void GiveUp() {}
+  // The chunks before the latest that the sink may still use once Take() has returned: a chunk
+  // stays unchanged until the sink has taken that many more, or until Complete() or GiveUp() has
+  // returned. Fewer than the slots of the pass.
+  virtual size_t kept_chunks() const { return 0; }
 
   // Any thread may ask.
   RecorderStage stage() const { return stage_; }
@@ -65,7 +70,9 @@ class RecorderWriter : public ChunkSink {
   std::optional<size_t> first_track_of_open_session_;
 };
 
-// Reads the tracks back from one recorder and compares them.
+// Reads the tracks back from one recorder and compares them. A chunk is compared on a thread of
+// its own while the next one is read, so the verifier keeps a chunk; the commands to the drive all
+// go out from the sink's thread.
 class RecorderVerifier : public ChunkSink {
  public:
   RecorderVerifier(CDRDriver& driver, const Tracks& tracks, const TrackStarts& starts)
@@ -73,24 +80,38 @@ class RecorderVerifier : public ChunkSink {
 
   bool Take(const Chunk& chunk) override;
   bool Complete() override;
-  void GiveUp() override { LeaveReadMode(); }
+  void GiveUp() override;
+  size_t kept_chunks() const override { return 1; }
 
   bool needed_retries() const { return needed_retries_; }
 
  private:
+  struct ReadBack {
+    BlockMemory bytes;
+    uint32_t capacity = 0;  // bytes
+    uint32_t size = 0;
+    int32_t first_block = 0;
+    uint32_t block_size = 0;
+  };
+
   bool SelectReadMode(const Track& track);
   void LeaveReadMode();
-  bool ReadBack(const Track& track, int32_t first_block, uint32_t count);
+  // Into the read-back that is not being compared.
+  DriveError ReadAtOnce(const Track& track, int32_t first_block, uint32_t count);
+  bool ReadBlockByBlock(const Track& track);
   DriveError Read(const Track& track, uint8_t* buffer, int32_t block, uint32_t count);
+  // Waits for the comparison under way. False after an error entry.
+  bool Settle();
 
   CDRDriver& driver_;
   const Tracks& tracks_;
   const TrackStarts& starts_;
-  BlockMemory read_back_;
-  uint32_t read_back_size_ = 0;  // bytes
-  uint32_t read_back_capacity_ = 0;
+  ReadBack read_backs_[2];
+  size_t filling_ = 0;  // of the read-backs, the one that the next read fills
+  bool comparing_ = false;
   bool mode_selected_ = false;
   bool needed_retries_ = false;
+  BlockComparer comparer_;  // last: its thread reads the other members
 };
 
 // Copies the tracks into the cache file, from its start.

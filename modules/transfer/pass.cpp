@@ -11,6 +11,12 @@ namespace {
 constexpr Milliseconds kTickInterval{100};
 constexpr uint64_t kProgressSteps = 1000;
 
+std::vector<size_t> KeptChunks(std::span<ChunkSink* const> sinks) {
+  std::vector<size_t> kept;
+  for (const ChunkSink* sink : sinks) kept.push_back(sink->kept_chunks());
+  return kept;
+}
+
 }  // namespace
 
 Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const> sinks,
@@ -19,7 +25,7 @@ Pass::Pass(TrackSource& source, uint64_t block_count, std::span<ChunkSink* const
       block_count_(block_count),
       progress_(progress),
       options_(options),
-      ring_(slots, sinks.size(), options.refill_slots),
+      ring_(slots, KeptChunks(sinks), options.refill_slots),
       workers_(sinks.size()),
       last_tick_(RealClock().Now()) {
   for (size_t i = 0; i < sinks.size(); ++i) {
@@ -70,7 +76,7 @@ void Pass::AwaitWorkers() {
 }
 
 void Pass::Consume(size_t index) {
-  // Also when the sink throws.
+  // Also when the sink throws. The chunks that it kept stay its own until it has given up.
   struct Leaver {
     ChunkRing& ring;
     Worker& worker;
@@ -78,6 +84,7 @@ void Pass::Consume(size_t index) {
     ~Leaver() {
       ring.Leave(index);
       if (!worker.completed) worker.sink->GiveUp();
+      ring.GiveBack(index, worker.completed);
     }
   } leaver{ring_, workers_[index], index};
 

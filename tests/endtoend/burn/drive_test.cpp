@@ -91,6 +91,14 @@ TEST_F(DriveBurn, AFlippedByteOrAnUnreadableBlockFailsTheVerification) {
   EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, kWriteAndVerify), VORX_BURN_FAILED);
   EXPECT_TRUE(Logged("block 901 ")) << log_;
   drive.ClearFaults();
+
+  // The blocks of a megabyte are read back while the megabyte before is compared.
+  drive.Insert("dvd+r");
+  drive.FlipByteWhenWritten(511, 2047);
+  drive.FailReads(512);
+  EXPECT_EQ(Burn(OpenDrive('E'), VORX_MEDIA_DVD_ANY, kWriteAndVerify), VORX_BURN_FAILED);
+  EXPECT_TRUE(Logged("block 511 ") && !Logged("block 512 ")) << log_;
+  drive.ClearFaults();
   ExpectUnlockedAndUsable(drive);
 }
 

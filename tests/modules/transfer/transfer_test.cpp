@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "contracts/burn/generator.h"
 #include "contracts/module_names.h"
@@ -118,15 +120,26 @@ TEST_F(Transfer, ReadsOnceForSeveralRecordersAndReplacesOldImages) {
   EXPECT_EQ(progress_.reports.back(), kBlocks);
 }
 
-TEST_F(Transfer, VerifyNamesTheBlockThatDiffers) {
+// A chunk is compared while the next is read back: the first difference is named, wherever it
+// lies in its chunk of 128 blocks and whatever follows it.
+TEST_F(Transfer, VerifyNamesTheFirstBlockThatDiffers) {
   AddRecorder("a.iso");
   EXPECT_FALSE(transfer_->Run(TransferPass::Verify));
   ASSERT_TRUE(transfer_->Run(TransferPass::Write));
   EXPECT_TRUE(transfer_->Run(TransferPass::Verify));
 
-  track_.bytes[1234 * 2048 + 77] ^= 1;
-  EXPECT_FALSE(transfer_->Run(TransferPass::Verify));
-  EXPECT_NE(LastError().find("block 1234 "), std::string::npos) << LastError();
+  const std::string bytes = track_.bytes;
+  const std::vector<std::vector<uint32_t>> differences = {
+      {0}, {127}, {127, 128}, {1234, 1400}, {kBlocks - 1}};
+  for (const std::vector<uint32_t>& blocks : differences) {
+    for (const uint32_t block : blocks) track_.bytes[block * 2048 + 2047] ^= 1;
+    ERRClearErrors();
+    EXPECT_FALSE(transfer_->Run(TransferPass::Verify));
+    const std::string named = "block " + std::to_string(blocks.front()) + " ";
+    EXPECT_NE(LastError().find(named), std::string::npos) << LastError();
+    track_.bytes = bytes;
+  }
+  EXPECT_TRUE(transfer_->Run(TransferPass::Verify));
 }
 
 TEST_F(Transfer, SimulationAndSpeedTestLeaveTheImageAlone) {
@@ -154,7 +167,8 @@ TEST_F(Transfer, CachedTracksAreNotReadAgainUnlessTheyDidNotFit) {
   EXPECT_TRUE(folder_.Read("a.iso") == track_.bytes);
 }
 
-TEST_F(Transfer, AnInterruptedWriteLeavesNoImageAndTheNextWorks) {
+// Whatever interrupts a pass, it stops with a chunk under comparison or being read back.
+TEST_F(Transfer, AnInterruptedPassFailsAndTheNextWorks) {
   AddRecorder("a.iso");
   const std::string bytes = track_.bytes;
   const std::function<void()> interruptions[] = {
@@ -162,22 +176,28 @@ TEST_F(Transfer, AnInterruptedWriteLeavesNoImageAndTheNextWorks) {
       [&] { track_.bytes.resize(bytes.size() - 1); },
       [] { throw std::bad_alloc(); },
   };
-  for (const auto& interrupt : interruptions) {
-    track_.on_read = [&] {
-      if (track_.position >= 10 * 256 * 1024) interrupt();
-    };
-    try {
-      EXPECT_FALSE(transfer_->Run(TransferPass::Write));
-    } catch (const std::bad_alloc&) {
+  const auto interrupt_each = [&](TransferPass pass) {
+    for (const auto& interrupt : interruptions) {
+      track_.on_read = [&] {
+        if (track_.position >= 10 * 256 * 1024) interrupt();
+      };
+      try {
+        EXPECT_FALSE(transfer_->Run(pass));
+      } catch (const std::bad_alloc&) {
+      }
+      EXPECT_TRUE(pass != TransferPass::Write || !Exists("a.iso"));
+      progress_.aborted = false;
+      track_.bytes = bytes;
+      track_.on_read = [] {};
     }
-    EXPECT_FALSE(Exists("a.iso"));
-    progress_.aborted = false;
-    track_.bytes = bytes;
-  }
+  };
 
-  track_.on_read = [] {};
+  interrupt_each(TransferPass::Write);
   ASSERT_TRUE(transfer_->Run(TransferPass::Write));
   EXPECT_TRUE(folder_.Read("a.iso") == bytes);
+
+  interrupt_each(TransferPass::Verify);
+  EXPECT_TRUE(transfer_->Run(TransferPass::Verify));
 }
 
 TEST_F(Transfer, TracksAreMadeAnewAfterADiscThatTheyCouldNotBeMadeFor) {
