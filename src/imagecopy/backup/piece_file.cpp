@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "contracts/file_system/extension_collector.h"
-#include "platform/system_error.h"
 
 namespace vorx {
 namespace {
@@ -156,7 +155,7 @@ FileError CBackupPieceFile::Read(void* buffer, uint32_t count, uint32_t* read) {
       ReadBlocks(first_ + in_blocks / block_size_, static_cast<uint32_t>(in_blocks % block_size_),
                  bytes + *read, count - *read, &done);
   *read += done;
-  return was_read ? kFileOk : platform::kErrorReadFault;
+  return was_read ? kFileOk : kPieceSourceFailed;
 }
 
 // ---- Used blocks
@@ -248,7 +247,7 @@ FileError CUsedBlocksPieceFile::Read(void* buffer, uint32_t count, uint32_t* rea
     *read += ReadRun(
         *run, bytes + *read,
         static_cast<uint32_t>(std::min<uint64_t>(count - *read, end_record - position_)), &failed);
-    if (failed) return platform::kErrorReadFault;
+    if (failed) return kPieceSourceFailed;
   }
   if (*read < count) {
     const backup::RunRecordBytes record = backup::WriteEndRecord();

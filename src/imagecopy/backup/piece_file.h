@@ -17,6 +17,10 @@ using backup::kRunRecordSize;
 // need take no more.
 inline constexpr uint32_t kLargestSourceRead = 16384;  // bytes
 
+// What a piece's Read() answers when a block of its source cannot be read whole. Callers test
+// only for a failure.
+inline constexpr FileError kPieceSourceFailed = 1;
+
 // Every block from `first` up to, not including, `end`. Read-only; Seek() from the end adds the
 // offset to the size. The source stays the caller's, and must outlive the file.
 class CBackupPieceFile : public PFile {
@@ -28,7 +32,7 @@ class CBackupPieceFile : public PFile {
 
   std::unique_ptr<PFile> Clone() override;
   FileError Write(const void*, uint32_t, uint32_t*) override { return kFileFailed; }
-  // A source that fails leaves what was read before it counted.
+  // A source that fails answers kPieceSourceFailed and leaves what was read before it counted.
   FileError Read(void* buffer, uint32_t count, uint32_t* read) override;
   FileError GetError() override;
   FileError GetPosition(uint64_t* position) override;
@@ -78,7 +82,8 @@ class CUsedBlocksPieceFile final : public CBackupPieceFile {
                        uint32_t largest_read = kLargestSourceRead);
 
   std::unique_ptr<PFile> Clone() override;
-  // A map that runs out of runs before the size is reached fails the read.
+  // A map that runs out of runs before the size is reached fails the read (kFileFailed); a source
+  // that fails answers kPieceSourceFailed.
   FileError Read(void* buffer, uint32_t count, uint32_t* read) override;
   FileError GetError() override;
   FileError Seek(SeekOrigin origin, int64_t offset) override;
