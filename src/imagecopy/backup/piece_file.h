@@ -45,6 +45,9 @@ class CBackupPieceFile : public PFile {
 
   // False for an empty range.
   bool GetRange(uint64_t* first, uint64_t* end) const;
+  // Where the last read that failed stopped: the block that the source would not give whole, or,
+  // of runs, the block from which no further run was found.
+  uint64_t failed_block() const { return failed_block_; }
   uint64_t header_size() const { return header_.size(); }
   uint32_t block_size() const { return block_size_; }
 
@@ -56,6 +59,7 @@ class CBackupPieceFile : public PFile {
   uint32_t largest_read() const { return largest_read_; }
   uint64_t position_ = 0;
   uint64_t size_ = 0;
+  uint64_t failed_block_ = 0;
 
   // Copies the header's bytes at the position; answers the bytes copied.
   uint32_t CopyHeader(uint8_t* buffer, uint32_t count);
