@@ -1,0 +1,15 @@
+// A sector-by-sector backup into files on a hard disk, and the restore settings file beside them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vorx {
+
+// Puts `text` in place of the restore settings file at `path`, by way of a file written in
+// `folder` first, which must lie on the same volume. The new file is hidden. False when it could
+// not be done; the old file, if any, is then left as it was, its attributes included.
+bool ReplaceRestoreSettingsFile(const std::u16string& path, const std::u16string& folder,
+                                std::string_view text);
+
+}  // namespace vorx
