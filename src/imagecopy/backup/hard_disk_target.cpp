@@ -1,3 +1,4 @@
+// A sector-by-sector backup into files on a hard disk, and the restore settings file beside them.
 #include "imagecopy/backup/hard_disk_target.h"
 
 #include <algorithm>

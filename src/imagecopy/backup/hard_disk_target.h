@@ -1,4 +1,5 @@
-// A sector-by-sector backup into files on a hard disk, and the restore settings file beside them.
+// The restore settings file that a backup into files on a hard disk keeps in the root folder of
+// their volume.
 #pragma once
 
 #include <string>
