@@ -87,7 +87,8 @@ TEST(BackupPieceFile, AFailedReadKeepsWhatCameBefore) {
   CBackupPieceFile file(&disk, Header(backup::PieceMode::AllBlocks), 0, 100, 0);
   std::string buffer(100 * kBlockSize, 'x');
   uint32_t read = 0;
-  EXPECT_NE(file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &read), kFileOk);
+  EXPECT_EQ(file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &read),
+            kPieceSourceFailed);
   EXPECT_EQ(read, 2048 + 32 * kBlockSize);  // the header and the blocks of the first read
   // Behind what came, nothing is left of the buffer, nor of the read that failed.
   EXPECT_EQ(buffer.find_first_not_of('\0', read), std::string::npos);
@@ -97,6 +98,35 @@ TEST(BackupPieceFile, AFailedReadKeepsWhatCameBefore) {
   EXPECT_EQ(file.Read(buffer.data(), 1000, &read), kFileOk);
   EXPECT_EQ(read, 100u);
   EXPECT_EQ(buffer.find_first_not_of('\0', read), std::string::npos);
+}
+
+// Whether the block that fails is read whole or in part, and in either kind of piece.
+TEST(BackupPieceFile, ABlockThatCannotBeReadFailsTheReadAsASourceFailure) {
+  TestDisk disk(100, kBlockSize, {}, {{3, 2}, {40, 5}});
+  disk.fail_block = 41;
+  const std::vector<uint8_t> all = Header(backup::PieceMode::AllBlocks);
+  const std::vector<uint8_t> used = Header(backup::PieceMode::UsedBlocks);
+  CBackupPieceFile every(&disk, all, 0, 100, 0);
+  CUsedBlocksPieceFile some(&disk, used, 0, 99, used.size() + 20 + 7 * kBlockSize + 10);
+  // The byte at which block 41 begins in each, and the piece.
+  const uint64_t in_every = all.size() + 41 * kBlockSize;
+  const uint64_t in_some = used.size() + 10 + 2 * kBlockSize + 10 + kBlockSize;
+  struct Case {
+    int64_t from;  // bytes from where block 41 begins
+    uint32_t count;
+  };
+  // Inside the block, at its start, from the block before it, and from the end of the one before.
+  const Case cases[] = {
+      {100, 10}, {0, kBlockSize}, {-int64_t{kBlockSize}, 4 * kBlockSize}, {-100, 200}};
+  for (const auto& [file, at] : {std::pair<PFile*, uint64_t>(&every, in_every), {&some, in_some}}) {
+    for (const Case& c : cases) {
+      ASSERT_EQ(file->Seek(SeekOrigin::Start, static_cast<int64_t>(at) + c.from), kFileOk);
+      std::string buffer(c.count, 'x');
+      uint32_t read = 0;
+      EXPECT_EQ(file->Read(buffer.data(), c.count, &read), kPieceSourceFailed)
+          << (file == &every ? "every block " : "used blocks ") << c.from << " " << c.count;
+    }
+  }
 }
 
 TEST(BackupPieceFile, UsedBlocksComeAsRunsAndAnEndRecord) {

@@ -22,6 +22,8 @@ using Code = VerifyErrorCode;
 constexpr char16_t kSource[] = u"SectorBySectorBackupCmplt";
 constexpr uint32_t kCompareUnit = 32768;  // bytes
 constexpr uint32_t kProgressUnit = 2048;
+// Whichever file it was, the disc's or a restore tool file's source; the text names it.
+constexpr Code kCannotReadFile = Code::CannotReadDiscFile;
 
 void Report(Code code, std::u16string_view first = {}, std::u16string_view second = {}) {
   ERRAdd(CVerifyError(kSource, __LINE__, code, first, second));
@@ -62,6 +64,7 @@ class BackupDiscCheck {
   }
 
  private:
+  // A file that cannot be opened on the disc is still reported, and the user may abort there.
   void CheckItem(CVorxFileSystemCDReader& disc, CBackupDiscItem& item) {
     const std::u16string name = FromUtf8(item.file_name());
     const std::unique_ptr<PFile> written = disc.OpenVolumeFile(0, name);
@@ -69,22 +72,27 @@ class BackupDiscCheck {
     if (!written || written->GetError() != kFileOk || written->GetSize(&size) != kFileOk) {
       Report(Code::CannotOpenDiscFile, name);
       matched_ = false;
-      return;
     }
     progress_.ReportObject(&item);
     if (progress_.IsAborted()) return Abort();
     if (!matched_) return;  // the remaining files are only opened
+    auto* piece = dynamic_cast<CBackupPieceItem*>(&item);
     const std::unique_ptr<PFile> expected = item.OpenContentFile();
     uint64_t expected_size = 0;
     if (!expected || expected->GetError() != kFileOk ||
         expected->GetSize(&expected_size) != kFileOk) {
-      Report(Code::CannotOpenSource, item.GetName());
+      // A piece is made by the compilation; a restore tool file is read from this computer.
+      if (piece) {
+        Report(Code::BadArguments);
+      } else {
+        Report(Code::CannotOpenSource, item.GetName());
+      }
       matched_ = false;
       return;
     }
     // A restore tool file of another size differs without further words.
     if (expected_size != size) {
-      if (dynamic_cast<CBackupPieceItem*>(&item)) Report(Code::PieceHeaderDiffers, name);
+      if (piece) Report(Code::PieceHeaderDiffers, name);
       matched_ = false;
       return;
     }
@@ -98,17 +106,17 @@ class BackupDiscCheck {
     for (uint64_t at = 0; at < size;) {
       const auto count = static_cast<uint32_t>(std::min<uint64_t>(size - at, kCompareUnit));
       if (!expected.ReadExactly(expected_.data(), count)) {
-        Report(piece ? Code::CannotReadSourceBlocks : Code::CannotReadSource, item.GetName());
+        ReportUnreadSource(expected, piece, item);
         return false;
       }
       if (!written.ReadExactly(found_.data(), count)) {
-        Report(Code::CannotReadDiscFile, name);
+        Report(kCannotReadFile, name);
         return false;
       }
       const auto differ = std::ranges::mismatch(expected_.begin(), expected_.begin() + count,
                                                 found_.begin(), found_.begin() + count);
       if (differ.in1 != expected_.begin() + count) {
-        ReportDifference(piece, name, at + (differ.in1 - expected_.begin()));
+        ReportDifference(piece, item, name, at + (differ.in1 - expected_.begin()));
         return false;
       }
       at += count;
@@ -123,9 +131,18 @@ class BackupDiscCheck {
     return true;
   }
 
-  static void ReportDifference(CBackupPieceItem* piece, const std::u16string& name,
-                               uint64_t offset) {
-    if (!piece) return Report(Code::FileDiffers, name);
+  // Of a piece, the block of the disk that could not be read; of a restore tool file, its path.
+  static void ReportUnreadSource(PFile& expected, CBackupPieceItem* piece, CBackupDiscItem& item) {
+    if (!piece) return Report(kCannotReadFile, item.GetName());
+    // A piece opens a copy of its own file.
+    const auto& file = static_cast<const CBackupPieceFile&>(expected);
+    Report(Code::CannotReadSourceBlocks,
+           FormatStringW(u"%d", static_cast<int64_t>(file.failed_block())));
+  }
+
+  static void ReportDifference(CBackupPieceItem* piece, CBackupDiscItem& item,
+                               const std::u16string& name, uint64_t offset) {
+    if (!piece) return Report(Code::FileDiffers, item.GetName(), name);
     const CBackupPieceFile& file = piece->file();
     if (offset < file.header_size()) return Report(Code::PieceHeaderDiffers, name);
     uint64_t first = 0, end = 0;

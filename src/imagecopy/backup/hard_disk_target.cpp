@@ -1,4 +1,6 @@
 // A sector-by-sector backup into files on a hard disk, and the restore settings file beside them.
+#include "imagecopy/backup/hard_disk_target.h"
+
 #include <algorithm>
 
 #include "contracts/burn/burn_phase_code.h"
@@ -87,7 +89,50 @@ bool WriteWholeFile(const std::u16string& path, std::string_view text) {
          written == text.size() && file.Close() == kFileOk;
 }
 
+// A file written beside another, removed unless it has taken that one's place.
+class AsideFile {
+ public:
+  explicit AsideFile(std::u16string path) : path_(std::move(path)) {}
+  AsideFile(const AsideFile&) = delete;
+  ~AsideFile() {
+    if (!path_.empty() && !moved_) platform::RemoveFile(path_);
+  }
+
+  const std::u16string& path() const { return path_; }
+  void Moved() { moved_ = true; }
+
+ private:
+  std::u16string path_;
+  bool moved_ = false;
+};
+
+// Of a file's attributes, those that can be given to it again.
+uint32_t SettableAttributes(uint32_t attributes) {
+  constexpr uint32_t kSettable =
+      kFileAttributeReadOnly | kFileAttributeHidden | kFileAttributeSystem | kFileAttributeArchive;
+  const uint32_t settable = attributes & kSettable;
+  return settable != 0 ? settable : kFileAttributeNormal;
+}
+
 }  // namespace
+
+bool ReplaceRestoreSettingsFile(const std::u16string& path, const std::u16string& folder,
+                                std::string_view text) {
+  AsideFile aside(MakeTempName(folder, kTempPrefix));
+  if (aside.path().empty() || !WriteWholeFile(aside.path(), text)) return false;
+  platform::FileFacts old;
+  const bool existed = platform::QueryFile(path, &old) == platform::kSuccess;
+  // A hidden file may not be replaced.
+  if (existed)
+    platform::SetAttributes(path, SettableAttributes(old.attributes & ~kFileAttributeHidden));
+  if (platform::SupersedeFile(path, aside.path()) != platform::kSuccess) {
+    if (existed) platform::SetAttributes(path, SettableAttributes(old.attributes));
+    return false;
+  }
+  aside.Moved();
+  platform::SetAttributes(path, kFileAttributeHidden);
+  return true;
+}
 
 bool CSectorBySectorBackupCompilation::WriteToHardDisk(CProgress* progress) {
   uint64_t total = 0;
@@ -183,16 +228,11 @@ bool CSectorBySectorBackupCompilation::UpdateRestoreSettings() {
     AddVisibleError(u"The restore settings cannot be read: " + settings);
     return false;
   }
-  // Written beside it and checked first, so that a failure keeps the lines of other backups.
-  const std::u16string aside = MakeTempName(root, kTempPrefix);
-  platform::SetAttributes(settings, 0);  // a hidden file may not be replaced; none is left alone
-  if (aside.empty() || !WriteWholeFile(aside, backup::ReplaceRestoreSettingsLine(*old, line)) ||
-      platform::SupersedeFile(settings, aside) != platform::kSuccess) {
-    if (!aside.empty()) platform::RemoveFile(aside);
+  // Written beside it first, so that a failure keeps the lines of other backups.
+  if (!ReplaceRestoreSettingsFile(settings, root, backup::ReplaceRestoreSettingsLine(*old, line))) {
     AddVisibleError(u"The restore settings cannot be written: " + settings);
     return false;
   }
-  platform::SetAttributes(settings, kFileAttributeHidden);
   return true;
 }
 

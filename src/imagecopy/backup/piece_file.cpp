@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "contracts/file_system/extension_collector.h"
-#include "platform/system_error.h"
 
 namespace vorx {
 namespace {
@@ -121,6 +120,7 @@ bool CBackupPieceFile::ReadBlocks(uint64_t block, uint32_t offset, uint8_t* buff
     if (offset != 0 || wanted < block_size_) {
       one_block.resize(block_size_);
       if (source_->ReadDirect(one_block.data(), block, 1, &read) != FSResult::Ok || read != 1) {
+        failed_block_ = block;
         return false;
       }
       const uint32_t copied = std::min(wanted, block_size_ - offset);
@@ -136,7 +136,10 @@ bool CBackupPieceFile::ReadBlocks(uint64_t block, uint32_t offset, uint8_t* buff
     const auto arrived = static_cast<uint32_t>(std::min(read, blocks) * block_size_);
     *done += arrived;
     position_ += arrived;
-    if (result != FSResult::Ok || read != blocks) return false;
+    if (result != FSResult::Ok || read != blocks) {
+      failed_block_ = block;
+      return false;
+    }
     block += blocks;
   }
   return true;
@@ -156,7 +159,7 @@ FileError CBackupPieceFile::Read(void* buffer, uint32_t count, uint32_t* read) {
       ReadBlocks(first_ + in_blocks / block_size_, static_cast<uint32_t>(in_blocks % block_size_),
                  bytes + *read, count - *read, &done);
   *read += done;
-  return was_read ? kFileOk : platform::kErrorReadFault;
+  return was_read ? kFileOk : kPieceSourceFailed;
 }
 
 // ---- Used blocks
@@ -243,12 +246,15 @@ FileError CUsedBlocksPieceFile::Read(void* buffer, uint32_t count, uint32_t* rea
   const uint64_t end_record = size_ - kRunRecordSize;
   while (*read < count && position_ < end_record) {
     const Run* run = RunHolding(position_);
-    if (!run || run->end(block_size()) > end_record) return kFileFailed;
+    if (!run || run->end(block_size()) > end_record) {
+      failed_block_ = runs_.empty() ? first() : runs_.back().first + runs_.back().length;
+      return kFileFailed;
+    }
     bool failed = false;
     *read += ReadRun(
         *run, bytes + *read,
         static_cast<uint32_t>(std::min<uint64_t>(count - *read, end_record - position_)), &failed);
-    if (failed) return platform::kErrorReadFault;
+    if (failed) return kPieceSourceFailed;
   }
   if (*read < count) {
     const backup::RunRecordBytes record = backup::WriteEndRecord();

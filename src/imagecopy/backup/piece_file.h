@@ -17,6 +17,10 @@ using backup::kRunRecordSize;
 // need take no more.
 inline constexpr uint32_t kLargestSourceRead = 16384;  // bytes
 
+// What a piece's Read() answers when a block of its source cannot be read whole. Callers test
+// only for a failure.
+inline constexpr FileError kPieceSourceFailed = 1;
+
 // Every block from `first` up to, not including, `end`. Read-only; Seek() from the end adds the
 // offset to the size. The source stays the caller's, and must outlive the file.
 class CBackupPieceFile : public PFile {
@@ -28,7 +32,7 @@ class CBackupPieceFile : public PFile {
 
   std::unique_ptr<PFile> Clone() override;
   FileError Write(const void*, uint32_t, uint32_t*) override { return kFileFailed; }
-  // A source that fails leaves what was read before it counted.
+  // A source that fails answers kPieceSourceFailed and leaves what was read before it counted.
   FileError Read(void* buffer, uint32_t count, uint32_t* read) override;
   FileError GetError() override;
   FileError GetPosition(uint64_t* position) override;
@@ -41,6 +45,9 @@ class CBackupPieceFile : public PFile {
 
   // False for an empty range.
   bool GetRange(uint64_t* first, uint64_t* end) const;
+  // Where the last read that failed stopped: the block that the source would not give whole, or,
+  // of runs, the block from which no further run was found.
+  uint64_t failed_block() const { return failed_block_; }
   uint64_t header_size() const { return header_.size(); }
   uint32_t block_size() const { return block_size_; }
 
@@ -52,6 +59,7 @@ class CBackupPieceFile : public PFile {
   uint32_t largest_read() const { return largest_read_; }
   uint64_t position_ = 0;
   uint64_t size_ = 0;
+  uint64_t failed_block_ = 0;
 
   // Copies the header's bytes at the position; answers the bytes copied.
   uint32_t CopyHeader(uint8_t* buffer, uint32_t count);
@@ -78,7 +86,8 @@ class CUsedBlocksPieceFile final : public CBackupPieceFile {
                        uint32_t largest_read = kLargestSourceRead);
 
   std::unique_ptr<PFile> Clone() override;
-  // A map that runs out of runs before the size is reached fails the read.
+  // A map that runs out of runs before the size is reached fails the read (kFileFailed); a source
+  // that fails answers kPieceSourceFailed.
   FileError Read(void* buffer, uint32_t count, uint32_t* read) override;
   FileError GetError() override;
   FileError Seek(SeekOrigin origin, int64_t offset) override;
