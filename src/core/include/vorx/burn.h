@@ -464,7 +464,7 @@ typedef struct VORX_WRITE_BACKUP {
   uint32_t kind; /* VORX_BACKUP_ */
   /* The disk: a vorx::IVorxFileSystemBlockAccess (block_access.h) whose tracks are its
    * partitions, with the extensions of block_access_extensions.h that the kind needs. It stays the
-   * caller's. */
+   * caller's. A read asks for up to 1 MiB. */
   void* access;
   /* -1 for the whole disk, else the track of the partition. */
   int32_t partition;
