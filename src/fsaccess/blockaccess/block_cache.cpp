@@ -71,6 +71,7 @@ FSResult CFileSystemBlockReaderCache::InitCache() {
   if (const FSResult result = CFileSystemBlockReaderCache::WriteOut(); result != Ok) return result;
   by_block_.clear();
   entries_.clear();
+  spare_units_.clear();
   auto* recording = GetIncrementalRecording();
   unit_ = recording ? recording->GetUnit() : helper_ ? helper_->GetCacheUnit() : kDefaultUnit;
   return Ok;
@@ -80,6 +81,7 @@ void CFileSystemBlockReaderCache::Discard(uint64_t block) {
   const auto found = by_block_.find(block);
   if (found == by_block_.end()) return;
   if (pending_.contains(block)) SetPending(*found->second, false);
+  if (spare_units_.size() < kEvictedAtOnce) spare_units_.push_back(std::move(found->second->data));
   entries_.erase(found->second);
   by_block_.erase(found);
 }
@@ -110,13 +112,17 @@ FSResult CFileSystemBlockReaderCache::GetCacheEntry(const VorxFSBlockTrackInfo& 
     return Ok;
   }
 
-  Entry fresh{start, 0, track.block_size, std::vector<uint8_t>(BytesOf(unit_, track.block_size))};
+  Entry fresh{start, 0, track.block_size, TakeUnitMemory(BytesOf(unit_, track.block_size))};
   if (fill == Fill::FromMedium) {
     const uint64_t count = std::min(unit_, EndOf(track) - start);
     if (const FSResult result = ReadRaw(fresh.data.data(), start, count, &fresh.count);
         result != Ok)
       return result;
+    // What lies beyond the blocks read reads as zeros, as it does for a unit that is written.
+    std::fill(fresh.data.begin() + static_cast<ptrdiff_t>(BytesOf(fresh.count, fresh.block_size)),
+              fresh.data.end(), uint8_t{0});
   } else {
+    std::ranges::fill(fresh.data, uint8_t{0});
     fresh.count = CopyHeldBack(start, fresh.data);  // an evicted unit may be continued
   }
   if (entries_.size() >= kMaxEntries) {
@@ -126,6 +132,15 @@ FSResult CFileSystemBlockReaderCache::GetCacheEntry(const VorxFSBlockTrackInfo& 
   by_block_[start] = entries_.insert(entries_.end(), std::move(fresh));
   entry = &entries_.back();
   return Ok;
+}
+
+std::vector<uint8_t> CFileSystemBlockReaderCache::TakeUnitMemory(size_t bytes) {
+  while (!spare_units_.empty()) {
+    std::vector<uint8_t> memory = std::move(spare_units_.back());
+    spare_units_.pop_back();
+    if (memory.size() == bytes) return memory;
+  }
+  return std::vector<uint8_t>(bytes);
 }
 
 FSResult CFileSystemBlockReaderCache::Evict() {

@@ -75,6 +75,9 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   FSResult GetCacheEntry(const VorxFSBlockTrackInfo& track, uint64_t block, Fill fill,
                          Entry*& entry);
   FSResult Evict();
+  // A unit's memory: one that an evicted entry left, or a fresh one. Its bytes are whatever they
+  // were; the caller fills what it uses.
+  std::vector<uint8_t> TakeUnitMemory(size_t bytes);
 
   // Copies what falls into the entry, and answers how many blocks that is.
   uint64_t CopyInto(Entry& entry, const uint8_t* data, uint64_t first, uint64_t count) const;
@@ -98,6 +101,8 @@ class CFileSystemBlockReaderCache : public BlockAccessBase {
   Entries entries_;  // the least recently used first
   std::map<uint64_t, Entries::iterator> by_block_;
   std::set<uint64_t> pending_;
+  // Memory of evicted units, kept for the next ones: a long read replaces units all the time.
+  std::vector<std::vector<uint8_t>> spare_units_;
 };
 
 }  // namespace vorx
