@@ -70,7 +70,8 @@ TEST(FatNames, RestrictAndNumber) {
       {u"a.b.c", u"A_B.C"},
       {u"readme", u"README"},
       {u".profile", u".PRO"},
-      {u"x+y=z.txt", u"X_Y_Z.TXT"}};
+      {u"x+y=z.txt", u"X_Y_Z.TXT"},
+      {u"trail.", u"TRAIL"}};
   for (const auto& [name, expected] : restricted) EXPECT_EQ(fat_names::Restrict(name), expected);
   EXPECT_EQ(fat_names::Number(u"LONG_FIL.TEX", 1), u"LONG_F~1.TEX");
   EXPECT_EQ(fat_names::Number(u"AB.TXT", 12), u"AB~12.TXT");

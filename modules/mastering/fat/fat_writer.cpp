@@ -51,18 +51,25 @@ DirectoryEntry Describe(const SourceNode& node) {
 
 // Names that FAT can hold are claimed first, so that no changed name displaces one.
 std::vector<DirectoryEntry> ListChildren(const SourceNode& folder) {
+  const size_t count = folder.children.size();
   DirectoryNames names;
-  std::vector<std::u16string> chosen(folder.children.size());
-  for (size_t i = 0; i < chosen.size(); ++i) {
+  names.Reserve(count);
+  // The items' own names, which live as long as the items; the changed ones are kept here.
+  std::vector<std::u16string_view> chosen(count);
+  std::deque<std::u16string> changed;
+  for (size_t i = 0; i < count; ++i) {
     const std::u16string_view name = folder.children[i]->item->GetName();
     if (IsValidName(name) && names.Claim(name)) chosen[i] = name;
   }
-  for (size_t i = 0; i < chosen.size(); ++i) {
-    if (chosen[i].empty())
-      chosen[i] = names.ClaimSimilar(MakeValidName(folder.children[i]->Name()));
+  for (size_t i = 0; i < count; ++i) {
+    if (chosen[i].empty()) {
+      chosen[i] =
+          changed.emplace_back(names.ClaimSimilar(MakeValidName(folder.children[i]->Name())));
+    }
   }
   std::vector<DirectoryEntry> entries;
-  for (size_t i = 0; i < chosen.size(); ++i) {
+  entries.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
     names.Assign(chosen[i], entries.emplace_back(Describe(*folder.children[i])));
   }
   return entries;

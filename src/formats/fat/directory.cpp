@@ -146,6 +146,20 @@ ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32) {
 
 // Printable ASCII is the same in every OEM code page, and nearly every short name is made of it:
 // only other bytes need the code page's table.
+// The entries that a listing of the directory can find: its slots up to the end mark that are
+// neither deleted nor pieces of a long name.
+size_t CountShortSlots(ByteView directory) {
+  size_t count = 0;
+  for (uint32_t index = 0; index < directory.size() / kSlotSize; ++index) {
+    const ByteView slot = directory.Sub(index * kSlotSize, kSlotSize);
+    if (slot.U8(kName) == kEndOfDirectory) break;
+    const bool long_piece =
+        (slot.U8(kAttributes) & long_slot::kAttributeMask) == long_slot::kAttributeValue;
+    if (slot.U8(kName) != kDeletedSlot && !long_piece) ++count;
+  }
+  return count;
+}
+
 bool IsPrintableAscii(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~'; });
 }
@@ -207,6 +221,7 @@ std::vector<uint8_t> MakeDotEntries(DirectoryEntry folder, uint32_t parent_clust
 
 std::vector<ListedEntry> ParseDirectory(ByteView directory, bool is_fat32) {
   std::vector<ListedEntry> entries;
+  entries.reserve(CountShortSlots(directory));
   LongNameReader long_name;
   for (uint32_t index = 0; index < directory.size() / kSlotSize; ++index) {
     const ByteView slot = directory.Sub(index * kSlotSize, kSlotSize);

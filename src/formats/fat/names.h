@@ -28,6 +28,8 @@ class DirectoryNames {
   std::u16string ClaimSimilar(std::u16string_view name);
   // Gives `entry` a claimed name, and a short name that nothing claimed so far conflicts with.
   void Assign(std::u16string_view name, DirectoryEntry& entry);
+  // Makes room for the names of that many entries, long and short.
+  void Reserve(size_t entries) { taken_.reserve(2 * entries); }
 
  private:
   void AssignNumberedShortName(const std::string& stem, const std::string& extension,

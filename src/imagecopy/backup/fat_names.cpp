@@ -1,6 +1,7 @@
 #include "imagecopy/backup/fat_names.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/code_page.h"
 #include "platform/text_case.h"
@@ -13,6 +14,7 @@ constexpr size_t kExtensionLength = 3;
 constexpr std::u16string_view kForbidden = u"\"*+,./:;<=>?[\\]| ";
 constexpr char kUnmapped = '?';  // what the conversion gives for a character it lacks
 constexpr char kReplacement = '_';
+constexpr char16_t kReplacement16 = u'_';
 
 struct SplitName {
   std::u16string base;
@@ -29,11 +31,23 @@ std::u16string Join(const SplitName& name) {
   return name.extension.empty() ? name.base : name.base + u'.' + name.extension;
 }
 
-std::u16string Clean(std::u16string_view part, size_t length) {
-  std::u16string clean = ToUpper(part.substr(0, length));
-  std::ranges::replace_if(
-      clean, [](char16_t c) { return kForbidden.find(c) != std::u16string_view::npos; }, u'_');
-  return clean;
+constexpr size_t kAsciiEnd = 0x80;
+
+// The characters of kForbidden, by their code.
+constexpr std::array<bool, kAsciiEnd> kForbiddenAscii = [] {
+  std::array<bool, kAsciiEnd> table{};
+  for (const char16_t c : kForbidden) table[c] = true;
+  return table;
+}();
+
+bool IsForbidden(char16_t c) { return c < kAsciiEnd && kForbiddenAscii[c]; }
+
+// The part, cut to `length`, in upper case and with `_` for what a short name cannot hold.
+void AppendClean(std::u16string& out, std::u16string_view part, size_t length) {
+  for (const char16_t c : part.substr(0, length)) {
+    const char16_t upper = ToUpper(c);
+    out += IsForbidden(upper) ? kReplacement16 : upper;
+  }
 }
 
 std::string Written(std::u16string_view name, CodePage code_page) {
@@ -45,8 +59,15 @@ std::string Written(std::u16string_view name, CodePage code_page) {
 }  // namespace
 
 std::u16string Restrict(std::u16string_view name) {
-  const SplitName split = Split(name);
-  return Join({Clean(split.base, kBaseLength), Clean(split.extension, kExtensionLength)});
+  const size_t dot = name.rfind(u'.');
+  std::u16string restricted;
+  restricted.reserve(kBaseLength + 1 + kExtensionLength);
+  AppendClean(restricted, name.substr(0, dot), kBaseLength);
+  if (dot != std::u16string_view::npos && dot + 1 < name.size()) {
+    restricted += u'.';
+    AppendClean(restricted, name.substr(dot + 1), kExtensionLength);
+  }
+  return restricted;
 }
 
 std::u16string Number(std::u16string_view name, uint32_t n) {

@@ -206,25 +206,22 @@ bool CFileByFileBackupCompilation::ImportVolume(IVorxFileSystemBlockAccess* sour
 }
 
 std::unique_ptr<CFileBackupItem> CFileByFileBackupCompilation::MakeItem(
-    IVorxFileSystemEntry& entry) {
-  VorxPtr<IVorxFileSystemEntry> copy(entry.Clone());
-  if (!copy) {
-    Fail(u"an entry of the volume cannot be kept.", &entry);
-    return nullptr;
-  }
+    VorxPtr<IVorxFileSystemEntry> entry) {
   std::unique_ptr<FileDistribution> distribution;
-  if (!copy->IsDirectory()) {
-    distribution = discs_.Distribute(copy->GetSize());
+  if (!entry->IsDirectory()) {
+    distribution = discs_.Distribute(entry->GetSize());
     if (!distribution) {
-      Fail(u"a file does not fit onto the discs.", &entry);
+      Fail(u"a file does not fit onto the discs.", entry.get());
       return nullptr;
     }
   }
-  return std::make_unique<CFileBackupItem>(std::move(copy), discs_, std::move(distribution));
+  return std::make_unique<CFileBackupItem>(std::move(entry), discs_, std::move(distribution));
 }
 
 bool CFileByFileBackupCompilation::BuildTree(IVorxFileSystemEntry& root_entry) {
-  source_root_ = MakeItem(root_entry);
+  VorxPtr<IVorxFileSystemEntry> root(root_entry.Clone());
+  if (!root) return Fail(u"an entry of the volume cannot be kept.", &root_entry);
+  source_root_ = MakeItem(std::move(root));
   if (!source_root_) return false;
   std::vector<uint64_t> ancestors;
   return AddChildren(*source_root_, ancestors);
@@ -255,9 +252,9 @@ bool CFileByFileBackupCompilation::AddChildren(CFileBackupItem& folder,
 
   ancestors.push_back(entry.GetLocation());
   for (VorxPtr<IVorxFileSystemEntry>& listed_entry : listed) {
-    std::unique_ptr<CFileBackupItem> item = MakeItem(*listed_entry);
+    std::unique_ptr<CFileBackupItem> item = MakeItem(std::move(listed_entry));
     if (!item) return false;
-    item->SetName(folder.child_names().MakeUnique(TextOrEmpty(listed_entry->GetName())));
+    item->SetName(folder.child_names().MakeUnique(TextOrEmpty(item->entry().GetName())));
     if (item->is_folder() && !AddChildren(*item, ancestors)) return false;
     folder.AddChild(std::move(item));
   }

@@ -121,7 +121,8 @@ class CFileByFileBackupCompilation final : public CUDFCompilation {
 
   bool BuildTree(IVorxFileSystemEntry& root_entry);
   bool AddChildren(CFileBackupItem& folder, std::vector<uint64_t>& ancestors);
-  std::unique_ptr<CFileBackupItem> MakeItem(IVorxFileSystemEntry& entry);
+  // The item of an entry that is the item's own.
+  std::unique_ptr<CFileBackupItem> MakeItem(VorxPtr<IVorxFileSystemEntry> entry);
 
   const CPortableTime created_;
   CSequentialFileDistributor discs_{/*keep_whole=*/true};
