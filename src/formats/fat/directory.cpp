@@ -1,6 +1,7 @@
 #include "formats/fat/directory.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/code_page.h"
 #include "platform/text_case.h"
@@ -164,22 +165,36 @@ bool IsPrintableAscii(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~'; });
 }
 
-std::u16string ShowPart(std::string_view part, bool lower_case) {
-  const std::string trimmed = TrimSpaces(part);
-  const std::u16string text = IsPrintableAscii(trimmed)
-                                  ? std::u16string(trimmed.begin(), trimmed.end())
-                                  : ConvertToWide(trimmed, CodePage::Oem);
-  return lower_case ? ToLower(text) : text;
+// A part of a short name as it is shown: without its filling spaces, read in the OEM code page,
+// and in lower case when its flag says so.
+void AppendShownPart(std::u16string& text, std::string_view part, bool lower_case) {
+  const std::string_view trimmed = part.substr(0, part.find_last_not_of(' ') + 1);
+  const size_t start = text.size();
+  if (IsPrintableAscii(trimmed)) {
+    text.append(trimmed.begin(), trimmed.end());
+  } else {
+    text += ConvertToWide(trimmed, CodePage::Oem);
+  }
+  if (lower_case)
+    std::for_each(text.begin() + start, text.end(), [](char16_t& c) { c = ToLower(c); });
 }
 
 }  // namespace
 
 std::u16string DirectoryEntry::ShortNameText() const {
-  std::string stem = short_name.substr(0, kShortStemSize);
-  if (stem[0] == kEscapedFirstByte) stem[0] = static_cast<char>(kDeletedSlot);
-  const std::u16string extension =
-      ShowPart(short_name.substr(kShortStemSize), case_flags & kLowerCaseExtension);
-  return ShowPart(stem, case_flags & kLowerCaseStem) + (extension.empty() ? u"" : u".") + extension;
+  const std::string_view name = short_name;
+  std::array<char, kShortStemSize> stem{};
+  const size_t stem_size = name.copy(stem.data(), kShortStemSize);
+  if (stem_size > 0 && stem[0] == kEscapedFirstByte) stem[0] = static_cast<char>(kDeletedSlot);
+  std::u16string text;
+  text.reserve(kShortNameSize + 1);
+  AppendShownPart(text, std::string_view(stem.data(), stem_size), case_flags & kLowerCaseStem);
+  const size_t stem_end = text.size();
+  text += u'.';
+  AppendShownPart(text, name.substr(std::min(name.size(), kShortStemSize)),
+                  case_flags & kLowerCaseExtension);
+  if (text.size() == stem_end + 1) text.pop_back();  // no extension
+  return text;
 }
 
 uint32_t DirectoryEntry::SlotCount() const {
