@@ -130,7 +130,26 @@ class LongNameReader {
   uint8_t checksum_ = 0;
 };
 
-ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32) {
+// The times of a directory's entries, which are mostly the same few: the last one is kept, as
+// turning local fields into a time takes a while. Dates alone have a reader of their own.
+class TimeReader {
+ public:
+  std::optional<CPortableTime> Read(uint16_t date, uint16_t time) {
+    const uint32_t key = uint32_t{date} << 16 | time;
+    if (!last_ || key != last_->first) last_.emplace(key, Unpack(date, time));
+    return last_->second;
+  }
+
+ private:
+  std::optional<std::pair<uint32_t, std::optional<CPortableTime>>> last_;
+};
+
+struct TimeReaders {
+  TimeReader times;
+  TimeReader dates;
+};
+
+ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32, TimeReaders& readers) {
   ListedEntry entry;
   entry.first_slot = entry.last_slot = index;
   entry.short_name = slot.Text(kName, kShortNameSize);
@@ -139,14 +158,12 @@ ListedEntry ParseShortSlot(ByteView slot, uint32_t index, bool is_fat32) {
   entry.first_cluster = slot.Le16(kClusterLow);
   if (is_fat32) entry.first_cluster |= uint32_t{slot.Le16(kClusterHigh)} << 16;
   entry.size = slot.Le32(kSize);
-  entry.created = Unpack(slot.Le16(kCreationDate), slot.Le16(kCreationTime));
-  entry.modified = Unpack(slot.Le16(kModificationDate), slot.Le16(kModificationTime));
-  entry.accessed = Unpack(slot.Le16(kAccessDate), 0);
+  entry.created = readers.times.Read(slot.Le16(kCreationDate), slot.Le16(kCreationTime));
+  entry.modified = readers.times.Read(slot.Le16(kModificationDate), slot.Le16(kModificationTime));
+  entry.accessed = readers.dates.Read(slot.Le16(kAccessDate), 0);
   return entry;
 }
 
-// Printable ASCII is the same in every OEM code page, and nearly every short name is made of it:
-// only other bytes need the code page's table.
 // The entries that a listing of the directory can find: its slots up to the end mark that are
 // neither deleted nor pieces of a long name.
 size_t CountShortSlots(ByteView directory) {
@@ -161,6 +178,8 @@ size_t CountShortSlots(ByteView directory) {
   return count;
 }
 
+// Printable ASCII is the same in every OEM code page, and nearly every short name is made of it:
+// only other bytes need the code page's table.
 bool IsPrintableAscii(std::string_view text) {
   return std::ranges::all_of(text, [](char c) { return c >= ' ' && c <= '~'; });
 }
@@ -238,6 +257,7 @@ std::vector<ListedEntry> ParseDirectory(ByteView directory, bool is_fat32) {
   std::vector<ListedEntry> entries;
   entries.reserve(CountShortSlots(directory));
   LongNameReader long_name;
+  TimeReaders times;
   for (uint32_t index = 0; index < directory.size() / kSlotSize; ++index) {
     const ByteView slot = directory.Sub(index * kSlotSize, kSlotSize);
     if (slot.U8(kName) == kEndOfDirectory) break;
@@ -246,7 +266,7 @@ std::vector<ListedEntry> ParseDirectory(ByteView directory, bool is_fat32) {
     } else if ((slot.U8(kAttributes) & long_slot::kAttributeMask) == long_slot::kAttributeValue) {
       long_name.Add(slot, index);
     } else {
-      long_name.GiveTo(entries.emplace_back(ParseShortSlot(slot, index, is_fat32)));
+      long_name.GiveTo(entries.emplace_back(ParseShortSlot(slot, index, is_fat32, times)));
     }
   }
   return entries;
