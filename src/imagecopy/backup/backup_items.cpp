@@ -7,10 +7,21 @@
 namespace vorx {
 
 BackupNames::BackupNames(std::string name) {
+  const std::u16string wide = ConvertToWide(name);
+  Fill(std::move(name), wide);
+}
+
+BackupNames::BackupNames(std::string name, std::u16string_view wide) {
+  Fill(std::move(name), wide);
+}
+
+void BackupNames::Fill(std::string name, std::u16string_view wide) {
   iso_.bytes = std::move(name);
   joliet_.is_unicode = true;
-  for (const char16_t c : ConvertToWide(iso_.bytes)) {
-    joliet_.bytes += {static_cast<char>(c >> 8), static_cast<char>(c & 0xFF)};
+  joliet_.bytes.resize(2 * wide.size());
+  for (size_t i = 0; i < wide.size(); ++i) {
+    joliet_.bytes[2 * i] = static_cast<char>(wide[i] >> 8);
+    joliet_.bytes[2 * i + 1] = static_cast<char>(wide[i] & 0xFF);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "contracts/compilation/file_item.h"
 #include "imagecopy/backup/piece_file.h"
@@ -28,6 +29,8 @@ class IBackupDiscView {
 class BackupNames {
  public:
   explicit BackupNames(std::string name);
+  // With the name as the system's code page widens it.
+  BackupNames(std::string name, std::u16string_view wide);
 
   const std::string& name() const { return iso_.bytes; }
   const CFileSystemNameBuffer* Get(FileSystemNameKind kind) const;
@@ -41,6 +44,8 @@ class BackupNames {
     uint32_t GetLength() const override { return static_cast<uint32_t>(bytes.size()); }
     bool IsUnicode() const override { return is_unicode; }
   };
+  void Fill(std::string name, std::u16string_view wide);
+
   Buffer iso_;
   Buffer joliet_;
 };

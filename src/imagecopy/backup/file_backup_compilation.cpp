@@ -112,7 +112,7 @@ CFileBackupItem::CFileBackupItem(VorxPtr<IVorxFileSystemEntry> entry,
 
 void CFileBackupItem::SetName(std::string name) {
   wide_name_ = ConvertToWide(name);
-  names_ = BackupNames(std::move(name));
+  names_ = BackupNames(std::move(name), wide_name_);
 }
 
 void CFileBackupItem::AddChild(std::unique_ptr<CFileBackupItem> child) {
