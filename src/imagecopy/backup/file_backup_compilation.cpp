@@ -1,6 +1,12 @@
 #include "imagecopy/backup/file_backup_compilation.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <span>
+#include <system_error>
+#include <thread>
 
 #include "contracts/file_system/time_records.h"
 #include "contracts/module_names.h"
@@ -27,6 +33,10 @@ constexpr uint64_t kFileSystemBytes = kFileSystemBlocks * kDiscBlockSize;
 constexpr uint64_t kDefaultDiscBlocks = 332288;  // a medium of unknown capacity
 // Deeper folders than any path of a FAT volume reaches mean a damaged volume.
 constexpr size_t kDeepestFolder = 128;
+// The names of one folder's children depend on each other alone, so folders are named on a few
+// threads at once, when there are enough of them to be worth it.
+constexpr size_t kNamingThreads = 4;
+constexpr size_t kFoldersPerNamingThread = 64;
 
 constexpr char kBootCatalogText[] = "Vorx EFI ElTorito";
 constexpr uint8_t kEfiPlatform = 0xEF;
@@ -86,6 +96,33 @@ class SourceFileReader final : public PFile {
   std::u16string name_;
 };
 
+// Each folder's children are named by one thread; what a thread throws is thrown here once all
+// have ended.
+void NameChildren(std::span<CFileBackupItem* const> folders) {
+  std::atomic<size_t> next = 0;
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (size_t i; (i = next.fetch_add(1)) < folders.size();) folders[i]->NameChildren();
+    } catch (...) {
+      const std::scoped_lock lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      next = folders.size();
+    }
+  };
+  std::vector<std::thread> helpers;
+  const size_t threads = std::min(kNamingThreads, folders.size() / kFoldersPerNamingThread);
+  try {
+    while (helpers.size() + 1 < threads) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads do the same work.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 uint64_t DiscBytes(DISC_MEDIA_TYPE medium, std::optional<uint64_t> largest_disc) {
   const std::optional<CapacityMarkers> markers = GetYellowAndRedMarkerPos(medium);
   const uint64_t blocks = markers && markers->yellow ? markers->yellow : kDefaultDiscBlocks;
@@ -117,6 +154,12 @@ void CFileBackupItem::SetName(std::string name) {
 
 void CFileBackupItem::AddChild(std::unique_ptr<CFileBackupItem> child) {
   children_.push_back(std::move(child));
+}
+
+void CFileBackupItem::NameChildren() {
+  for (const std::unique_ptr<CFileBackupItem>& child : children_) {
+    child->SetName(child_names_.MakeUnique(TextOrEmpty(child->entry().GetName())));
+  }
 }
 
 bool CFileBackupItem::IsOnCurrentDisc() const {
@@ -224,13 +267,17 @@ bool CFileByFileBackupCompilation::BuildTree(IVorxFileSystemEntry& root_entry) {
   source_root_ = MakeItem(std::move(root));
   if (!source_root_) return false;
   std::vector<uint64_t> ancestors;
-  return AddChildren(*source_root_, ancestors);
+  std::vector<CFileBackupItem*> folders;
+  if (!AddChildren(*source_root_, ancestors, folders)) return false;
+  NameChildren(folders);
+  return true;
 }
 
 // The children of a folder are all read before any of them is opened: the driver's listings
 // share their place, and a listing inside another would lose it.
 bool CFileByFileBackupCompilation::AddChildren(CFileBackupItem& folder,
-                                               std::vector<uint64_t>& ancestors) {
+                                               std::vector<uint64_t>& ancestors,
+                                               std::vector<CFileBackupItem*>& folders) {
   IVorxFileSystemEntry& entry = folder.entry();
   if (ancestors.size() >= kDeepestFolder) return Fail(u"its folders nest too deep.", &entry);
   if (std::ranges::find(ancestors, entry.GetLocation()) != ancestors.end()) {
@@ -250,12 +297,12 @@ bool CFileByFileBackupCompilation::AddChildren(CFileBackupItem& folder,
   if (child) entry.EndChildren(&child);
   if (result != FSResult::Ok) return Fail(u"a folder cannot be read.", &entry);
 
+  folders.push_back(&folder);
   ancestors.push_back(entry.GetLocation());
   for (VorxPtr<IVorxFileSystemEntry>& listed_entry : listed) {
     std::unique_ptr<CFileBackupItem> item = MakeItem(std::move(listed_entry));
     if (!item) return false;
-    item->SetName(folder.child_names().MakeUnique(TextOrEmpty(item->entry().GetName())));
-    if (item->is_folder() && !AddChildren(*item, ancestors)) return false;
+    if (item->is_folder() && !AddChildren(*item, ancestors, folders)) return false;
     folder.AddChild(std::move(item));
   }
   ancestors.pop_back();

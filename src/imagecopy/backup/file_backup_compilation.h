@@ -32,7 +32,8 @@ class CFileBackupItem final : public CISO9660Item {
   bool is_folder() const { return is_folder_; }
   IVorxFileSystemEntry& entry() { return *entry_; }
   void AddChild(std::unique_ptr<CFileBackupItem> child);
-  fat_names::UniqueNames& child_names() { return child_names_; }
+  // Gives the children their unique short names, in the order they were added.
+  void NameChildren();
 
   std::u16string_view GetName() const override { return wide_name_; }
   CFileItem* AsFile() override { return is_folder_ ? nullptr : this; }
@@ -120,7 +121,9 @@ class CFileByFileBackupCompilation final : public CUDFCompilation {
   static constexpr UdfMode kNoUdfMode = static_cast<UdfMode>(4);
 
   bool BuildTree(IVorxFileSystemEntry& root_entry);
-  bool AddChildren(CFileBackupItem& folder, std::vector<uint64_t>& ancestors);
+  // Adds the folder's children, and those of its folders, and lists the folders.
+  bool AddChildren(CFileBackupItem& folder, std::vector<uint64_t>& ancestors,
+                   std::vector<CFileBackupItem*>& folders);
   // The item of an entry that is the item's own.
   std::unique_ptr<CFileBackupItem> MakeItem(VorxPtr<IVorxFileSystemEntry> entry);
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "support/text/text.h"
@@ -255,6 +256,33 @@ TEST_F(FileBackupBurn, IntoFilesEachDiscBecomesAnImage) {
                                     .flags = VORX_BACKUP_TO_HARD_DISK};
   EXPECT_NE(VorxBurn(recorder, VORX_FORMAT_BACKUP, &record, VORX_BURN_WRITE, 0, nullptr),
             VORX_BURN_OK);
+}
+
+// A volume of many folders has them named on several threads; each folder's names still come
+// from its own children alone, and each name keeps its file.
+TEST_F(FileBackupBurn, EveryFolderNamesItsOwnChildren) {
+  constexpr int kFolders = 300;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < kFolders; ++i) {
+    const std::string folder = "F" + std::to_string(i);
+    files[folder + "/Long file name one.txt"] = folder + " one";
+    files[folder + "/Long file name two.txt"] = folder + " two";
+  }
+  MakeVolume(files);
+  SimulatedDrive drive(kFilesDisc);
+  ASSERT_EQ(BurnFiles(drive), VORX_BURN_OK) << Errors();
+
+  const std::map<std::string, std::string> found = UnionOf({drive.HostFile()});
+  for (int i = 0; i < kFolders; ++i) {
+    const std::string folder = "F" + std::to_string(i);
+    SCOPED_TRACE(folder);
+    ASSERT_TRUE(found.contains(folder + "/LONG_FIL.TXT") &&
+                found.contains(folder + "/LONG_F~1.TXT"));
+    const std::set<std::string> contents = {found.at(folder + "/LONG_FIL.TXT"),
+                                            found.at(folder + "/LONG_F~1.TXT")};
+    EXPECT_EQ(contents, (std::set<std::string>{folder + " one", folder + " two"}));
+  }
+  EXPECT_EQ(found.size(), 1 + 3 * kFolders);  // EMPTYDIR, and each folder with its two files
 }
 
 // Each fails the burn: a disc too small for the file system, a later disc with too little room,
