@@ -47,21 +47,6 @@ class EncodingCallback final : public IEncoderCallback {
   std::atomic<bool> aborted_{false};
 };
 
-// A file that is removed when the object goes.
-class ScopedTempFile {
- public:
-  explicit ScopedTempFile(std::u16string path) : path_(std::move(path)) {}
-  ~ScopedTempFile() {
-    if (!path_.empty()) platform::RemoveFile(path_);
-  }
-  ScopedTempFile(const ScopedTempFile&) = delete;
-  ScopedTempFile& operator=(const ScopedTempFile&) = delete;
-  const std::u16string& path() const { return path_; }
-
- private:
-  std::u16string path_;
-};
-
 // Whether `path` and its terminating zero fit into a work-file field; copies it when they do.
 bool CopyWorkPath(const std::u16string& path, char16_t (&field)[kWorkPathLength]) {
   if (path.empty() || path.size() >= kWorkPathLength) return false;

@@ -7,6 +7,7 @@
 #include "core/api/vorx_api.h"
 #include "core/errors/error_texts.h"
 #include "foundation/files/temp_files.h"
+#include "foundation/files/whole_file.h"
 #include "foundation/paths/path_syntax.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -76,14 +77,6 @@ std::string MakeRecord(std::u16string_view report) {
   return ToUtf8(record);
 }
 
-bool WriteWholeFile(const std::u16string& path, std::string_view content) {
-  platform::File file;
-  size_t written = 0;
-  return file.Open(path, {.access = platform::FileAccess::Write}) == kSuccess &&
-         file.WriteAt(0, content.data(), content.size(), &written) == kSuccess &&
-         file.Close() == kSuccess;
-}
-
 }  // namespace
 
 bool AppendHistoryLog(std::u16string_view report) {
@@ -95,13 +88,13 @@ bool AppendHistoryLog(std::u16string_view report) {
   std::string content(kByteOrderMark);
   content.append(NewestRecords(*history, kMaxRecords - 1)).append(MakeRecord(report));
 
-  const std::u16string work_path = CreateEmptyTempFile(folder, kWorkFilePrefix);
-  if (work_path.empty()) return false;
-  if (WriteWholeFile(work_path, content) && platform::RenameFile(work_path, path) == kSuccess) {
-    return true;
+  ScopedTempFile work(CreateEmptyTempFile(folder, kWorkFilePrefix));
+  if (work.path().empty() || !WriteWholeFile(work.path(), content) ||
+      platform::RenameFile(work.path(), path) != kSuccess) {
+    return false;
   }
-  platform::RemoveFile(work_path);
-  return false;
+  work.Keep();
+  return true;
 }
 
 }  // namespace vorx

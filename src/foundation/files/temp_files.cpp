@@ -133,4 +133,8 @@ const std::u16string& TempFileName::MakeTempFileName() {
   return name_;
 }
 
+ScopedTempFile::~ScopedTempFile() {
+  if (!path_.empty()) platform::RemoveFile(path_);
+}
+
 }  // namespace vorx

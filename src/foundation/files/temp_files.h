@@ -29,6 +29,22 @@ void RemoveEmptyTempFilesOfEndedProcesses(std::u16string_view directory);
 // directory; empty when there is none. No file is made, so prefer the functions above.
 std::u16string MakeTempName(std::u16string_view directory, std::u16string_view prefix);
 
+// A file that is removed when the object goes, unless it was kept. An empty path holds nothing.
+class ScopedTempFile {
+ public:
+  explicit ScopedTempFile(std::u16string path) : path_(std::move(path)) {}
+  ~ScopedTempFile();
+  ScopedTempFile(const ScopedTempFile&) = delete;
+  ScopedTempFile& operator=(const ScopedTempFile&) = delete;
+
+  const std::u16string& path() const { return path_; }
+  // Leaves the file, for instance once it has been moved into another's place.
+  void Keep() { path_.clear(); }
+
+ private:
+  std::u16string path_;
+};
+
 // The name of an empty file in the temporary directory, made when it is first asked for.
 class TempFileName {
  public:

@@ -9,6 +9,7 @@
 #include "formats/backup/restore_settings.h"
 #include "foundation/files/portable_file.h"
 #include "foundation/files/temp_files.h"
+#include "foundation/files/whole_file.h"
 #include "foundation/paths/file_system.h"
 #include "foundation/paths/path_syntax.h"
 #include "foundation/paths/volumes.h"
@@ -82,30 +83,6 @@ std::optional<std::string> ReadSmallFile(const std::u16string& path) {
   return text;
 }
 
-bool WriteWholeFile(const std::u16string& path, std::string_view text) {
-  CPortableFile file(path, OpenMode::Write);
-  uint32_t written = 0;
-  return file.Write(text.data(), static_cast<uint32_t>(text.size()), &written) == kFileOk &&
-         written == text.size() && file.Close() == kFileOk;
-}
-
-// A file written beside another, removed unless it has taken that one's place.
-class AsideFile {
- public:
-  explicit AsideFile(std::u16string path) : path_(std::move(path)) {}
-  AsideFile(const AsideFile&) = delete;
-  ~AsideFile() {
-    if (!path_.empty() && !moved_) platform::RemoveFile(path_);
-  }
-
-  const std::u16string& path() const { return path_; }
-  void Moved() { moved_ = true; }
-
- private:
-  std::u16string path_;
-  bool moved_ = false;
-};
-
 // Of a file's attributes, those that can be given to it again.
 uint32_t SettableAttributes(uint32_t attributes) {
   constexpr uint32_t kSettable =
@@ -118,7 +95,7 @@ uint32_t SettableAttributes(uint32_t attributes) {
 
 bool ReplaceRestoreSettingsFile(const std::u16string& path, const std::u16string& folder,
                                 std::string_view text) {
-  AsideFile aside(MakeTempName(folder, kTempPrefix));
+  ScopedTempFile aside(MakeTempName(folder, kTempPrefix));
   if (aside.path().empty() || !WriteWholeFile(aside.path(), text)) return false;
   platform::FileFacts old;
   const bool existed = platform::QueryFile(path, &old) == platform::kSuccess;
@@ -129,7 +106,7 @@ bool ReplaceRestoreSettingsFile(const std::u16string& path, const std::u16string
     if (existed) platform::SetAttributes(path, SettableAttributes(old.attributes));
     return false;
   }
-  aside.Moved();
+  aside.Keep();
   platform::SetAttributes(path, kFileAttributeHidden);
   return true;
 }

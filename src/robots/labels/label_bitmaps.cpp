@@ -6,6 +6,7 @@
 
 #include "formats/dib/bitmap_info_header.h"
 #include "foundation/bytes/byte_view.h"
+#include "foundation/files/whole_file.h"
 #include "platform/file.h"
 #include "platform/text_case.h"
 #include "support/errors/text_error.h"
@@ -96,16 +97,6 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const std::u16string& path) {
     return std::nullopt;
   }
   return bytes;
-}
-
-bool WriteWholeFile(const std::u16string& path, const std::vector<uint8_t>& bytes) {
-  platform::File file;
-  const platform::FileOptions options = {.access = platform::FileAccess::Write,
-                                         .creation = platform::FileCreation::CreateOrEmpty};
-  size_t written = 0;
-  return file.Open(path, options) == platform::kSuccess &&
-         file.WriteAt(0, bytes.data(), bytes.size(), &written) == platform::kSuccess &&
-         file.Close() == platform::kSuccess;
 }
 
 void AppendBytes(void* context, void* data, int size) {
